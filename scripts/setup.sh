@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Shared set-up of scripts/run and scripts/test: installs the Debian packages that
+# are missing (idempotent), then configures and builds into build/.
+# Sourced, not run: callers use $QUIVORA_BUILD afterwards.
+set -euo pipefail
+
+QUIVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUIVORA_BUILD="${QUIVORA_BUILD:-$QUIVORA_ROOT/build}"
+
+QUIVORA_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev libgl-dev
+  qtkeychain-qt6-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+install_missing_packages() {
+  local missing=()
+  local pkg
+  for pkg in "${QUIVORA_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {
+  if [ ! -f "$QUIVORA_BUILD/build.ninja" ]; then
+    cmake -S "$QUIVORA_ROOT" -B "$QUIVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$QUIVORA_BUILD" --parallel "$(nproc)"
+}
+
+install_missing_packages
+configure_and_build

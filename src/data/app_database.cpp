@@ -1,0 +1,87 @@
+#include "data/app_database.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <array>
+
+AppDatabase::AppDatabase(std::unique_ptr<SqlConnection> connection) : _db(std::move(connection)) {}
+
+QString AppDatabase::supportDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString AppDatabase::defaultPath()
+{
+    return QDir(supportDirectory()).filePath(QString::fromLatin1(fileName));
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::open()
+{
+    const QString dir = supportDirectory();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        throw SqlException(14 /* SQLITE_CANTOPEN */, QStringLiteral("No application-support folder"));
+    return openFile(defaultPath());
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &path)
+{
+    auto connection = std::make_unique<SqlConnection>(path);
+    // Configure on every open, before anything else.
+    connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+
+    const int version = connection->userVersion();
+    // A file from a later program version (version above ours) is used as it is:
+    // stamping it down would make that version re-run its own upgrades.
+    if (version < schemaVersion) {
+        SqlConnection &db = *connection;
+        db.transaction(
+            [&] {
+                if (version == 0)
+                    _createSchema(db);
+                else
+                    _upgradeSchema(db, version, schemaVersion);
+                db.setUserVersion(schemaVersion);
+            },
+            /*exclusive=*/true);
+    }
+    return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(connection)));
+}
+
+QString AppDatabase::newUuid()
+{
+    // QRandomGenerator::system() draws from the operating system's secure source.
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    std::array<quint8, 16> bytes{};
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = quint8(words[i / 4] >> ((i % 4) * 8));
+    bytes[6] = quint8((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = quint8((bytes[8] & 0x3F) | 0x80);
+
+    static constexpr char hex[] = "0123456789abcdef";
+    QString text;
+    text.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += QLatin1Char('-');
+        text += QLatin1Char(hex[bytes[i] >> 4]);
+        text += QLatin1Char(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+std::optional<QString> AppDatabase::getSetting(const QString &key)
+{
+    const QVariant value = _db->scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+void AppDatabase::setSetting(const QString &key, const QString &value)
+{
+    _db->rawUpdate(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers shared by every test suite.
+
+#include "support/clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A fresh temporary data folder per test, removed afterwards.
+class TempDataDir
+{
+public:
+    TempDataDir() { _dir.setAutoRemove(true); }
+    QString path() const { return _dir.path(); }
+    QString file(const QString &name) const { return QDir(_dir.path()).filePath(name); }
+    bool isValid() const { return _dir.isValid(); }
+
+private:
+    QTemporaryDir _dir;
+};
+
+// A clock the test moves by hand.
+class FakeClock final : public Clock
+{
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)))
+        : _now(std::move(start)) {}
+    QDateTime now() const override { return _now; }
+    void set(const QDateTime &t) { _now = t; }
+    void advanceMs(qint64 ms) { _now = _now.addMSecs(ms); }
+    void advanceDays(int days) { _now = _now.addDays(days); }
+
+private:
+    QDateTime _now;
+};
+
+// Counts the notifications of a change-notifying service's `changed()` signal.
+class ChangeCounter
+{
+public:
+    template<class T>
+    explicit ChangeCounter(T *source)
+    {
+        _connection = QObject::connect(source, &T::changed, [this] { ++_count; });
+    }
+    ~ChangeCounter() { QObject::disconnect(_connection); }
+    ChangeCounter(const ChangeCounter &) = delete;
+    ChangeCounter &operator=(const ChangeCounter &) = delete;
+
+    int count() const { return _count; }
+    void reset() { _count = 0; }
+
+private:
+    QMetaObject::Connection _connection;
+    int _count = 0;
+};
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Folder for files a test leaves for a reviewer (screenshots, renders).
+inline QString testArtifactDir()
+{
+    const QString dir = QStringLiteral(QUIVORA_TEST_ARTIFACTS);
+    QDir().mkpath(dir);
+    return dir;
+}

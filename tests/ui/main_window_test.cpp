@@ -1,0 +1,23 @@
+#include "app/main_window.h"
+#include "support/service_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+TEST(MainWindow, ClosingTheLastWindowEndsTheEventLoop)
+{
+    ServiceRegistry registry;
+    MainWindow window(registry);
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    QTimer::singleShot(0, &window, &QWidget::close);
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); }); // guard
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
