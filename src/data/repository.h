@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/app_database.h"
+#include "data/row_reader.h"
+#include "support/clock.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+// The common ground of every store: owns its tables, keeps the live rows in
+// memory, and notifies once after every completed write.
+//
+// Writes go through `write`, which runs its statements in one transaction and
+// then calls `load`; `load` rebuilds the in-memory lists and calls `notify`.
+// A failing statement rolls the transaction back and propagates; then nothing is
+// reloaded and nothing notified. A row a model cannot read is skipped by `readRows`
+// and recorded in the error log under "Load <table>"; the rest of the load goes on.
+class Repository : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Repository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr);
+
+    // Rebuilds the in-memory state from the database and notifies once.
+    virtual void load() = 0;
+
+signals:
+    void changed();
+
+protected:
+    // A child table deleted and restored together with its parent.
+    struct ChildLink
+    {
+        QString table;
+        QString parentColumn;
+    };
+
+    SqlConnection &_raw() const { return _db.db(); }
+    AppDatabase &database() const { return _db; }
+    const Clock &clock() const { return _clock; }
+    // Now in milliseconds since the epoch: the stamp of every time column.
+    qint64 nowMs() const { return _clock.nowMs(); }
+
+    void notify() { emit changed(); }
+
+    // Runs `work` in one transaction, then `load` (which notifies).
+    void write(const std::function<void()> &work);
+
+    // Inserts a row of a mirrored table: adds a fresh `uuid`, `created_at` (when the
+    // table has one), `updated_at` (the row's own or now) and an empty `deleted_at`.
+    // Returns the new id. Does not reload.
+    qint64 insertMirrored(const QString &table, SqlRow row, bool hasCreatedAt = false);
+    // Updates the row `id`; `updated_at` is the row's own or now. `id`, `uuid` and
+    // `created_at` are never rewritten. Does not reload.
+    void updateMirrored(const QString &table, SqlRow row, qint64 id);
+    // Soft-deletes the row and its live children with one stamp, in one
+    // transaction; returns the stamp (what an undo restores). Does not reload.
+    qint64 softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children = {});
+    // Undoes a soft delete: revives the row and exactly the children stamped `stamp`.
+    void restore(const QString &table, qint64 id, qint64 stamp, const std::vector<ChildLink> &children = {});
+    // Clears the link column of live rows that point at `id` and renews their `updated_at`.
+    void unlink(const QString &table, const QString &column, qint64 id);
+
+    // Reads every row of `sql` into models, skipping (and logging) rows `fromRow`
+    // cannot read.
+    template<class Model, class FromRow>
+    QList<Model> readRows(const QString &table, const QString &sql, const QVariantList &args, FromRow fromRow) const
+    {
+        QList<Model> models;
+        const SqlRows rows = _raw().rawQuery(sql, args);
+        models.reserve(qsizetype(rows.size()));
+        for (const SqlRow &row : rows) {
+            try {
+                models.append(fromRow(row));
+            } catch (const std::exception &error) {
+                logUnreadableRow(table, row, error);
+            }
+        }
+        return models;
+    }
+
+    static void logUnreadableRow(const QString &table, const SqlRow &row, const std::exception &error);
+
+private:
+    AppDatabase &_db;
+    const Clock &_clock;
+};
