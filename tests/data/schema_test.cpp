@@ -371,10 +371,19 @@ INSERT OR REPLACE INTO round_scores (round_archer_id, target_index, points) VALU
 
 // --- Older files -----------------------------------------------------------------------------
 
-// A file as the first version wrote it: the seven base tables with the columns no later
+// Two base tables that no step after the first changes, until the sync columns of version 23.
+constexpr const char *tablesUnchangedUntil23 = R"sql(
+CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE sight_tapes (id INTEGER PRIMARY KEY AUTOINCREMENT,
+    bow_id INTEGER NOT NULL REFERENCES bows(id) ON DELETE CASCADE,
+    arrow_id INTEGER REFERENCES arrows(id) ON DELETE SET NULL, name TEXT NOT NULL,
+    density_altitude_ft REAL NOT NULL, arrow_speed_fps REAL NOT NULL, drag_coefficient REAL NOT NULL,
+    unit TEXT NOT NULL, marks_json TEXT NOT NULL, created_at INTEGER NOT NULL);
+)sql";
+
+// A file as the first version wrote it: the seven base tables (with the two above) with the columns no later
 // step adds.
 constexpr const char *version1Tables = R"sql(
-CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE bows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, make TEXT NOT NULL DEFAULT '',
     model TEXT NOT NULL DEFAULT '', draw_weight_lbs REAL NOT NULL DEFAULT 0, draw_length_in REAL NOT NULL DEFAULT 0,
     sight_radius_in REAL NOT NULL DEFAULT 0, peep_height_in REAL NOT NULL DEFAULT 0,
@@ -382,11 +391,6 @@ CREATE TABLE bows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, mak
 CREATE TABLE arrows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,
     total_weight_grains REAL NOT NULL DEFAULT 0, diameter_in REAL NOT NULL DEFAULT 0,
     length_in REAL NOT NULL DEFAULT 0, created_at INTEGER NOT NULL);
-CREATE TABLE sight_tapes (id INTEGER PRIMARY KEY AUTOINCREMENT,
-    bow_id INTEGER NOT NULL REFERENCES bows(id) ON DELETE CASCADE,
-    arrow_id INTEGER REFERENCES arrows(id) ON DELETE SET NULL, name TEXT NOT NULL,
-    density_altitude_ft REAL NOT NULL, arrow_speed_fps REAL NOT NULL, drag_coefficient REAL NOT NULL,
-    unit TEXT NOT NULL, marks_json TEXT NOT NULL, created_at INTEGER NOT NULL);
 CREATE TABLE rounds (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, scoring_system TEXT NOT NULL,
     target_count INTEGER NOT NULL, started_at INTEGER NOT NULL, finished_at INTEGER);
 CREATE TABLE round_archers (id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -395,10 +399,9 @@ CREATE TABLE round_scores (round_archer_id INTEGER NOT NULL REFERENCES round_arc
     target_index INTEGER NOT NULL, points INTEGER NOT NULL, PRIMARY KEY (round_archer_id, target_index));
 )sql";
 
-// A file at version 22, just before the sync columns: twenty tables, each with the
+// A file at version 22, just before the sync columns: twenty tables (with the two above), each with the
 // columns it had by then.
 constexpr const char *version22Tables = R"sql(
-CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE bows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, make TEXT NOT NULL DEFAULT '',
     model TEXT NOT NULL DEFAULT '', draw_weight_lbs REAL NOT NULL DEFAULT 0, draw_length_in REAL NOT NULL DEFAULT 0,
     sight_radius_in REAL NOT NULL DEFAULT 0, peep_height_in REAL NOT NULL DEFAULT 0,
@@ -430,11 +433,6 @@ CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, source TEXT NOT NULL,
     url TEXT NOT NULL DEFAULT '', fetched_at INTEGER NOT NULL, kind TEXT NOT NULL DEFAULT 'tournament',
     UNIQUE (source, title, start_date));
 CREATE TABLE geocache (place TEXT PRIMARY KEY, lat REAL, lon REAL, resolved_at INTEGER NOT NULL);
-CREATE TABLE sight_tapes (id INTEGER PRIMARY KEY AUTOINCREMENT,
-    bow_id INTEGER NOT NULL REFERENCES bows(id) ON DELETE CASCADE,
-    arrow_id INTEGER REFERENCES arrows(id) ON DELETE SET NULL, name TEXT NOT NULL,
-    density_altitude_ft REAL NOT NULL, arrow_speed_fps REAL NOT NULL, drag_coefficient REAL NOT NULL,
-    unit TEXT NOT NULL, marks_json TEXT NOT NULL, created_at INTEGER NOT NULL);
 CREATE TABLE rounds (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, scoring_system TEXT NOT NULL,
     target_count INTEGER NOT NULL, started_at INTEGER NOT NULL, finished_at INTEGER, course_id INTEGER,
     lat REAL, lon REAL, location TEXT NOT NULL DEFAULT '', weather_json TEXT, options_json TEXT,
@@ -517,7 +515,7 @@ TEST(SchemaUpgrade, FromVersion1ReachesTheNewFileSchemaAndKeepsRows)
     TempDataDir dir;
     const QString path = dir.file(QStringLiteral("v1.db"));
     writeFixture(path, 1,
-                 {version1Tables, R"sql(
+                 {tablesUnchangedUntil23, version1Tables, R"sql(
 INSERT INTO bows (id, name, draw_weight_lbs, created_at) VALUES (1, 'Bow', 50, 1002);
 INSERT INTO arrows (id, name, created_at) VALUES (1, 'Arrows', 1003);
 INSERT INTO sight_tapes (bow_id, arrow_id, name, density_altitude_ft, arrow_speed_fps, drag_coefficient, unit, marks_json, created_at)
@@ -544,7 +542,7 @@ TEST(SchemaUpgrade, FromVersion22AddsSyncColumnsWithOwnUuidsAndBackfilledTimes)
 {
     TempDataDir dir;
     const QString path = dir.file(QStringLiteral("v22.db"));
-    writeFixture(path, 22, {version22Tables, version22Rows});
+    writeFixture(path, 22, {tablesUnchangedUntil23, version22Tables, version22Rows});
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     auto app = AppDatabase::openFile(path);
@@ -603,6 +601,26 @@ TEST(SchemaUpgrade, FromVersion22AddsSyncColumnsWithOwnUuidsAndBackfilledTimes)
     EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM sync_state")), 0);
 }
 
+TEST(SchemaUpgrade, Version23KeepsAnIdentityAndStampARowAlreadyHas)
+{
+    TempDataDir dir;
+    const QString path = dir.file(QStringLiteral("v22-synced.db"));
+    writeFixture(path, 22, {tablesUnchangedUntil23, version22Tables, version22Rows, R"sql(
+ALTER TABLE coaching_log ADD COLUMN uuid TEXT;
+ALTER TABLE coaching_log ADD COLUMN updated_at INTEGER NOT NULL DEFAULT 0;
+UPDATE coaching_log SET uuid = 'kept-uuid', updated_at = 55;
+INSERT INTO coaching_log (id, archer_id, kind, response, created_at) VALUES (2, 1, 'chat', 'y', 1020);
+)sql"});
+
+    auto app = AppDatabase::openFile(path);
+    SqlConnection &db = app->db();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT uuid FROM coaching_log WHERE id = 1")).toString(),
+              QStringLiteral("kept-uuid"));
+    EXPECT_EQ(count(db, QStringLiteral("SELECT updated_at FROM coaching_log WHERE id = 1")), 55);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT updated_at FROM coaching_log WHERE id = 2")), 1020);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT uuid FROM coaching_log WHERE id = 2")).toString().size(), 36);
+}
+
 TEST(SchemaUpgrade, FromVersion44AddsOnlyTheHeartRateTable)
 {
     TempDataDir dir;
@@ -642,7 +660,7 @@ TEST(SchemaUpgrade, FailingStepLeavesThePreviousVersionAndData)
     for (const auto &c : cases) {
         TempDataDir dir;
         const QString path = dir.file(QStringLiteral("broken.db"));
-        writeFixture(path, 22, {version22Tables, version22Rows, c.damage});
+        writeFixture(path, 22, {tablesUnchangedUntil23, version22Tables, version22Rows, c.damage});
         const SchemaShape before = [&] {
             SqlConnection raw(path);
             return describeSchema(raw);
