@@ -178,7 +178,7 @@ std::optional<RingScore> RoundFormat::score(double dx, double dy) const
 {
     // Squared distances throughout; NaN fails every comparison and so misses.
     const double d2 = dx * dx + dy * dy;
-    if (_hasX) {
+    if (_hasX && !_rings.empty()) {
         const double xr = xRadius();
         if (d2 <= xr * xr)
             return RingScore{max(), true};
