@@ -45,6 +45,8 @@ TEST(ScoringSystem, BuiltInSystemsInOrder)
 
     const ScoringSystem &asa = ScoringSystem::byId(u"asa");
     EXPECT_EQ(asa.zones()[0].offValue, 12);
+    EXPECT_EQ(asa.zones()[0].points(false), 12); // what the spot's label reads with the bonus off
+    EXPECT_EQ(asa.zones()[1].points(false), 12);
     EXPECT_DOUBLE_EQ(asa.zones()[0].centreY, 0.42);
     EXPECT_DOUBLE_EQ(asa.zones()[1].centreY, -0.15);
     EXPECT_EQ(*asa.bonusLabel(), "Shooting 14s (upper 12 scores 14)");
@@ -119,6 +121,10 @@ TEST(ScoringSystem, ScoresZonesEdgesBonusAndBody)
         EXPECT_EQ(ScoringSystem::byId(QString::fromLatin1(c.id)).score(c.x, c.y, c.onAnimal, c.bonusOn), c.expected);
     }
     EXPECT_EQ(ScoringSystem::byId(u"asa").score(0.0, 0.42, true), 14); // the bonus is on unless switched off
+
+    const ScoringSystem noZones("none", "None", {5, 0}, "", "", {}, std::nullopt, "");
+    EXPECT_EQ(noZones.score(0.0, 0.0, true), 5);
+    EXPECT_EQ(noZones.score(0.0, 0.0, false), 0);
 }
 
 // Across a grid over the whole animal: the bonus switch matters only in the ASA

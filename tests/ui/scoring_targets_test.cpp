@@ -221,6 +221,8 @@ TEST(RingTarget, NarrowBoxShrinksTheFaceAndTapsReportPoints)
     press(target, QPointF(100, 160 + 0.95 * 94));   // in the 1
     press(target, QPointF(100, 160 - 1.2 * 94));    // outside every ring
     press(target, QPointF(100, 160), Qt::RightButton); // not a tap
+    target.resize(0, 0);
+    press(target, QPointF(0, 0)); // no face to hit
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].second, 10);
     expectPoint(got[0].first, 0, 0);

@@ -76,12 +76,7 @@ void FacePainter::paint(QPainter &painter) const
                         valueFont, text);
     }
 
-    const QFont numberFont = pixelFont(QFont(), 7, QFont::Bold);
-    for (qsizetype i = 0; i < _marks.size(); ++i) {
-        const QPointF at = fit.toScreen(_marks[i]);
-        fillCircle(painter, at, 6.0, Qt::white);
-        fillCircle(painter, at, 4.5, _lineColor);
-        drawCentredText(painter, at, QString::number(i + 1), numberFont, Qt::white);
-    }
+    for (qsizetype i = 0; i < _marks.size(); ++i)
+        drawNumberedMark(painter, fit.toScreen(_marks[i]), int(i + 1), 6.0, 4.5, _lineColor, 7);
     painter.restore();
 }

@@ -52,12 +52,7 @@ void RingPainter::paint(QPainter &painter) const
         drawCentredText(painter, at, QString::number(ring.value), valueFont, QColor::fromRgba(labelColor(ring.value)));
     }
 
-    const QFont numberFont = pixelFont(QFont(), 8, QFont::Bold);
-    for (qsizetype i = 0; i < _marks.size(); ++i) {
-        const QPointF at = fit.toScreen(_marks[i]);
-        fillCircle(painter, at, 8.0, Qt::white);
-        fillCircle(painter, at, 6.0, _markColor);
-        drawCentredText(painter, at, QString::number(i + 1), numberFont, Qt::white);
-    }
+    for (qsizetype i = 0; i < _marks.size(); ++i)
+        drawNumberedMark(painter, fit.toScreen(_marks[i]), int(i + 1), 8.0, 6.0, _markColor, 8);
     painter.restore();
 }

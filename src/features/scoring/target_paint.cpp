@@ -30,6 +30,19 @@ void fillCircle(QPainter &painter, const QPointF &centre, double radius, const Q
     painter.drawEllipse(centre, radius, radius);
 }
 
+void drawMark(QPainter &painter, const QPointF &centre, double outerRadius, double innerRadius, const QColor &fill)
+{
+    fillCircle(painter, centre, outerRadius, Qt::white);
+    fillCircle(painter, centre, innerRadius, fill);
+}
+
+void drawNumberedMark(QPainter &painter, const QPointF &centre, int number, double outerRadius, double innerRadius,
+                      const QColor &fill, int numberPixels)
+{
+    drawMark(painter, centre, outerRadius, innerRadius, fill);
+    drawCentredText(painter, centre, QString::number(number), pixelFont(QFont(), numberPixels, QFont::Bold), Qt::white);
+}
+
 QColor withOpacity(QColor colour, double opacity)
 {
     colour.setAlphaF(colour.alphaF() * float(opacity));

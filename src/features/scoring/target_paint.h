@@ -19,6 +19,13 @@ void strokeCircle(QPainter &painter, const QPointF &centre, double radius, const
 // A filled circle of `radius` pixels, no outline.
 void fillCircle(QPainter &painter, const QPointF &centre, double radius, const QColor &colour);
 
+// A mark: a white disc of `outerRadius` pixels with a disc of `innerRadius` in `fill` on it.
+void drawMark(QPainter &painter, const QPointF &centre, double outerRadius, double innerRadius, const QColor &fill);
+
+// A mark carrying its 1-based number in white, bold, `numberPixels` high.
+void drawNumberedMark(QPainter &painter, const QPointF &centre, int number, double outerRadius, double innerRadius,
+                      const QColor &fill, int numberPixels);
+
 // `colour` with its opacity multiplied by `opacity` (0..1).
 QColor withOpacity(QColor colour, double opacity);
 

@@ -72,8 +72,7 @@ void ZonePainter::paint(QPainter &painter) const
     all.append(_marks);
     for (const QPointF &mark : all) {
         const QPointF at = _fit.toScreen(mark);
-        fillCircle(painter, at, 8.0, Qt::white);
-        fillCircle(painter, at, 6.0, _colours.mark);
+        drawMark(painter, at, 8.0, 6.0, _colours.mark);
         fillCircle(painter, at, 1.8, Qt::white);
     }
     painter.restore();

@@ -12,7 +12,6 @@ TargetBox::TargetBox(double height, QWidget *parent)
     : QWidget(parent), _height(height)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 QSize TargetBox::sizeHint() const
@@ -60,7 +59,8 @@ void TargetBox::paintEvent(QPaintEvent *)
 
 void TargetBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    // A box with no room has no face to hit.
+    if (event->button() != Qt::LeftButton || width() < 1 || height() < 1) {
         QWidget::mousePressEvent(event);
         return;
     }

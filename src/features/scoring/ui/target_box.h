@@ -20,7 +20,7 @@ protected:
 
     // Paints the drawing into a box of `box` pixels (already clipped and antialiased).
     virtual void paintTarget(QPainter &painter, const QSizeF &box) const = 0;
-    // A touch-down at `position` (widget pixels); only called for the left button.
+    // A touch-down at `position` (widget pixels); only for the left button on a box with room.
     virtual void tapAt(const QPointF &position) = 0;
 
     // Theme colours, read from the widget's palette.
