@@ -96,8 +96,9 @@ TEST(RoundFormat, BuiltInTableMatchesRowByRowInOrder)
         EXPECT_EQ(f.ends(), row.ends);
         EXPECT_EQ(f.arrowsPerEnd(), row.arrowsPerEnd);
         EXPECT_EQ(std::vector<int>(f.ringValues().begin(), f.ringValues().end()), row.ringValues);
-        if (!row.ringValues.empty())
+        if (!row.ringValues.empty()) {
             EXPECT_DOUBLE_EQ(f.rings().front().radius, row.outerOfTop);
+        }
         EXPECT_DOUBLE_EQ(f.distanceYd(), row.distanceYd);
         EXPECT_EQ(f.metres(), row.metres);
         EXPECT_DOUBLE_EQ(f.faceRadiusIn(), row.faceRadiusIn);
@@ -122,8 +123,9 @@ TEST(RoundFormat, TableInvariantsHold)
                 EXPECT_GT(rings[i].radius, rings[i - 1].radius);
             }
         }
-        if (!rings.empty())
+        if (!rings.empty()) {
             EXPECT_DOUBLE_EQ(rings.back().radius, 1.0);
+        }
         EXPECT_NE(f.legs().size(), 1);
         if (f.multiDistance()) {
             int sum = 0;
@@ -235,8 +237,9 @@ TEST(RoundFormat, ScoresKnownPoints)
         SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.dx) + "," + std::to_string(c.dy));
         const std::optional<RingScore> got = RoundFormat::byId(QString::fromLatin1(c.id)).score(c.dx, c.dy);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got)
+        if (got) {
             EXPECT_EQ(*got, *c.expected);
+        }
     }
 }
 
@@ -266,8 +269,9 @@ TEST(RoundFormat, EveryRingEdgeOfEveryFormat)
             EXPECT_EQ(f.score(-xr - hair, 0.0), (RingScore{f.max(), false})) << f.id().toStdString();
         } else {
             EXPECT_EQ(f.xRadius(), 0.0);
-            if (!rings.empty())
+            if (!rings.empty()) {
                 EXPECT_FALSE(f.score(0.0, 0.0)->x);
+            }
         }
     }
 }
