@@ -1,0 +1,82 @@
+#include "features/scoring/face_painter.h"
+
+#include "features/scoring/face_fit.h"
+#include "features/scoring/target_paint.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QRgb white = 0xFFFFFFFF;
+
+double linearChannel(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+QRgb faceRingColor(const RoundFormat &format, int value)
+{
+    const QString &id = format.id();
+    if (id == QLatin1String("nfaa5"))
+        return value == 5 ? white : 0xFF2F5FA8;
+    if (id == QLatin1String("field"))
+        return value == 4 ? white : 0xFF222222;
+    if (id == QLatin1String("worcester"))
+        return value % 2 != 0 ? white : 0xFF222222;
+    if (value >= 9 && value <= 10)
+        return 0xFFF2C21B;
+    if (value >= 7 && value <= 8)
+        return 0xFFD9342B;
+    if (value >= 5 && value <= 6)
+        return 0xFF2E6FCB;
+    if (value >= 3 && value <= 4)
+        return 0xFF232323;
+    return white;
+}
+
+double relativeLuminance(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF())
+           + 0.0722 * linearChannel(rgb.blueF());
+}
+
+void FacePainter::paint(QPainter &painter) const
+{
+    painter.save();
+    const FaceFit fit{_centre, _radius};
+
+    std::vector<Ring> bySize = _format.rings();
+    std::stable_sort(bySize.begin(), bySize.end(), [](const Ring &a, const Ring &b) { return a.radius > b.radius; });
+    const QColor ringLine = withOpacity(_lineColor, 0.5);
+    for (const Ring &ring : bySize) {
+        fillCircle(painter, _centre, ring.radius * _radius, QColor::fromRgba(faceRingColor(_format, ring.value)));
+        strokeCircle(painter, _centre, ring.radius * _radius, ringLine, 1.0);
+    }
+    if (_format.hasX())
+        strokeCircle(painter, _centre, _format.xRadius() * _radius, withOpacity(_lineColor, 0.6), 1.0);
+
+    // Each value sits in the middle of its band, on the horizontal line through the centre.
+    const QFont valueFont = pixelFont(QFont(), 9);
+    for (const Ring &ring : _format.rings()) {
+        double inner = 0.0;
+        for (const Ring &other : _format.rings()) {
+            if (other.radius < ring.radius)
+                inner = std::max(inner, other.radius);
+        }
+        const QColor ringColour = QColor::fromRgba(faceRingColor(_format, ring.value));
+        const QColor text = relativeLuminance(ringColour) > 0.5 ? QColor::fromRgba(0xDD000000)
+                                                                 : QColor::fromRgba(0xB3FFFFFF);
+        drawCentredText(painter, fit.toScreen((inner + ring.radius) / 2.0, 0.0), QString::number(ring.value),
+                        valueFont, text);
+    }
+
+    for (qsizetype i = 0; i < _marks.size(); ++i)
+        drawNumberedMark(painter, fit.toScreen(_marks[i]), int(i + 1), 6.0, 4.5, _lineColor, 7);
+    painter.restore();
+}
