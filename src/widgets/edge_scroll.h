@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractScrollArea;
+#include <QAbstractScrollArea>
 
 // A centred content column (at most `maxContentWidth` wide) with one scroll thumb
 // drawn at this widget's right edge for the vertical scrollable inside the column
