@@ -10,7 +10,7 @@
 inline QPalette simplePalette(bool dark)
 {
     QPalette p;
-    const QColor window = dark ? QColor(0xFF12201A) : QColor(0xFFF7F5EF);
+    const QColor window = dark ? QColor(0xFF151A18) : QColor(0xFFF7F5EF);
     const QColor text = dark ? QColor(0xFFE4EAE6) : QColor(0xFF1B231F);
     const QColor base = dark ? QColor(0xFF1B2B24) : QColor(0xFFFFFFFF);
     p.setColor(QPalette::Window, window);
