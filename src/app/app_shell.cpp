@@ -63,11 +63,7 @@ OfflineBanner::OfflineBanner(QWidget *parent)
                        this)),
       _animation(new QPropertyAnimation(this, "maximumHeight", this))
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, errorContainerColor(pal));
-    pal.setColor(QPalette::WindowText, onErrorContainerColor(pal));
-    setPalette(pal);
+    useErrorContainer(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 6);
     row->setSpacing(6);

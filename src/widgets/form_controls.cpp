@@ -41,6 +41,15 @@ QColor onErrorContainerColor(const QPalette &palette)
     return isDark(palette) ? QColor(0xFFFFDAD6) : QColor(0xFF410002);
 }
 
+void useErrorContainer(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, errorContainerColor(pal));
+    pal.setColor(QPalette::WindowText, onErrorContainerColor(pal));
+    widget->setPalette(pal);
+}
+
 SectionHeader::SectionHeader(const QString &title, QWidget *trailing, QWidget *parent)
     : QWidget(parent), _title(title)
 {
@@ -77,11 +86,7 @@ FormProblem::FormProblem(QWidget *parent) : QFrame(parent), _text(new QLabel(thi
     row->addWidget(icon, 0, Qt::AlignTop);
     _text->setWordWrap(true);
     row->addWidget(_text, 1, Qt::AlignTop);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, errorContainerColor(pal));
-    setPalette(pal);
-    paintText(_text, onErrorContainerColor(pal));
+    useErrorContainer(this);
     setAccessibleName(QStringLiteral("Form problem"));
     hide();
 }

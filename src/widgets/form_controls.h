@@ -53,3 +53,5 @@ bool confirmDelete(QWidget *context, const QString &title, const QString &messag
 QColor errorContainerColor(const QPalette &palette);
 QColor onErrorContainerColor(const QPalette &palette);
 QColor errorColor(const QPalette &palette);
+// Fills `widget` with the error-container colour and draws its text in the matching colour.
+void useErrorContainer(QWidget *widget);
