@@ -1,13 +1,9 @@
 #include "app/main_window.h"
 
-#include <QLabel>
-
-MainWindow::MainWindow(ServiceRegistry &services, QWidget *parent)
-    : QMainWindow(parent), _services(services)
+MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidget *parent)
+    : QMainWindow(parent), _services(services), _app(new QuivoraApp(std::move(inputs), this))
 {
     setWindowTitle(QStringLiteral("Quivora"));
     resize(1200, 800);
-    auto *placeholder = new QLabel(QStringLiteral("Quivora"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+    setCentralWidget(_app);
 }

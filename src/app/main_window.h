@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/quivora_app.h"
+
 #include <QMainWindow>
 
 class ServiceRegistry;
@@ -9,8 +11,11 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(ServiceRegistry &services, QWidget *parent = nullptr);
+    explicit MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs = {}, QWidget *parent = nullptr);
+
+    QuivoraApp *app() const { return _app; }
 
 private:
     ServiceRegistry &_services;
+    QuivoraApp *_app;
 };

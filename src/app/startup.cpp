@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
+#include "app/app_inputs.h"
 #include "app/app_services.h"
 #include "app/main_window.h"
+#include "app/startup_failure_window.h"
 #include "data/app_database.h"
+#include "support/error_log.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -60,12 +62,14 @@ int runQuivora(int argc, char **argv)
         Startup(services).run();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Uncaught error: %s\n", error.what());
-        QMessageBox::critical(nullptr, QStringLiteral("Quivora"),
-                              QStringLiteral("Quivora could not start. Please restart the program."));
+        ErrorLog::record(QStringLiteral("Uncaught error"), error);
+        StartupFailureWindow failure;
+        failure.show();
+        app.exec();
         return 1;
     }
 
-    MainWindow window(services.registry);
+    MainWindow window(services.registry, appInputsFromDatabase(*services.database));
     window.show();
     return app.exec();
 }

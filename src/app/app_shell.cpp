@@ -1,0 +1,306 @@
+#include "app/app_shell.h"
+
+#include "app/placeholder_pages.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/edge_scroll.h"
+#include "widgets/form_controls.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int maxContentWidth = 1100;
+
+// Whether the focus sits in a field whose text the keys edit.
+bool focusInEditableText()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return !line->isReadOnly();
+        if (auto *text = qobject_cast<QTextEdit *>(w))
+            return !text->isReadOnly();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return !plain->isReadOnly();
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            return !spin->isReadOnly();
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->isEditable();
+    }
+    return false;
+}
+
+bool isBackKey(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Escape
+           || (event.key() == Qt::Key_Left && event.modifiers().testFlag(Qt::AltModifier));
+}
+
+} // namespace
+
+OfflineBanner::OfflineBanner(QWidget *parent)
+    : QWidget(parent),
+      _text(new QLabel(QStringLiteral("Offline -- coaching and photo auto-detect use on-device fallbacks, and sync "
+                                      "waits until you're back online."),
+                       this)),
+      _animation(new QPropertyAnimation(this, "maximumHeight", this))
+{
+    useErrorContainer(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 2, 12, 6);
+    row->setSpacing(6);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(14, 14));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    _text->setWordWrap(true);
+    QFont small = _text->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    _text->setFont(small);
+    row->addWidget(_text, 1);
+    _animation->setDuration(animationMs);
+    setMaximumHeight(0);
+    setAccessibleName(QStringLiteral("Offline"));
+}
+
+int OfflineBanner::fullHeight() const
+{
+    return std::max(layout()->heightForWidth(std::max(width(), 200)), layout()->sizeHint().height());
+}
+
+void OfflineBanner::setOffline(bool offline)
+{
+    if (offline == _offline)
+        return;
+    _offline = offline;
+    _animation->stop();
+    _animation->setStartValue(maximumHeight());
+    _animation->setEndValue(offline ? fullHeight() : 0);
+    _animation->start();
+}
+
+SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *parent)
+    : QWidget(parent), _group(new QButtonGroup(this))
+{
+    QBoxLayout *layout = orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
+                                                     : static_cast<QBoxLayout *>(new QHBoxLayout(this));
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(orientation == Qt::Vertical ? 12 : 0);
+    for (int i = 0; i < AppShell::sectionCount; ++i) {
+        auto *button = new QToolButton(this);
+        button->setText(AppShell::sectionLabel(i));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(72, 48);
+        if (orientation == Qt::Horizontal)
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        _group->addButton(button, i);
+        layout->addWidget(button);
+    }
+    if (orientation == Qt::Vertical)
+        layout->addStretch();
+    _group->button(0)->setChecked(true);
+    connect(_group, &QButtonGroup::idClicked, this, &SectionNavigation::chosen);
+}
+
+void SectionNavigation::setCurrent(int index)
+{
+    _group->button(index)->setChecked(true);
+}
+
+QWidget *SectionNavigation::destination(int index) const
+{
+    return _group->button(index);
+}
+
+QString AppShell::sectionLabel(int index)
+{
+    static const std::array<QString, sectionCount> labels = {
+        QStringLiteral("Home"), QStringLiteral("Coaching"), QStringLiteral("Score"), QStringLiteral("Tools"),
+        QStringLiteral("Profile")};
+    return labels.at(std::size_t(index));
+}
+
+AppShell::AppShell(RootBuilders roots, QWidget *parent)
+    : QWidget(parent),
+      _sections(new QStackedWidget),
+      _offline(new OfflineBanner),
+      _rail(new SectionNavigation(Qt::Vertical, this)),
+      _divider(new QFrame(this)),
+      _bottomBar(new SectionNavigation(Qt::Horizontal, this))
+{
+    setAccessibleName(QStringLiteral("app shell"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    for (int i = 0; i < sectionCount; ++i) {
+        QWidget *root = roots[std::size_t(i)] ? roots[std::size_t(i)]() : makeSectionPlaceholder(i);
+        _stacks[std::size_t(i)] = new NavigationStack(root, _sections);
+        _sections->addWidget(_stacks[std::size_t(i)]);
+    }
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(_offline);
+    columnLayout->addWidget(_sections, 1);
+    _edge = new EdgeScroll(column, maxContentWidth, this);
+
+    _divider->setFrameShape(QFrame::VLine);
+    _divider->setFixedWidth(1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_rail);
+    row->addWidget(_divider);
+    row->addWidget(_edge, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(row, 1);
+    outer->addWidget(_bottomBar);
+
+    connect(_rail, &SectionNavigation::chosen, this, [this](int i) { select(i, true); });
+    connect(_bottomBar, &SectionNavigation::chosen, this, [this](int i) { select(i, true); });
+    // Ctrl+1..5 as shortcuts of the shell too; the keyboard hook below also sees
+    // them while the focus is in a text field or a dialog is open.
+    for (int i = 0; i < sectionCount; ++i) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { select(i, false); });
+    }
+    qApp->installEventFilter(this);
+    applyWidth(width());
+    QTimer::singleShot(0, this, [this] { setFocus(); });
+}
+
+AppShell::~AppShell()
+{
+    qApp->removeEventFilter(this);
+}
+
+void AppShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(width());
+}
+
+void AppShell::applyWidth(int width)
+{
+    const bool wide = width >= wideWindowWidth;
+    if (_layoutKnown && wide == _wide)
+        return;
+    _layoutKnown = true;
+    _wide = wide;
+    _rail->setVisible(wide);
+    _divider->setVisible(wide);
+    _bottomBar->setVisible(!wide);
+    _edge->setActive(wide);
+}
+
+void AppShell::select(int index, bool reselectPops)
+{
+    if (index < 0 || index >= sectionCount)
+        return;
+    if (index == _index) {
+        if (reselectPops) {
+            currentStack()->popToRoot();
+            reclaimFocus();
+        }
+        return;
+    }
+    _index = index;
+    _sections->setCurrentIndex(index);
+    _rail->setCurrent(index);
+    _bottomBar->setCurrent(index);
+    reclaimFocus();
+}
+
+void AppShell::back()
+{
+    if (!popOpenDetail(currentStack()))
+        currentStack()->pop();
+    reclaimFocus();
+}
+
+void AppShell::systemBack()
+{
+    if (currentStack()->pop())
+        return;
+    if (_index != Home)
+        select(Home);
+}
+
+void AppShell::setOffline(bool offline)
+{
+    _offline->setOffline(offline);
+}
+
+void AppShell::reclaimFocus()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !hasFocus())
+            setFocus();
+    });
+}
+
+bool AppShell::rootStackCanPop() const
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    const NavigationStack *root = NavigationStack::of(this);
+    return root && root->canPop();
+}
+
+bool AppShell::handleKey(const QKeyEvent &event)
+{
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || !isVisible())
+        return false;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool ctrlOnly = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier)
+                          && !mods.testFlag(Qt::MetaModifier);
+    if (ctrlOnly && event.key() >= Qt::Key_1 && event.key() <= Qt::Key_5) {
+        select(event.key() - Qt::Key_1, false);
+        return true;
+    }
+    if (!isBackKey(event))
+        return false;
+    // Pages and dialogs above the shell close themselves; text fields keep their keys.
+    if (rootStackCanPop() || focusInEditableText())
+        return false;
+    back();
+    return true;
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(*static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton
+        && isAncestorOf(static_cast<QWidget *>(watched)) && !rootStackCanPop()) {
+        systemBack();
+        return true;
+    }
+    return false;
+}

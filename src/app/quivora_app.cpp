@@ -1,0 +1,98 @@
+#include "app/quivora_app.h"
+
+#include "app/brand_splash.h"
+#include "app/placeholder_pages.h"
+#include "widgets/navigation_stack.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace {
+
+bool ask(const std::function<bool()> &fact)
+{
+    return fact && fact();
+}
+
+void runAll(const std::vector<std::function<void()>> &hooks)
+{
+    for (const auto &hook : hooks)
+        hook();
+}
+
+} // namespace
+
+HomePage chooseHome(bool archerExists, bool signedIn, bool guestModeActive)
+{
+    if (!archerExists)
+        return HomePage::Onboarding;
+    if (!signedIn && !guestModeActive)
+        return HomePage::Onboarding;
+    return HomePage::Shell;
+}
+
+QuivoraApp::QuivoraApp(QuivoraAppInputs inputs, QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs)), _splash(new BrandSplash(_inputs.splashMs))
+{
+    setWindowTitle(QStringLiteral("Quivora"));
+    _lock = new AppLock(_inputs.lock, _splash);
+    _root = new NavigationStack(_lock, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_root);
+    refreshHome();
+
+    _active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuivoraApp::onApplicationState);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuivoraApp::pause);
+}
+
+QuivoraApp::~QuivoraApp() = default;
+
+void QuivoraApp::refreshHome()
+{
+    const HomePage chosen =
+        chooseHome(ask(_inputs.home.archerExists), ask(_inputs.home.signedIn), ask(_inputs.home.guestModeActive));
+    if (_homeChosen && chosen == _home)
+        return;
+    _homeChosen = true;
+    _home = chosen;
+    if (chosen == HomePage::Shell) {
+        auto *shell = new AppShell(_inputs.sectionRoots);
+        _shell = shell;
+        _splash->setChild(shell);
+    } else {
+        _shell = nullptr;
+        _splash->setChild(_inputs.onboardingPage ? _inputs.onboardingPage() : makeOnboardingPlaceholder());
+    }
+}
+
+void QuivoraApp::pushPage(QWidget *page)
+{
+    _root->push(page);
+}
+
+void QuivoraApp::onApplicationState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        resume();
+    else if (state == Qt::ApplicationInactive || state == Qt::ApplicationSuspended
+             || state == Qt::ApplicationHidden)
+        pause();
+}
+
+void QuivoraApp::resume()
+{
+    if (_active)
+        return;
+    _active = true;
+    runAll(_inputs.lifecycle.onResume);
+}
+
+void QuivoraApp::pause()
+{
+    if (!_active)
+        return;
+    _active = false;
+    runAll(_inputs.lifecycle.onPause);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/app_lock.h"
+#include "app/app_shell.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class BrandSplash;
+class NavigationStack;
+
+// The three facts the home choice reads. Start-up fills them from the archer
+// store, the sign-in state and guest mode.
+struct HomeChoiceInputs
+{
+    std::function<bool()> archerExists;
+    std::function<bool()> signedIn;
+    std::function<bool()> guestModeActive;
+};
+
+enum class HomePage { Onboarding, Shell };
+
+// No archer, or nobody signed in outside guest mode: the onboarding gate; else the shell.
+HomePage chooseHome(bool archerExists, bool signedIn, bool guestModeActive);
+
+// What runs when the program is paused (window deactivated, quitting) and resumed
+// (window activated), in order.
+struct LifecycleHooks
+{
+    std::vector<std::function<void()>> onResume;
+    std::vector<std::function<void()>> onPause;
+};
+
+struct QuivoraAppInputs
+{
+    HomeChoiceInputs home;
+    AppLockInputs lock;
+    LifecycleHooks lifecycle;
+    // Pages that their own screens provide; placeholders until then.
+    std::function<QWidget *()> onboardingPage;
+    AppShell::RootBuilders sectionRoots;
+    int splashMs = 3200;
+};
+
+// The root component: the root navigation stack, whose first page is the app
+// lock over the brand splash over the chosen home page.
+class QuivoraApp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QuivoraApp(QuivoraAppInputs inputs, QWidget *parent = nullptr);
+    ~QuivoraApp() override;
+
+    // Evaluates the home choice again; start-up connects the watched stores here.
+    void refreshHome();
+    HomePage home() const { return _home; }
+    // The shell while it is the home page.
+    AppShell *shell() const { return _shell; }
+    NavigationStack *rootStack() const { return _root; }
+    BrandSplash *splash() const { return _splash; }
+    AppLock *lock() const { return _lock; }
+
+    // Pushes a full page above the home page (nudge targets and the like).
+    void pushPage(QWidget *page);
+
+    void pause();
+    void resume();
+
+private:
+    void onApplicationState(Qt::ApplicationState state);
+
+    QuivoraAppInputs _inputs;
+    NavigationStack *_root;
+    AppLock *_lock;
+    BrandSplash *_splash;
+    QPointer<AppShell> _shell;
+    HomePage _home = HomePage::Onboarding;
+    bool _homeChosen = false;
+    bool _active = false;
+};

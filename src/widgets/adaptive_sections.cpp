@@ -1,0 +1,94 @@
+#include "widgets/adaptive_sections.h"
+
+#include "support/form_rules.h"
+#include "widgets/form_controls.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+AdaptiveSections::AdaptiveSections(std::vector<QWidget *> children, AdaptiveSectionsOptions options, QWidget *parent)
+    : QScrollArea(parent), _children(std::move(children)), _options(options), _page(new QWidget)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    for (QWidget *child : _children) {
+        child->setParent(_page);
+        if (qobject_cast<SectionHeader *>(child))
+            _sections.emplace_back();
+        if (_sections.empty())
+            _lead.push_back(child);
+        else
+            _sections.back().push_back(child);
+    }
+    setWidget(_page);
+    arrange(width());
+}
+
+void AdaptiveSections::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void AdaptiveSections::arrange(int width)
+{
+    const bool two = width >= _options.breakpoint && _sections.size() >= 2;
+    if (_arranged == two)
+        return;
+    _arranged = two;
+    _twoColumns = two;
+
+    // Rebuild the layouts around the same child widgets, which keep their state.
+    delete _page->layout();
+    for (QWidget *holder : _page->findChildren<QWidget *>(QStringLiteral("sectionColumn"), Qt::FindDirectChildrenOnly)) {
+        for (QWidget *child : _children)
+            if (child->parentWidget() == holder)
+                child->setParent(_page);
+        delete holder;
+    }
+    auto *outer = new QVBoxLayout(_page);
+    outer->setSpacing(8);
+
+    if (!two) {
+        _leftSections = 0;
+        outer->setContentsMargins(_options.padding);
+        for (QWidget *child : _children) {
+            outer->addWidget(child);
+            child->show();
+        }
+        outer->addStretch();
+        return;
+    }
+    QMargins wide = _options.padding;
+    wide.setLeft(wide.left() + 8);
+    wide.setRight(wide.right() + 8);
+    outer->setContentsMargins(wide);
+    for (QWidget *child : _lead)
+        outer->addWidget(child);
+
+    std::vector<int> sizes;
+    for (const auto &section : _sections)
+        sizes.push_back(int(section.size()));
+    _leftSections = sectionSplitIndex(sizes, _options.splitAt);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(24);
+    for (int side = 0; side < 2; ++side) {
+        auto *holder = new QWidget(_page);
+        holder->setObjectName(QStringLiteral("sectionColumn"));
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        const int from = side == 0 ? 0 : _leftSections;
+        const int to = side == 0 ? _leftSections : int(_sections.size());
+        for (int s = from; s < to; ++s)
+            for (QWidget *child : _sections[std::size_t(s)])
+                column->addWidget(child);
+        column->addStretch();
+        row->addWidget(holder, side == 0 ? _options.leftFlex : _options.rightFlex, Qt::AlignTop);
+    }
+    outer->addLayout(row);
+    outer->addStretch();
+    for (QWidget *child : _children)
+        child->show();
+}

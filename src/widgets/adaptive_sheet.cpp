@@ -1,0 +1,101 @@
+#include "widgets/adaptive_sheet.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int dialogMaxWidth = 560;
+constexpr int dialogEdge = 24;
+constexpr double dialogMaxHeightShare = 0.85;
+constexpr double sheetDefaultHeightShare = 9.0 / 16.0;
+
+} // namespace
+
+AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &options)
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint),
+      _window(window),
+      _options(options),
+      _bottom(!window || window->width() < wideWindowWidth)
+{
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    const int top = _bottom ? (options.showDragHandle ? 22 : 8) : (options.showDragHandle ? 24 : 8);
+    layout->setContentsMargins(0, top, 0, 12);
+}
+
+void AdaptiveSheet::setContent(QWidget *content)
+{
+    layout()->addWidget(content);
+}
+
+void AdaptiveSheet::closeWith(const QVariant &value)
+{
+    _value = value;
+    accept();
+}
+
+void AdaptiveSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    place();
+}
+
+void AdaptiveSheet::place()
+{
+    if (!_window)
+        return;
+    const QRect frame(_window->mapToGlobal(QPoint(0, 0)), _window->size());
+    const int wanted = sizeHint().height();
+    if (_bottom) {
+        int maxHeight = _options.isScrollControlled ? frame.height() : int(frame.height() * sheetDefaultHeightShare);
+        int width = frame.width();
+        if (_options.constraints) {
+            maxHeight = std::min(maxHeight, _options.constraints->height());
+            width = std::min(width, _options.constraints->width());
+        }
+        const int height = std::min(wanted, maxHeight);
+        setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() + 1 - height, width, height);
+    } else {
+        const int width = std::min(dialogMaxWidth, frame.width() - 2 * dialogEdge);
+        const int maxHeight = std::min(int(frame.height() * dialogMaxHeightShare), frame.height() - 2 * dialogEdge);
+        const int height = std::min(std::max(wanted, minimumSizeHint().height()), maxHeight);
+        setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + (frame.height() - height) / 2, width,
+                    height);
+    }
+}
+
+void AdaptiveSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(palette().color(QPalette::Window));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (_bottom) {
+        // Rounded at the top only: the bottom edge sits on the window's edge.
+        p.drawRoundedRect(box.adjusted(0, 0, 0, 28), 28, 28);
+        if (_options.showDragHandle) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette().color(QPalette::Mid));
+            p.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
+        }
+    } else {
+        p.drawRoundedRect(box, 28, 28);
+    }
+}
+
+std::optional<QVariant> showAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
+                                          const AdaptiveSheetOptions &options)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    AdaptiveSheet sheet(window, options);
+    sheet.setContent(build(sheet));
+    if (sheet.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return sheet.value();
+}

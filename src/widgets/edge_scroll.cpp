@@ -1,0 +1,209 @@
+#include "widgets/edge_scroll.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int minViewportHeight = 200;
+constexpr int thumbWidth = 10;
+constexpr int thumbInset = 2;
+constexpr int minThumbHeight = 36;
+
+bool isInside(const QWidget *widget, const QWidget *ancestor)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The strip at the right edge that paints and drags the thumb.
+class EdgeScroll::Thumb : public QWidget
+{
+public:
+    explicit Thumb(EdgeScroll *owner) : QWidget(owner), _owner(owner)
+    {
+        setAttribute(Qt::WA_Hover);
+        setMouseTracking(true);
+    }
+
+    QRect bar; // in the owner's coordinates
+    bool hovered = false;
+    bool dragged = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (bar.isEmpty())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor color = palette().color(QPalette::WindowText);
+        color.setAlphaF(hovered || dragged ? 0.55f : 0.30f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(bar.translated(-pos()), 5, 5);
+    }
+    void enterEvent(QEnterEvent *) override { hovered = true; update(); }
+    void leaveEvent(QEvent *) override { hovered = false; update(); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!bar.translated(-pos()).contains(event->position().toPoint()))
+            return;
+        dragged = true;
+        _lastY = event->position().toPoint().y();
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!dragged)
+            return;
+        const int y = event->position().toPoint().y();
+        _owner->dragBy(y - _lastY);
+        _lastY = y;
+    }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        dragged = false;
+        update();
+    }
+
+private:
+    EdgeScroll *_owner;
+    int _lastY = 0;
+};
+
+EdgeScroll::EdgeScroll(QWidget *child, int maxContentWidth, QWidget *parent)
+    : QWidget(parent), _child(child), _maxContentWidth(maxContentWidth), _thumb(new Thumb(this))
+{
+    _child->setParent(this);
+    _thumb->raise();
+    // Scrollables appear and go with the pages; watch for them while we live.
+    qApp->installEventFilter(this);
+    adoptAll();
+}
+
+EdgeScroll::~EdgeScroll()
+{
+    qApp->removeEventFilter(this);
+}
+
+void EdgeScroll::setActive(bool active)
+{
+    if (_active == active)
+        return;
+    _active = active;
+    adoptAll();
+    placeChild();
+    updateThumb();
+}
+
+void EdgeScroll::adoptAll()
+{
+    for (QAbstractScrollArea *area : _child->findChildren<QAbstractScrollArea *>())
+        adopt(area);
+}
+
+void EdgeScroll::adopt(QAbstractScrollArea *area)
+{
+    area->setVerticalScrollBarPolicy(_active ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (area->property("quivoraEdgeScroll").value<QObject *>() == this)
+        return;
+    area->setProperty("quivoraEdgeScroll", QVariant::fromValue<QObject *>(this));
+    QScrollBar *bar = area->verticalScrollBar();
+    QPointer<QAbstractScrollArea> guarded(area);
+    connect(bar, &QScrollBar::valueChanged, this, [this, guarded] { take(guarded); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, guarded] { take(guarded); });
+    take(area);
+}
+
+void EdgeScroll::take(QAbstractScrollArea *area)
+{
+    if (!area || !_active || area->viewport()->height() < minViewportHeight || !area->isVisibleTo(this))
+        return;
+    _area = area;
+    // Repaint after the current frame, and only while we are still shown.
+    QMetaObject::invokeMethod(this, &EdgeScroll::updateThumb, Qt::QueuedConnection);
+}
+
+bool EdgeScroll::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+        if (area && isInside(area, _child))
+            adopt(area);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EdgeScroll::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChild();
+    updateThumb();
+}
+
+void EdgeScroll::placeChild()
+{
+    const int w = _active ? std::min(width(), _maxContentWidth) : width();
+    _child->setGeometry((width() - w) / 2, 0, w, height());
+    _thumb->setGeometry(width() - thumbWidth - thumbInset, 0, thumbWidth + thumbInset, height());
+    _thumb->raise();
+}
+
+QRect EdgeScroll::thumbRect() const
+{
+    if (!_active || !_area || !_area->isVisibleTo(this))
+        return {};
+    const QScrollBar *bar = _area->verticalScrollBar();
+    const double extent = bar->maximum() - bar->minimum();
+    if (extent <= 0.5)
+        return {};
+    const int h = height();
+    const double viewport = _area->viewport()->height();
+    const double thumbHeight = std::min<double>(h, std::max<double>(minThumbHeight, viewport * h / (viewport + extent)));
+    const double fraction = std::clamp((bar->value() - bar->minimum()) / extent, 0.0, 1.0);
+    const int top = int(fraction * (h - thumbHeight));
+    return QRect(width() - thumbWidth - thumbInset, top, thumbWidth, int(thumbHeight));
+}
+
+void EdgeScroll::updateThumb()
+{
+    _thumb->bar = thumbRect();
+    _thumb->setVisible(!_thumb->bar.isEmpty());
+    _thumb->update();
+}
+
+void EdgeScroll::dragBy(int dy)
+{
+    const QRect bar = thumbRect();
+    if (bar.isEmpty() || height() <= bar.height())
+        return;
+    QScrollBar *scroll = _area->verticalScrollBar();
+    const double extent = scroll->maximum() - scroll->minimum();
+    scroll->setValue(scroll->value() + int(dy * extent / (height() - bar.height())));
+}
+
+void EdgeScroll::wheelEvent(QWheelEvent *event)
+{
+    // Wheel events over the column stay with the content; only those beside it arrive here.
+    const double x = event->position().x();
+    const double left = (width() - _maxContentWidth) / 2.0;
+    if (!_active || !_area || (x >= left && x <= left + _maxContentWidth)) {
+        event->ignore();
+        return;
+    }
+    QScrollBar *scroll = _area->verticalScrollBar();
+    scroll->setValue(scroll->value() - event->angleDelta().y() / 120 * scroll->singleStep() * 3);
+    event->accept();
+}

@@ -1,0 +1,129 @@
+#include "widgets/form_actions.h"
+
+#include "support/form_rules.h"
+#include "widgets/form_controls.h"
+#include "widgets/navigation_stack.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyle>
+
+namespace {
+
+void useErrorText(QPushButton *button)
+{
+    button->setFlat(true);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::ButtonText, errorColor(pal));
+    button->setPalette(pal);
+}
+
+} // namespace
+
+void closeCurrentPage(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->reject();
+            return;
+        }
+        if (NavigationStack *stack = NavigationStack::of(w); stack && stack->indexOf(w) > 0) {
+            stack->pop();
+            return;
+        }
+    }
+}
+
+FormActions::FormActions(FormActionsOptions options, QWidget *parent)
+    : QWidget(parent),
+      _options(std::move(options)),
+      _cancel(new QPushButton(_options.cancelLabel, this)),
+      _save(new QPushButton(_options.saveLabel, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 20, 0, 0);
+    row->setSpacing(8);
+    if (_options.onDelete) {
+        _delete = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Delete"), this);
+        _delete->setIconSize(QSize(18, 18));
+        useErrorText(_delete);
+        connect(_delete, &QPushButton::clicked, this, &FormActions::askDelete);
+        row->addWidget(_delete);
+    }
+    row->addStretch();
+    useErrorText(_cancel);
+    row->addWidget(_cancel);
+    _save->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    _save->setIconSize(QSize(18, 18));
+    _save->setDefault(true);
+    row->addWidget(_save);
+    connect(_cancel, &QPushButton::clicked, this, &FormActions::cancel);
+    connect(_save, &QPushButton::clicked, this, [this] {
+        if (_options.onSave)
+            _options.onSave();
+    });
+}
+
+void FormActions::setBusy(bool busy)
+{
+    _busy = busy;
+    for (QPushButton *button : {_delete, _cancel, _save}) {
+        if (button)
+            button->setEnabled(!busy);
+    }
+    _save->setIcon(busy ? style()->standardIcon(QStyle::SP_BrowserReload)
+                        : style()->standardIcon(QStyle::SP_DialogApplyButton));
+    _save->setIconSize(busy ? QSize(16, 16) : QSize(18, 18));
+}
+
+void FormActions::cancel()
+{
+    if (_options.onCancel)
+        _options.onCancel();
+    else
+        closeCurrentPage(this);
+}
+
+void FormActions::askDelete()
+{
+    if (confirmDelete(this, _options.deleteTitle, _options.deleteMessage))
+        _options.onDelete();
+}
+
+AutocompleteTextField::AutocompleteTextField(const QString &label, const QStringList &options, QWidget *parent)
+    : QLineEdit(parent), _options(options), _model(new QStringListModel(this)), _completer(new QCompleter(this))
+{
+    setAccessibleName(label);
+    setPlaceholderText(label);
+    _completer->setModel(_model);
+    _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    _completer->setWidget(this);
+    _completer->popup()->setMaximumSize(320, 200);
+    connect(_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &choice) {
+        setText(choice);
+        _completer->popup()->hide();
+    });
+    connect(this, &QLineEdit::textEdited, this, &AutocompleteTextField::suggest);
+}
+
+QStringList AutocompleteTextField::currentSuggestions() const
+{
+    return _model->stringList();
+}
+
+void AutocompleteTextField::suggest(const QString &text)
+{
+    const QStringList suggestions = autocompleteSuggestions(_options, text);
+    _model->setStringList(suggestions);
+    if (suggestions.isEmpty()) {
+        _completer->popup()->hide();
+        return;
+    }
+    QRect under = rect();
+    under.setWidth(std::min(320, width()));
+    _completer->complete(under);
+}

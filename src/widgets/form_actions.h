@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+
+class QCompleter;
+class QPushButton;
+class QStringListModel;
+
+struct FormActionsOptions
+{
+    std::function<void()> onSave;
+    std::function<void()> onCancel; // none: close the current page
+    std::function<void()> onDelete; // none: no Delete button
+    QString deleteTitle = QStringLiteral("Delete this?");
+    QString deleteMessage = QStringLiteral("It will be removed.");
+    QString saveLabel = QStringLiteral("Save");
+    QString cancelLabel = QStringLiteral("Cancel");
+};
+
+// The button row that ends every edit form: Delete (optional, confirmed first),
+// Cancel and the save button. While busy all three are disabled.
+class FormActions : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormActions(FormActionsOptions options, QWidget *parent = nullptr);
+
+    void setBusy(bool busy);
+    bool isBusy() const { return _busy; }
+    QPushButton *saveButton() const { return _save; }
+    QPushButton *cancelButton() const { return _cancel; }
+    QPushButton *deleteButton() const { return _delete; }
+
+private:
+    void cancel();
+    void askDelete();
+
+    FormActionsOptions _options;
+    QPushButton *_delete = nullptr;
+    QPushButton *_cancel;
+    QPushButton *_save;
+    bool _busy = false;
+};
+
+// Closes the page `widget` sits on: pops its navigation stack or rejects its dialog.
+void closeCurrentPage(QWidget *widget);
+
+// A text field that suggests the options containing what was typed (bow makes,
+// models, retailers); choosing one replaces the text.
+class AutocompleteTextField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    AutocompleteTextField(const QString &label, const QStringList &options, QWidget *parent = nullptr);
+
+    void setOptions(const QStringList &options) { _options = options; }
+    QStringList currentSuggestions() const;
+    QCompleter *completer() const { return _completer; }
+
+private:
+    void suggest(const QString &text);
+
+    QStringList _options;
+    QStringListModel *_model;
+    QCompleter *_completer;
+};

@@ -1,0 +1,158 @@
+#include "widgets/master_detail.h"
+
+#include "widgets/navigation_stack.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *const paneRootProperty = "quivoraPaneRoot";
+
+std::vector<MasterDetail *> &registry()
+{
+    static std::vector<MasterDetail *> states;
+    return states;
+}
+
+MasterDetail *nearestMasterDetail(QWidget *from)
+{
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *md = qobject_cast<MasterDetail *>(w))
+            return md;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MasterDetail::MasterDetail(QWidget *master, PageBuilder placeholderBuilder, QWidget *parent, int breakpoint,
+                           int masterWidth)
+    : QWidget(parent),
+      _master(master),
+      _placeholderBuilder(std::move(placeholderBuilder)),
+      _breakpoint(breakpoint),
+      _masterWidth(masterWidth),
+      _row(new QHBoxLayout(this)),
+      _divider(new QFrame(this))
+{
+    registry().push_back(this);
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(0);
+    _divider->setFrameShape(QFrame::VLine);
+    _divider->setFixedWidth(1);
+    _divider->hide();
+    _row->addWidget(_master, 1);
+    _row->addWidget(_divider);
+    applyWidth(width());
+}
+
+MasterDetail::~MasterDetail()
+{
+    auto &states = registry();
+    states.erase(std::remove(states.begin(), states.end(), this), states.end());
+}
+
+const std::vector<MasterDetail *> &MasterDetail::live()
+{
+    return registry();
+}
+
+void MasterDetail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(event->size().width());
+}
+
+void MasterDetail::applyWidth(int width)
+{
+    const bool wide = width >= _breakpoint;
+    if (wide == isWide())
+        return;
+    if (wide) {
+        QWidget *placeholder = _placeholderBuilder ? _placeholderBuilder() : new QWidget;
+        PaneRoot::mark(placeholder);
+        _detail = new NavigationStack(placeholder, this);
+        _master->setFixedWidth(_masterWidth);
+        _row->setStretch(0, 0);
+        _row->addWidget(_detail, 1);
+        _divider->show();
+    } else {
+        // The pane's pages are dropped when the layout turns narrow.
+        _detail->hide();
+        _detail->deleteLater();
+        _detail = nullptr;
+        _master->setMinimumWidth(0);
+        _master->setMaximumWidth(QWIDGETSIZE_MAX);
+        _row->setStretch(0, 1);
+        _divider->hide();
+    }
+    emit layoutSwitched(wide);
+}
+
+bool openDetail(QWidget *from, QWidget *page)
+{
+    if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
+        md->detailStack()->popToRoot();
+        md->detailStack()->push(page);
+        return true;
+    }
+    if (NavigationStack *stack = NavigationStack::of(from)) {
+        stack->push(page);
+        return true;
+    }
+    delete page;
+    return false;
+}
+
+bool popOpenDetail(NavigationStack *stack)
+{
+    for (MasterDetail *md : MasterDetail::live()) {
+        if (NavigationStack::of(md) != stack || !md->isVisibleTo(stack) || !md->detailStack())
+            continue;
+        if (md->detailStack()->pop())
+            return true;
+    }
+    return false;
+}
+
+bool PaneRoot::isRoot(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(paneRootProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+void PaneRoot::mark(QWidget *page)
+{
+    page->setProperty(paneRootProperty, true);
+}
+
+PaneHint::PaneHint(const QIcon &icon, const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(48, 48));
+    iconLabel->setAlignment(Qt::AlignCenter);
+    auto *fade = new QGraphicsOpacityEffect(iconLabel);
+    fade->setOpacity(0.5);
+    iconLabel->setGraphicsEffect(fade);
+    layout->addWidget(iconLabel);
+    layout->addSpacing(12);
+    auto *textLabel = new QLabel(text, this);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
+    textLabel->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(textLabel);
+    layout->addStretch();
+}

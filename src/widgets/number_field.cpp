@@ -1,0 +1,174 @@
+#include "widgets/number_field.h"
+
+#include "support/form_rules.h"
+#include "widgets/form_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int fieldPadding = 32;
+constexpr int helpIconRoom = 44;
+constexpr int minDigitRoom = 36;
+
+} // namespace
+
+NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
+    : QWidget(parent),
+      _options(options),
+      _label(new QLabel(this)),
+      _edit(new QLineEdit(this)),
+      _suffix(new QLabel(options.unit.trimmed(), this)),
+      _helper(new QLabel(options.helper, this)),
+      _errorLabel(new QLabel(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(_label);
+    auto *row = new QHBoxLayout;
+    row->addWidget(_edit, 1);
+    row->addWidget(_suffix);
+    column->addLayout(row);
+    column->addWidget(_helper);
+    column->addWidget(_errorLabel);
+
+    _edit->setPlaceholderText(options.hint);
+    _edit->setAccessibleName(options.label);
+    const bool signedKeyboard = !options.min || *options.min < 0;
+    _edit->setInputMethodHints(signedKeyboard ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    _suffix->setVisible(!options.unit.trimmed().isEmpty());
+    _helper->setWordWrap(true);
+    _helper->setForegroundRole(QPalette::PlaceholderText);
+    _helper->setVisible(!options.helper.isEmpty());
+    _helper->setMaximumHeight(_helper->fontMetrics().lineSpacing() * 3 + 2);
+    QPalette pal = _errorLabel->palette();
+    pal.setColor(QPalette::WindowText, errorColor(pal));
+    _errorLabel->setPalette(pal);
+    _errorLabel->setWordWrap(true);
+    _errorLabel->hide();
+
+    connect(_edit, &QLineEdit::textEdited, this, &NumberField::onEdited);
+    refreshLabel();
+}
+
+NumberRules NumberField::rules() const
+{
+    return NumberRules{_options.label, _options.unit, _options.required, _options.min, _options.max};
+}
+
+QString NumberField::text() const
+{
+    return _edit->text();
+}
+
+void NumberField::setText(const QString &text)
+{
+    _edit->setText(text);
+    refreshLabel();
+}
+
+double NumberField::value(double fallback) const
+{
+    return valueOrNone().value_or(fallback);
+}
+
+std::optional<double> NumberField::valueOrNone() const
+{
+    return parseDecimal(_edit->text());
+}
+
+bool NumberField::validate()
+{
+    _touched = true;
+    showError(check(_edit->text(), rules()));
+    return !_error;
+}
+
+void NumberField::onEdited(const QString &text)
+{
+    // Every number the program reads is signed-capable; the rule set decides the range.
+    const QString filtered = filterDecimalInput(text, true);
+    if (filtered != text) {
+        const int caret = std::clamp(_edit->cursorPosition(), 0, int(filtered.size()));
+        _edit->setText(filtered);
+        _edit->setCursorPosition(caret);
+    }
+    _touched = true;
+    showError(check(_edit->text(), rules()));
+    refreshLabel();
+    emit edited(_edit->text());
+}
+
+void NumberField::showError(const std::optional<QString> &message)
+{
+    _error = message;
+    _errorLabel->setText(message.value_or(QString()));
+    _errorLabel->setVisible(message.has_value());
+}
+
+void NumberField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeUnit();
+}
+
+void NumberField::placeUnit()
+{
+    const QString unit = _options.unit.trimmed();
+    if (unit.isEmpty()) {
+        _unitInLabel = false;
+        refreshLabel();
+        return;
+    }
+    // Help icons join with the help system; until a term is shown no room is kept for one.
+    const int inner = width() - fieldPadding;
+    const int unitWidth = _suffix->fontMetrics().horizontalAdvance(unit) + 12;
+    const double scale = double(font().pointSizeF()) / QFont().pointSizeF();
+    const QString combined = _options.label + QStringLiteral(" (") + unit + QStringLiteral(")");
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.75);
+    const bool fits = QFontMetrics(small).horizontalAdvance(combined) <= inner;
+    _unitInLabel = inner - unitWidth < minDigitRoom * scale && fits;
+    _suffix->setVisible(!_unitInLabel);
+    const int room = _unitInLabel ? inner : inner - unitWidth;
+    const bool compact = room < minDigitRoom * scale;
+    _edit->setTextMargins(compact ? 0 : 4, 0, 0, 0);
+    refreshLabel();
+}
+
+void NumberField::refreshLabel()
+{
+    const QString unit = _options.unit.trimmed();
+    QString text = _options.label;
+    if (_unitInLabel && !unit.isEmpty())
+        text += QStringLiteral(" (") + unit + QStringLiteral(")");
+    _label->setText(text);
+    // A required field still to fill shows its label in the highlight colour.
+    const bool pending = _options.required && _edit->text().trimmed().isEmpty();
+    _label->setForegroundRole(pending ? QPalette::Link : QPalette::WindowText);
+}
+
+OptionalDistanceField::OptionalDistanceField(QWidget *parent)
+    : NumberField(NumberFieldOptions{QStringLiteral("How far away was the target? (optional)"), QStringLiteral("yd"),
+                                     {}, {}, false, 1.0, 200.0, {}},
+                  parent)
+{
+    auto *note = new QLabel(QStringLiteral("Used to compare this group fairly with groups shot at other distances. "
+                                           "Leave it blank if you are not sure, and ")
+                                + QString::number(assumedDistanceYd) + QStringLiteral(" yd is assumed."),
+                            this);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = note->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    note->setFont(font);
+    static_cast<QVBoxLayout *>(layout())->addSpacing(4);
+    layout()->addWidget(note);
+}

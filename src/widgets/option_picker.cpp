@@ -1,0 +1,233 @@
+#include "widgets/option_picker.h"
+
+#include "widgets/adaptive_sheet.h"
+#include "widgets/form_controls.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double sheetHeightShare = 0.70;
+
+// One row of the choice list; the whole row is the button.
+QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
+{
+    auto *row = new QPushButton(parent);
+    row->setFlat(true);
+    row->setObjectName(QStringLiteral("optionRow"));
+    row->setAccessibleName(list.labels[index]);
+    row->setMinimumHeight(48);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 6, 16, 6);
+    layout->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(list.labels[index], row);
+    const bool selected = index == list.selected;
+    if (selected) {
+        QFont font = title->font();
+        font.setWeight(QFont::DemiBold);
+        title->setFont(font);
+        row->setAutoFillBackground(true);
+        QPalette pal = row->palette();
+        QColor tint = pal.color(QPalette::Highlight);
+        tint.setAlphaF(0.25f);
+        pal.setColor(QPalette::Button, tint);
+        row->setPalette(pal);
+    }
+    texts->addWidget(title);
+    const QString subtitle = std::size_t(index) < list.subtitles.size() ? list.subtitles[std::size_t(index)] : QString();
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, row);
+        sub->setForegroundRole(QPalette::PlaceholderText);
+        texts->addWidget(sub);
+    }
+    layout->addLayout(texts, 1);
+    if (list.trailingOf) {
+        if (QWidget *trailing = list.trailingOf(index)) {
+            trailing->setParent(row);
+            layout->addWidget(trailing);
+        }
+    }
+    if (selected) {
+        auto *check = new QLabel(QStringLiteral("\u2713"), row);
+        check->setForegroundRole(QPalette::Highlight);
+        layout->addWidget(check);
+    }
+    return row;
+}
+
+} // namespace
+
+std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list)
+{
+    AdaptiveSheetOptions options;
+    options.showDragHandle = true;
+    options.isScrollControlled = true;
+    if (QWidget *window = context ? context->window() : nullptr)
+        options.constraints = QSize(window->width(), int(window->height() * sheetHeightShare));
+
+    const std::optional<QVariant> result = showAdaptiveSheet(
+        [&list](AdaptiveSheet &sheet) {
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *title = new QLabel(list.title, content);
+            QFont font = title->font();
+            font.setPointSizeF(font.pointSizeF() * 1.15);
+            font.setWeight(QFont::Medium);
+            title->setFont(font);
+            title->setContentsMargins(16, 0, 16, 8);
+            column->addWidget(title);
+
+            auto *scroll = new QScrollArea(content);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            auto *items = new QWidget;
+            auto *itemColumn = new QVBoxLayout(items);
+            itemColumn->setContentsMargins(0, 0, 0, 0);
+            itemColumn->setSpacing(0);
+            for (int i = 0; i < list.labels.size(); ++i) {
+                QPushButton *row = itemRow(items, list, i);
+                QObject::connect(row, &QPushButton::clicked, &sheet, [&sheet, i] { sheet.closeWith(i); });
+                itemColumn->addWidget(row);
+            }
+            itemColumn->addStretch();
+            scroll->setWidget(items);
+            column->addWidget(scroll, 1);
+
+            if (!list.addLabel.isEmpty()) {
+                auto *divider = new QFrame(content);
+                divider->setFrameShape(QFrame::HLine);
+                column->addWidget(divider);
+                auto *add = new QPushButton(QStringLiteral("\u2295  ") + list.addLabel, content);
+                add->setObjectName(QStringLiteral("addRow"));
+                add->setFlat(true);
+                QFont addFont = add->font();
+                addFont.setWeight(QFont::DemiBold);
+                add->setFont(addFont);
+                add->setForegroundRole(QPalette::Highlight);
+                QObject::connect(add, &QPushButton::clicked, &sheet, [&sheet] { sheet.closeWith(-1); });
+                column->addWidget(add);
+            }
+            return content;
+        },
+        context, options);
+    if (!result)
+        return std::nullopt;
+    const int index = result->toInt();
+    return index < 0 ? OptionChoice{true, -1} : OptionChoice{false, index};
+}
+
+OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *parent)
+    : QWidget(parent), _options(options), _value(new QLabel(this)), _errorLabel(new QLabel(this))
+{
+    setFocusPolicy(options.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(options.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const QString label = options.required ? options.label + QStringLiteral(" *") : options.label;
+    setAccessibleName(label);
+    if (options.required)
+        setAccessibleDescription(QStringLiteral("Required"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 6, 36, 6);
+    auto *title = new QLabel(label, this);
+    QFont small = title->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    title->setFont(small);
+    title->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(title);
+    QFont large = _value->font();
+    large.setPointSizeF(large.pointSizeF() * 1.1);
+    _value->setFont(large);
+    column->addWidget(_value);
+    if (!options.helper.isEmpty()) {
+        auto *helper = new QLabel(options.helper, this);
+        helper->setWordWrap(true);
+        helper->setForegroundRole(QPalette::PlaceholderText);
+        helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 3 + 2);
+        column->addWidget(helper);
+    }
+    QPalette pal = _errorLabel->palette();
+    pal.setColor(QPalette::WindowText, errorColor(pal));
+    _errorLabel->setPalette(pal);
+    _errorLabel->hide();
+    column->addWidget(_errorLabel);
+}
+
+QString OptionPickerFieldBase::displayedText() const
+{
+    return _value->text();
+}
+
+void OptionPickerFieldBase::showValue(const std::optional<QString> &text)
+{
+    _value->setText(text.value_or(_options.placeholder.isEmpty() ? QStringLiteral("Select") : _options.placeholder));
+    _value->setForegroundRole(text ? QPalette::WindowText : QPalette::PlaceholderText);
+}
+
+void OptionPickerFieldBase::afterChoice()
+{
+    if (_options.required)
+        showError(runValidator());
+    emit changed();
+}
+
+bool OptionPickerFieldBase::validate()
+{
+    showError(runValidator());
+    return !_error;
+}
+
+void OptionPickerFieldBase::showError(const std::optional<QString> &message)
+{
+    _error = message;
+    _errorLabel->setText(message.value_or(QString()));
+    _errorLabel->setVisible(message.has_value());
+    update();
+}
+
+void OptionPickerFieldBase::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (_options.enabled)
+        choose();
+}
+
+void OptionPickerFieldBase::keyPressEvent(QKeyEvent *event)
+{
+    if (_options.enabled && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+                             || event->key() == Qt::Key_Enter)) {
+        choose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OptionPickerFieldBase::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor outline = _error ? errorColor(palette()) : palette().color(hasFocus() ? QPalette::Highlight : QPalette::Mid);
+    p.setPen(QPen(outline, hasFocus() ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    const int boxBottom = _errorLabel->isVisible() ? _errorLabel->y() - 2 : height() - 1;
+    p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1.0, boxBottom - 0.5), 4, 4);
+    // Drop-down arrow, or an error mark while the field shows an error.
+    const QRectF mark(width() - 28, boxBottom / 2.0 - 6, 12, 12);
+    p.setPen(QPen(outline, 1.6));
+    if (_error) {
+        p.drawEllipse(mark);
+        p.drawLine(mark.center() + QPointF(0, -3.5), mark.center() + QPointF(0, 1));
+        p.drawPoint(mark.center() + QPointF(0, 3.5));
+    } else {
+        p.drawLine(mark.topLeft() + QPointF(1, 4), mark.center() + QPointF(0, 2));
+        p.drawLine(mark.center() + QPointF(0, 2), mark.topRight() + QPointF(-1, 4));
+    }
+}

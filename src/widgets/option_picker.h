@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+// What the choice list gave back: the add entry, or the item at `index`.
+struct OptionChoice
+{
+    bool add = false;
+    int index = -1;
+};
+
+struct OptionChoiceList
+{
+    QString title;
+    QStringList labels;
+    std::vector<QString> subtitles;                    // per item, may be empty
+    std::function<QWidget *(int index)> trailingOf;    // optional view at the right of an item
+    int selected = -1;
+    QString addLabel;                                  // empty: no add entry
+};
+
+// The choice list of an option picker as an adaptive sheet; nothing when dismissed.
+std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list);
+
+// The field part of OptionPickerField: looks like the other form fields, shows
+// the current choice (or the placeholder) and opens the choice list on click.
+class OptionPickerFieldBase : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString label;
+        QString placeholder = QStringLiteral("Select");
+        QString helper;
+        QString helpTerm;
+        bool enabled = true;
+        bool required = false;
+    };
+
+    explicit OptionPickerFieldBase(const Options &options, QWidget *parent = nullptr);
+
+    QString displayedText() const;
+    std::optional<QString> error() const { return _error; }
+    // Form-level validation with the caller's validator.
+    bool validate();
+
+signals:
+    void changed();
+
+protected:
+    virtual void choose() = 0;
+    virtual std::optional<QString> runValidator() const = 0;
+    void showValue(const std::optional<QString> &text);
+    // After a choice: validates on interaction when required, and tells the form.
+    void afterChoice();
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    Options _options;
+
+private:
+    void showError(const std::optional<QString> &message);
+
+    QLabel *_value;
+    QLabel *_errorLabel;
+    std::optional<QString> _error;
+};
+
+// A form field choosing one item of `options`, with an optional add entry
+// ("Add a new bow...") whose `onAdd` creates an item that is then chosen.
+template<class T>
+class OptionPickerField : public OptionPickerFieldBase
+{
+public:
+    struct Items
+    {
+        std::vector<T> options;
+        std::function<QString(const T &)> labelOf;
+        std::optional<T> value;
+        std::function<void(const std::optional<T> &)> onChanged;
+        QString addLabel;
+        std::function<std::optional<T>()> onAdd;
+        std::function<std::optional<QString>(const T &)> subtitleOf;
+        std::function<QWidget *(const T &)> trailingOf;
+        std::function<std::optional<QString>(const std::optional<T> &)> validator;
+    };
+
+    OptionPickerField(const Options &options, Items items, QWidget *parent = nullptr)
+        : OptionPickerFieldBase(options, parent), _items(std::move(items)), _formValue(_items.value)
+    {
+        refresh();
+    }
+
+    const std::optional<T> &formValue() const { return _formValue; }
+    void setOptions(std::vector<T> options) { _items.options = std::move(options); }
+    void setValue(const std::optional<T> &value)
+    {
+        _items.value = value;
+        refresh();
+    }
+
+protected:
+    void choose() override
+    {
+        OptionChoiceList list;
+        list.title = _options.label;
+        for (std::size_t i = 0; i < _items.options.size(); ++i) {
+            const T &item = _items.options[i];
+            list.labels.append(_items.labelOf(item));
+            list.subtitles.push_back(_items.subtitleOf ? _items.subtitleOf(item).value_or(QString()) : QString());
+            if (_items.value && *_items.value == item && list.selected < 0)
+                list.selected = int(i);
+        }
+        if (_items.trailingOf)
+            list.trailingOf = [this](int index) { return _items.trailingOf(_items.options[std::size_t(index)]); };
+        if (_items.onAdd)
+            list.addLabel = _items.addLabel;
+        const std::optional<OptionChoice> choice = showOptionPickerChoice(this, list);
+        if (!choice)
+            return;
+        std::optional<T> picked;
+        if (choice->add) {
+            picked = _items.onAdd();
+            if (!picked)
+                return;
+        } else {
+            picked = _items.options[std::size_t(choice->index)];
+        }
+        if (_items.onChanged)
+            _items.onChanged(picked);
+        _formValue = picked;
+        _items.value = picked; // the caller's state now holds the choice
+        refresh();
+        afterChoice();
+    }
+
+    std::optional<QString> runValidator() const override
+    {
+        return _items.validator ? _items.validator(_formValue) : std::nullopt;
+    }
+
+private:
+    void refresh()
+    {
+        showValue(_items.value ? std::optional<QString>(_items.labelOf(*_items.value)) : std::nullopt);
+    }
+
+    Items _items;
+    std::optional<T> _formValue;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/ui/media_picker.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+// Media folders under the application-support directory, one per owner.
+struct MediaFolder
+{
+    static constexpr QLatin1String avatars{"avatars"};
+    static constexpr QLatin1String bowPhotos{"bow_photos"};
+    static constexpr QLatin1String friendPhotos{"friend_photos"};
+    static constexpr QLatin1String facePhotos{"face_photos"};
+    static constexpr QLatin1String coursePhotos{"course_photos"};
+    static constexpr QLatin1String targetPhotos{"target_photos"};
+    static constexpr QLatin1String groupPhotos{"group_photos"};
+    static constexpr QLatin1String tuningPhotos{"tuning_photos"};
+    static constexpr QLatin1String formPhotos{"form_photos"};
+    static constexpr QLatin1String drawCycleVideos{"draw_cycle_videos"};
+};
+
+// Picks a photo and stores a copy in the media folder `subdir`; the copy's path,
+// or nothing when the user cancelled or the picker failed (then a message shows).
+// A failing copy throws MediaStoreError to the caller.
+std::optional<QString> pickAndStorePhoto(QWidget *context, const QString &subdir, const PhotoPickLimits &limits = {});
+// The same for one video, stored in "draw_cycle_videos".
+std::optional<QString> pickAndStoreVideo(QWidget *context);
+// Shows the picker failure message for `code` for 6 s.
+void showPickerError(QWidget *context, const QString &code, bool video);
+QString pickerErrorText(const QString &code, bool video);
+
+// The form field for one optional photo: a preview (or placeholder) with
+// "Add photo"/"Replace photo" and "Remove". It never deletes a file.
+class PhotoField : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString subdir;
+        int previewHeight = 140;
+        int maxWidth = 1600;
+        std::optional<int> maxHeight;
+    };
+
+    PhotoField(const std::optional<QString> &photo, Options options, QWidget *parent = nullptr);
+
+    std::optional<QString> photo() const { return _photo; }
+    void setPhoto(const std::optional<QString> &photo);
+    bool isPresent() const;
+    QPushButton *pickButton() const { return _pick; }
+    QPushButton *removeButton() const { return _remove; }
+
+signals:
+    // The new stored path, or nothing when the photo was removed.
+    void photoChanged(const std::optional<QString> &photo);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void pick();
+    void showWhole();
+
+    std::optional<QString> _photo;
+    Options _options;
+    QLabel *_preview;
+    QPushButton *_pick;
+    QPushButton *_remove;
+};
+
+// A round camera button laid over a portrait or bow picture.
+class PhotoEditBadge : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit PhotoEditBadge(const QString &tooltip, QWidget *parent = nullptr);
+};
+
+// A stored photo or video inside analysis results; takes no space when the file
+// is gone. Videos show a movie icon: the desktop build has no video playback.
+class SourceMediaPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    SourceMediaPreview(const QString &path, bool isVideo, QWidget *parent = nullptr);
+    bool isMissing() const { return _missing; }
+    bool hasFailed() const { return _failed; }
+
+private:
+    bool _missing = false;
+    bool _failed = false;
+};

@@ -1,0 +1,203 @@
+#include "app/app_shell.h"
+#include "app/quivora_app.h"
+#include "widgets/edge_scroll.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include "common/test_support.h"
+#include "ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QuivoraAppInputs shellInputs()
+{
+    QuivoraAppInputs inputs;
+    inputs.home.archerExists = [] { return true; };
+    inputs.home.guestModeActive = [] { return true; };
+    inputs.splashMs = 0;
+    return inputs;
+}
+
+// The root component with the shell as its home page, shown at a given width.
+struct ShellFixture
+{
+    explicit ShellFixture(int width = 1300) : app(shellInputs())
+    {
+        app.resize(width, 800);
+        app.show();
+        app.activateWindow();
+        waitUntil([&] { return app.isActiveWindow(); }, 1000);
+        shell = app.shell();
+        waitUntil([&] { return shell->hasFocus() || !shell->isVisible(); }, 1000);
+    }
+
+    QWidget *page(const QString &name)
+    {
+        auto *page = new QLabel(name);
+        page->setObjectName(name);
+        return page;
+    }
+
+    QuivoraApp app;
+    AppShell *shell = nullptr;
+};
+
+TEST(AppShell, CtrlDigitSelectsWithoutPoppingAndReselectFromTheRailPops)
+{
+    ShellFixture f;
+    ASSERT_NE(f.shell, nullptr);
+    f.shell->stack(AppShell::Score)->push(f.page(QStringLiteral("round")));
+
+    pressKey(f.shell, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Score);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+    pressKey(f.shell, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Score);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+
+    // Ctrl with Alt or Meta, and auto-repeat, pick nothing.
+    pressKey(f.shell, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+    pressKey(f.shell, Qt::Key_1, Qt::ControlModifier | Qt::MetaModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QString(), true);
+    EXPECT_FALSE(f.shell->handleKey(repeat));
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Score);
+
+    static_cast<QToolButton *>(f.shell->rail()->destination(AppShell::Score))->click();
+    EXPECT_EQ(f.shell->currentStack()->depth(), 1);
+}
+
+TEST(AppShell, EscapeInATextFieldKeepsThePage)
+{
+    ShellFixture f;
+    auto *form = new QWidget;
+    auto *field = new QLineEdit(form);
+    f.shell->currentStack()->push(form);
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }, 1000));
+
+    pressKey(field, Qt::Key_Escape);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+    field->setReadOnly(true);
+    pressKey(field, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 1);
+}
+
+TEST(AppShell, EscapeWithADialogOpenClosesOnlyTheDialog)
+{
+    ShellFixture f;
+    f.shell->currentStack()->push(f.page(QStringLiteral("detail")));
+    QDialog dialog(&f.app);
+    QTimer::singleShot(0, &dialog, [&] {
+        waitUntil([&] { return dialog.isVisible(); }, 1000);
+        pressKey(&dialog, Qt::Key_Escape);
+        // Ctrl+digit still works while the dialog is open.
+        pressKey(&dialog, Qt::Key_4, Qt::ControlModifier);
+        if (dialog.isVisible())
+            dialog.done(99);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(f.shell->stack(AppShell::Home)->depth(), 2);
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Tools);
+}
+
+TEST(AppShell, PageAboveTheShellIsLeftToTheRootStack)
+{
+    ShellFixture f;
+    f.shell->currentStack()->push(f.page(QStringLiteral("section page")));
+    f.app.pushPage(f.page(QStringLiteral("full page")));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(f.shell->handleKey(escape)); // the shell is covered
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+}
+
+TEST(AppShell, BackClosesAnOpenDetailPaneBeforeThePage)
+{
+    ShellFixture f;
+    pressKey(f.shell, Qt::Key_3, Qt::ControlModifier);
+    auto *master = new QLabel(QStringLiteral("rounds"));
+    auto *md = new MasterDetail(master, [] { return new QLabel(QStringLiteral("pick a round")); });
+    f.shell->currentStack()->push(md);
+    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }, 2000));
+
+    ASSERT_TRUE(openDetail(master, f.page(QStringLiteral("first"))));
+    ASSERT_TRUE(openDetail(master, f.page(QStringLiteral("second"))));
+    EXPECT_EQ(md->detailStack()->depth(), 2); // placeholder + the latest page
+    EXPECT_EQ(md->detailStack()->top()->objectName(), QStringLiteral("second"));
+    EXPECT_TRUE(PaneRoot::isRoot(md->detailStack()->root()));
+
+    pressKey(f.shell, Qt::Key_Escape);
+    EXPECT_EQ(md->detailStack()->depth(), 1);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+    EXPECT_FALSE(popOpenDetail(f.shell->currentStack()));
+    pressKey(f.shell, Qt::Key_Escape);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 1);
+}
+
+TEST(AppShell, NarrowMasterDetailOpensFullPagesAndDropsThePane)
+{
+    ShellFixture f;
+    auto *master = new QLabel(QStringLiteral("gear"));
+    auto *md = new MasterDetail(master, [] { return new QLabel; });
+    f.shell->currentStack()->push(md);
+    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }, 2000));
+    openDetail(master, f.page(QStringLiteral("bow")));
+
+    f.app.resize(900, 800);
+    ASSERT_TRUE(waitUntil([&] { return !md->isWide(); }, 2000));
+    EXPECT_EQ(md->detailStack(), nullptr);
+    openDetail(master, f.page(QStringLiteral("arrow")));
+    EXPECT_EQ(f.shell->currentStack()->depth(), 3);
+}
+
+TEST(AppShell, RailFromExactly840AndBottomBarBelow)
+{
+    ShellFixture f(1000);
+    f.shell->currentStack()->push(f.page(QStringLiteral("kept")));
+    const std::vector<std::pair<int, bool>> widths = {{840, true}, {839, false}, {1400, true}, {500, false}};
+    for (const auto &[width, wide] : widths) {
+        f.app.resize(width, 700);
+        ASSERT_TRUE(waitUntil([&] { return f.shell->width() == width; }, 2000)) << width;
+        EXPECT_EQ(f.shell->isWide(), wide) << width;
+        EXPECT_EQ(f.shell->rail()->isVisible(), wide) << width;
+        EXPECT_EQ(f.shell->bottomBar()->isVisible(), !wide) << width;
+        EXPECT_EQ(f.shell->edgeScroll()->isActive(), wide) << width;
+    }
+    EXPECT_EQ(f.shell->currentStack()->depth(), 2); // stacks survive the switch
+}
+
+TEST(AppShell, OfflineBannerGrowsAndGoes)
+{
+    ShellFixture f;
+    OfflineBanner *banner = f.shell->offlineBanner();
+    EXPECT_EQ(banner->height(), 0);
+    f.shell->setOffline(true);
+    ASSERT_TRUE(waitUntil([&] { return banner->height() > 0 && banner->maximumHeight() == banner->fullHeight(); }));
+    EXPECT_GT(banner->fullHeight(), 10);
+    f.shell->grab().save(testArtifactDir() + QStringLiteral("/shell_offline.png"));
+    f.shell->setOffline(false);
+    ASSERT_TRUE(waitUntil([&] { return banner->height() == 0; }));
+}
+
+TEST(AppShell, SystemBackPopsThenGoesHome)
+{
+    ShellFixture f;
+    f.shell->select(AppShell::Tools);
+    f.shell->currentStack()->push(f.page(QStringLiteral("timer")));
+    f.shell->systemBack();
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Tools);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 1);
+    f.shell->systemBack();
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Home);
+    f.shell->systemBack();
+    EXPECT_EQ(f.shell->currentIndex(), AppShell::Home);
+}
+
+} // namespace

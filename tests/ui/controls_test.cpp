@@ -1,0 +1,210 @@
+#include "widgets/adaptive_sections.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/number_field.h"
+#include "widgets/option_picker.h"
+#include "widgets/photo_field.h"
+
+#include "common/test_support.h"
+#include "ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Runs `act` on the modal widget once it is open.
+void whenModalOpens(const std::function<void(QWidget *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        act(QApplication::activeModalWidget());
+    });
+}
+
+TEST(Controls, NumberFieldFiltersAndValidatesAfterTheFirstEdit)
+{
+    NumberField field({QStringLiteral("Draw weight"), QStringLiteral("lbs"), {}, {}, true, 10.0, 90.0, {}});
+    EXPECT_EQ(field.error(), std::nullopt); // untouched
+    field.lineEdit()->setFocus();
+    field.lineEdit()->setText(QString());
+    emit field.lineEdit()->textEdited(QStringLiteral("5..2x"));
+    EXPECT_EQ(field.text(), QStringLiteral("5.2"));
+    EXPECT_EQ(field.error(), QStringLiteral("Draw weight is too small; must be at least 10 lbs"));
+    field.lineEdit()->setText(QStringLiteral("45,5"));
+    emit field.lineEdit()->textEdited(field.lineEdit()->text());
+    EXPECT_EQ(field.error(), std::nullopt);
+    EXPECT_DOUBLE_EQ(field.value(), 45.5);
+
+    NumberField blank({QStringLiteral("Speed"), {}, {}, {}, true, {}, {}, {}});
+    EXPECT_FALSE(blank.validate());
+    EXPECT_EQ(blank.error(), QStringLiteral("Required"));
+}
+
+TEST(Controls, SheetFormFollowsTheWindowWidth)
+{
+    for (const auto &[width, bottom] : std::vector<std::pair<int, bool>>{{840, false}, {839, true}}) {
+        QWidget window;
+        window.resize(width, 700);
+        AdaptiveSheet sheet(&window, {});
+        EXPECT_EQ(sheet.isBottomSheet(), bottom) << width;
+    }
+}
+
+TEST(Controls, OptionPickerDismissAddAndChoose)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    std::vector<std::optional<QString>> changes;
+    OptionPickerField<QString>::Items items;
+    items.options = {QStringLiteral("Recurve"), QStringLiteral("Compound")};
+    items.labelOf = [](const QString &s) { return s; };
+    items.onChanged = [&](const std::optional<QString> &v) { changes.push_back(v); };
+    items.addLabel = QStringLiteral("Add a new bow...");
+    items.onAdd = [] { return std::optional<QString>(QStringLiteral("Longbow")); };
+    OptionPickerFieldBase::Options bow;
+    bow.label = QStringLiteral("Bow");
+    OptionPickerField<QString> field(bow, items, &window);
+    EXPECT_EQ(field.displayedText(), QStringLiteral("Select"));
+
+    whenModalOpens([](QWidget *sheet) { static_cast<QDialog *>(sheet)->reject(); });
+    pressKey(&field, Qt::Key_Space);
+    EXPECT_TRUE(changes.empty());
+
+    whenModalOpens([](QWidget *sheet) { sheet->findChild<QPushButton *>(QStringLiteral("addRow"))->click(); });
+    pressKey(&field, Qt::Key_Space);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), QStringLiteral("Longbow"));
+    EXPECT_EQ(field.displayedText(), QStringLiteral("Longbow"));
+
+    whenModalOpens([](QWidget *sheet) {
+        sheet->findChildren<QPushButton *>(QStringLiteral("optionRow")).at(1)->click();
+    });
+    pressKey(&field, Qt::Key_Space);
+    EXPECT_EQ(changes.back(), QStringLiteral("Compound"));
+    EXPECT_EQ(field.formValue(), QStringLiteral("Compound"));
+}
+
+TEST(Controls, DeleteThenCancelInTheConfirmationDeletesNothing)
+{
+    int deleted = 0;
+    FormActionsOptions options;
+    options.onDelete = [&] { ++deleted; };
+    FormActions actions(options);
+    whenModalOpens([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    actions.deleteButton()->click();
+    EXPECT_EQ(deleted, 0);
+    whenModalOpens([](QWidget *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("confirmAction"))->click(); });
+    actions.deleteButton()->click();
+    EXPECT_EQ(deleted, 1);
+    actions.setBusy(true);
+    EXPECT_FALSE(actions.saveButton()->isEnabled());
+}
+
+TEST(Controls, AdaptiveSectionsSplitOnlyWhenWideWithTwoSections)
+{
+    auto build = [](std::vector<int> sizes) {
+        std::vector<QWidget *> children{new QLabel(QStringLiteral("lead"))};
+        for (int size : sizes) {
+            children.push_back(new SectionHeader(QStringLiteral("s")));
+            for (int i = 1; i < size; ++i)
+                children.push_back(new QLabel(QStringLiteral("row")));
+        }
+        return std::make_unique<AdaptiveSections>(children);
+    };
+    auto wide = build({3, 9});
+    wide->show();
+    wide->resize(900, 600);
+    EXPECT_TRUE(waitUntil([&] { return wide->isTwoColumns(); }, 2000));
+    EXPECT_EQ(wide->leftSections(), 1);
+    wide->resize(899, 600);
+    EXPECT_TRUE(waitUntil([&] { return !wide->isTwoColumns(); }, 2000));
+    auto single = build({5});
+    single->show();
+    single->resize(1200, 600);
+    waitUntil([&] { return single->width() == 1200; }, 2000);
+    EXPECT_FALSE(single->isTwoColumns());
+}
+
+class FakePicker final : public MediaPicker
+{
+public:
+    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &limits) override
+    {
+        lastLimits = limits;
+        if (!errorCode.isEmpty())
+            throw PickerError(errorCode);
+        return next;
+    }
+    std::optional<QString> pickVideo(QWidget *) override { return next; }
+
+    std::optional<QString> next;
+    QString errorCode;
+    PhotoPickLimits lastLimits;
+};
+
+TEST(Controls, PhotoFieldStoresPicksInItsFolderAndNeverDeletes)
+{
+    TempDataDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    FakePicker picker;
+    MediaPicker::setCurrent(&picker);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString picked = dir.file(QStringLiteral("pick.png"));
+    ASSERT_TRUE(image.save(picked));
+
+    QWidget window;
+    PhotoField field(dir.file(QStringLiteral("deleted.jpg")), {QStringLiteral("friend_photos"), 140, 512, 512}, &window);
+    EXPECT_FALSE(field.isPresent());
+    EXPECT_EQ(field.pickButton()->text(), QStringLiteral("Add photo"));
+    EXPECT_TRUE(field.removeButton()->isHidden());
+
+    std::vector<std::optional<QString>> changes;
+    QObject::connect(&field, &PhotoField::photoChanged, [&](const std::optional<QString> &p) { changes.push_back(p); });
+    picker.next = std::nullopt; // cancelled
+    field.pickButton()->click();
+    EXPECT_TRUE(changes.empty());
+
+    picker.next = picked;
+    field.pickButton()->click();
+    field.pickButton()->click();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NE(changes[0], changes[1]);
+    EXPECT_TRUE(changes[1]->contains(QStringLiteral("/friend_photos/")));
+    EXPECT_TRUE(changes[1]->endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(picker.lastLimits.maxWidth, 512);
+    EXPECT_EQ(field.pickButton()->text(), QStringLiteral("Replace photo"));
+    EXPECT_FALSE(field.removeButton()->isHidden());
+
+    field.removeButton()->click();
+    EXPECT_EQ(changes.back(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(*changes[1]));
+
+    picker.errorCode = QStringLiteral("photo_access_denied");
+    field.pickButton()->click();
+    EXPECT_EQ(changes.size(), 3u);
+    auto *bar = window.findChild<QLabel *>(QStringLiteral("messageBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->text().endsWith(QStringLiteral("choose an existing photo instead.")));
+
+    picker.next = dir.file(QStringLiteral("clip"));
+    QFile::copy(picked, *picker.next);
+    const std::optional<QString> video = pickAndStoreVideo(&window);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->contains(QStringLiteral("/draw_cycle_videos/")) && video->endsWith(QStringLiteral(".mp4")));
+
+    EXPECT_TRUE(SourceMediaPreview(dir.file(QStringLiteral("gone.mp4")), true).isMissing());
+    EXPECT_TRUE(SourceMediaPreview(*video, true).hasFailed());
+    MediaPicker::setCurrent(nullptr);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
