@@ -207,6 +207,7 @@ QToolBar QLabel { color: @onSurface; }
 *[role="navigationBar"] QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 16px; padding: 6px 20px; }
 *[role="navigationBar"] QToolButton:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
 QTabWidget::pane { border: none; }
+QTabBar { qproperty-drawBase: 0; background: transparent; }
 QTabBar::tab { background: transparent; color: @onSurfaceVariant; border: none; padding: 10px 16px; }
 QTabBar::tab:selected { color: @primary; }
 QFrame[role="card"] { background: @surfaceContainerHigh; border: none; border-radius: 16px; margin: 0px; }
