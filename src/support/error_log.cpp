@@ -38,16 +38,31 @@ void ErrorLog::record(const QString &context, const std::exception &error)
 
 void ErrorLog::_add(const QString &text)
 {
+    const QString line = timeStamp(_clock->now()) + QStringLiteral("  ") + scrub(text);
+    const std::lock_guard lock(_ringLock);
     while (_ring.size() >= std::size_t(ringSize))
         _ring.pop_front();
-    _ring.push_back(timeStamp(_clock->now()) + QStringLiteral("  ") + text);
+    _ring.push_back(line);
+}
+
+QStringList ErrorLog::lines() const
+{
+    const std::lock_guard lock(_ringLock);
+    return QStringList(_ring.begin(), _ring.end());
+}
+
+void ErrorLog::clear()
+{
+    const std::lock_guard lock(_ringLock);
+    _ring.clear();
 }
 
 QString ErrorLog::snapshot() const
 {
-    if (_ring.empty())
+    const QStringList all = lines();
+    if (all.isEmpty())
         return QStringLiteral("(no errors recorded this session)");
-    return lines().join(QStringLiteral("\n\n"));
+    return all.join(QStringLiteral("\n\n"));
 }
 
 std::optional<qint64> ErrorLog::persist(const QString &context, const QString &error)
@@ -57,7 +72,7 @@ std::optional<qint64> ErrorLog::persist(const QString &context, const QString &e
     try {
         const qint64 id = _db->insert(QStringLiteral("error_reports"),
                                       {{QStringLiteral("context"), context},
-                                       {QStringLiteral("message"), error},
+                                       {QStringLiteral("message"), scrub(error)},
                                        {QStringLiteral("occurred_at"), _clock->nowMs()}});
         const QVariant cut = _db->scalar(
             QStringLiteral("SELECT id FROM error_reports ORDER BY id DESC LIMIT 1 OFFSET ?"), {keptReports});

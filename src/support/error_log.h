@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 class Clock;
@@ -24,10 +26,17 @@ public:
     static void record(const QString &context, const QString &error);
     static void record(const QString &context, const std::exception &error);
 
+    // Adds "Uncaught error: <error>", a line break and the current stack to the ring.
+    static void recordUncaught(const QString &error);
+
+    // Removes e-mail addresses, bearer tokens and API keys from a text. Every text
+    // that enters the ring or the report table passes through it.
+    static QString scrub(const QString &text);
+
     void _add(const QString &text);
     QString snapshot() const;
-    QStringList lines() const { return QStringList(_ring.begin(), _ring.end()); }
-    void clear() { _ring.clear(); }
+    QStringList lines() const;
+    void clear();
 
     // Stores a report row and keeps the newest 500; nothing without a database or on error.
     std::optional<qint64> persist(const QString &context, const QString &error);
@@ -41,7 +50,19 @@ public:
 private:
     ErrorLog();
 
+    // Qt may report a message from a worker thread: the ring takes a lock.
+    mutable std::mutex _ringLock;
     std::deque<QString> _ring;
     SqlConnection *_db = nullptr;
     const Clock *_clock;
 };
+
+// Routes uncaught errors into the ring: the Qt message handler (critical and fatal
+// messages) and std::terminate. Keeps and chains to the handlers installed before.
+// Called once by start-up.
+void installErrorLogHooks();
+
+// Runs `deliver` (an event delivery) and logs an exception escaping it as an
+// uncaught error instead of letting it unwind through the event loop. The
+// application's `notify` goes through it; returns false after an exception.
+bool deliverLoggingErrors(const std::function<bool()> &deliver);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A failure of the operating system's secure storage (locked, refused, missing).
+class SecureStorageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The operating system's secure key/value storage for short texts (API keys, the
+// device's fallback id). Calls complete before they return; failures throw
+// SecureStorageError. Values never leave through logs or messages.
+class SecureStorage
+{
+public:
+    virtual ~SecureStorage() = default;
+
+    // The stored text, or nothing when the key has no entry.
+    virtual std::optional<QString> read(const QString &key) = 0;
+    virtual void write(const QString &key, const QString &value) = 0;
+    // Deleting a key without an entry is not an error.
+    virtual void remove(const QString &key) = 0;
+};
