@@ -106,6 +106,20 @@ void CatalogData::loadCached()
 
 // ---- getters and lookups
 
+namespace {
+
+// The first entry whose identifier equals id exactly.
+template<class Entry>
+std::optional<Entry> firstWithId(const QList<Entry> &entries, const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.id() == *id; });
+    return it == entries.end() ? std::nullopt : std::optional<Entry>(*it);
+}
+
+} // namespace
+
 QList<CatalogTarget> CatalogData::targetCatalog() const
 {
     QList<CatalogTarget> all = targets;
@@ -138,35 +152,17 @@ QStringList CatalogData::arrowBrands() const
 
 std::optional<CatalogBow> CatalogData::catalogById(const std::optional<QString> &id) const
 {
-    if (!id)
-        return std::nullopt;
-    for (const CatalogBow &bow : bows) {
-        if (bow.id() == *id)
-            return bow;
-    }
-    return std::nullopt;
+    return firstWithId(bows, id);
 }
 
 std::optional<CatalogTarget> CatalogData::targetCatalogById(const std::optional<QString> &id) const
 {
-    if (!id)
-        return std::nullopt;
-    for (const CatalogTarget &target : targetCatalog()) {
-        if (target.id() == *id)
-            return target;
-    }
-    return std::nullopt;
+    return id ? firstWithId(targetCatalog(), id) : std::nullopt;
 }
 
 std::optional<CatalogArrow> CatalogData::arrowCatalogById(const std::optional<QString> &id) const
 {
-    if (!id)
-        return std::nullopt;
-    for (const CatalogArrow &arrow : arrows) {
-        if (arrow.id() == *id)
-            return arrow;
-    }
-    return std::nullopt;
+    return firstWithId(arrows, id);
 }
 
 QList<CatalogGear> CatalogData::gearIn(const QString &categoryKey) const
