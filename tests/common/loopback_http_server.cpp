@@ -1,0 +1,102 @@
+#include "common/loopback_http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : QObject(parent)
+    , _server(new QTcpServer(this))
+{
+    if (!_server->listen(QHostAddress::LocalHost, 0))
+        qFatal("loopback server could not listen: %s", qPrintable(_server->errorString()));
+    connect(_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = _server->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() = default;
+
+quint16 LoopbackHttpServer::port() const
+{
+    return _server->serverPort();
+}
+
+QUrl LoopbackHttpServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
+
+void LoopbackHttpServer::route(const QString &path, const QByteArray &body, int status)
+{
+    route(path, Response{status, body});
+}
+
+void LoopbackHttpServer::route(const QString &path, const Response &response)
+{
+    _routes.insert(path, response);
+}
+
+void LoopbackHttpServer::removeRoute(const QString &path)
+{
+    _routes.remove(path);
+}
+
+void LoopbackHttpServer::release()
+{
+    _held = false;
+    const auto waiting = std::exchange(_waiting, {});
+    for (const auto &[socket, path] : waiting) {
+        if (socket)
+            answer(socket, path);
+    }
+}
+
+void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    // The request is complete once the blank line after the headers has arrived.
+    QByteArray buffered = socket->property("buffer").toByteArray() + socket->readAll();
+    socket->setProperty("buffer", buffered);
+    if (!buffered.contains("\r\n\r\n") || socket->property("answered").toBool())
+        return;
+    socket->setProperty("answered", true);
+    const QList<QByteArray> requestLine = buffered.left(buffered.indexOf("\r\n")).split(' ');
+    const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine.at(1)) : QStringLiteral("/");
+    _requests.append(path);
+    if (_held) {
+        _waiting.append({socket, path});
+        return;
+    }
+    answer(socket, path);
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path) const
+{
+    const auto route = _routes.constFind(path);
+    if (route != _routes.constEnd())
+        return *route;
+    if (!_folder.isEmpty() && !path.contains(QStringLiteral(".."))) {
+        QFile file(QDir(_folder).filePath(path.mid(1)));
+        if (file.open(QIODevice::ReadOnly))
+            return Response{200, file.readAll()};
+    }
+    return Response{404, "not found", "text/plain"};
+}
+
+void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
+{
+    const Response response = responseFor(path);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " "
+                      + (response.status == 200 ? "OK" : "Error") + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + response.body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of code that talks to outside services.
+// It answers GET requests from a table of path -> (status, body) and, for paths not in
+// the table, from files of an optional folder; everything else gets 404. Each
+// connection carries one request and is closed after the answer.
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+class LoopbackHttpServer : public QObject
+{
+public:
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // "http://127.0.0.1:<port>" (no trailing slash).
+    QUrl baseUrl() const;
+    quint16 port() const;
+
+    // Answers `path` (e.g. "/index.json") with the given status and body.
+    void route(const QString &path, const QByteArray &body, int status = 200);
+    void route(const QString &path, const Response &response);
+    void removeRoute(const QString &path);
+    // Serves files of `folder` for paths not in the table.
+    void serveFolder(const QString &folder) { _folder = folder; }
+    // While held, requests are queued unanswered until release().
+    void hold() { _held = true; }
+    void release();
+
+    // Paths requested so far, in arrival order.
+    QStringList requests() const { return _requests; }
+    int requestCount(const QString &path) const { return _requests.count(path); }
+    void clearRequests() { _requests.clear(); }
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QString &path);
+    Response responseFor(const QString &path) const;
+
+    QTcpServer *_server;
+    QHash<QString, Response> _routes;
+    QString _folder;
+    QStringList _requests;
+    bool _held = false;
+    QList<QPair<QPointer<QTcpSocket>, QString>> _waiting;
+};
