@@ -15,7 +15,7 @@
 struct NewShooter
 {
     QString name;
-    std::optional<qint64> profileId;
+    std::optional<qint64> profileId{};
 };
 
 struct NewRound
@@ -33,9 +33,9 @@ struct NewRound
 // The named changes of ShootRepository::updateRound; absent ones stay.
 struct RoundChanges
 {
-    std::optional<QString> name;
-    std::optional<int> targetCount;
-    std::optional<QJsonObject> options;
+    std::optional<QString> name{};
+    std::optional<int> targetCount{};
+    std::optional<QJsonObject> options{};
 };
 
 // The undo token of a deletion: the rounds it stamped and the stamp.

@@ -11,9 +11,9 @@
 // The named changes of ArcherProfile::copyWith; a clear flag wins over a value.
 struct ArcherProfileChanges
 {
-    std::optional<qint64> id;
-    std::optional<qint64> activeBowId;
-    std::optional<qint64> activeArrowId;
+    std::optional<qint64> id{};
+    std::optional<qint64> activeBowId{};
+    std::optional<qint64> activeArrowId{};
     bool clearActiveBow = false;
     bool clearActiveArrow = false;
 };

@@ -12,28 +12,28 @@
 // The named changes of ArrowProfile::copyWith; an absent value keeps the field.
 struct ArrowProfileChanges
 {
-    std::optional<qint64> id;
-    std::optional<double> totalWeightGrains;
-    std::optional<double> lengthIn;
-    std::optional<double> gpi;
-    std::optional<double> pointGrains;
-    std::optional<double> insertGrains;
-    std::optional<double> collarGrains;
-    std::optional<double> nockGrains;
-    std::optional<double> vaneGrains;
-    std::optional<int> vaneCount;
-    std::optional<double> wrapGrains;
+    std::optional<qint64> id{};
+    std::optional<double> totalWeightGrains{};
+    std::optional<double> lengthIn{};
+    std::optional<double> gpi{};
+    std::optional<double> pointGrains{};
+    std::optional<double> insertGrains{};
+    std::optional<double> collarGrains{};
+    std::optional<double> nockGrains{};
+    std::optional<double> vaneGrains{};
+    std::optional<int> vaneCount{};
+    std::optional<double> wrapGrains{};
 };
 
 // The component weights of ArrowProfile::estimateWeight; an absent one takes its default.
 struct ArrowWeightParts
 {
-    std::optional<double> insertGrains;  // 20
-    std::optional<double> collarGrains;  // 0
-    std::optional<double> nockGrains;    // 8
-    std::optional<double> vaneGrains;    // 6, one vane
-    std::optional<int> vaneCount;        // 3
-    std::optional<double> wrapGrains;    // 0
+    std::optional<double> insertGrains{};  // 20
+    std::optional<double> collarGrains{};  // 0
+    std::optional<double> nockGrains{};    // 8
+    std::optional<double> vaneGrains{};    // 6, one vane
+    std::optional<int> vaneCount{};        // 3
+    std::optional<double> wrapGrains{};    // 0
 };
 
 // One arrow set-up (table `arrows`).

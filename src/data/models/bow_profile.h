@@ -12,21 +12,21 @@
 // The named changes of BowProfile::copyWith; a clear flag wins over a value.
 struct BowProfileChanges
 {
-    std::optional<qint64> id;
-    std::optional<double> drawLengthIn;
-    std::optional<double> sightRadiusIn;
-    std::optional<double> peepHeightIn;
-    std::optional<double> arrowSpeedFps;
-    std::optional<double> axleToAxleIn;
-    std::optional<double> braceHeightIn;
-    std::optional<QList<qint64>> stringColors;
-    std::optional<QString> finish;
-    std::optional<QString> limbFinish;
-    std::optional<qint64> servingColor;
-    std::optional<qint64> cableColor;
-    std::optional<qint64> servingColorTop;
-    std::optional<qint64> servingColorBottom;
-    std::optional<QString> photo;
+    std::optional<qint64> id{};
+    std::optional<double> drawLengthIn{};
+    std::optional<double> sightRadiusIn{};
+    std::optional<double> peepHeightIn{};
+    std::optional<double> arrowSpeedFps{};
+    std::optional<double> axleToAxleIn{};
+    std::optional<double> braceHeightIn{};
+    std::optional<QList<qint64>> stringColors{};
+    std::optional<QString> finish{};
+    std::optional<QString> limbFinish{};
+    std::optional<qint64> servingColor{};
+    std::optional<qint64> cableColor{};
+    std::optional<qint64> servingColorTop{};
+    std::optional<qint64> servingColorBottom{};
+    std::optional<QString> photo{};
     bool clearFinish = false;
     bool clearLimbFinish = false;
     bool clearServing = false;
