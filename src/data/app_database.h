@@ -40,6 +40,42 @@ private:
     // older file step by step. Both run inside the exclusive transaction of open().
     static void _createSchema(SqlConnection &db);
     static void _upgradeSchema(SqlConnection &db, int oldVersion, int newVersion);
+    // Runs one ALTER statement and ignores a statement error (above all a column that
+    // exists already); an error that ends the open transaction is passed on.
+    static void _alter(SqlConnection &db, const QString &statement);
+    // Version 23: sync columns, uuid indexes and the backfill of uuid and updated_at.
+    static void _migrateV23(SqlConnection &db);
+
+    // Table builders (schema_tables.cpp): each creates, in their current form, the
+    // tables and indexes its schema version introduced. Create and upgrade share them.
+    // The seven tables only the create step makes, with plain CREATE TABLE: every file
+    // at version 1 or later already holds them.
+    static void _createSettingsBowAndArrowTables(SqlConnection &db);
+    static void _createTapeAndRoundTables(SqlConnection &db);
+    static void _createV3Tables(SqlConnection &db);
+    static void _createV4Tables(SqlConnection &db);
+    static void _createV5Tables(SqlConnection &db);
+    static void _createV7Tables(SqlConnection &db);
+    static void _createV9Tables(SqlConnection &db);
+    static void _createV10Tables(SqlConnection &db);
+    static void _createV15Tables(SqlConnection &db);
+    static void _createV19Tables(SqlConnection &db);
+    static void _createV21Tables(SqlConnection &db);
+    static void _createSyncTables(SqlConnection &db);
+    static void _createV24Tables(SqlConnection &db);
+    static void _createV27Tables(SqlConnection &db);
+    static void _createV29Tables(SqlConnection &db);
+    static void _createV30Tables(SqlConnection &db);
+    static void _createV31Tables(SqlConnection &db);
+    static void _createV32Tables(SqlConnection &db);
+    static void _createV33Tables(SqlConnection &db);
+    static void _createV37Tables(SqlConnection &db);
+    static void _createV38Tables(SqlConnection &db);
+    static void _createV41Tables(SqlConnection &db);
+    static void _createV42Tables(SqlConnection &db);
+    static void _createV43Tables(SqlConnection &db);
+    static void _createV44Tables(SqlConnection &db);
+    static void _createV45Tables(SqlConnection &db);
 
     std::unique_ptr<SqlConnection> _db;
 };
