@@ -2,32 +2,12 @@
 
 #include "data/list_filter.h"
 
-namespace {
-
-const QString table = QStringLiteral("chrono_readings");
-
-} // namespace
-
-void ChronoReadingRepository::load()
+ChronoReadingRepository::ChronoReadingRepository(AppDatabase &db, const Clock &clock, QObject *parent)
+    : EntryListRepository(db, clock, parent, QStringLiteral("chrono_readings"), QStringLiteral("recorded_at DESC"))
 {
-    _readings = readRows<ChronoReadingEntry>(
-        table, QStringLiteral("SELECT * FROM chrono_readings WHERE deleted_at IS NULL ORDER BY recorded_at DESC"), {},
-        &ChronoReadingEntry::fromRow);
-    notify();
 }
 
 QList<ChronoReadingEntry> ChronoReadingRepository::forBow(qint64 bowId) const
 {
-    return filtered(_readings, [&](const ChronoReadingEntry &reading) { return reading.bowId == bowId; });
-}
-
-void ChronoReadingRepository::add(const ChronoReadingEntry &entry)
-{
-    write([&] { insertMirrored(table, entry.toRow()); });
-}
-
-void ChronoReadingRepository::remove(qint64 id)
-{
-    softDelete(table, id);
-    load();
+    return filtered(_entries, [&](const ChronoReadingEntry &reading) { return reading.bowId == bowId; });
 }

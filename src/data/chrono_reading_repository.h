@@ -1,24 +1,19 @@
 #pragma once
 
+#include "data/entry_list_repository.h"
 #include "data/models/chrono_reading_entry.h"
-#include "data/repository.h"
 
 // The store of saved chronograph readings (table `chrono_readings`), newest first.
-class ChronoReadingRepository : public Repository
+class ChronoReadingRepository : public EntryListRepository<ChronoReadingEntry>
 {
     Q_OBJECT
 public:
-    using Repository::Repository;
+    explicit ChronoReadingRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr);
 
-    void load() override;
-
-    const QList<ChronoReadingEntry> &readings() const { return _readings; }
+    const QList<ChronoReadingEntry> &readings() const { return _entries; }
     // The bow's readings, newest recorded first.
     QList<ChronoReadingEntry> forBow(qint64 bowId) const;
 
-    void add(const ChronoReadingEntry &entry);
-    void remove(qint64 id);
-
-private:
-    QList<ChronoReadingEntry> _readings;
+    void add(const ChronoReadingEntry &entry) { insertEntry(entry); }
+    void remove(qint64 id) { softDeleteEntry(id); }
 };

@@ -2,21 +2,13 @@
 
 #include "data/list_filter.h"
 
-void CoachingLogRepository::load()
+CoachingLogRepository::CoachingLogRepository(AppDatabase &db, const Clock &clock, QObject *parent)
+    : EntryListRepository(db, clock, parent, QStringLiteral("coaching_log"), QStringLiteral("created_at DESC"),
+                          loadLimit)
 {
-    _entries = readRows<CoachingLogEntry>(
-        QStringLiteral("coaching_log"),
-        QStringLiteral("SELECT * FROM coaching_log WHERE deleted_at IS NULL ORDER BY created_at DESC LIMIT ?"),
-        {loadLimit}, &CoachingLogEntry::fromRow);
-    notify();
 }
 
 QList<CoachingLogEntry> CoachingLogRepository::forArcher(std::optional<qint64> archerId) const
 {
     return filtered(_entries, [&](const CoachingLogEntry &entry) { return entry.archerId == archerId; });
-}
-
-void CoachingLogRepository::add(const CoachingLogEntry &entry)
-{
-    write([&] { insertMirrored(QStringLiteral("coaching_log"), entry.toRow()); });
 }

@@ -2,18 +2,9 @@
 
 #include "data/list_filter.h"
 
-namespace {
-
-const QString table = QStringLiteral("form_check_entries");
-
-} // namespace
-
-void FormCheckRepository::load()
+FormCheckRepository::FormCheckRepository(AppDatabase &db, const Clock &clock, QObject *parent)
+    : EntryListRepository(db, clock, parent, QStringLiteral("form_check_entries"), QStringLiteral("recorded_at DESC"))
 {
-    _entries = readRows<FormCheckEntry>(
-        table, QStringLiteral("SELECT * FROM form_check_entries WHERE deleted_at IS NULL ORDER BY recorded_at DESC"),
-        {}, &FormCheckEntry::fromRow);
-    notify();
 }
 
 QList<FormCheckEntry> FormCheckRepository::forArcher(qint64 archerId) const
@@ -23,8 +14,7 @@ QList<FormCheckEntry> FormCheckRepository::forArcher(qint64 archerId) const
 
 FormCheckEntry FormCheckRepository::add(const FormCheckEntry &entry)
 {
-    qint64 id = 0;
-    write([&] { id = insertMirrored(table, entry.toRow()); });
+    const qint64 id = insertEntry(entry);
     for (const FormCheckEntry &loaded : std::as_const(_entries)) {
         if (loaded.id == id)
             return loaded;
@@ -36,16 +26,10 @@ FormCheckEntry FormCheckRepository::add(const FormCheckEntry &entry)
     return stored;
 }
 
-void FormCheckRepository::remove(qint64 id)
-{
-    softDelete(table, id);
-    load();
-}
-
 void FormCheckRepository::updateCoachingNote(qint64 id, const std::optional<QString> &note)
 {
     write([&] {
-        _raw().update(table, {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), nowMs()}},
+        _raw().update(table(), {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), nowMs()}},
                       QStringLiteral("id = ?"), {id});
     });
 }

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "data/entry_list_repository.h"
 #include "data/models/form_check_entry.h"
-#include "data/repository.h"
 
 // The store of scored form checks (table `form_check_entries`), newest first.
-class FormCheckRepository : public Repository
+class FormCheckRepository : public EntryListRepository<FormCheckEntry>
 {
     Q_OBJECT
 public:
-    using Repository::Repository;
-
-    void load() override;
+    explicit FormCheckRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr);
 
     // The loaded entries, newest recorded first (a copy).
     QList<FormCheckEntry> all() const { return _entries; }
@@ -18,10 +16,7 @@ public:
 
     // Inserts the entry with a new uuid; returns it as loaded back.
     FormCheckEntry add(const FormCheckEntry &entry);
-    void remove(qint64 id);
+    void remove(qint64 id) { softDeleteEntry(id); }
     // Sets (or, with none, clears) the coaching note.
     void updateCoachingNote(qint64 id, const std::optional<QString> &note);
-
-private:
-    QList<FormCheckEntry> _entries;
 };
