@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// Yards or meters; stored by value name ("yards", "meters").
+// Stored by its value name ("yards", "meters").
 enum class DistanceUnit { yards, meters };
 
 QString distanceUnitName(DistanceUnit unit);
-// The unit whose name equals `name` exactly, or none.
+// The unit whose name equals `name` exactly; nothing for any other text.
 std::optional<DistanceUnit> distanceUnitFromName(const QString &name);

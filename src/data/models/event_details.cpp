@@ -1,0 +1,16 @@
+#include "data/models/event_details.h"
+
+EventDetails EventDetails::fromJson(const QJsonObject &json)
+{
+    const auto text = [&](const char *key) { return json.value(QLatin1String(key)).toString(); };
+    return {text("description"), text("address"), text("organizer"), text("contact"), text("registrationUrl")};
+}
+
+QJsonObject EventDetails::toJson() const
+{
+    return {{QStringLiteral("description"), description},
+            {QStringLiteral("address"), address},
+            {QStringLiteral("organizer"), organizer},
+            {QStringLiteral("contact"), contact},
+            {QStringLiteral("registrationUrl"), registrationUrl}};
+}

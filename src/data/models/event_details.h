@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// Details of a calendar event, kept as JSON with its event mark.
+struct EventDetails
+{
+    QString description;
+    QString address;
+    QString organizer;
+    QString contact;
+    QString registrationUrl;
+
+    // Missing keys read as "".
+    static EventDetails fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+
+    bool operator==(const EventDetails &) const = default;
+};
