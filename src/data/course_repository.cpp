@@ -50,9 +50,9 @@ std::optional<Course> CourseRepository::save(const Course &course)
     write([&] {
         if (course.id) {
             courseId = *course.id;
-            updateMirrored(coursesTable, course.toRow(), courseId);
+            updateMirrored(coursesTable, course.toRow(clock()), courseId);
         } else {
-            courseId = insertMirrored(coursesTable, course.toRow(), true);
+            courseId = insertMirrored(coursesTable, course.toRow(clock()), true);
         }
         saveTargets(courseId, course.targets);
     });
@@ -68,13 +68,13 @@ void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &t
 
     QSet<qint64> kept;
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        const CourseTarget target = targets[i].copyWith(int(i));
+        const CourseTarget target = targets[i].copyWith(int(i), clock());
         // A target keeps its row only once, and only a live row of this course.
         if (target.id && live.contains(*target.id) && !kept.contains(*target.id)) {
             kept.insert(*target.id);
-            updateMirrored(targetsTable, target.toRow(courseId), *target.id);
+            updateMirrored(targetsTable, target.toRow(courseId, clock()), *target.id);
         } else {
-            insertMirrored(targetsTable, target.toRow(courseId));
+            insertMirrored(targetsTable, target.toRow(courseId, clock()));
         }
     }
 

@@ -33,7 +33,7 @@ protected:
     qint64 insertEntry(const Entry &entry)
     {
         qint64 id = 0;
-        write([&] { id = insertMirrored(_table, entry.toRow()); });
+        write([&] { id = insertMirrored(_table, entry.toRow(clock())); });
         return id;
     }
     void softDeleteEntry(qint64 id)

@@ -1,13 +1,13 @@
 #include "data/match_repository.h"
 
-#include "data/models/row_columns.h"
+#include "data/models/model_support.h"
 
 MatchRecord MatchRepository::recordFromRow(const SqlRow &row)
 {
     const RowReader r(row);
     MatchRecord record;
     record.id = r.integer(QStringLiteral("id"));
-    record.startedAt = dateTimeFromMs(r.integer(QStringLiteral("started_at")));
+    record.startedAt = readTime(r, QStringLiteral("started_at"));
     static_cast<void>(r.integer(QStringLiteral("updated_at"))); // a row without a readable stamp is damaged
     record.match = MatchPlay::decode(r.text(QStringLiteral("data_json")));
     if (const auto problem = record.match.rangeProblem())

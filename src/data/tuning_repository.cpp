@@ -70,9 +70,9 @@ TuningSession TuningRepository::save(const TuningSession &session)
     write([&] {
         if (session.id) {
             id = *session.id;
-            updateMirrored(table, session.toRow(), id);
+            updateMirrored(table, session.toRow(clock()), id);
         } else {
-            id = insertMirrored(table, session.toRow());
+            id = insertMirrored(table, session.toRow(clock()));
         }
     });
     if (auto loaded = byId(id))

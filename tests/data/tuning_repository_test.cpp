@@ -92,14 +92,20 @@ TEST_F(TuningStore, SaveInsertsWithUuidUpdatesKeepingItAndFinishesAndReopens)
     EXPECT_EQ(saved.steps, fresh.steps);
 
     clock.advanceMs(5000);
-    const TuningSession finished = repo->save(saved.copyWith({.finishedAt = at(12), .notes = QStringLiteral("done")}));
+    TuningSessionChanges finish;
+    finish.finishedAt = at(12);
+    finish.notes = QStringLiteral("done");
+    const TuningSession finished = repo->save(saved.copyWith(finish, clock));
     EXPECT_EQ(finished.uuid, saved.uuid);
     EXPECT_EQ(finished.finishedAt, at(12));
     EXPECT_EQ(finished.updatedAt->toMSecsSinceEpoch(), clock.nowMs());
     EXPECT_FALSE(repo->openFor(bow, QStringLiteral("paper")));
     EXPECT_TRUE(repo->openSessions(bow).isEmpty());
 
-    const TuningSession reopened = repo->save(finished.copyWith({.finishedAt = at(13), .reopen = true}));
+    TuningSessionChanges reopen;
+    reopen.finishedAt = at(13);
+    reopen.reopen = true;
+    const TuningSession reopened = repo->save(finished.copyWith(reopen, clock));
     EXPECT_TRUE(reopened.isOpen());
     EXPECT_EQ(reopened.notes, QStringLiteral("done"));
 }

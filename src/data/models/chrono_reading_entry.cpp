@@ -1,5 +1,7 @@
 #include "data/models/chrono_reading_entry.h"
 
+#include "data/models/model_support.h"
+
 AcousticsRating acousticsRatingOf(double snr)
 {
     if (snr >= 15)
@@ -15,7 +17,7 @@ ChronoReadingEntry ChronoReadingEntry::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     ChronoReadingEntry e;
-    e.readSyncColumns(r);
+    readSyncColumns(e, r);
     e.id = r.optInteger(QStringLiteral("id"));
     e.bowId = r.integer(QStringLiteral("bow_id"));
     e.arrowId = r.optInteger(QStringLiteral("arrow_id"));
@@ -25,16 +27,14 @@ ChronoReadingEntry ChronoReadingEntry::fromRow(const SqlRow &row)
     e.metric = r.textOr(QStringLiteral("unit")) == QLatin1String("m");
     e.temperatureC = r.real(QStringLiteral("temperature_c"));
     e.flightMs = r.real(QStringLiteral("flight_ms"));
-    e.recordedAt = dateTimeFromMs(r.integer(QStringLiteral("recorded_at")));
+    e.recordedAt = readTime(r, QStringLiteral("recorded_at"));
     e.acousticsSnr = r.optReal(QStringLiteral("acoustics_snr"));
     return e;
 }
 
-SqlRow ChronoReadingEntry::toRow() const
+SqlRow ChronoReadingEntry::toRow(const Clock &clock) const
 {
     SqlRow row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
     row.insert(QStringLiteral("bow_id"), bowId);
     row.insert(QStringLiteral("arrow_id"), sqlValue(arrowId));
     row.insert(QStringLiteral("speed_fps"), speedFps);
@@ -43,9 +43,9 @@ SqlRow ChronoReadingEntry::toRow() const
     row.insert(QStringLiteral("unit"), metric ? QStringLiteral("m") : QStringLiteral("yd"));
     row.insert(QStringLiteral("temperature_c"), temperatureC);
     row.insert(QStringLiteral("flight_ms"), flightMs);
-    row.insert(QStringLiteral("recorded_at"), msOf(recordedAt));
+    row.insert(QStringLiteral("recorded_at"), recordedAt.toMSecsSinceEpoch());
     row.insert(QStringLiteral("acoustics_snr"), sqlValue(acousticsSnr));
-    writeSyncColumns(row);
+    writeSyncColumns(*this, row, clock);
     return row;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <optional>
 
 // Quality of a chronograph recording, from its signal-to-noise ratio.
 enum class AcousticsRating { poor, fair, good, excellent };
@@ -9,7 +15,7 @@ enum class AcousticsRating { poor, fair, good, excellent };
 AcousticsRating acousticsRatingOf(double snr);
 
 // An arrow speed saved from the chronograph.
-struct ChronoReadingEntry : MirroredRow
+struct ChronoReadingEntry
 {
     std::optional<qint64> id;
     qint64 bowId = 0;
@@ -23,8 +29,12 @@ struct ChronoReadingEntry : MirroredRow
     QDateTime recordedAt;
     std::optional<double> acousticsSnr;
 
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
     static ChronoReadingEntry fromRow(const SqlRow &row);
-    SqlRow toRow() const;
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
     // None when the recording has no ratio.
     std::optional<AcousticsRating> acoustics() const;
 };

@@ -1,5 +1,7 @@
 #include "data/models/course.h"
 
+#include "data/models/model_support.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -18,7 +20,7 @@ CourseTarget CourseTarget::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     CourseTarget t;
-    t.readSyncColumns(r);
+    readSyncColumns(t, r);
     t.id = r.optInteger(QStringLiteral("id"));
     t.position = int(r.integer(QStringLiteral("position")));
     t.label = r.text(QStringLiteral("label"));
@@ -34,11 +36,9 @@ CourseTarget CourseTarget::fromRow(const SqlRow &row)
     return t;
 }
 
-SqlRow CourseTarget::toRow(qint64 courseId) const
+SqlRow CourseTarget::toRow(qint64 courseId, const Clock &clock) const
 {
     SqlRow row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
     row.insert(QStringLiteral("course_id"), courseId);
     row.insert(QStringLiteral("position"), position);
     row.insert(QStringLiteral("label"), label);
@@ -51,15 +51,15 @@ SqlRow CourseTarget::toRow(qint64 courseId) const
     row.insert(QStringLiteral("facing"), facing);
     row.insert(QStringLiteral("stake"), stake);
     row.insert(QStringLiteral("photo"), sqlValue(photo));
-    writeSyncColumns(row);
+    writeSyncColumns(*this, row, clock);
     return row;
 }
 
-CourseTarget CourseTarget::copyWith(int newPosition) const
+CourseTarget CourseTarget::copyWith(int newPosition, const Clock &clock) const
 {
     CourseTarget copy = *this;
     copy.position = newPosition;
-    copy.updatedAt.reset();
+    copy.updatedAt = clock.now();
     copy.deletedAt.reset();
     return copy;
 }
@@ -92,7 +92,7 @@ Course Course::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     Course c;
-    c.readSyncColumns(r);
+    readSyncColumns(c, r);
     c.id = r.optInteger(QStringLiteral("id"));
     c.name = r.text(QStringLiteral("name"));
     c.club = r.textOr(QStringLiteral("club"));
@@ -103,17 +103,15 @@ Course Course::fromRow(const SqlRow &row)
     return c;
 }
 
-SqlRow Course::toRow() const
+SqlRow Course::toRow(const Clock &clock) const
 {
     SqlRow row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
     row.insert(QStringLiteral("name"), name);
     row.insert(QStringLiteral("club"), club);
     row.insert(QStringLiteral("location"), location);
     row.insert(QStringLiteral("notes"), notes);
     row.insert(QStringLiteral("scoring_system"), scoringSystem);
     row.insert(QStringLiteral("photo"), sqlValue(photo));
-    writeSyncColumns(row);
+    writeSyncColumns(*this, row, clock);
     return row;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 
+#include <optional>
+
 // One target of a 3D course.
-struct CourseTarget : MirroredRow
+struct CourseTarget
 {
     std::optional<qint64> id;
     int position = 0; // place on the course, from 0
@@ -20,10 +25,14 @@ struct CourseTarget : MirroredRow
     std::optional<QString> photo;
     QString notes;
 
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
     static CourseTarget fromRow(const SqlRow &row);
-    SqlRow toRow(qint64 courseId) const;
-    // A copy at `newPosition`, live and without a time stamp (written with the time of the save).
-    CourseTarget copyWith(int newPosition) const;
+    SqlRow toRow(qint64 courseId, const Clock &clock = Clock::system()) const;
+    // A live copy at `newPosition`, stamped now.
+    CourseTarget copyWith(int newPosition, const Clock &clock = Clock::system()) const;
 
     // The name on the scorecard and in the editor.
     QString title() const;
@@ -32,7 +41,7 @@ struct CourseTarget : MirroredRow
 };
 
 // A 3D course with its targets by position.
-struct Course : MirroredRow
+struct Course
 {
     std::optional<qint64> id;
     QString name;
@@ -43,6 +52,10 @@ struct Course : MirroredRow
     QList<CourseTarget> targets; // empty in a course read by fromRow alone
     std::optional<QString> photo;
 
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
     static Course fromRow(const SqlRow &row);
-    SqlRow toRow() const;
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
 };

@@ -1,5 +1,7 @@
 #include "data/models/form_check_entry.h"
 
+#include "data/models/model_support.h"
+
 QJsonObject FormCheckMetric::toJson() const
 {
     return {{QStringLiteral("name"), name},
@@ -22,7 +24,7 @@ FormCheckEntry FormCheckEntry::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     FormCheckEntry e;
-    e.readSyncColumns(r);
+    readSyncColumns(e, r);
     e.id = r.optInteger(QStringLiteral("id"));
     e.archerId = r.integer(QStringLiteral("archer_id"));
     e.overall = r.real(QStringLiteral("overall"));
@@ -33,28 +35,26 @@ FormCheckEntry FormCheckEntry::fromRow(const SqlRow &row)
             throw RowReadError("column metrics_json: a metric is not an object");
         e.metrics.append(FormCheckMetric::fromJson(metric.toObject()));
     }
-    e.recordedAt = dateTimeFromMs(r.integer(QStringLiteral("recorded_at")));
+    e.recordedAt = readTime(r, QStringLiteral("recorded_at"));
     e.sourcePath = r.optText(QStringLiteral("source_path"));
     e.thumbnailPath = r.optText(QStringLiteral("thumbnail_path"));
     e.coachingNote = r.optText(QStringLiteral("coaching_note"));
     return e;
 }
 
-SqlRow FormCheckEntry::toRow() const
+SqlRow FormCheckEntry::toRow(const Clock &clock) const
 {
     QJsonArray metricList;
     for (const FormCheckMetric &metric : metrics)
         metricList.append(metric.toJson());
     SqlRow row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
     row.insert(QStringLiteral("archer_id"), archerId);
     row.insert(QStringLiteral("overall"), overall);
     row.insert(QStringLiteral("metrics_json"), sqlJson(metricList));
-    row.insert(QStringLiteral("recorded_at"), msOf(recordedAt));
+    row.insert(QStringLiteral("recorded_at"), recordedAt.toMSecsSinceEpoch());
     row.insert(QStringLiteral("source_path"), sqlValue(sourcePath));
     row.insert(QStringLiteral("thumbnail_path"), sqlValue(thumbnailPath));
     row.insert(QStringLiteral("coaching_note"), sqlValue(coachingNote));
-    writeSyncColumns(row);
+    writeSyncColumns(*this, row, clock);
     return row;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
+
+#include <optional>
 
 // One scored aspect of a form check.
 struct FormCheckMetric
@@ -19,7 +24,7 @@ struct FormCheckMetric
 };
 
 // A scored form check from a photo, with the coaching note added later.
-struct FormCheckEntry : MirroredRow
+struct FormCheckEntry
 {
     std::optional<qint64> id;
     qint64 archerId = 0;
@@ -30,6 +35,10 @@ struct FormCheckEntry : MirroredRow
     std::optional<QString> thumbnailPath;
     std::optional<QString> coachingNote;
 
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
     static FormCheckEntry fromRow(const SqlRow &row);
-    SqlRow toRow() const;
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
 };

@@ -1,5 +1,7 @@
 #include "data/models/shot_tracker_entry.h"
 
+#include "data/models/model_support.h"
+
 #include <cmath>
 
 namespace {
@@ -28,10 +30,10 @@ ShotTrackerEntry ShotTrackerEntry::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     ShotTrackerEntry e;
-    e.readSyncColumns(r);
+    readSyncColumns(e, r);
     e.id = r.integer(QStringLiteral("id"));
     e.archerId = r.integer(QStringLiteral("archer_id"));
-    e.recordedAt = dateTimeFromMs(r.integer(QStringLiteral("recorded_at")));
+    e.recordedAt = readTime(r, QStringLiteral("recorded_at"));
     e.durationMs = r.integer(QStringLiteral("duration_ms"));
     if (r.isNull(QStringLiteral("samples_json")))
         throw RowReadError("column samples_json: missing value");

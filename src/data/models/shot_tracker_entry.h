@@ -1,8 +1,13 @@
 #pragma once
 
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
+
+#include <optional>
 
 // One gyroscope reading: sample time and rotation rates about the three axes.
 struct GyroSample
@@ -19,7 +24,7 @@ struct GyroSample
 };
 
 // A gyroscope recording of shot steadiness (arrives through sync; never written here).
-struct ShotTrackerEntry : MirroredRow
+struct ShotTrackerEntry
 {
     qint64 id = 0;
     qint64 archerId = 0;
@@ -29,6 +34,10 @@ struct ShotTrackerEntry : MirroredRow
     double rmsDps = 0;
     double peakDps = 0;
     double score = 0;
+
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
 
     static ShotTrackerEntry fromRow(const SqlRow &row);
 };

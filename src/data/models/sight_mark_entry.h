@@ -1,10 +1,16 @@
 #pragma once
 
 #include "data/models/distance_unit.h"
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <optional>
 
 // A confirmed sight mark of a bow at one distance.
-struct SightMarkEntry : MirroredRow
+struct SightMarkEntry
 {
     std::optional<qint64> id;
     qint64 bowId = 0;
@@ -15,6 +21,10 @@ struct SightMarkEntry : MirroredRow
     QDateTime loggedAt;
 
     // A unit other than "yards" or "meters" makes the row unreadable.
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
     static SightMarkEntry fromRow(const SqlRow &row);
-    SqlRow toRow() const;
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
 };

@@ -1,5 +1,7 @@
 #include "data/models/tuning_session.h"
 
+#include "data/models/model_support.h"
+
 #include <QJsonValue>
 
 namespace {
@@ -21,12 +23,12 @@ TuningSession TuningSession::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
     TuningSession s;
-    s.readSyncColumns(r);
+    readSyncColumns(s, r);
     s.id = r.optInteger(QStringLiteral("id"));
     s.bowId = r.integer(QStringLiteral("bow_id"));
     s.workflow = r.text(QStringLiteral("workflow"));
-    s.startedAt = dateTimeFromMs(r.integer(QStringLiteral("started_at")));
-    s.finishedAt = dateTimeFromMs(r.optInteger(QStringLiteral("finished_at")));
+    s.startedAt = readTime(r, QStringLiteral("started_at"));
+    s.finishedAt = readOptTime(r, QStringLiteral("finished_at"));
     const QJsonObject steps = r.jsonObject(QStringLiteral("steps_json"));
     for (auto step = steps.begin(); step != steps.end(); ++step) {
         if (!step->isObject())
@@ -41,7 +43,7 @@ TuningSession TuningSession::fromRow(const SqlRow &row)
     return s;
 }
 
-SqlRow TuningSession::toRow() const
+SqlRow TuningSession::toRow(const Clock &clock) const
 {
     QJsonObject stepsJson;
     for (auto step = steps.begin(); step != steps.end(); ++step) {
@@ -51,19 +53,17 @@ SqlRow TuningSession::toRow() const
         stepsJson.insert(step.key(), answers);
     }
     SqlRow row;
-    if (id)
-        row.insert(QStringLiteral("id"), *id);
     row.insert(QStringLiteral("bow_id"), bowId);
     row.insert(QStringLiteral("workflow"), workflow);
-    row.insert(QStringLiteral("started_at"), msOf(startedAt));
+    row.insert(QStringLiteral("started_at"), startedAt.toMSecsSinceEpoch());
     row.insert(QStringLiteral("finished_at"), sqlTime(finishedAt));
     row.insert(QStringLiteral("steps_json"), sqlJson(stepsJson));
     row.insert(QStringLiteral("notes"), notes);
-    writeSyncColumns(row);
+    writeSyncColumns(*this, row, clock);
     return row;
 }
 
-TuningSession TuningSession::copyWith(const Changes &changes) const
+TuningSession TuningSession::copyWith(const TuningSessionChanges &changes, const Clock &clock) const
 {
     TuningSession copy = *this;
     copy.finishedAt = changes.reopen ? std::nullopt : (changes.finishedAt ? changes.finishedAt : finishedAt);
@@ -71,7 +71,7 @@ TuningSession TuningSession::copyWith(const Changes &changes) const
         copy.steps = *changes.steps;
     if (changes.notes)
         copy.notes = *changes.notes;
-    copy.updatedAt.reset();
+    copy.updatedAt = clock.now();
     copy.deletedAt.reset();
     return copy;
 }

@@ -1,35 +1,45 @@
 #pragma once
 
-#include "data/models/row_columns.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QMap>
 
-// One run of a guided tuning workflow on one bow. Open while `finishedAt` is none.
-struct TuningSession : MirroredRow
-{
-    // Per step id, the answers of that step by name.
-    using Steps = QMap<QString, QMap<QString, QString>>;
+#include <optional>
 
+// Per step id, the answers of that step by name.
+using TuningSteps = QMap<QString, QMap<QString, QString>>;
+
+// The named changes of TuningSession::copyWith; `reopen` wins over `finishedAt`.
+struct TuningSessionChanges
+{
+    std::optional<QDateTime> finishedAt;
+    std::optional<QString> notes;
+    bool reopen = false;
+    std::optional<TuningSteps> steps;
+};
+
+// One run of a guided tuning workflow on one bow. Open while `finishedAt` is none.
+struct TuningSession
+{
     std::optional<qint64> id;
     qint64 bowId = 0;
     QString workflow;
     QDateTime startedAt;
     std::optional<QDateTime> finishedAt;
-    Steps steps;
+    TuningSteps steps;
     QString notes;
 
-    struct Changes
-    {
-        std::optional<QDateTime> finishedAt;
-        std::optional<QString> notes;
-        bool reopen = false;
-        std::optional<Steps> steps;
-    };
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
 
     static TuningSession fromRow(const SqlRow &row);
-    SqlRow toRow() const;
-    // A live copy with the given changes and no time stamp; `reopen` makes it open again.
-    TuningSession copyWith(const Changes &changes) const;
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
+    // A live copy with the given changes, stamped now; `reopen` makes it open again.
+    TuningSession copyWith(const TuningSessionChanges &changes, const Clock &clock = Clock::system()) const;
 
     bool isOpen() const { return !finishedAt.has_value(); }
     // Tells open sessions apart: bow id, ":" and workflow, e.g. "12:paper".
