@@ -1,0 +1,100 @@
+#include "data/course_repository.h"
+
+#include <QSet>
+
+namespace {
+
+const QString coursesTable = QStringLiteral("courses");
+const QString targetsTable = QStringLiteral("course_targets");
+
+} // namespace
+
+std::vector<Repository::ChildLink> CourseRepository::targetLinks()
+{
+    return {{targetsTable, QStringLiteral("course_id")}};
+}
+
+QList<CourseTarget> CourseRepository::readTargets(qint64 courseId) const
+{
+    return readRows<CourseTarget>(targetsTable,
+                                  QStringLiteral("SELECT * FROM course_targets WHERE course_id = ? "
+                                                 "AND deleted_at IS NULL ORDER BY position ASC"),
+                                  {courseId}, &CourseTarget::fromRow);
+}
+
+void CourseRepository::load()
+{
+    QList<Course> courses = readRows<Course>(
+        coursesTable, QStringLiteral("SELECT * FROM courses WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE ASC"),
+        {}, &Course::fromRow);
+    for (Course &course : courses)
+        course.targets = readTargets(*course.id);
+    _courses = std::move(courses);
+    notify();
+}
+
+std::optional<Course> CourseRepository::byId(std::optional<qint64> id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const Course &course : _courses) {
+        if (course.id == id)
+            return course;
+    }
+    return std::nullopt;
+}
+
+std::optional<Course> CourseRepository::save(const Course &course)
+{
+    qint64 courseId = 0;
+    write([&] {
+        if (course.id) {
+            courseId = *course.id;
+            updateMirrored(coursesTable, course.toRow(clock()), courseId);
+        } else {
+            courseId = insertMirrored(coursesTable, course.toRow(clock()), true);
+        }
+        saveTargets(courseId, course.targets);
+    });
+    return byId(courseId);
+}
+
+void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &targets)
+{
+    QSet<qint64> live;
+    for (const SqlRow &row : _raw().rawQuery(
+             QStringLiteral("SELECT id FROM course_targets WHERE course_id = ? AND deleted_at IS NULL"), {courseId}))
+        live.insert(row.value(QStringLiteral("id")).toLongLong());
+
+    QSet<qint64> kept;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const CourseTarget target = targets[i].copyWith(int(i), clock());
+        // A target keeps its row only once, and only a live row of this course.
+        if (target.id && live.contains(*target.id) && !kept.contains(*target.id)) {
+            kept.insert(*target.id);
+            updateMirrored(targetsTable, target.toRow(courseId, clock()), *target.id);
+        } else {
+            insertMirrored(targetsTable, target.toRow(courseId, clock()));
+        }
+    }
+
+    const qint64 stamp = nowMs();
+    for (qint64 id : live) {
+        if (!kept.contains(id))
+            _raw().rawUpdate(QStringLiteral("UPDATE course_targets SET deleted_at = ?, updated_at = ? WHERE id = ?"),
+                             {stamp, stamp, id});
+    }
+}
+
+qint64 CourseRepository::remove(qint64 courseId)
+{
+    const qint64 stamp = softDelete(coursesTable, courseId, targetLinks());
+    load();
+    return stamp;
+}
+
+void CourseRepository::restore(qint64 courseId, qint64 stamp)
+{
+    Repository::restore(coursesTable, courseId, stamp, targetLinks());
+    load();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/sql_connection.h"
+#include "support/clock.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+// One target of a 3D course.
+struct CourseTarget
+{
+    std::optional<qint64> id;
+    int position = 0; // place on the course, from 0
+    QString label;
+    QString animal;
+    std::optional<QString> targetCatalogId;
+    std::optional<double> yards;
+    QString terrain = QStringLiteral("flat");
+    std::optional<double> angleDeg;
+    QString facing;
+    QString stake;
+    std::optional<QString> photo;
+    QString notes;
+
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
+    static CourseTarget fromRow(const SqlRow &row);
+    SqlRow toRow(qint64 courseId, const Clock &clock = Clock::system()) const;
+    // A live copy at `newPosition`, stamped now.
+    CourseTarget copyWith(int newPosition, const Clock &clock = Clock::system()) const;
+
+    // The name on the scorecard and in the editor.
+    QString title() const;
+    // How the target is shot, e.g. "33 yd · uphill 12° · left".
+    QString shotLine() const;
+};
+
+// A 3D course with its targets by position.
+struct Course
+{
+    std::optional<qint64> id;
+    QString name;
+    QString club;
+    QString location;
+    QString notes;
+    QString scoringSystem = QStringLiteral("asa");
+    QList<CourseTarget> targets; // empty in a course read by fromRow alone
+    std::optional<QString> photo;
+
+    std::optional<QString> uuid;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+
+    static Course fromRow(const SqlRow &row);
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The two systems of head-to-head match play, stored by value name.
+enum class MatchStyle { recurveSets, compoundCumulative };
+
+QString matchStyleName(MatchStyle style);
+std::optional<MatchStyle> matchStyleFromName(const QString &name);
+
+// Text that is not a stored match document.
+class MatchFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One closed end: the arrow values of side A and side B.
+struct MatchEnd
+{
+    QList<int> a;
+    QList<int> b;
+
+    QJsonObject toJson() const;
+    static MatchEnd fromJson(const QJsonObject &json);
+    bool operator==(const MatchEnd &) const = default;
+};
+
+// The one-arrow shoot-off after a level match, and who was closer on equal arrows.
+struct ShootOff
+{
+    std::optional<int> a;
+    std::optional<int> b;
+    std::optional<bool> aCloser;
+
+    QJsonObject toJson() const;
+    static ShootOff fromJson(const QJsonObject &json);
+    bool operator==(const ShootOff &) const = default;
+};
+
+// The whole state of one head-to-head match, as a value, and its stored JSON form.
+struct MatchPlay
+{
+    // Fixed numbers of the rules.
+    static constexpr int maxEnds = 5;
+    static constexpr int minArrowValue = 0;
+    static constexpr int maxArrowValue = 10;
+    // Largest end a stored match may claim; the screens start matches with 3.
+    static constexpr int maxArrowsPerEnd = 12;
+
+    MatchStyle style = MatchStyle::recurveSets;
+    QString aName;
+    QString bName;
+    int arrowsPerEnd = 3;
+    QList<MatchEnd> ends;
+    QList<int> draftA;
+    QList<int> draftB;
+    std::optional<ShootOff> shootOff;
+
+    QJsonObject toJson() const;
+    // The compact JSON text kept in `match_results.data_json`.
+    QString encode() const;
+    // Throws MatchFormatError when `text` is not such a document.
+    static MatchPlay decode(const QString &text);
+
+    // What makes a decoded match unusable (an arrow value outside 0..10, more
+    // closed ends than the rules allow, an end with the wrong number of arrows),
+    // or none. A match built by the rules always passes.
+    std::optional<QString> rangeProblem() const;
+
+    bool operator==(const MatchPlay &) const = default;
+};
+
+// One stored match: its row, its start and the decoded match.
+struct MatchRecord
+{
+    qint64 id = 0;
+    QDateTime startedAt;
+    MatchPlay match;
+};
