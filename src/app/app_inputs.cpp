@@ -1,39 +1,34 @@
 #include "app/app_inputs.h"
 
 #include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/input_memory.h"
+#include "settings/app_lock_settings.h"
+#include "support/service_registry.h"
 
-namespace {
-
-bool settingIsOn(AppDatabase &database, const char *key)
-{
-    return database.getSetting(QString::fromLatin1(key)).value_or(QString()) == QLatin1String("1");
-}
-
-bool anyLiveArcher(AppDatabase &database)
-{
-    SqlConnection &db = database.db();
-    const bool hasTable = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                    {QStringLiteral("archers")})
-                              .isValid();
-    if (!hasTable)
-        return false;
-    const bool hasDeletedAt = db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('archers') WHERE name = ?"),
-                                        {QStringLiteral("deleted_at")})
-                                  .isValid();
-    const QString sql = hasDeletedAt ? QStringLiteral("SELECT 1 FROM archers WHERE deleted_at IS NULL LIMIT 1")
-                                     : QStringLiteral("SELECT 1 FROM archers LIMIT 1");
-    return db.scalar(sql).isValid();
-}
-
-} // namespace
-
-QuivoraAppInputs appInputsFromDatabase(AppDatabase &database)
+QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
 {
     QuivoraAppInputs inputs;
-    AppDatabase *db = &database;
-    inputs.home.archerExists = [db] { return anyLiveArcher(*db); };
+    const ArcherRepository *archers = &services.get<ArcherRepository>();
+    const AppLockSettings *lock = &services.get<AppLockSettings>();
+    AppDatabase *database = &services.get<AppDatabase>();
+
+    inputs.home.archerExists = [archers] { return archers->hasProfiles(); };
     inputs.home.signedIn = [] { return false; };
-    inputs.home.guestModeActive = [db] { return settingIsOn(*db, "guest_mode"); };
-    inputs.lock.enabled = [db] { return settingIsOn(*db, "app_lock_enabled"); };
+    inputs.home.guestModeActive = [database] {
+        try {
+            return database->getSetting(QStringLiteral("guest_mode")).value_or(QString()) == QLatin1String("1");
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    inputs.lock.enabled = [lock] { return lock->enabled(); };
+    inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     return inputs;
+}
+
+void watchHomeInputs(ServiceRegistry &services, QuivoraApp &app)
+{
+    QObject::connect(&services.get<ArcherRepository>(), &ArcherRepository::changed, &app, &QuivoraApp::refreshHome);
+    QObject::connect(&services.get<AppLockSettings>(), &AppLockSettings::changed, &app, &QuivoraApp::refreshHome);
 }

@@ -2,10 +2,13 @@
 
 #include "app/quivora_app.h"
 
-class AppDatabase;
+class ServiceRegistry;
 
-// The root's inputs as far as the stores that exist today can answer them:
-// "archer exists" from the `archers` table (false without it), nobody signed in,
-// guest mode from the "guest_mode" setting and the lock from "app_lock_enabled".
-// The archer, account, guest-mode and lock stores take these over as they land.
-QuivoraAppInputs appInputsFromDatabase(AppDatabase &database);
+// The root's inputs from the registered services: "archer exists" from the archer
+// store, the lock from the lock settings, guest mode from the "guest_mode" setting,
+// nobody signed in (no account service yet), and the remembered inputs flushed on
+// pause.
+QuivoraAppInputs appInputsFromServices(ServiceRegistry &services);
+
+// Rebuilds the home choice whenever one of the stores it reads changes.
+void watchHomeInputs(ServiceRegistry &services, QuivoraApp &app);

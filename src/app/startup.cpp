@@ -6,7 +6,21 @@
 #include "app/quivora_application.h"
 #include "app/startup_failure_window.h"
 #include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/catalog/catalog_store.h"
+#include "data/chrono_reading_repository.h"
+#include "data/coaching_log_repository.h"
+#include "data/course_repository.h"
+#include "data/form_check_repository.h"
 #include "data/input_memory.h"
+#include "data/match_repository.h"
+#include "data/profile_repository.h"
+#include "data/reminder_repository.h"
+#include "data/shoot_repository.h"
+#include "data/shot_heart_rate_repository.h"
+#include "data/shot_tracker_repository.h"
+#include "data/sight_mark_repository.h"
+#include "data/tuning_repository.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "settings/ai_settings.h"
@@ -17,14 +31,18 @@
 
 #include <cstdio>
 
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
+
 namespace {
 
 // Start-up, one method per step, run in order by run(). A new service gets its
-// step here, in its documented place.
+// step here, in its documented place. Every store goes into the registry as it is
+// created, so the registry owns it from the start and releases it in reverse order.
 class Startup
 {
 public:
-    explicit Startup(AppServices &services) : _services(services) {}
+    explicit Startup(AppServices &services) : _services(services), _registry(services.registry) {}
 
     void run()
     {
@@ -32,68 +50,93 @@ public:
         openDatabase();
         loadRememberedInputs();
         createSettingsStores();
+        createRepositories();
         loadStores();
-        registerServices();
+        initCatalogs();
+        registerDatabase();
     }
 
 private:
-    // Step 4: from here on uncaught errors are logged.
+    // From here on uncaught errors are logged.
     void installHooks()
     {
         installErrorLogHooks();
     }
 
-    // Step 7.
     void openDatabase()
     {
-        _database = AppDatabase::open();
-        ErrorLog::instance().setDatabase(&_database->db());
+        _services.database = AppDatabase::open();
+        ErrorLog::instance().setDatabase(&_services.database->db());
     }
 
-    // Step 8. Pending inputs are written when the application pauses or quits.
+    // Pending inputs are written on every pause of the root, quitting included.
     void loadRememberedInputs()
     {
-        InputMemory::instance().init(_database.get());
-        auto *app = qApp;
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { InputMemory::instance().flush(); });
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive)
-                InputMemory::instance().flush();
-        });
+        InputMemory::instance().init(_services.database.get());
     }
 
-    // Step 10.
     void createSettingsStores()
     {
+        AppDatabase &db = *_services.database;
         _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         _services.deviceAuth = std::make_unique<UnavailableDeviceAuth>();
-        _themeSettings = std::make_unique<ThemeSettings>(*_database);
-        _aiSettings = std::make_unique<AiSettings>(*_database, *_services.secureStorage);
-        _appLockSettings = std::make_unique<AppLockSettings>(*_database);
+        _registry.add(std::make_unique<ThemeSettings>(db));
+        _registry.add(std::make_unique<AiSettings>(db, *_services.secureStorage));
+        _registry.add(std::make_unique<AppLockSettings>(db));
     }
 
-    // Step 12, in the documented order of starting.
+    // In the documented order of creation; the tuning and reminder stores load at once.
+    void createRepositories()
+    {
+        AppDatabase &db = *_services.database;
+        auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
+        _registry.add(std::make_unique<ProfileRepository>(db, archers));
+        _registry.add(std::make_unique<ShootRepository>(db));
+        _registry.add(std::make_unique<TuningRepository>(db)).load();
+        _registry.add(std::make_unique<ReminderRepository>(db)).load();
+        _registry.add(std::make_unique<CourseRepository>(db));
+        _registry.add(std::make_unique<SightMarkRepository>(db));
+        _registry.add(std::make_unique<CoachingLogRepository>(db));
+        _registry.add(std::make_unique<ChronoReadingRepository>(db));
+        _registry.add(std::make_unique<FormCheckRepository>(db));
+        _registry.add(std::make_unique<ShotTrackerRepository>(db));
+        _registry.add(std::make_unique<MatchRepository>(db));
+        _registry.add(std::make_unique<ShotHeartRateRepository>(db));
+    }
+
+    // The settings stores, then the repositories, in the documented order of starting.
     void loadStores()
     {
-        _themeSettings->load();
-        _aiSettings->load();
-        _appLockSettings->load();
+        _registry.get<ThemeSettings>().load();
+        _registry.get<AiSettings>().load();
+        _registry.get<AppLockSettings>().load();
+        _registry.get<ProfileRepository>().load();
+        _registry.get<ShootRepository>().load();
+        _registry.get<ArcherRepository>().load();
+        _registry.get<CourseRepository>().load();
+        _registry.get<SightMarkRepository>().load();
+        _registry.get<CoachingLogRepository>().load();
+        _registry.get<ChronoReadingRepository>().load();
+        _registry.get<FormCheckRepository>().load();
+        _registry.get<ShotTrackerRepository>().load();
+        _registry.get<MatchRepository>().load();
+        _registry.get<ShotHeartRateRepository>().load();
     }
 
-    // Step 26.
-    void registerServices()
+    void initCatalogs()
     {
-        _services.registry.add(std::move(_themeSettings));
-        _services.registry.add(std::move(_aiSettings));
-        _services.registry.add(std::move(_appLockSettings));
-        _services.database = &_services.registry.add(std::move(_database));
+        CatalogStore &catalogs = CatalogStore::instance();
+        catalogs.init(AppDatabase::supportDirectory());
+        _registry.addExternal(catalogs);
+    }
+
+    void registerDatabase()
+    {
+        _registry.addExternal(*_services.database);
     }
 
     AppServices &_services;
-    std::unique_ptr<AppDatabase> _database;
-    std::unique_ptr<ThemeSettings> _themeSettings;
-    std::unique_ptr<AiSettings> _aiSettings;
-    std::unique_ptr<AppLockSettings> _appLockSettings;
+    ServiceRegistry &_registry;
 };
 
 void prepareWindowing()
@@ -128,10 +171,11 @@ int runQuivora(int argc, char **argv)
     ThemeApplier themeApplier(app, services.registry.get<ThemeSettings>());
     themeApplier.apply();
 
-    MainWindow window(services.registry, appInputsFromDatabase(*services.database));
+    MainWindow window(services.registry, appInputsFromServices(services.registry));
+    watchHomeInputs(services.registry, *window.app());
     window.show();
     const int exitCode = app.exec();
-    // The database goes with the registry: nothing may write to it afterwards.
+    // The database goes after this: nothing may write to it afterwards.
     ErrorLog::instance().setDatabase(nullptr);
     InputMemory::instance().init(nullptr);
     return exitCode;

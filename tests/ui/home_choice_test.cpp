@@ -5,6 +5,8 @@
 #include "app/quivora_app.h"
 #include "app/startup_failure_window.h"
 #include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "settings/app_lock_settings.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 
@@ -15,13 +17,21 @@
 
 namespace {
 
+// The stores the home choice reads, over `database`, as start-up registers them.
+struct HomeServices
+{
+    explicit HomeServices(AppDatabase &database)
+    {
+        registry.addExternal(database);
+        registry.add(std::make_unique<ArcherRepository>(database)).load();
+        registry.add(std::make_unique<AppLockSettings>(database)).load();
+    }
+    ServiceRegistry registry;
+};
+
 void addArcher(AppDatabase &database)
 {
     SqlConnection &db = database.db();
-    // The archer store's schema may not be there yet; a minimal table stands in.
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS archers (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, "
-                              "name TEXT NOT NULL, created_at INTEGER NOT NULL, "
-                              "updated_at INTEGER NOT NULL DEFAULT 0, deleted_at INTEGER)"));
     db.insert(QStringLiteral("archers"), {{QStringLiteral("uuid"), AppDatabase::newUuid()},
                                           {QStringLiteral("name"), QStringLiteral("Robin")},
                                           {QStringLiteral("created_at"), 1},
@@ -34,11 +44,11 @@ HomePage showAndCapture(AppDatabase &database, const QString &name)
 {
     std::optional<HomePage> chosen;
     for (const bool dark : {false, true}) {
-        ServiceRegistry registry;
-        QuivoraAppInputs inputs = appInputsFromDatabase(database);
+        HomeServices services(database);
+        QuivoraAppInputs inputs = appInputsFromServices(services.registry);
         inputs.splashMs = 0;
-        MainWindow window(registry, std::move(inputs));
-        window.setPalette(simplePalette(dark));
+        MainWindow window(services.registry, std::move(inputs));
+        window.setPalette(themePalette(dark));
         window.resize(1200, 760);
         window.show();
         EXPECT_TRUE(waitUntil([&] { return window.app()->splash()->isGone(); }));
@@ -81,15 +91,15 @@ TEST(HomeChoice, EmptyDataShowsOnboardingAndAGuestArcherTheShellOnHome)
     database->setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
     EXPECT_EQ(showAndCapture(*database, QStringLiteral("home_guest_shell")), HomePage::Shell);
 
-    ServiceRegistry registry;
-    MainWindow window(registry, appInputsFromDatabase(*database));
+    HomeServices services(*database);
+    MainWindow window(services.registry, appInputsFromServices(services.registry));
+    watchHomeInputs(services.registry, *window.app());
     ASSERT_NE(window.app()->shell(), nullptr);
     EXPECT_EQ(window.app()->shell()->currentIndex(), AppShell::Home);
     EXPECT_TRUE(window.app()->lock()->isUnlocked());
 
-    // The home page follows the stores without bringing the splash back.
-    database->db().execute(QStringLiteral("UPDATE archers SET deleted_at = 5"));
-    window.app()->refreshHome();
+    // The home page follows the archer store without bringing the splash back.
+    services.registry.get<ArcherRepository>().remove(services.registry.get<ArcherRepository>().archers()[0].id.value());
     EXPECT_EQ(window.app()->home(), HomePage::Onboarding);
 }
 
@@ -99,7 +109,7 @@ TEST(HomeChoice, SplashShowsBrandColoursThenFades)
     inputs.splashMs = 50;
     for (const bool dark : {false, true}) {
         QuivoraApp app(inputs);
-        app.setPalette(simplePalette(dark));
+        app.setPalette(themePalette(dark));
         app.resize(900, 700);
         app.show();
         EXPECT_TRUE(app.splash()->isSplashVisible());
