@@ -3,6 +3,7 @@
 #include "ballistics/atmosphere.h"
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
+#include "ballistics/parallel_map.h"
 
 #include <cmath>
 #include <numbers>
@@ -185,6 +186,11 @@ double TrajectoryEngine::pinHeightIn(double distanceM) const
     return _pinHeightIn(distanceM);
 }
 
+std::vector<double> TrajectoryEngine::_pinHeightsIn(const std::vector<double> &distancesM) const
+{
+    return ParallelMap::map(distancesM, [this](double d) { return _pinHeightIn(d); });
+}
+
 std::vector<TapeMark> TrajectoryEngine::tape(const std::vector<double> &distances, bool metric,
                                              double zeroDistance) const
 {
@@ -194,11 +200,14 @@ std::vector<TapeMark> TrajectoryEngine::tape(const std::vector<double> &distance
     for (double d : distances)
         BallisticsChecks::distance(d);
     const double u = U::unitFactor(metric);
-    const double zero = _pinHeightIn(zeroDistance * u);
+    std::vector<double> distancesM{zeroDistance * u};
+    for (double d : distances)
+        distancesM.push_back(d * u);
+    const std::vector<double> pins = _pinHeightsIn(distancesM);
     std::vector<TapeMark> marks;
     marks.reserve(distances.size());
-    for (double d : distances)
-        marks.push_back({d, zero - _pinHeightIn(d * u)});
+    for (size_t i = 0; i < distances.size(); ++i)
+        marks.push_back({distances[i], pins[0] - pins[i + 1]});
     return marks;
 }
 

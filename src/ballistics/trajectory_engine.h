@@ -107,12 +107,11 @@ private:
     double _launchAngleFor(double distanceM) const;
     double _speedAtFps(double distanceM) const;
     double _pinHeightIn(double distanceM) const;
-    // Pin heights of several distances; side by side on the thread pool unless
+    // Pin heights of several distances, side by side on the thread pool unless
     // the caller already runs on it (pool work never waits on pool work).
-    std::vector<double> _pinHeightsIn(const std::vector<double> &distancesM, bool sideBySide) const;
+    std::vector<double> _pinHeightsIn(const std::vector<double> &distancesM) const;
     DownrangePoint _downrange(bool metric, double distance) const;
-    TrajectoryEngine _calibrateDrag(bool metric, double farDistance, double travelIn, double nearDistance,
-                                    bool sideBySide) const;
+    TrajectoryEngine _calibrateDrag(bool metric, double farDistance, double travelIn, double nearDistance) const;
     double _launchSpeedFromFlightTime(bool metric, double distance, double flightTimeS) const;
     double _shootFor(bool metric, double angleDeg, double distance, const TrajectoryEngine &tape) const;
     double _levelDistanceForAngle(double launchAngleRad, double greatestDistanceM) const;

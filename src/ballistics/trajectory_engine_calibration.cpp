@@ -5,7 +5,7 @@
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include "ballistics/parallel_map.h"
 
 #include <cmath>
 
@@ -43,13 +43,13 @@ double TrajectoryEngine::_golden(const std::function<double(double)> &f, int ite
 }
 
 TrajectoryEngine TrajectoryEngine::_calibrateDrag(bool metric, double farDistance, double travelIn,
-                                                  double nearDistance, bool sideBySide) const
+                                                  double nearDistance) const
 {
     const double u = U::unitFactor(metric);
     double lo = 0, hi = 10;
     for (int i = 0; i < 40; ++i) {
         const double mid = (lo + hi) / 2;
-        const std::vector<double> pins = withDrag(mid)._pinHeightsIn({nearDistance * u, farDistance * u}, sideBySide);
+        const std::vector<double> pins = withDrag(mid)._pinHeightsIn({nearDistance * u, farDistance * u});
         const double predicted = pins[0] - pins[1];
         if (!(predicted < travelIn))
             hi = mid;
@@ -67,21 +67,7 @@ TrajectoryEngine TrajectoryEngine::calibrateDrag(bool metric, double farDistance
     BallisticsChecks::distance(farDistance);
     BallisticsChecks::distance(nearDistance);
     BallisticsChecks::finite({travelIn});
-    return _calibrateDrag(metric, farDistance, travelIn, nearDistance, true);
-}
-
-std::vector<double> TrajectoryEngine::_pinHeightsIn(const std::vector<double> &distancesM, bool sideBySide) const
-{
-    // Each pin height is a pure function of the engine and its distance, so the
-    // values are those of a plain loop whatever thread works them out.
-    auto pin = [this](double d) { return _pinHeightIn(d); };
-    if (sideBySide && distancesM.size() > 1)
-        return QtConcurrent::blockingMapped<std::vector<double>>(distancesM, pin);
-    std::vector<double> pins;
-    pins.reserve(distancesM.size());
-    for (double d : distancesM)
-        pins.push_back(pin(d));
-    return pins;
+    return _calibrateDrag(metric, farDistance, travelIn, nearDistance);
 }
 
 double TrajectoryEngine::_bestScanSpeed(const std::vector<double> &speeds, const std::vector<double> &residuals,
@@ -124,8 +110,8 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
     std::vector<double> distancesM{zeroDistance * u};
     for (const SightedMark &m : marks)
         distancesM.push_back(m.distance * u);
-    auto residual = [&](const TrajectoryEngine &e, bool sideBySide) {
-        const std::vector<double> pins = e._pinHeightsIn(distancesM, sideBySide);
+    auto residual = [&](const TrajectoryEngine &e) {
+        const std::vector<double> pins = e._pinHeightsIn(distancesM);
         double sum = 0;
         for (size_t i = 0; i < marks.size(); ++i) {
             const double miss = (pins[0] - pins[i + 1]) - marks[i].travelIn;
@@ -133,20 +119,20 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
         }
         return sum;
     };
-    auto fitCd = [&](double speedFps, bool sideBySide) {
+    auto fitCd = [&](double speedFps) {
         const TrajectoryEngine base = withSpeed(speedFps);
         const TrajectoryEngine first = base._calibrateDrag(metric, farthest->distance, farthest->travelIn,
-                                                            zeroDistance, sideBySide);
+                                                            zeroDistance);
         if (marks.size() < 2)
             return first;
         const double c = first._dragCoefficient;
-        const double cd = _golden([&](double x) { return residual(base.withDrag(x), sideBySide); }, 30,
+        const double cd = _golden([&](double x) { return residual(base.withDrag(x)); }, 30,
                                   std::max(0.05, 0.6 * c), 1.4 * c + 0.1);
         return base.withDrag(cd);
     };
 
     if (!solveSpeed)
-        return fitCd(_launchSpeedFps, true);
+        return fitCd(_launchSpeedFps);
 
     // The scan's fits are independent of each other: they run side by side (each
     // one serially inside) and the choice is made afterwards in scan order, as a
@@ -155,12 +141,10 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
     std::vector<double> speeds;
     for (int i = 0; i <= 40; ++i)
         speeds.push_back(100.0 + 10.0 * i);
-    const QList<double> residuals = QtConcurrent::blockingMapped<QList<double>>(
-        speeds, [&](double v) { return residual(fitCd(v, false), false); });
-    const double best = _bestScanSpeed(speeds, std::vector<double>(residuals.begin(), residuals.end()),
-                                       _launchSpeedFps);
-    const double speed = _golden([&](double v) { return residual(fitCd(v, true), true); }, 26, best - 10, best + 10);
-    return fitCd(speed, true);
+    const std::vector<double> residuals = ParallelMap::map(speeds, [&](double v) { return residual(fitCd(v)); });
+    const double best = _bestScanSpeed(speeds, residuals, _launchSpeedFps);
+    const double speed = _golden([&](double v) { return residual(fitCd(v)); }, 26, best - 10, best + 10);
+    return fitCd(speed);
 }
 
 TrajectoryEngine TrajectoryEngine::calibrateFromDownrangeSpeeds(bool metric, double farDistance, double farSpeedFps,
