@@ -18,6 +18,14 @@ TrajectoryEngine benchEngine()
     return TrajectoryEngine(280, 400, 0.246, 0, 2.0, 32, 4.5);
 }
 
+// k = rho Cd (pi r^2) / (2 m) of the bench engine, written out.
+double benchDragFactor()
+{
+    const double rho = TrajectoryEngine::airDensity(0);
+    const double r = 0.246 * 0.0254 / 2;
+    return rho * 2.0 * (M_PI * r * r) / (2 * 400 * 6.479891e-5);
+}
+
 constexpr double benchDistanceM = 60 * 0.9144;
 constexpr double benchAngle = 0.02;
 
@@ -58,9 +66,7 @@ int bareFlight(double k, double v0, double distance, double angle, double &heigh
 void BM_BareRk4Steps(benchmark::State &state)
 {
     const TrajectoryEngine e = benchEngine();
-    const double rho = TrajectoryEngine::airDensity(0);
-    const double r = 0.246 * 0.0254 / 2;
-    const double k = rho * 2.0 * (M_PI * r * r) / (2 * 400 * 6.479891e-5);
+    const double k = benchDragFactor();
     int64_t steps = 0;
     for (auto _ : state) {
         double height = 0;
@@ -71,14 +77,11 @@ void BM_BareRk4Steps(benchmark::State &state)
 }
 BENCHMARK(BM_BareRk4Steps);
 
-// The engine's own integrator as the flight model uses it (one engine per flight
-// is built inside every public call; here the integrator is built per flight too).
+// The engine's own integrator, built per flight as the flight model does.
 void BM_EngineRk4Steps(benchmark::State &state)
 {
     const TrajectoryEngine e = benchEngine();
-    const double rho = TrajectoryEngine::airDensity(0);
-    const double r = 0.246 * 0.0254 / 2;
-    const double k = rho * 2.0 * (M_PI * r * r) / (2 * 400 * 6.479891e-5);
+    const double k = benchDragFactor();
     int64_t steps = 0;
     for (auto _ : state) {
         const FlightIntegrator flight(k, e.launchSpeedFps() * 0.3048);
