@@ -1,0 +1,68 @@
+#include "ballistics/arrow_build.h"
+
+#include <cmath>
+
+double ArrowBuild::totalGrains() const
+{
+    return gpi * lengthIn + frontGrains() + rearGrains();
+}
+
+double ArrowBuild::speedFps(double knownFps, double knownGrains) const
+{
+    const double total = totalGrains();
+    if (knownFps > 0 && knownGrains > 0 && total > 0)
+        return knownFps * std::sqrt((knownGrains + 100) / (total + 100));
+    return knownFps;
+}
+
+double ArrowBuild::grainsPerPound(double drawWeightLb) const
+{
+    return drawWeightLb > 0 ? totalGrains() / drawWeightLb : 0;
+}
+
+double ArrowBuild::frontShare() const
+{
+    const double total = totalGrains();
+    return total > 0 ? frontGrains() / total * 100 : 0;
+}
+
+double ArrowBuild::focOf(double gpi, double lengthIn, double frontGrains, double rearGrains)
+{
+    const double l = lengthIn;
+    const double total = gpi * l + frontGrains + rearGrains;
+    if (!(total > 0) || !(l > 0))
+        return 0;
+    return ((gpi * l * l / 2 + frontGrains * l + rearGrains * 0.5) / total - l / 2) / l * 100;
+}
+
+double ArrowBuild::focFromParts() const
+{
+    return focOf(gpi, lengthIn, frontGrains(), rearGrains());
+}
+
+double ArrowBuild::foc() const
+{
+    if (balancePointIn && lengthIn > 0)
+        return (*balancePointIn - lengthIn / 2) / lengthIn * 100;
+    return focFromParts();
+}
+
+QString ArrowBuild::focNote() const
+{
+    const double f = foc();
+    if (f < 8)
+        return QStringLiteral("Low for most uses. Target and 3D archers usually run about 8 to 12%.");
+    if (f >= 8 && f <= 12)
+        return QStringLiteral("In the usual range for target and 3D (about 8 to 12%).");
+    if (!(f <= 16))
+        return QStringLiteral("Very high. It helps broadhead flight but costs speed and drops the arrow faster.");
+    return QStringLiteral("In the usual range for hunting (about 12 to 16%).");
+}
+
+ArrowBuild ArrowBuild::withPoint(double grains) const
+{
+    ArrowBuild copy = *this;
+    copy.pointGrains = grains;
+    copy.balancePointIn.reset();
+    return copy;
+}
