@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/placeholder_pages.h"
+#include "app/section_icons.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/edge_scroll.h"
 #include "widgets/form_controls.h"
@@ -99,6 +100,8 @@ void OfflineBanner::setOffline(bool offline)
 SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent), _group(new QButtonGroup(this))
 {
+    setProperty("role", QStringLiteral("navigationBar"));
+    setAttribute(Qt::WA_StyledBackground);
     QBoxLayout *layout = orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                                      : static_cast<QBoxLayout *>(new QHBoxLayout(this));
     layout->setContentsMargins(8, 8, 8, 8);
@@ -106,6 +109,9 @@ SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *paren
     for (int i = 0; i < AppShell::sectionCount; ++i) {
         auto *button = new QToolButton(this);
         button->setText(AppShell::sectionLabel(i));
+        // Outline while unselected, filled while selected (checked).
+        button->setIcon(sectionIcon(i));
+        button->setIconSize(QSize(24, 24));
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
