@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxContentWidth = 1100;
@@ -116,9 +118,10 @@ SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *paren
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setMinimumSize(72, 48);
-        if (orientation == Qt::Horizontal)
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Labels always show in full, also with the bar's wide padding.
+        const int labelWidth = button->fontMetrics().horizontalAdvance(button->text()) + 44;
+        button->setMinimumSize(std::max(72, labelWidth), 48);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _group->addButton(button, i);
         layout->addWidget(button);
     }

@@ -39,28 +39,26 @@ QPainterPath rect(double x, double y, double w, double h, double radius = 0)
     return path;
 }
 
-void house(QPainter &p, bool on)
+QPainterPath polygon(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
-    path.moveTo(12, 3.5);
-    for (const QPointF &pt : {QPointF(21, 11), QPointF(18.5, 11), QPointF(18.5, 20.5), QPointF(14, 20.5),
-                              QPointF(14, 15), QPointF(10, 15), QPointF(10, 20.5), QPointF(5.5, 20.5),
-                              QPointF(5.5, 11), QPointF(3, 11)})
-        path.lineTo(pt);
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
-    part(p, path, on);
+    return path;
+}
+
+void house(QPainter &p, bool on)
+{
+    part(p,
+         polygon({{12, 3.5}, {21, 11}, {18.5, 11}, {18.5, 20.5}, {14, 20.5}, {14, 15}, {10, 15}, {10, 20.5},
+                  {5.5, 20.5}, {5.5, 11}, {3, 11}}),
+         on);
 }
 
 void meditatingFigure(QPainter &p, bool on)
 {
     part(p, circle(12, 4.8, 2.2), on);
-    QPainterPath torso;
-    torso.moveTo(9, 8.8);
-    torso.lineTo(15, 8.8);
-    torso.lineTo(14, 15);
-    torso.lineTo(10, 15);
-    torso.closeSubpath();
-    part(p, torso, on);
+    part(p, polygon({{9, 8.8}, {15, 8.8}, {14, 15}, {10, 15}}), on);
     QPainterPath arms;
     arms.moveTo(9, 9.5);
     arms.lineTo(4.5, 13.5);

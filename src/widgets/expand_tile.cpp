@@ -3,7 +3,6 @@
 #include "widgets/drawn_icon.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,12 +89,4 @@ void ExpandTile::paintEvent(QPaintEvent *)
         option.rect = rect().adjusted(2, 2, -2, -2);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
     }
-}
-
-QWidget *makeCard(QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setProperty("role", QStringLiteral("card"));
-    card->setFrameShape(QFrame::StyledPanel);
-    return card;
 }

@@ -26,6 +26,3 @@ private:
 
     QLabel *_chevron;
 };
-
-// Builds the card every expandable section sits in.
-QWidget *makeCard(QWidget *parent);

@@ -1,9 +1,8 @@
-#include "widgets/collapsible_section.h"
 #include "widgets/edge_scroll.h"
 #include "widgets/expand_tile.h"
+#include "widgets/expandable_section.h"
 #include "widgets/field_grid.h"
 #include "widgets/form_controls.h"
-#include "widgets/more_section.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -155,7 +154,7 @@ TEST(FormBlocks, SectionsOpenAndCloseFromTheirTile)
     EXPECT_FALSE(moreSection.isExpanded());
 
     int changes = 0;
-    QObject::connect(&moreSection, &MoreSection::expandedChanged, [&](bool) { ++changes; });
+    QObject::connect(&moreSection, &ExpandableSection::expandedChanged, [&](bool) { ++changes; });
     for (bool expected : {true, false, true}) {
         moreSection.tile()->click();
         EXPECT_EQ(moreSection.isExpanded(), expected);
