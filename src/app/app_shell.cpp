@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/placeholder_pages.h"
+#include "app/section_icons.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/edge_scroll.h"
 #include "widgets/form_controls.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +102,8 @@ void OfflineBanner::setOffline(bool offline)
 SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent), _group(new QButtonGroup(this))
 {
+    setProperty("role", QStringLiteral("navigationBar"));
+    setAttribute(Qt::WA_StyledBackground);
     QBoxLayout *layout = orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                                      : static_cast<QBoxLayout *>(new QHBoxLayout(this));
     layout->setContentsMargins(8, 8, 8, 8);
@@ -106,13 +111,17 @@ SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *paren
     for (int i = 0; i < AppShell::sectionCount; ++i) {
         auto *button = new QToolButton(this);
         button->setText(AppShell::sectionLabel(i));
+        // Outline while unselected, filled while selected (checked).
+        button->setIcon(sectionIcon(i));
+        button->setIconSize(QSize(24, 24));
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setMinimumSize(72, 48);
-        if (orientation == Qt::Horizontal)
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Labels always show in full, also with the bar's wide padding.
+        const int labelWidth = button->fontMetrics().horizontalAdvance(button->text()) + 44;
+        button->setMinimumSize(std::max(72, labelWidth), 48);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _group->addButton(button, i);
         layout->addWidget(button);
     }

@@ -3,6 +3,7 @@
 #include "support/number_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -62,4 +63,26 @@ int sectionSplitIndex(const std::vector<int> &sectionSizes, std::optional<int> s
         }
     }
     return std::clamp(k, 1, sections - 1);
+}
+
+std::optional<QString> checkRequiredText(const QString &text, bool nameMode)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Required");
+    if (nameMode && text.contains(QLatin1Char('@')))
+        return QStringLiteral("Enter your name, not an email address");
+    return std::nullopt;
+}
+
+FieldGridColumns fieldGridColumns(int children, std::optional<double> width, double minCellWidth, double textScale,
+                                  double gap)
+{
+    if (children <= 0)
+        return {};
+    if (!width)
+        return {children, std::nullopt};
+    const double scale = std::clamp(textScale, 1.0, 2.0);
+    const double fitting = std::floor((*width + gap) / (minCellWidth * scale + gap));
+    const int columns = int(std::clamp(fitting, 1.0, double(children)));
+    return {columns, std::max(0.0, (*width - (columns - 1) * gap) / columns)};
 }

@@ -25,3 +25,19 @@ QStringList autocompleteSuggestions(const QStringList &options, const QString &t
 // view counts are split into two columns (balancing the number of views).
 // `splitAt` overrides the balance; the result is clamped to 1 .. sections - 1.
 int sectionSplitIndex(const std::vector<int> &sectionSizes, std::optional<int> splitAt = std::nullopt);
+
+// The message of a text field that must not be blank: "Required" for blank
+// text and, for a person's name, a rejection of anything holding "@".
+std::optional<QString> checkRequiredText(const QString &text, bool nameMode = false);
+
+// Columns of a field grid: as many cells of at least `minCellWidth` (grown with
+// the text scale, taken within 1 .. 2) as fit with `gap` between them, at least
+// one and at most one per child, sharing the width equally. An unbounded width
+// (none) puts every child in one run at its own width.
+struct FieldGridColumns
+{
+    int columns = 0;
+    std::optional<double> cellWidth; // none: each child keeps its own width
+};
+FieldGridColumns fieldGridColumns(int children, std::optional<double> width, double minCellWidth, double textScale,
+                                  double gap = 12);

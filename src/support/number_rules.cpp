@@ -24,6 +24,11 @@ std::optional<double> parseDecimal(const QString &text)
     return value;
 }
 
+double parseNum(const QString &text, double fallback)
+{
+    return parseDecimal(text).value_or(fallback);
+}
+
 QString fmt(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);

@@ -10,6 +10,9 @@
 // Trims, turns every "," into "." and reads a finite decimal number; nothing otherwise.
 std::optional<double> parseDecimal(const QString &text);
 
+// parseDecimal of `text`, or `fallback` when that reads no number.
+double parseNum(const QString &text, double fallback = 0);
+
 // The value with exactly `decimals` decimals, rounded.
 QString fmt(double value, int decimals = 2);
 

@@ -61,16 +61,16 @@ protected:
         if (!bar.translated(-pos()).contains(event->position().toPoint()))
             return;
         dragged = true;
-        _lastY = event->position().toPoint().y();
+        _startY = event->position().y();
+        _owner->startDrag();
         update();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
         if (!dragged)
             return;
-        const int y = event->position().toPoint().y();
-        _owner->dragBy(y - _lastY);
-        _lastY = y;
+        // Measured from the press, so slow drags add up instead of rounding away.
+        _owner->dragBy(event->position().y() - _startY);
     }
     void mouseReleaseEvent(QMouseEvent *) override
     {
@@ -80,7 +80,7 @@ protected:
 
 private:
     EdgeScroll *_owner;
-    int _lastY = 0;
+    double _startY = 0;
 };
 
 EdgeScroll::EdgeScroll(QWidget *child, int maxContentWidth, QWidget *parent)
@@ -184,14 +184,20 @@ void EdgeScroll::updateThumb()
     _thumb->update();
 }
 
-void EdgeScroll::dragBy(int dy)
+void EdgeScroll::startDrag()
+{
+    _dragStartValue = _area ? _area->verticalScrollBar()->value() : 0;
+}
+
+void EdgeScroll::dragBy(double dy)
 {
     const QRect bar = thumbRect();
     if (bar.isEmpty() || height() <= bar.height())
         return;
     QScrollBar *scroll = _area->verticalScrollBar();
     const double extent = scroll->maximum() - scroll->minimum();
-    scroll->setValue(scroll->value() + int(dy * extent / (height() - bar.height())));
+    // setValue clamps to the scroll range.
+    scroll->setValue(_dragStartValue + qRound(dy * extent / (height() - bar.height())));
 }
 
 void EdgeScroll::wheelEvent(QWheelEvent *event)
@@ -203,7 +209,13 @@ void EdgeScroll::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
+    // The same distance the content's own wheel scrolling covers: pixels when the
+    // device reports them, else the usual lines per notch.
     QScrollBar *scroll = _area->verticalScrollBar();
-    scroll->setValue(scroll->value() - event->angleDelta().y() / 120 * scroll->singleStep() * 3);
+    const QPoint pixels = event->pixelDelta();
+    const double delta = !pixels.isNull()
+                             ? pixels.y()
+                             : event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * scroll->singleStep();
+    scroll->setValue(scroll->value() - qRound(delta));
     event->accept();
 }

@@ -37,11 +37,14 @@ private:
     void adoptAll();
     void placeChild();
     void updateThumb();
-    void dragBy(int dy);
+    void startDrag();
+    // Moves the content by a thumb drag of `dy` since the drag started.
+    void dragBy(double dy);
 
     QWidget *_child;
     int _maxContentWidth;
     bool _active = true;
     Thumb *_thumb;
     QPointer<QAbstractScrollArea> _area;
+    int _dragStartValue = 0;
 };

@@ -1,6 +1,9 @@
 #include "widgets/form_controls.h"
 
+#include "theme/app_theme.h"
+
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -48,6 +51,148 @@ void useErrorContainer(QWidget *widget)
     pal.setColor(QPalette::Window, errorContainerColor(pal));
     pal.setColor(QPalette::WindowText, onErrorContainerColor(pal));
     widget->setPalette(pal);
+}
+
+QColor secondaryColor()
+{
+    return QColor::fromRgba(AppTheme::secondaryColor);
+}
+
+void highlightPending(QLabel *label, bool pending)
+{
+    if (label->property("pending") == QVariant(pending))
+        return;
+    label->setProperty("pending", pending);
+    if (pending) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, secondaryColor());
+        label->setPalette(pal);
+    } else {
+        // An unresolved palette follows the parent's again.
+        label->setPalette(QPalette());
+    }
+}
+
+QLabel *makeFieldErrorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setProperty("role", QStringLiteral("errorText"));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, errorColor(pal));
+    label->setPalette(pal);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showFieldError(QWidget *input, QLabel *errorLabel, const std::optional<QString> &message)
+{
+    errorLabel->setText(message.value_or(QString()));
+    errorLabel->setVisible(message.has_value());
+    if (input->property("error").toBool() != message.has_value()) {
+        input->setProperty("error", message.has_value());
+        // The style sheet reads the property when the widget is polished.
+        input->style()->unpolish(input);
+        input->style()->polish(input);
+    }
+}
+
+double textScale(const QWidget *widget)
+{
+    const double base = QApplication::font().pointSizeF();
+    return base > 0 ? widget->font().pointSizeF() / base : 1.0;
+}
+
+FieldValueText::FieldValueText(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    QFont large = font();
+    large.setPointSizeF(large.pointSizeF() * 1.1);
+    setFont(large);
+    setText(text);
+}
+
+void FieldValueText::setColor(const std::optional<QColor> &color)
+{
+    if (!color) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, *color);
+    setPalette(pal);
+}
+
+void FieldValueText::setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow)
+{
+    _maxLines = maxLines;
+    _overflow = overflow;
+    setWordWrap(maxLines.value_or(2) > 1);
+    refresh();
+}
+
+void FieldValueText::setText(const QString &text)
+{
+    _fullText = text;
+    setAccessibleName(text);
+    refresh();
+}
+
+void FieldValueText::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (_maxLines)
+        refresh();
+}
+
+void FieldValueText::refresh()
+{
+    if (!_maxLines || *_maxLines < 1 || width() <= 0) {
+        QLabel::setText(_fullText);
+        return;
+    }
+    // Keep whole lines up to the limit and elide the last one.
+    const QFontMetrics metrics = fontMetrics();
+    const int lines = *_maxLines;
+    if (lines == 1) {
+        QLabel::setText(metrics.elidedText(_fullText, _overflow, width()));
+        return;
+    }
+    setMaximumHeight(metrics.lineSpacing() * lines + 2);
+    QLabel::setText(_fullText);
+}
+
+EmptyState::EmptyState(const EmptyStateOptions &options, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(8);
+    column->addStretch();
+    if (options.iconWidget) {
+        column->addWidget(options.iconWidget, 0, Qt::AlignHCenter);
+    } else if (!options.icon.isNull()) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(options.icon.pixmap(56, 56));
+        icon->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+    }
+    auto *title = new QLabel(options.title, this);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *message = new QLabel(options.message, this);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(message);
+    if (options.action) {
+        column->addSpacing(8);
+        column->addWidget(options.action, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
 }
 
 SectionHeader::SectionHeader(const QString &title, QWidget *trailing, QWidget *parent)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QIcon>
+#include <QLabel>
 #include <QString>
 
 #include <optional>
-
-class QLabel;
 
 // Plain building blocks of forms and lists.
 
@@ -20,6 +20,47 @@ public:
 
 private:
     QString _title;
+};
+
+// The value line inside picker fields, in the large body style; optionally in
+// a given colour, limited to `maxLines` lines and elided at the end beyond them.
+class FieldValueText : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit FieldValueText(const QString &text, QWidget *parent = nullptr);
+    void setColor(const std::optional<QColor> &color);
+    void setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow = Qt::ElideRight);
+    void setText(const QString &text);
+    QString fullText() const { return _fullText; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    QString _fullText;
+    std::optional<int> _maxLines;
+    Qt::TextElideMode _overflow = Qt::ElideRight;
+};
+
+// What a list shows while it has nothing: centred, an icon (56 px, muted) or a
+// given view, the title, the message (muted) and an optional action under them.
+struct EmptyStateOptions
+{
+    QIcon icon;
+    QWidget *iconWidget = nullptr; // used instead of the icon
+    QString title;
+    QString message;
+    QWidget *action = nullptr;
+};
+
+class EmptyState : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EmptyState(const EmptyStateOptions &options, QWidget *parent = nullptr);
 };
 
 // A hint or an empty-list note in a full-width card.
@@ -53,5 +94,15 @@ bool confirmDelete(QWidget *context, const QString &title, const QString &messag
 QColor errorContainerColor(const QPalette &palette);
 QColor onErrorContainerColor(const QPalette &palette);
 QColor errorColor(const QPalette &palette);
+// The theme's secondary colour, which marks fields still to fill.
+QColor secondaryColor();
+// Draws `label` in the secondary colour while `pending`, else in its usual colour.
+void highlightPending(QLabel *label, bool pending);
+// The line under a field that shows its validation message (hidden while none).
+QLabel *makeFieldErrorLabel(QWidget *parent);
+// Shows `message` under `input` (or hides the line) and marks the input in error.
+void showFieldError(QWidget *input, QLabel *errorLabel, const std::optional<QString> &message);
+// The user's text scaling of `widget`'s text (1 at the application's own size).
+double textScale(const QWidget *widget);
 // Fills `widget` with the error-container colour and draws its text in the matching colour.
 void useErrorContainer(QWidget *widget);

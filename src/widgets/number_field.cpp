@@ -1,5 +1,6 @@
 #include "widgets/number_field.h"
 
+#include "support/decimal_number_formatter.h"
 #include "support/form_rules.h"
 #include "widgets/form_controls.h"
 
@@ -9,7 +10,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
 
@@ -26,7 +26,7 @@ NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
       _edit(new QLineEdit(this)),
       _suffix(new QLabel(options.unit.trimmed(), this)),
       _helper(new QLabel(options.helper, this)),
-      _errorLabel(new QLabel(this))
+      _errorLabel(makeFieldErrorLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -43,16 +43,13 @@ NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
     _edit->setAccessibleName(options.label);
     const bool signedKeyboard = !options.min || *options.min < 0;
     _edit->setInputMethodHints(signedKeyboard ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    // Every number the program reads is signed-capable; the rule set decides the range.
+    _edit->setValidator(new DecimalNumberFormatter(true, _edit));
     _suffix->setVisible(!options.unit.trimmed().isEmpty());
     _helper->setWordWrap(true);
     _helper->setForegroundRole(QPalette::PlaceholderText);
     _helper->setVisible(!options.helper.isEmpty());
     _helper->setMaximumHeight(_helper->fontMetrics().lineSpacing() * 3 + 2);
-    QPalette pal = _errorLabel->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    _errorLabel->setPalette(pal);
-    _errorLabel->setWordWrap(true);
-    _errorLabel->hide();
 
     connect(_edit, &QLineEdit::textEdited, this, &NumberField::onEdited);
     refreshLabel();
@@ -76,7 +73,7 @@ void NumberField::setText(const QString &text)
 
 double NumberField::value(double fallback) const
 {
-    return valueOrNone().value_or(fallback);
+    return parseNum(_edit->text(), fallback);
 }
 
 std::optional<double> NumberField::valueOrNone() const
@@ -93,24 +90,16 @@ bool NumberField::validate()
 
 void NumberField::onEdited(const QString &text)
 {
-    // Every number the program reads is signed-capable; the rule set decides the range.
-    const QString filtered = filterDecimalInput(text, true);
-    if (filtered != text) {
-        const int caret = std::clamp(_edit->cursorPosition(), 0, int(filtered.size()));
-        _edit->setText(filtered);
-        _edit->setCursorPosition(caret);
-    }
     _touched = true;
-    showError(check(_edit->text(), rules()));
+    showError(check(text, rules()));
     refreshLabel();
-    emit edited(_edit->text());
+    emit edited(text);
 }
 
 void NumberField::showError(const std::optional<QString> &message)
 {
     _error = message;
-    _errorLabel->setText(message.value_or(QString()));
-    _errorLabel->setVisible(message.has_value());
+    showFieldError(_edit, _errorLabel, message);
 }
 
 void NumberField::resizeEvent(QResizeEvent *event)
@@ -130,7 +119,7 @@ void NumberField::placeUnit()
     // Help icons join with the help system; until a term is shown no room is kept for one.
     const int inner = width() - fieldPadding;
     const int unitWidth = _suffix->fontMetrics().horizontalAdvance(unit) + 12;
-    const double scale = double(font().pointSizeF()) / QFont().pointSizeF();
+    const double scale = textScale(this);
     const QString combined = _options.label + QStringLiteral(" (") + unit + QStringLiteral(")");
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.75);
@@ -150,9 +139,7 @@ void NumberField::refreshLabel()
     if (_unitInLabel && !unit.isEmpty())
         text += QStringLiteral(" (") + unit + QStringLiteral(")");
     _label->setText(text);
-    // A required field still to fill shows its label in the highlight colour.
-    const bool pending = _options.required && _edit->text().trimmed().isEmpty();
-    _label->setForegroundRole(pending ? QPalette::Link : QPalette::WindowText);
+    highlightPending(_label, _options.required && _edit->text().trimmed().isEmpty());
 }
 
 OptionalDistanceField::OptionalDistanceField(QWidget *parent)

@@ -127,7 +127,7 @@ std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const Optio
 }
 
 OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *parent)
-    : QWidget(parent), _options(options), _value(new QLabel(this)), _errorLabel(new QLabel(this))
+    : QWidget(parent), _options(options), _value(new FieldValueText(QString(), this)), _errorLabel(new QLabel(this))
 {
     setFocusPolicy(options.enabled ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(options.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -143,9 +143,7 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
     title->setFont(small);
     title->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
-    QFont large = _value->font();
-    large.setPointSizeF(large.pointSizeF() * 1.1);
-    _value->setFont(large);
+    _value->setMaxLines(1);
     column->addWidget(_value);
     if (!options.helper.isEmpty()) {
         auto *helper = new QLabel(options.helper, this);
@@ -163,13 +161,14 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
 
 QString OptionPickerFieldBase::displayedText() const
 {
-    return _value->text();
+    return _value->fullText();
 }
 
 void OptionPickerFieldBase::showValue(const std::optional<QString> &text)
 {
     _value->setText(text.value_or(_options.placeholder.isEmpty() ? QStringLiteral("Select") : _options.placeholder));
-    _value->setForegroundRole(text ? QPalette::WindowText : QPalette::PlaceholderText);
+    // The placeholder shows in the secondary colour, like every field still to fill.
+    _value->setColor(text ? std::nullopt : std::optional<QColor>(secondaryColor()));
 }
 
 void OptionPickerFieldBase::afterChoice()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class FieldValueText;
 class QLabel;
 
 // What the choice list gave back: the add entry, or the item at `index`.
@@ -69,7 +70,7 @@ protected:
 private:
     void showError(const std::optional<QString> &message);
 
-    QLabel *_value;
+    FieldValueText *_value;
     QLabel *_errorLabel;
     std::optional<QString> _error;
 };

@@ -95,3 +95,68 @@ TEST(MediaNames, CopiesInOneMillisecondGetDistinctNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormRules, RequiredTextMessages)
+{
+    struct Case
+    {
+        const char *text;
+        bool nameMode;
+        std::optional<QString> expected;
+    };
+    const QString required = QStringLiteral("Required");
+    const QString notEmail = QStringLiteral("Enter your name, not an email address");
+    const std::vector<Case> cases = {
+        {"", false, required},          {" \t ", false, required},      {" \t ", true, required},
+        {"Robin", false, std::nullopt}, {"Robin", true, std::nullopt},  {"a@b.org", false, std::nullopt},
+        {"a@b.org", true, notEmail},    {" @ ", true, notEmail},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(checkRequiredText(QString::fromUtf8(c.text), c.nameMode), c.expected)
+            << c.text << " name mode " << c.nameMode;
+    }
+}
+
+TEST(FormRules, FieldGridColumns)
+{
+    struct Case
+    {
+        int children;
+        std::optional<double> width;
+        double minCell;
+        double scale;
+        int columns;
+        std::optional<double> cellWidth;
+    };
+    const std::vector<Case> cases = {
+        // No children: no space at all.
+        {0, 800.0, 156, 1, 0, std::nullopt},
+        // Unbounded: one run, every child at its own width.
+        {4, std::nullopt, 156, 1, 4, std::nullopt},
+        // Three children with room for five columns: three equal columns.
+        {3, 1000.0, 170, 1, 3, (1000.0 - 24) / 3},
+        // Room for less than one cell: one column of the whole width.
+        {3, 100.0, 190, 1, 1, 100.0},
+        // Exactly two cells and the gap fit; one pixel less gives one column.
+        {5, 324.0, 156, 1, 2, 156.0},
+        {5, 323.0, 156, 1, 1, 323.0},
+        // The text scale grows the cell and is taken within 1 .. 2.
+        {6, 1000.0, 156, 1.5, 4, (1000.0 - 36) / 4},
+        {6, 1000.0, 156, 3, 3, (1000.0 - 24) / 3},
+        {8, 1000.0, 156, 0.5, 6, (1000.0 - 60) / 6},
+    };
+    for (const Case &c : cases) {
+        const FieldGridColumns grid = fieldGridColumns(c.children, c.width, c.minCell, c.scale);
+        SCOPED_TRACE(testing::Message() << c.children << " children, width " << c.width.value_or(-1) << ", scale "
+                                        << c.scale);
+        EXPECT_EQ(grid.columns, c.columns);
+        ASSERT_EQ(grid.cellWidth.has_value(), c.cellWidth.has_value());
+        if (c.cellWidth) {
+            EXPECT_DOUBLE_EQ(*grid.cellWidth, *c.cellWidth);
+        }
+    }
+}
+
+} // namespace

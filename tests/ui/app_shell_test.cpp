@@ -186,6 +186,31 @@ TEST(AppShell, OfflineBannerGrowsAndGoes)
     ASSERT_TRUE(waitUntil([&] { return banner->height() == 0; }));
 }
 
+TEST(AppShell, DestinationsShowAnOutlineIconAndAFilledOneWhenSelected)
+{
+    ShellFixture f;
+    auto inked = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 32 ? 1 : 0;
+        return count;
+    };
+    for (int i = 0; i < AppShell::sectionCount; ++i) {
+        auto *button = qobject_cast<QToolButton *>(f.shell->rail()->destination(i));
+        ASSERT_NE(button, nullptr);
+        const QImage outline = button->icon().pixmap(48, QIcon::Normal, QIcon::Off).toImage();
+        const QImage filled = button->icon().pixmap(48, QIcon::Normal, QIcon::On).toImage();
+        EXPECT_GT(inked(outline), 48) << i;
+        EXPECT_GT(inked(filled), 48) << i;
+        EXPECT_NE(outline, filled) << i;
+    }
+    f.app.resize(600, 700);
+    waitUntil([&] { return f.shell->bottomBar()->isVisible(); });
+    f.shell->select(AppShell::Score);
+    f.shell->grab().save(testArtifactDir() + QStringLiteral("/shell_bottom_bar.png"));
+}
+
 TEST(AppShell, SystemBackPopsThenGoesHome)
 {
     ShellFixture f;

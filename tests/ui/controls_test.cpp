@@ -32,9 +32,7 @@ TEST(Controls, NumberFieldFiltersAndValidatesAfterTheFirstEdit)
 {
     NumberField field({QStringLiteral("Draw weight"), QStringLiteral("lbs"), {}, {}, true, 10.0, 90.0, {}});
     EXPECT_EQ(field.error(), std::nullopt); // untouched
-    field.lineEdit()->setFocus();
-    field.lineEdit()->setText(QString());
-    emit field.lineEdit()->textEdited(QStringLiteral("5..2x"));
+    field.lineEdit()->insert(QStringLiteral("5..2x")); // a paste by the user
     EXPECT_EQ(field.text(), QStringLiteral("5.2"));
     EXPECT_EQ(field.error(), QStringLiteral("Draw weight is too small; must be at least 10 lbs"));
     field.lineEdit()->setText(QStringLiteral("45,5"));

@@ -1,0 +1,101 @@
+#include "widgets/required_text_field.h"
+
+#include "widgets/form_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Height of a plain text edit showing `lines` lines of its font.
+int linesHeight(const QPlainTextEdit *edit, int lines)
+{
+    const QMargins m = edit->contentsMargins();
+    return edit->fontMetrics().lineSpacing() * lines + int(edit->document()->documentMargin() * 2) + m.top()
+           + m.bottom() + 2 * edit->frameWidth();
+}
+
+} // namespace
+
+RequiredTextField::RequiredTextField(const RequiredTextFieldOptions &options, QWidget *parent)
+    : QWidget(parent), _options(options), _label(new QLabel(options.label, this)), _errorLabel(makeFieldErrorLabel(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(_label);
+    if (options.maxLines > 1) {
+        _multi = new QPlainTextEdit(this);
+        _multi->setTabChangesFocus(true);
+        const int minLines = std::clamp(options.minLines.value_or(1), 1, options.maxLines);
+        _multi->setMinimumHeight(linesHeight(_multi, minLines));
+        _multi->setMaximumHeight(linesHeight(_multi, options.maxLines));
+        connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
+            if (!_settingText)
+                onEdited();
+        });
+        column->addWidget(_multi);
+    } else {
+        _line = new QLineEdit(this);
+        connect(_line, &QLineEdit::textEdited, this, &RequiredTextField::onEdited);
+        column->addWidget(_line);
+    }
+    editor()->setAccessibleName(options.label);
+    editor()->setAccessibleDescription(QStringLiteral("Required"));
+    _label->setBuddy(editor());
+    column->addWidget(_errorLabel);
+    highlightPending(_label, true);
+}
+
+QWidget *RequiredTextField::editor() const
+{
+    return _multi ? static_cast<QWidget *>(_multi) : static_cast<QWidget *>(_line);
+}
+
+QString RequiredTextField::text() const
+{
+    return _multi ? _multi->toPlainText() : _line->text();
+}
+
+void RequiredTextField::setText(const QString &text)
+{
+    _settingText = true;
+    if (_multi)
+        _multi->setPlainText(text);
+    else
+        _line->setText(text);
+    _settingText = false;
+    highlightPending(_label, isPending());
+    // A shown message follows the new text; an untouched field stays quiet.
+    if (_error)
+        showError(check(text, _options.nameMode));
+}
+
+bool RequiredTextField::isPending() const
+{
+    return text().trimmed().isEmpty();
+}
+
+bool RequiredTextField::validate()
+{
+    showError(check(text(), _options.nameMode));
+    return !_error;
+}
+
+void RequiredTextField::onEdited()
+{
+    const QString current = text();
+    showError(check(current, _options.nameMode));
+    highlightPending(_label, isPending());
+    emit edited(current);
+}
+
+void RequiredTextField::showError(const std::optional<QString> &message)
+{
+    _error = message;
+    showFieldError(editor(), _errorLabel, message);
+}
