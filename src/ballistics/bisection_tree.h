@@ -26,6 +26,21 @@ struct BisectionTree
         return mids;
     }
 
+    // A whole bisection of `iterations` steps on [lo, hi], `depth` levels per
+    // call of upperMany(midpoints) -> one verdict per midpoint (true: it
+    // becomes the upper bound). Answers the middle of the final bracket.
+    template <class UpperMany>
+    static double run(double lo, double hi, int iterations, int depth, UpperMany upperMany)
+    {
+        for (int done = 0; done < iterations;) {
+            const int levels = depth < iterations - done ? depth : iterations - done;
+            const std::vector<bool> upper = upperMany(midpoints(lo, hi, levels));
+            descend(lo, hi, levels, [&](int node) { return bool(upper[node]); });
+            done += levels;
+        }
+        return (lo + hi) / 2;
+    }
+
     // upper(i) tells whether node i's midpoint becomes the upper bound.
     template <class Upper>
     static void descend(double &lo, double &hi, int depth, Upper upper)
