@@ -18,9 +18,9 @@ FlightIntegrator::FlightIntegrator(double dragFactor, double launchSpeedMs, doub
 {
 }
 
-int FlightIntegrator::capFor(int stepCap) const
+int FlightIntegrator::stepLimit(int stepCap, double stepS)
 {
-    const double byTime = std::ceil(maxFlightTimeS / _dt);
+    const double byTime = std::ceil(maxFlightTimeS / stepS);
     return byTime < stepCap ? int(byTime) : stepCap;
 }
 

@@ -60,9 +60,15 @@ public:
     LevelArrival level(double distanceM) const;
 
     double stepS() const { return _dt; }
+    double dragFactor() const { return _k; }
+    double launchSpeedMs() const { return _v0; }
+
+    // The step count a flight may take: the step cap, or fewer when the flight
+    // time cap comes first.
+    static int stepLimit(int stepCap, double stepS);
 
 private:
-    int capFor(int stepCap) const;
+    int capFor(int stepCap) const { return stepLimit(stepCap, _dt); }
 
     double _k;
     double _v0;

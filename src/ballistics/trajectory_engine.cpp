@@ -3,7 +3,6 @@
 #include "ballistics/atmosphere.h"
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
-#include "ballistics/parallel_map.h"
 
 #include <cmath>
 #include <numbers>
@@ -137,18 +136,15 @@ Flight TrajectoryEngine::_integrate(double angleRad, double windZ, double target
     return _integrator().integrate(angleRad, windZ, targetX, losX, losY, windX);
 }
 
-double TrajectoryEngine::_launchAngleFor(double distanceM) const
+ZeroingShot TrajectoryEngine::_zeroingShot(double distanceM) const
 {
     const FlightIntegrator flight = _integrator();
-    double lo = 0, hi = 0.5;
-    for (int i = 0; i < 30; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (!(flight.flyTo(distanceM, mid).heightM < 0))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return (lo + hi) / 2;
+    return {flight.dragFactor(), flight.launchSpeedMs(), distanceM};
+}
+
+double TrajectoryEngine::_launchAngleFor(double distanceM) const
+{
+    return LaunchAngleSolver::solve({_zeroingShot(distanceM)}).front();
 }
 
 double TrajectoryEngine::launchAngleFor(double distanceM) const
@@ -172,7 +168,11 @@ double TrajectoryEngine::speedAtFps(double distanceM) const
 
 double TrajectoryEngine::_pinHeightIn(double distanceM) const
 {
-    const double theta = _launchAngleFor(distanceM);
+    return _pinHeightForAngle(_launchAngleFor(distanceM), distanceM);
+}
+
+double TrajectoryEngine::_pinHeightForAngle(double theta, double distanceM) const
+{
     const double p = _peepHeightIn * U::metresPerInch;
     const double r = _sightRadiusIn * U::metresPerInch;
     return (p - r * std::tan(theta + std::atan(p / distanceM))) / U::metresPerInch;
@@ -188,7 +188,25 @@ double TrajectoryEngine::pinHeightIn(double distanceM) const
 
 std::vector<double> TrajectoryEngine::_pinHeightsIn(const std::vector<double> &distancesM) const
 {
-    return ParallelMap::map(distancesM, [this](double d) { return _pinHeightIn(d); });
+    std::vector<PinQuery> queries;
+    queries.reserve(distancesM.size());
+    for (double d : distancesM)
+        queries.push_back({this, d});
+    return _pinHeightsIn(queries);
+}
+
+std::vector<double> TrajectoryEngine::_pinHeightsIn(const std::vector<PinQuery> &queries)
+{
+    std::vector<ZeroingShot> shots;
+    shots.reserve(queries.size());
+    for (const PinQuery &q : queries)
+        shots.push_back(q.engine->_zeroingShot(q.distanceM));
+    const std::vector<double> angles = LaunchAngleSolver::solve(shots);
+    std::vector<double> pins;
+    pins.reserve(queries.size());
+    for (size_t i = 0; i < queries.size(); ++i)
+        pins.push_back(queries[i].engine->_pinHeightForAngle(angles[i], queries[i].distanceM));
+    return pins;
 }
 
 std::vector<TapeMark> TrajectoryEngine::tape(const std::vector<double> &distances, bool metric,

@@ -2,6 +2,7 @@
 
 #include "ballistics/ballistics_types.h"
 #include "ballistics/flight_integrator.h"
+#include "ballistics/launch_angle_solver.h"
 
 #include <functional>
 #include <optional>
@@ -104,12 +105,20 @@ private:
     double _aimAt(double x, double y, double windX = 0, double windZ = 0) const;
 
     // Unchecked forms used inside calibrations and answers.
+    ZeroingShot _zeroingShot(double distanceM) const;
     double _launchAngleFor(double distanceM) const;
     double _speedAtFps(double distanceM) const;
     double _pinHeightIn(double distanceM) const;
-    // Pin heights of several distances, side by side on the thread pool unless
-    // the caller already runs on it (pool work never waits on pool work).
+    double _pinHeightForAngle(double launchAngleRad, double distanceM) const;
+    // Pin heights of several distances, their zero angles solved together.
     std::vector<double> _pinHeightsIn(const std::vector<double> &distancesM) const;
+    // The pin height of each engine at the distance beside it, all solved together.
+    struct PinQuery
+    {
+        const TrajectoryEngine *engine;
+        double distanceM;
+    };
+    static std::vector<double> _pinHeightsIn(const std::vector<PinQuery> &queries);
     DownrangePoint _downrange(bool metric, double distance) const;
     TrajectoryEngine _calibrateDrag(bool metric, double farDistance, double travelIn, double nearDistance) const;
     double _launchSpeedFromFlightTime(bool metric, double distance, double flightTimeS) const;

@@ -5,6 +5,8 @@
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
 
+#include "ballistics/bisection_tree.h"
+#include "ballistics/golden_search.h"
 #include "ballistics/parallel_map.h"
 
 #include <cmath>
@@ -13,50 +15,40 @@ namespace {
 
 using U = BallisticsUnits;
 
-constexpr double goldenRatio = 0.6180339887498949;
+// Bisection levels of the drag calibration settled per round of pin heights.
+constexpr int dragLookahead = 2;
 
 } // namespace
 
 double TrajectoryEngine::_golden(const std::function<double(double)> &f, int iterations, double low, double high)
 {
-    double a = low, b = high;
-    double x1 = b - goldenRatio * (b - a);
-    double x2 = a + goldenRatio * (b - a);
-    double f1 = f(x1);
-    double f2 = f(x2);
-    for (int i = 0; i < iterations; ++i) {
-        if (!(f1 < f2)) {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + goldenRatio * (b - a);
-            f2 = f(x2);
-        } else {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - goldenRatio * (b - a);
-            f1 = f(x1);
-        }
-    }
-    return (a + b) / 2;
+    return GoldenSearch::run(f, iterations, low, high);
 }
 
 TrajectoryEngine TrajectoryEngine::_calibrateDrag(bool metric, double farDistance, double travelIn,
                                                   double nearDistance) const
 {
     const double u = U::unitFactor(metric);
-    double lo = 0, hi = 10;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
-        const std::vector<double> pins = withDrag(mid)._pinHeightsIn({nearDistance * u, farDistance * u});
-        const double predicted = pins[0] - pins[1];
-        if (!(predicted < travelIn))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return withDrag((lo + hi) / 2);
+    // Several bisection levels per round: the pins of every drag coefficient the
+    // next levels may try are solved together.
+    const double cd = BisectionTree::run(0, 10, 40, dragLookahead, [&](const std::vector<double> &mids) {
+        std::vector<TrajectoryEngine> engines;
+        engines.reserve(mids.size());
+        std::vector<PinQuery> queries;
+        for (double mid : mids) {
+            engines.push_back(withDrag(mid));
+            queries.push_back({&engines.back(), nearDistance * u});
+            queries.push_back({&engines.back(), farDistance * u});
+        }
+        const std::vector<double> pins = _pinHeightsIn(queries);
+        std::vector<bool> upper;
+        for (size_t i = 0; i < mids.size(); ++i) {
+            const double predicted = pins[2 * i] - pins[2 * i + 1];
+            upper.push_back(!(predicted < travelIn));
+        }
+        return upper;
+    });
+    return withDrag(cd);
 }
 
 TrajectoryEngine TrajectoryEngine::calibrateDrag(bool metric, double farDistance, double travelIn,
@@ -107,17 +99,26 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
         if (m.distance >= farthest->distance)
             farthest = &m;
 
-    std::vector<double> distancesM{zeroDistance * u};
-    for (const SightedMark &m : marks)
-        distancesM.push_back(m.distance * u);
-    auto residual = [&](const TrajectoryEngine &e) {
-        const std::vector<double> pins = e._pinHeightsIn(distancesM);
-        double sum = 0;
-        for (size_t i = 0; i < marks.size(); ++i) {
-            const double miss = (pins[0] - pins[i + 1]) - marks[i].travelIn;
-            sum += miss * miss;
+    // The residual of each engine: the sum of squared misses of its predicted
+    // travels from the measured ones. The pins of all the engines are solved together.
+    auto residuals = [&](const std::vector<TrajectoryEngine> &engines) {
+        std::vector<PinQuery> queries;
+        for (const TrajectoryEngine &e : engines) {
+            queries.push_back({&e, zeroDistance * u});
+            for (const SightedMark &m : marks)
+                queries.push_back({&e, m.distance * u});
         }
-        return sum;
+        const std::vector<double> pins = _pinHeightsIn(queries);
+        std::vector<double> sums;
+        for (size_t at = 0; at < pins.size(); at += marks.size() + 1) {
+            double sum = 0;
+            for (size_t i = 0; i < marks.size(); ++i) {
+                const double miss = (pins[at] - pins[at + i + 1]) - marks[i].travelIn;
+                sum += miss * miss;
+            }
+            sums.push_back(sum);
+        }
+        return sums;
     };
     auto fitCd = [&](double speedFps) {
         const TrajectoryEngine base = withSpeed(speedFps);
@@ -126,24 +127,31 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
         if (marks.size() < 2)
             return first;
         const double c = first._dragCoefficient;
-        const double cd = _golden([&](double x) { return residual(base.withDrag(x)); }, 30,
-                                  std::max(0.05, 0.6 * c), 1.4 * c + 0.1);
+        auto residualsAt = [&](const std::vector<double> &cds) {
+            std::vector<TrajectoryEngine> engines;
+            for (double cd : cds)
+                engines.push_back(base.withDrag(cd));
+            return residuals(engines);
+        };
+        const double cd = GoldenSearch::runAhead(residualsAt, 30, std::max(0.05, 0.6 * c), 1.4 * c + 0.1);
         return base.withDrag(cd);
     };
+    auto fitResidual = [&](double speedFps) { return residuals({fitCd(speedFps)}).front(); };
 
     if (!solveSpeed)
         return fitCd(_launchSpeedFps);
 
-    // The scan's fits are independent of each other: they run side by side (each
-    // one serially inside) and the choice is made afterwards in scan order, as a
-    // serial scan would. The golden search is sequential; its fits spread their
-    // pin heights instead.
+    // The scan's fits are independent: they run side by side on the thread pool
+    // and the choice is made afterwards in scan order, as a serial scan would.
+    // The golden search then fits the three speeds of two iterations at a time.
     std::vector<double> speeds;
     for (int i = 0; i <= 40; ++i)
         speeds.push_back(100.0 + 10.0 * i);
-    const std::vector<double> residuals = ParallelMap::map(speeds, [&](double v) { return residual(fitCd(v)); });
-    const double best = _bestScanSpeed(speeds, residuals, _launchSpeedFps);
-    const double speed = _golden([&](double v) { return residual(fitCd(v)); }, 26, best - 10, best + 10);
+    const std::vector<double> scanResiduals = ParallelMap::map(speeds, fitResidual);
+    const double best = _bestScanSpeed(speeds, scanResiduals, _launchSpeedFps);
+    const double speed = GoldenSearch::runAhead(
+        [&](const std::vector<double> &vs) { return ParallelMap::map(vs, fitResidual); }, 26, best - 10,
+        best + 10);
     return fitCd(speed);
 }
 

@@ -1,5 +1,9 @@
+#include "ballistics/bisection_tree.h"
+#include "ballistics/golden_search.h"
 #include "ballistics/trajectory_engine.h"
 #include "ballistics_test_access.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,56 @@ TEST(BallisticsCalibration, GoldenSectionFindsTheMinimumWithNPlusTwoEvaluations)
     const double x = Access::golden([&](double v) { ++calls; return (v - 1.3) * (v - 1.3); }, 40, 0, 4);
     EXPECT_NEAR(x, 1.3, 1e-6);
     EXPECT_EQ(calls, 42);
+}
+
+TEST(BallisticsCalibration, SearchesThatLookAheadTakeThePlainPath)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::function<double(double)> functions[] = {
+        [](double v) { return (v - 1.3) * (v - 1.3); },
+        [](double v) { return std::floor(v * 3); },                  // plateaus: ties move up
+        [=](double v) { return v > 2.5 ? nan : std::sin(v * 5); },  // several minima, non-numbers
+    };
+    for (const auto &f : functions) {
+        for (int n : {0, 1, 2, 7, 30}) {
+            auto many = [&](const std::vector<double> &xs) {
+                std::vector<double> ys;
+                for (double x : xs)
+                    ys.push_back(f(x));
+                return ys;
+            };
+            EXPECT_EQ(GoldenSearch::runAhead(many, n, 0, 4), Access::golden(f, n, 0, 4)) << n;
+        }
+        for (int depth : {1, 2, 3, 5}) {
+            double lo = 0, hi = 4;
+            for (int i = 0; i < 17; ++i) {
+                const double mid = (lo + hi) / 2;
+                (!(f(mid) < 0.2) ? hi : lo) = mid;
+            }
+            const double plain = (lo + hi) / 2;
+            const double ahead = BisectionTree::run(0, 4, 17, depth, [&](const std::vector<double> &mids) {
+                std::vector<bool> upper;
+                for (double m : mids)
+                    upper.push_back(!(f(m) < 0.2));
+                return upper;
+            });
+            EXPECT_EQ(ahead, plain) << depth;
+        }
+    }
+}
+
+TEST(BallisticsCalibration, DragIsThePlainBisectionOverPinHeights)
+{
+    const TrajectoryEngine start = typicalEngine().copyWith({.dragCoefficient = 1.5});
+    for (double travel : {4.4, 0.01, 100.0}) {
+        double lo = 0, hi = 10;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            const TrajectoryEngine e = start.copyWith({.dragCoefficient = mid});
+            (!(e.pinHeightIn(20 * 0.9144) - e.pinHeightIn(60 * 0.9144) < travel) ? hi : lo) = mid;
+        }
+        EXPECT_EQ(start.calibrateDrag(false, 60, travel, 20).dragCoefficient(), (lo + hi) / 2) << travel;
+    }
 }
 
 TEST(BallisticsCalibration, DragRecoversTheCoefficientThatMadeTheTravel)
@@ -85,6 +139,45 @@ TEST(BallisticsCalibration, FromMarksRecoversDragAndSpeed)
     // Whatever speed the fit settles on, its tape reproduces the marks.
     for (const TapeMark &m : both.tape({30, 50, 70}, false, 20))
         EXPECT_NEAR(m.markIn, truth.tape({m.distance}, false, 20)[0].markIn, 0.005) << m.distance;
+}
+
+// The speed fit spreads its work over the thread pool and looks ahead in its
+// searches; it must still give exactly the numbers of the plain serial fit,
+// with any number of threads.
+TEST(BallisticsCalibration, SpeedFitIsThePlainSerialFitBitForBit)
+{
+    const TrajectoryEngine start = typicalEngine().copyWith({.dragCoefficient = 1.5, .launchSpeedFps = 260});
+    // Short distances keep the 70 plain fits quick.
+    const std::vector<SightedMark> marks = {{12, 0.4}, {15, 0.9}};
+    auto residual = [&](const TrajectoryEngine &e) {
+        double sum = 0;
+        for (const SightedMark &m : marks) {
+            const double miss = e.pinHeightIn(10 * 0.9144) - e.pinHeightIn(m.distance * 0.9144) - m.travelIn;
+            sum += miss * miss;
+        }
+        return sum;
+    };
+    auto fitAt = [&](double v) {
+        return start.copyWith({.launchSpeedFps = v}).calibrateFromMarks(marks, false, 10);
+    };
+    std::vector<double> speeds, residuals;
+    for (int i = 0; i <= 40; ++i) {
+        speeds.push_back(100.0 + 10.0 * i);
+        residuals.push_back(residual(fitAt(speeds.back())));
+    }
+    const double best = Access::bestScanSpeed(speeds, residuals, 260);
+    const double speed = Access::golden([&](double v) { return residual(fitAt(v)); }, 26, best - 10, best + 10);
+    const TrajectoryEngine plain = fitAt(speed);
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (int count : {threads, 1}) {
+        pool->setMaxThreadCount(count);
+        const TrajectoryEngine fitted = start.calibrateFromMarks(marks, false, 10, true);
+        EXPECT_EQ(fitted.launchSpeedFps(), plain.launchSpeedFps()) << count;
+        EXPECT_EQ(fitted.dragCoefficient(), plain.dragCoefficient()) << count;
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 TEST(BallisticsCalibration, SpeedScanKeepsTheFirstOfEqualMinima)
