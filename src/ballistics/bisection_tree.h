@@ -11,6 +11,21 @@ struct BisectionTree
 {
     static constexpr int nodeCount(int depth) { return (1 << depth) - 1; }
 
+    // A plain bisection of `iterations` steps on [lo, hi]: upper(mid) tells whether
+    // the midpoint becomes the upper bound. Answers the middle of the final bracket.
+    template <class Upper>
+    static double bisect(double lo, double hi, int iterations, Upper upper)
+    {
+        for (int i = 0; i < iterations; ++i) {
+            const double mid = (lo + hi) / 2;
+            if (upper(mid))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return (lo + hi) / 2;
+    }
+
     static std::vector<double> midpoints(double lo, double hi, int depth)
     {
         std::vector<double> los{lo}, his{hi}, mids;

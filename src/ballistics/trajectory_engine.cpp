@@ -1,5 +1,6 @@
 #include "ballistics/trajectory_engine.h"
 
+#include "ballistics/bisection_tree.h"
 #include "ballistics/atmosphere.h"
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
@@ -256,16 +257,10 @@ double TrajectoryEngine::_aimAt(double x, double y, double windX, double windZ) 
     const Flight top = flight.integrate(steepest, windZ, x, {}, {}, windX);
     if (top.reached && top.heightM < y)
         return std::nan("");
-    double lo = -steepest, hi = steepest;
-    for (int i = 0; i < 34; ++i) {
-        const double mid = (lo + hi) / 2;
+    const double angle = BisectionTree::bisect(-steepest, steepest, 34, [&](double mid) {
         const Flight f = flight.integrate(mid, windZ, x, {}, {}, windX);
-        if (f.reached && !(f.heightM < y))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    const double angle = (lo + hi) / 2;
+        return f.reached && !(f.heightM < y);
+    });
     const Flight f = flight.integrate(angle, windZ, x, {}, {}, windX);
     if (f.reached && std::abs(f.heightM - y) <= 0.02)
         return angle;

@@ -168,26 +168,16 @@ TrajectoryEngine TrajectoryEngine::calibrateFromDownrangeSpeeds(bool metric, dou
     auto withLaunchFor = [&](double cd) {
         if (nearDistance * u < 0.5)
             return withSpeedAndDrag(nearSpeedFps, cd);
-        double lo = nearSpeedFps, hi = 1.5 * nearSpeedFps;
-        for (int i = 0; i < 36; ++i) {
-            const double mid = (lo + hi) / 2;
-            if (!(withSpeedAndDrag(mid, cd)._speedAtFps(nearDistance * u) < nearSpeedFps))
-                hi = mid;
-            else
-                lo = mid;
-        }
-        return withSpeedAndDrag((lo + hi) / 2, cd);
+        const double launchFps = BisectionTree::bisect(nearSpeedFps, 1.5 * nearSpeedFps, 36, [&](double mid) {
+            return !(withSpeedAndDrag(mid, cd)._speedAtFps(nearDistance * u) < nearSpeedFps);
+        });
+        return withSpeedAndDrag(launchFps, cd);
     };
 
-    double lo = 0, hi = 10;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (!(withLaunchFor(mid)._speedAtFps(farDistance * u) > farSpeedFps))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return withLaunchFor((lo + hi) / 2);
+    const double dragCoefficient = BisectionTree::bisect(0, 10, 40, [&](double mid) {
+        return !(withLaunchFor(mid)._speedAtFps(farDistance * u) > farSpeedFps);
+    });
+    return withLaunchFor(dragCoefficient);
 }
 
 double TrajectoryEngine::_launchSpeedFromFlightTime(bool metric, double distance, double flightTimeS) const
@@ -195,15 +185,9 @@ double TrajectoryEngine::_launchSpeedFromFlightTime(bool metric, double distance
     const double average = U::unitFactor(metric) * distance / flightTimeS / U::metresPerFoot;
     if (!(average > 0) || std::isinf(average))
         return _launchSpeedFps;
-    double lo = average, hi = 1.6 * average;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (!(withSpeed(mid)._downrange(metric, distance).timeS > flightTimeS))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return (lo + hi) / 2;
+    return BisectionTree::bisect(average, 1.6 * average, 40, [&](double mid) {
+        return !(withSpeed(mid)._downrange(metric, distance).timeS > flightTimeS);
+    });
 }
 
 double TrajectoryEngine::launchSpeedFromFlightTime(bool metric, double distance, double flightTimeS) const
@@ -222,16 +206,11 @@ TrajectoryEngine TrajectoryEngine::calibrateFromChronoFlightTimes(bool metric, d
     BallisticsChecks::positive(farTimeS, BallisticsFailure::timeNotPositive);
     BallisticsChecks::positive(nearTimeS, BallisticsFailure::timeNotPositive);
 
-    double lo = 0.05, hi = 10;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
+    const double dragCoefficient = BisectionTree::bisect(0.05, 10, 40, [&](double mid) {
         const TrajectoryEngine e = withDrag(mid);
         const double v = e._launchSpeedFromFlightTime(metric, nearDistance, nearTimeS);
-        if (!(e.withSpeed(v)._downrange(metric, farDistance).timeS < farTimeS))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    const TrajectoryEngine e = withDrag((lo + hi) / 2);
+        return !(e.withSpeed(v)._downrange(metric, farDistance).timeS < farTimeS);
+    });
+    const TrajectoryEngine e = withDrag(dragCoefficient);
     return e.withSpeed(e._launchSpeedFromFlightTime(metric, nearDistance, nearTimeS));
 }

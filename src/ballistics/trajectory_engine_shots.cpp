@@ -1,6 +1,7 @@
 // Shot answers of the flight model: angle shots, wind, fixed pins and range forgiveness.
 #include "ballistics/trajectory_engine.h"
 
+#include "ballistics/bisection_tree.h"
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
 
@@ -40,15 +41,9 @@ double TrajectoryEngine::_levelDistanceForAngle(double launchAngleRad, double gr
     const FlightIntegrator flight = _integrator();
     if (flight.flyTo(greatestDistanceM, launchAngleRad).heightM >= 0)
         return greatestDistanceM;
-    double lo = 0.5, hi = greatestDistanceM;
-    for (int i = 0; i < 36; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (!(flight.flyTo(mid, launchAngleRad).heightM > 0))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return (lo + hi) / 2;
+    return BisectionTree::bisect(0.5, greatestDistanceM, 36, [&](double mid) {
+        return !(flight.flyTo(mid, launchAngleRad).heightM > 0);
+    });
 }
 
 double TrajectoryEngine::levelDistanceForAngle(double launchAngleRad, double greatestDistanceM) const
@@ -68,15 +63,9 @@ double TrajectoryEngine::_shootFor(bool metric, double angleDeg, double distance
     if (x < 0.5)
         return distance;
     const FlightIntegrator flight = _integrator();
-    double lo = -steepest, hi = steepest;
-    for (int i = 0; i < 48; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (!(flight.flyTo(x, mid).heightM < y))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    const double theta = (lo + hi) / 2;
+    const double theta = BisectionTree::bisect(-steepest, steepest, 48, [&](double mid) {
+        return !(flight.flyTo(x, mid).heightM < y);
+    });
     return tape._levelDistanceForAngle(theta - slope, greatestSetting * u) / u;
 }
 
