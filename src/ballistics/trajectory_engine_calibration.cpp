@@ -4,7 +4,6 @@
 
 #include "ballistics/ballistics_checks.h"
 #include "ballistics/ballistics_units.h"
-
 #include "ballistics/bisection_tree.h"
 #include "ballistics/golden_search.h"
 #include "ballistics/parallel_map.h"
