@@ -56,9 +56,7 @@ ArrowProfile ArrowProfile::fromRow(const SqlRow &row)
     a.wrapGrains = r.optReal(QStringLiteral("wrap_grains"));
     a.components = readComponents(r);
     a.archerId = r.optInteger(QStringLiteral("archer_id"));
-    a.costUsd = r.optReal(QStringLiteral("cost_usd")).value_or(0);
-    a.purchasedAt = readOptTime(r, QStringLiteral("purchased_at"));
-    a.retailer = r.textOr(QStringLiteral("retailer"));
+    readPurchaseColumns(a, r);
     readSyncColumns(a, r);
     return a;
 }
@@ -83,10 +81,8 @@ SqlRow ArrowProfile::toRow(const Clock &clock) const
         {QStringLiteral("vane_count"), sqlValue(vaneCount)},
         {QStringLiteral("wrap_grains"), sqlValue(wrapGrains)},
         {QStringLiteral("components_json"), componentsJson(components)},
-        {QStringLiteral("cost_usd"), costUsd},
-        {QStringLiteral("purchased_at"), sqlTime(purchasedAt)},
-        {QStringLiteral("retailer"), retailer},
     };
+    writePurchaseColumns(*this, row);
     writeSyncColumns(*this, row, clock);
     return row;
 }

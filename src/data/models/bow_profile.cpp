@@ -64,9 +64,7 @@ BowProfile BowProfile::fromRow(const SqlRow &row)
     b.servingColorBottom = r.optInteger(QStringLiteral("serving_color_bottom"));
     b.photo = r.optText(QStringLiteral("photo"));
     b.archerId = r.optInteger(QStringLiteral("archer_id"));
-    b.costUsd = r.optReal(QStringLiteral("cost_usd")).value_or(0);
-    b.purchasedAt = readOptTime(r, QStringLiteral("purchased_at"));
-    b.retailer = r.textOr(QStringLiteral("retailer"));
+    readPurchaseColumns(b, r);
     readSyncColumns(b, r);
     return b;
 }
@@ -95,10 +93,8 @@ SqlRow BowProfile::toRow(const Clock &clock) const
         {QStringLiteral("brace_height_in"), braceHeightIn},
         {QStringLiteral("catalog_id"), sqlValue(catalogId)},
         {QStringLiteral("photo"), sqlValue(photo)},
-        {QStringLiteral("cost_usd"), costUsd},
-        {QStringLiteral("purchased_at"), sqlTime(purchasedAt)},
-        {QStringLiteral("retailer"), retailer},
     };
+    writePurchaseColumns(*this, row);
     writeSyncColumns(*this, row, clock);
     return row;
 }

@@ -14,9 +14,7 @@ GearItem GearItem::fromRow(const SqlRow &row)
     g.model = r.text(QStringLiteral("model"));
     g.notes = r.text(QStringLiteral("notes"));
     g.weightOz = r.optReal(QStringLiteral("weight_oz")).value_or(0);
-    g.costUsd = r.optReal(QStringLiteral("cost_usd")).value_or(0);
-    g.purchasedAt = readOptTime(r, QStringLiteral("purchased_at"));
-    g.retailer = r.textOr(QStringLiteral("retailer"));
+    readPurchaseColumns(g, r);
     g.icon = r.optText(QStringLiteral("icon"));
     readSyncColumns(g, r);
     return g;
@@ -32,11 +30,9 @@ SqlRow GearItem::toRow(const Clock &clock) const
         {QStringLiteral("model"), model},
         {QStringLiteral("notes"), notes},
         {QStringLiteral("weight_oz"), weightOz},
-        {QStringLiteral("cost_usd"), costUsd},
-        {QStringLiteral("purchased_at"), sqlTime(purchasedAt)},
-        {QStringLiteral("retailer"), retailer},
         {QStringLiteral("icon"), sqlValue(icon)},
     };
+    writePurchaseColumns(*this, row);
     writeSyncColumns(*this, row, clock);
     return row;
 }

@@ -59,6 +59,23 @@ void writeSyncColumns(const Model &model, SqlRow &row, const Clock &clock)
     row.insert(QStringLiteral("deleted_at"), sqlTime(model.deletedAt));
 }
 
+// The purchase details of a piece of equipment: `cost_usd`, `purchased_at`, `retailer`.
+template<class Model>
+void readPurchaseColumns(Model &model, const RowReader &r)
+{
+    model.costUsd = r.optReal(QStringLiteral("cost_usd")).value_or(0);
+    model.purchasedAt = readOptTime(r, QStringLiteral("purchased_at"));
+    model.retailer = r.textOr(QStringLiteral("retailer"));
+}
+
+template<class Model>
+void writePurchaseColumns(const Model &model, SqlRow &row)
+{
+    row.insert(QStringLiteral("cost_usd"), model.costUsd);
+    row.insert(QStringLiteral("purchased_at"), sqlTime(model.purchasedAt));
+    row.insert(QStringLiteral("retailer"), model.retailer);
+}
+
 // `first` and `second`, the non-empty ones joined with one space.
 inline QString joinNonEmpty(const QString &first, const QString &second)
 {
