@@ -23,7 +23,10 @@ TEST_F(SqlConnectionTest, InsertQueryUpdateDeleteRoundTripTypes)
     db.insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), id},
                                         {QStringLiteral("v"), 2.5},
                                         {QStringLiteral("b"), QByteArray("\x00\x01", 2)}});
-    auto rows = db.query(QStringLiteral("child"), {.where = QStringLiteral("parent_id = ?"), .whereArgs = {id}});
+    SqlQuery byParent;
+    byParent.where = QStringLiteral("parent_id = ?");
+    byParent.whereArgs = {id};
+    auto rows = db.query(QStringLiteral("child"), byParent);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("v")).toDouble(), 2.5);
     EXPECT_EQ(rows[0].value(QStringLiteral("b")).toByteArray().size(), 2);
