@@ -69,10 +69,12 @@ private:
         ErrorLog::instance().setDatabase(&_services.database->db());
     }
 
-    // Pending inputs are written on every pause of the root, quitting included.
+    // Pending inputs are written on every pause of the root and, whatever state the
+    // window was in, when the program quits.
     void loadRememberedInputs()
     {
         InputMemory::instance().init(_services.database.get());
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { InputMemory::instance().flush(); });
     }
 
     void createSettingsStores()
