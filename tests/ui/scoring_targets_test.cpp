@@ -3,12 +3,14 @@
 #include "features/scoring/ui/ring_target.h"
 #include "features/scoring/ui/zone_target.h"
 #include "common/test_support.h"
+#include "theme/app_theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -16,14 +18,15 @@ namespace {
 
 constexpr QRgb surface = 0xFFEDE7DF;
 constexpr QRgb onSurface = 0xFF1D1B20;
-constexpr QRgb secondary = 0xFF00897B;
+constexpr QRgb primary = 0xFF00897B;
+constexpr QRgb secondary = AppTheme::secondaryColor;
 
 void useTestTheme(QWidget &w)
 {
     QPalette p = w.palette();
     p.setColor(QPalette::AlternateBase, QColor::fromRgba(surface));
     p.setColor(QPalette::WindowText, QColor::fromRgba(onSurface));
-    p.setColor(QPalette::Highlight, QColor::fromRgba(secondary));
+    p.setColor(QPalette::Highlight, QColor::fromRgba(primary)); // marks must not take it
     w.setPalette(p);
 }
 
@@ -204,8 +207,11 @@ TEST(RingTarget, PaintsFiveColourRings)
         EXPECT_TRUE(near(bandProbe(image, fit, wa18, ring.value), ring.colour)) << ring.value;
     EXPECT_TRUE(near(pixelAt(image, fit.centre), 0xFFE8C34A));
 
-    render(*new RingTarget(RoundFormat::byId(u"nfaa5"), {{0.2, 0.3}, {-0.6, -0.1}}, {}, 320, &target),
-           QSize(320, 320), QStringLiteral("ring_target_nfaa5_marks"));
+    const QList<QPointF> marks{{0.2, 0.3}, {-0.6, -0.1}};
+    auto *marked = new RingTarget(RoundFormat::byId(u"nfaa5"), marks, {}, 320, &target);
+    const QImage withMarks = render(*marked, QSize(320, 320), QStringLiteral("ring_target_nfaa5_marks"));
+    for (const QPointF &mark : marks)
+        expectMark(withMarks, marked->fit().toScreen(mark), 6.0, 8.0, secondary);
 }
 
 TEST(RingTarget, NarrowBoxShrinksTheFaceAndTapsReportPoints)
@@ -232,6 +238,27 @@ TEST(RingTarget, NarrowBoxShrinksTheFaceAndTapsReportPoints)
     expectPoint(got[2].first, 0, -0.95);
     EXPECT_EQ(got[3].second, 0);
     expectPoint(got[3].first, 0, 1.2);
+}
+
+// In a layout with room to spare each target keeps its box height and takes the width.
+TEST(TargetBox, KeepsItsHeightInALayout)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *face = new FaceTarget(RoundFormat::byId(u"wa18"), {});
+    auto *ring = new RingTarget(RoundFormat::byId(u"wa18"), {}, [](QPointF, int) {});
+    auto *zone = new ZoneTarget(ScoringSystem::byId(u"asa"), std::nullopt, {}, {}, true, 160);
+    for (QWidget *w : std::initializer_list<QWidget *>{face, ring, zone})
+        layout->addWidget(w);
+    page.resize(500, 1200);
+    layout->activate();
+    const std::vector<std::pair<QWidget *, int>> heights{{face, 200}, {ring, 320}, {zone, 160}};
+    for (const auto &[w, h] : heights) {
+        EXPECT_EQ(w->height(), h);
+        EXPECT_EQ(w->width(), 500);
+    }
+    EXPECT_EQ(face->fit().centre, QPointF(250, 100));
 }
 
 TEST(ZoneTarget, FitsTheAnimalIntoItsBox)

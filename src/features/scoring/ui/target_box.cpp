@@ -1,6 +1,7 @@
 #include "features/scoring/ui/target_box.h"
 
 #include "features/scoring/target_paint.h"
+#include "theme/app_theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,7 +12,8 @@
 TargetBox::TargetBox(double height, QWidget *parent)
     : QWidget(parent), _height(height)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The available width, always `height` high.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 QSize TargetBox::sizeHint() const
@@ -37,7 +39,8 @@ QColor TargetBox::lineColor() const
 
 QColor TargetBox::markColor() const
 {
-    return palette().color(QPalette::Highlight);
+    // Marks take the theme's secondary colour, the same in light and dark.
+    return QColor::fromRgba(AppTheme::secondaryColor);
 }
 
 QFont TargetBox::labelFont() const

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // The common frame of the tappable targets: a box of the available width and a
-// preferred height, filled with the low surface colour and clipped to rounded
+// fixed height, filled with the low surface colour and clipped to rounded
 // corners; subclasses paint their drawing inside and turn a press into a tap.
 class TargetBox : public QWidget
 {
