@@ -1,5 +1,6 @@
 #include "app/app_shell.h"
 
+#include "app/back_keys.h"
 #include "app/placeholder_pages.h"
 #include "app/section_icons.h"
 #include "widgets/adaptive_sheet.h"
@@ -8,21 +9,16 @@
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,30 +28,6 @@
 namespace {
 
 constexpr int maxContentWidth = 1100;
-
-// Whether the focus sits in a field whose text the keys edit.
-bool focusInEditableText()
-{
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            return !line->isReadOnly();
-        if (auto *text = qobject_cast<QTextEdit *>(w))
-            return !text->isReadOnly();
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            return !plain->isReadOnly();
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
-            return !spin->isReadOnly();
-        if (auto *combo = qobject_cast<QComboBox *>(w))
-            return combo->isEditable();
-    }
-    return false;
-}
-
-bool isBackKey(const QKeyEvent &event)
-{
-    return event.key() == Qt::Key_Escape
-           || (event.key() == Qt::Key_Left && event.modifiers().testFlag(Qt::AltModifier));
-}
 
 } // namespace
 
@@ -274,7 +246,7 @@ void AppShell::reclaimFocus()
 
 bool AppShell::rootStackCanPop() const
 {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (modalLayerOpen())
         return true;
     const NavigationStack *root = NavigationStack::of(this);
     return root && root->canPop();

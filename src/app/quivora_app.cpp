@@ -1,10 +1,13 @@
 #include "app/quivora_app.h"
 
+#include "app/back_keys.h"
 #include "app/brand_splash.h"
 #include "app/placeholder_pages.h"
 #include "widgets/navigation_stack.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,9 +48,13 @@ QuivoraApp::QuivoraApp(QuivoraAppInputs inputs, QWidget *parent)
     _active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuivoraApp::onApplicationState);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QuivoraApp::pause);
+    qApp->installEventFilter(this);
 }
 
-QuivoraApp::~QuivoraApp() = default;
+QuivoraApp::~QuivoraApp()
+{
+    qApp->removeEventFilter(this);
+}
 
 void QuivoraApp::refreshHome()
 {
@@ -70,6 +77,23 @@ void QuivoraApp::refreshHome()
 void QuivoraApp::pushPage(QWidget *page)
 {
     _root->push(page);
+}
+
+bool QuivoraApp::eventFilter(QObject *watched, QEvent *event)
+{
+    bool back = false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        // Text fields keep Escape and Alt+Left for their own editing.
+        back = !key.isAutoRepeat() && isBackKey(key) && !focusInEditableText();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        back = static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
+    }
+    if (!back || !watched->isWidgetType() || !_root->canPop() || modalLayerOpen() || !isVisible()
+        || static_cast<QWidget *>(watched)->window() != window())
+        return false;
+    _root->pop();
+    return true;
 }
 
 void QuivoraApp::onApplicationState(Qt::ApplicationState state)

@@ -69,6 +69,11 @@ public:
     void pause();
     void resume();
 
+protected:
+    // Escape, Alt+Left and the mouse's back button close the page or dialog above
+    // the home page; the shell's own keys work below it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onApplicationState(Qt::ApplicationState state);
 

@@ -29,6 +29,8 @@
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
 
+#include <QLocale>
+
 #include <cstdio>
 
 AppServices::AppServices() = default;
@@ -147,6 +149,8 @@ void prepareWindowing()
     QCoreApplication::setApplicationName(QStringLiteral("Quivora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.82.0"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quivora"));
+    // English (United States) is the only language the program speaks, whatever the system's.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 

@@ -108,14 +108,30 @@ TEST(AppShell, EscapeWithADialogOpenClosesOnlyTheDialog)
     EXPECT_EQ(f.shell->currentIndex(), AppShell::Tools);
 }
 
-TEST(AppShell, PageAboveTheShellIsLeftToTheRootStack)
+TEST(AppShell, PageAboveTheShellIsClosedByTheRootStackFirst)
 {
     ShellFixture f;
     f.shell->currentStack()->push(f.page(QStringLiteral("section page")));
-    f.app.pushPage(f.page(QStringLiteral("full page")));
+    auto *full = new QWidget;
+    auto *field = new QLineEdit(full);
+    f.app.pushPage(full);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(f.shell->handleKey(escape)); // the shell is covered
+
+    // A text field on the page keeps Escape; elsewhere the root stack closes the page.
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }, 1000));
+    pressKey(field, Qt::Key_Escape);
+    EXPECT_EQ(f.app.rootStack()->depth(), 2);
+    field->clearFocus();
+    pressKey(f.app.window(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(f.app.rootStack()->depth(), 1);
     EXPECT_EQ(f.shell->currentStack()->depth(), 2);
+
+    // With the page gone the next Escape is the shell's again.
+    ASSERT_TRUE(waitUntil([&] { return f.shell->isVisible(); }, 1000));
+    pressKey(f.app.window(), Qt::Key_Escape);
+    EXPECT_EQ(f.shell->currentStack()->depth(), 1);
 }
 
 TEST(AppShell, BackClosesAnOpenDetailPaneBeforeThePage)
