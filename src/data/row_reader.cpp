@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QStringList>
 
 #include <cmath>
 
@@ -149,4 +150,25 @@ QVariant sqlJson(const QJsonObject &object)
 QVariant sqlJson(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+// Compact JSON text of a value of any kind.
+QString compact(const QJsonValue &value)
+{
+    const QString wrapped = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+QString orderedJsonText(const QJsonObject &object, std::initializer_list<const char *> keys)
+{
+    QStringList members;
+    for (const char *key : keys) {
+        const QString name = QString::fromLatin1(key);
+        members << compact(name) + QLatin1Char(':') + compact(object.value(name));
+    }
+    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }

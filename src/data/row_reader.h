@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -57,3 +58,6 @@ QVariant sqlValue(const std::optional<T> &value)
 }
 QVariant sqlJson(const QJsonObject &object);
 QVariant sqlJson(const QJsonArray &array);
+// Compact JSON text of `object` with its members in the order of `keys` (QJsonObject
+// itself keeps its keys sorted); a key `object` lacks is written as null.
+QString orderedJsonText(const QJsonObject &object, std::initializer_list<const char *> keys);

@@ -411,7 +411,7 @@ void ShootRepository::setWeather(qint64 roundId, const std::optional<WeatherSnap
     writeRounds({roundId}, [&] {
         SqlRow values{{QStringLiteral("lat"), lat}, {QStringLiteral("lon"), lon}};
         if (weather)
-            values.insert(QStringLiteral("weather_json"), sqlJson(weather->toJson()));
+            values.insert(QStringLiteral("weather_json"), weather->encode());
         updateRoundRow(roundId, values);
     });
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace {
 
@@ -390,6 +391,39 @@ TEST(RowModelValues, WeatherReadingCompassAndSummary)
     EXPECT_TRUE(details.description.isEmpty() && details.organizer.isEmpty() && details.contact.isEmpty()
                 && details.registrationUrl.isEmpty());
     EXPECT_EQ(EventDetails::fromJson(details.toJson()), details);
+}
+
+// The member names of stored JSON text, in the order they appear.
+QStringList jsonKeys(const QString &text)
+{
+    QStringList keys;
+    static const QRegularExpression member(QStringLiteral("\"(\\w+)\":"));
+    for (const auto &match : member.globalMatch(text))
+        keys << match.captured(1);
+    return keys;
+}
+
+TEST(RowModelValues, StoredJsonKeepsItsKeyOrder)
+{
+    WeatherSnapshot weather;
+    weather.tempF = 61.5;
+    weather.code = 61;
+    weather.capturedAt = t0;
+    ShootRound round;
+    round.name = QStringLiteral("r");
+    round.startedAt = t0;
+    round.weather = weather;
+    const QString stored = round.toRow().value(QStringLiteral("weather_json")).toString();
+    EXPECT_EQ(jsonKeys(stored),
+              QStringList({"tempF", "feelsLikeF", "humidity", "windMph", "gustMph", "windDirDeg", "precipIn",
+                           "cloudPct", "pressureHpa", "code", "capturedAt"}));
+    EXPECT_EQ(WeatherSnapshot::fromJson(QJsonDocument::fromJson(stored.toUtf8()).object()), weather);
+
+    const EventDetails details{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("o"), QStringLiteral("c"),
+                               QStringLiteral("https://x.test/r")};
+    EXPECT_EQ(jsonKeys(details.encode()),
+              QStringList({"description", "address", "organizer", "contact", "registrationUrl"}));
+    EXPECT_EQ(EventDetails::fromJson(QJsonDocument::fromJson(details.encode().toUtf8()).object()), details);
 }
 
 } // namespace

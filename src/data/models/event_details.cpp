@@ -1,5 +1,7 @@
 #include "data/models/event_details.h"
 
+#include "data/row_reader.h"
+
 EventDetails EventDetails::fromJson(const QJsonObject &json)
 {
     const auto text = [&](const char *key) { return json.value(QLatin1String(key)).toString(); };
@@ -13,4 +15,9 @@ QJsonObject EventDetails::toJson() const
             {QStringLiteral("organizer"), organizer},
             {QStringLiteral("contact"), contact},
             {QStringLiteral("registrationUrl"), registrationUrl}};
+}
+
+QString EventDetails::encode() const
+{
+    return orderedJsonText(toJson(), {"description", "address", "organizer", "contact", "registrationUrl"});
 }

@@ -15,6 +15,8 @@ struct EventDetails
     // Missing keys read as "".
     static EventDetails fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    // toJson as stored text, its five keys in the order of the fields above.
+    QString encode() const;
 
     bool operator==(const EventDetails &) const = default;
 };

@@ -1,5 +1,7 @@
 #include "data/models/match_play.h"
 
+#include "data/row_reader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -59,24 +61,6 @@ QString nameText(const QJsonObject &json, const QString &key)
     if (!v.isString())
         malformed("name");
     return v.toString();
-}
-
-// Compact JSON text of a value of any kind.
-QString compact(const QJsonValue &value)
-{
-    const QString wrapped = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-// Compact JSON text of `object` with its members in the order of `keys`.
-QString orderedObject(const QJsonObject &object, std::initializer_list<const char *> keys)
-{
-    QStringList members;
-    for (const char *key : keys) {
-        const QString name = QString::fromLatin1(key);
-        members << compact(name) + QLatin1Char(':') + compact(object.value(name));
-    }
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 bool arrowInRange(int value)
@@ -156,11 +140,11 @@ QString MatchPlay::encode() const
     QString shootOffText = QStringLiteral("null");
     if (shootOff) {
         const QJsonObject so = shootOff->toJson();
-        shootOffText = orderedObject(so, {"a", "b", "aCloser"});
+        shootOffText = orderedJsonText(so, {"a", "b", "aCloser"});
     }
     QJsonObject json = toJson();
     json.remove(QStringLiteral("shootOff"));
-    QString text = orderedObject(json, {"style", "aName", "bName", "arrowsPerEnd", "ends", "draftA", "draftB"});
+    QString text = orderedJsonText(json, {"style", "aName", "bName", "arrowsPerEnd", "ends", "draftA", "draftB"});
     text.chop(1);
     return text + QStringLiteral(",\"shootOff\":") + shootOffText + QLatin1Char('}');
 }

@@ -83,7 +83,7 @@ SqlRow ShootRound::toRow() const
         {QStringLiteral("location"), location},
         {QStringLiteral("options_json"), sqlJson(options)},
         {QStringLiteral("format"), format},
-        {QStringLiteral("weather_json"), weather ? sqlJson(weather->toJson()) : QVariant()},
+        {QStringLiteral("weather_json"), weather ? weather->encode() : QVariant()},
     };
     if (id > 0)
         row.insert(QStringLiteral("id"), id);

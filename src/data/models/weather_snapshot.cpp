@@ -46,6 +46,12 @@ QJsonObject WeatherSnapshot::toJson() const
             {QStringLiteral("capturedAt"), capturedAt.toString(Qt::ISODateWithMs)}};
 }
 
+QString WeatherSnapshot::encode() const
+{
+    return orderedJsonText(toJson(), {"tempF", "feelsLikeF", "humidity", "windMph", "gustMph", "windDirDeg",
+                                      "precipIn", "cloudPct", "pressureHpa", "code", "capturedAt"});
+}
+
 QString WeatherSnapshot::windCompass() const
 {
     static const char *const points[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};

@@ -26,6 +26,8 @@ struct WeatherSnapshot
     // defaults, and a missing or unreadable "capturedAt" the time of reading.
     static WeatherSnapshot fromJson(const QJsonObject &json, const Clock &clock = Clock::system());
     QJsonObject toJson() const;
+    // toJson as stored text, its eleven keys in the order of the fields above.
+    QString encode() const;
 
     // Eight-point compass label of `windDirDeg`.
     QString windCompass() const;
