@@ -208,6 +208,40 @@ TEST_F(CatalogStoreTest, IndexWithoutFilesRefreshesOnlyTheLists)
     EXPECT_TRUE(QFile::exists(cache.file("tuning.json")));
 }
 
+TEST_F(CatalogStoreTest, IndexNamingOnlyBowsRewritesBowsTuningAndMeta)
+{
+    store.init(cache.path());
+    ASSERT_TRUE(waitUntil([&] { return !store.refreshing(); }));
+    // Cached copies that a bows-only refresh must neither rewrite nor forget.
+    auto overwrite = [&](const char *name, const QByteArray &text) {
+        QFile file(cache.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    overwrite("arrows.json", "[]");
+    overwrite("tuning.json", "{}");
+    const QByteArray metaBefore = readAll(cache.file("catalog_meta.json"));
+
+    // The host declares Latin-1: the cache holds the same text as UTF-8.
+    server.route("/index.json", R"({"files":["bows"]})");
+    server.route("/bows.json", {200, "[{\"brand\":\"Se\xF1or\",\"year\":2027,\"model\":\"Ca\xF1on\"}]",
+                                "application/json; charset=ISO-8859-1"});
+    clock.advanceDays(1);
+    server.clearRequests();
+    refreshAndWait();
+
+    EXPECT_FALSE(data.error);
+    EXPECT_EQ(server.requests(), (QStringList{"/index.json", "/bows.json", "/tuning.json"}));
+    EXPECT_EQ(readAll(cache.file("bows.json")), QString("[{\"brand\":\"Señor\",\"year\":2027,\"model\":\"Cañon\"}]").toUtf8());
+    ASSERT_EQ(data.bows.size(), 1);
+    EXPECT_EQ(data.bows.first().model, QString("Cañon"));
+    EXPECT_EQ(readAll(cache.file("tuning.json")), readAll(fixtureFolder() + "/tuning.json"));
+    EXPECT_NE(readAll(cache.file("catalog_meta.json")), metaBefore);
+    EXPECT_EQ(readAll(cache.file("arrows.json")), "[]");
+    EXPECT_TRUE(data.arrows.isEmpty()); // loaded again as cached
+    EXPECT_EQ(data.targets.size(), 1);
+}
+
 TEST_F(CatalogStoreTest, WithoutCacheDirectoryNothingChanges)
 {
     const int builtinBows = data.bows.size();

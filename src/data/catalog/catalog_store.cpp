@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
@@ -29,6 +30,28 @@ std::optional<QDateTime> parseTime(const QJsonValue &value)
     if (!time.isValid())
         return std::nullopt;
     return time;
+}
+
+// The body as UTF-8 text. A character set the host declares is honoured; a body
+// without one, or with one this build does not know, is taken as UTF-8.
+QByteArray bodyAsUtf8(QNetworkReply *reply)
+{
+    const QByteArray body = reply->readAll();
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    for (const QByteArray &parameter : contentType.split(';')) {
+        const QByteArray trimmed = parameter.trimmed();
+        if (!trimmed.toLower().startsWith("charset="))
+            continue;
+        QByteArray name = trimmed.mid(int(sizeof("charset=")) - 1).trimmed();
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+            name = name.mid(1, name.size() - 2);
+        const auto encoding = QStringConverter::encodingForName(name.constData());
+        if (!encoding || *encoding == QStringConverter::Utf8)
+            return body;
+        QStringDecoder decoder(*encoding);
+        return QString(decoder.decode(body)).toUtf8();
+    }
+    return body;
 }
 
 } // namespace
@@ -125,7 +148,7 @@ void CatalogStore::fetch(const QString &fileName, BodyHandler onBody, std::funct
             return;
         }
         try {
-            onBody(reply->readAll());
+            onBody(bodyAsUtf8(reply));
         } catch (const std::exception &e) {
             failRun(QString::fromUtf8(e.what()));
         }
