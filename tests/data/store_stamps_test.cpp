@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "store_test_db.h"
 #include "data/archer_repository.h"
 #include "data/course_repository.h"
 #include "data/profile_repository.h"
@@ -23,17 +24,9 @@ private:
     mutable qint64 _reads = 0;
 };
 
-class StoreStamps : public ::testing::Test
+class StoreStamps : public ArcherStoresTest<TickingClock>
 {
 protected:
-    void SetUp() override
-    {
-        db = AppDatabase::openFile(QStringLiteral(":memory:"));
-        archers = std::make_unique<ArcherRepository>(*db, clock);
-        profiles = std::make_unique<ProfileRepository>(*db, *archers, clock);
-        archers->load();
-        profiles->load();
-    }
     SqlConnection &sql() { return db->db(); }
     qint64 archer()
     {
@@ -74,11 +67,6 @@ protected:
             values << row.value(QStringLiteral("v"));
         return values;
     }
-
-    TickingClock clock;
-    std::unique_ptr<AppDatabase> db;
-    std::unique_ptr<ArcherRepository> archers;
-    std::unique_ptr<ProfileRepository> profiles;
 };
 
 // Every time column one write fills holds the one moment that write took.
