@@ -146,8 +146,9 @@ void ArcherRepository::remove(qint64 archerId)
                     {QStringLiteral("coaching_log"), QStringLiteral("archer_id")},
                     {clubsTable, QStringLiteral("archer_id")}});
         _raw().remove(componentsTable, QStringLiteral("archer_id = ?"), {archerId});
-        unlink(QStringLiteral("bows"), QStringLiteral("archer_id"), archerId);
-        unlink(QStringLiteral("arrows"), QStringLiteral("archer_id"), archerId);
+        const qint64 unlinkedAt = nowMs();
+        unlink(QStringLiteral("bows"), QStringLiteral("archer_id"), archerId, unlinkedAt);
+        unlink(QStringLiteral("arrows"), QStringLiteral("archer_id"), archerId, unlinkedAt);
         if (_activeId == archerId)
             database().setSetting(activeKey(), QString());
     });
@@ -197,9 +198,11 @@ void ArcherRepository::togglePreferredClub(qint64 archerId, const QString &clubI
         load();
         return;
     }
-    PreferredClub club;
-    club.archerId = archerId;
-    club.clubId = clubId;
-    club.createdAt = clock().now();
-    write([&] { insertMirrored(clubsTable, club.toRow(clock())); });
+    write([&] {
+        PreferredClub club;
+        club.archerId = archerId;
+        club.clubId = clubId;
+        club.createdAt = clock().now();
+        insertMirrored(clubsTable, club.toRow(clock()));
+    });
 }

@@ -161,22 +161,22 @@ void ProfileRepository::deleteBow(qint64 bowId)
 {
     write([&] {
         const QString bowColumn = QStringLiteral("bow_id");
-        softDelete(bowsTable, bowId,
+        const qint64 stamp = softDelete(bowsTable, bowId,
                    {{tapesTable, bowColumn},
                     {QStringLiteral("reminders"), bowColumn},
                     {QStringLiteral("tuning_sessions"), bowColumn},
                     {QStringLiteral("sight_marks"), bowColumn},
                     {QStringLiteral("chrono_readings"), bowColumn}});
-        unlink(QStringLiteral("gear"), bowColumn, bowId);
+        unlink(QStringLiteral("gear"), bowColumn, bowId, stamp);
     });
 }
 
 void ProfileRepository::deleteArrow(qint64 arrowId)
 {
     write([&] {
-        softDelete(arrowsTable, arrowId);
-        unlink(tapesTable, QStringLiteral("arrow_id"), arrowId);
-        unlink(QStringLiteral("chrono_readings"), QStringLiteral("arrow_id"), arrowId);
+        const qint64 stamp = softDelete(arrowsTable, arrowId);
+        unlink(tapesTable, QStringLiteral("arrow_id"), arrowId, stamp);
+        unlink(QStringLiteral("chrono_readings"), QStringLiteral("arrow_id"), arrowId, stamp);
     });
 }
 

@@ -82,6 +82,7 @@ void ReminderRepository::remove(qint64 reminderId)
 
 void ReminderRepository::markDone(const MaintenanceReminder &reminder)
 {
+    const OneNow one(*this); // done at, and stamped with, the same moment
     const QDateTime now = clock().now();
     // Calendar days from the local midnight of the day of completion, so a change
     // of summer time in between still lands on midnight.

@@ -7,9 +7,24 @@ Repository::Repository(AppDatabase &db, const Clock &clock, QObject *parent)
 {
 }
 
+void Repository::HeldClock::hold()
+{
+    if (_depth++ == 0)
+        _held = _source.now();
+}
+
+void Repository::HeldClock::release()
+{
+    if (--_depth == 0)
+        _held = QDateTime();
+}
+
 void Repository::write(const std::function<void()> &work)
 {
-    _raw().transaction(work);
+    {
+        const OneNow now(*this);
+        _raw().transaction(work);
+    }
     load();
 }
 
@@ -77,13 +92,12 @@ void Repository::restore(const QString &table, qint64 id, qint64 stamp, const st
     });
 }
 
-void Repository::unlink(const QString &table, const QString &column, qint64 id)
+void Repository::unlink(const QString &table, const QString &column, qint64 id, qint64 stamp)
 {
     SqlConnection::checkIdentifier(table);
     SqlConnection::checkIdentifier(column);
-    _raw().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = ? WHERE %2 = ? AND deleted_at IS NULL")
-                         .arg(table, column),
-                     {nowMs(), id});
+    _raw().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = ? WHERE %2 = ?").arg(table, column),
+                     {stamp, id});
 }
 
 void Repository::logUnreadableRow(const QString &table, const SqlRow &row, const std::exception &error)

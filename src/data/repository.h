@@ -30,6 +30,9 @@ public:
 signals:
     void changed();
 
+private:
+    class HeldClock;
+
 protected:
     // A child table deleted and restored together with its parent.
     struct ChildLink
@@ -40,13 +43,28 @@ protected:
 
     SqlConnection &_raw() const { return _db.db(); }
     AppDatabase &database() const { return _db; }
+    // Inside `write` this clock stands still, so all stamps of one write agree.
     const Clock &clock() const { return _clock; }
     // Now in milliseconds since the epoch: the stamp of every time column.
     qint64 nowMs() const { return _clock.nowMs(); }
 
     void notify() { emit changed(); }
 
-    // Runs `work` in one transaction, then `load` (which notifies).
+    // While it lives, every read of `clock` gives the moment it was made (nested ones
+    // keep the outer moment): one operation, one now.
+    class OneNow
+    {
+    public:
+        explicit OneNow(Repository &repo) : _clock(repo._clock) { _clock.hold(); }
+        ~OneNow() { _clock.release(); }
+        OneNow(const OneNow &) = delete;
+        OneNow &operator=(const OneNow &) = delete;
+
+    private:
+        HeldClock &_clock;
+    };
+
+    // Runs `work` in one transaction with now taken once, then `load` (which notifies).
     void write(const std::function<void()> &work);
 
     // Inserts a row of a mirrored table: adds a fresh `uuid`, `created_at` (when the
@@ -61,8 +79,9 @@ protected:
     qint64 softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children = {});
     // Undoes a soft delete: revives the row and exactly the children stamped `stamp`.
     void restore(const QString &table, qint64 id, qint64 stamp, const std::vector<ChildLink> &children = {});
-    // Clears the link column of live rows that point at `id` and renews their `updated_at`.
-    void unlink(const QString &table, const QString &column, qint64 id);
+    // Clears the link column of every row that points at `id` (deleted ones too, so no
+    // row keeps naming the gone parent) and sets its `updated_at` to `stamp`.
+    void unlink(const QString &table, const QString &column, qint64 id, qint64 stamp);
 
     // Reads every row of `sql` into models, skipping (and logging) rows `fromRow`
     // cannot read.
@@ -85,6 +104,22 @@ protected:
     static void logUnreadableRow(const QString &table, const SqlRow &row, const std::exception &error);
 
 private:
+    // The given clock, or one moment held while a write runs.
+    class HeldClock final : public Clock
+    {
+    public:
+        explicit HeldClock(const Clock &source) : _source(source) {}
+        QDateTime now() const override { return _held.isValid() ? _held : _source.now(); }
+        // Holds the current moment until the matching `release` (nested holds keep the first).
+        void hold();
+        void release();
+
+    private:
+        const Clock &_source;
+        QDateTime _held;
+        int _depth = 0;
+    };
+
     AppDatabase &_db;
-    const Clock &_clock;
+    HeldClock _clock;
 };

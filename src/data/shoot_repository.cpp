@@ -318,19 +318,20 @@ void ShootRepository::writeForArcher(qint64 roundArcherId, const std::function<v
 
 ShootRound ShootRepository::createRound(const NewRound &spec)
 {
+    // One now for the start and every stamp of the new rows.
+    const qint64 now = nowMs();
     ShootRound header;
     header.name = spec.name;
     header.scoringSystem = spec.scoringSystem;
     header.targetCount = spec.targetCount;
     header.format = spec.format;
-    header.startedAt = clock().now();
+    header.startedAt = QDateTime::fromMSecsSinceEpoch(now);
     header.courseId = spec.courseId;
     header.location = spec.location;
     header.options = spec.options;
 
     qint64 roundId = 0;
     _raw().transaction([&] {
-        const qint64 now = nowMs();
         SqlRow row = header.toRow();
         row.insert(QStringLiteral("updated_at"), now);
         roundId = insertMirrored(QStringLiteral("rounds"), row);
@@ -430,7 +431,7 @@ void ShootRepository::updateRound(qint64 roundId, const RoundChanges &changes)
         if (changes.targetCount) {
             const qint64 now = nowMs();
             _raw().rawUpdate(QStringLiteral("UPDATE round_scores SET deleted_at = ?, updated_at = ? "
-                                            "WHERE target_index >= ? AND deleted_at IS NULL AND round_archer_id IN "
+                                            "WHERE target_index >= ? AND round_archer_id IN "
                                             "(SELECT id FROM round_archers WHERE round_id = ?)"),
                              {now, now, *changes.targetCount, roundId});
         }

@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "store_test_db.h"
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
@@ -10,17 +11,9 @@
 
 namespace {
 
-class ArcherAndProfileStores : public ::testing::Test
+class ArcherAndProfileStores : public ArcherStoresTest<FakeClock>
 {
 protected:
-    void SetUp() override
-    {
-        db = AppDatabase::openFile(QStringLiteral(":memory:"));
-        archers = std::make_unique<ArcherRepository>(*db, clock);
-        profiles = std::make_unique<ProfileRepository>(*db, *archers, clock);
-        archers->load();
-        profiles->load();
-    }
     qint64 addArcher(const QString &name)
     {
         clock.advanceMs(1000);
@@ -47,11 +40,6 @@ protected:
         return db->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND deleted_at IS NULL").arg(table, where),
                                {id}).toInt();
     }
-
-    FakeClock clock;
-    std::unique_ptr<AppDatabase> db;
-    std::unique_ptr<ArcherRepository> archers;
-    std::unique_ptr<ProfileRepository> profiles;
 };
 
 TEST_F(ArcherAndProfileStores, ActiveArcherIsKeptInTheSettingAndSurvivesDeletingAnother)

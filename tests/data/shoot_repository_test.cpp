@@ -101,10 +101,13 @@ TEST_F(ShootStore, ThreeDRoundIsCreatedScoredEndedAndReopened)
     repo->endRound(9999);
     EXPECT_EQ(changes.count(), 0) << "a round that is not loaded is left alone";
 
-    // A smaller target count retires the scores beyond it.
+    // A smaller target count retires the scores beyond it, a cleared one with them.
+    repo->clearScore(ann, 4);
+    clock.advanceMs(1000);
     repo->updateRound(round.id, {.name = QStringLiteral("Renamed"), .targetCount = 3});
     EXPECT_EQ(repo->byId(round.id)->name, QStringLiteral("Renamed"));
     EXPECT_EQ(shooter(round.id, 0).scores.size(), 3u);
+    EXPECT_EQ(scoreRow(ann, 4).value(QStringLiteral("deleted_at")).toLongLong(), clock.nowMs());
 }
 
 TEST_F(ShootStore, EndRoundTotalsEndsAndXCounts)

@@ -3,6 +3,8 @@
 
 #include "common/test_support.h"
 #include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -28,4 +30,24 @@ protected:
 
     FakeClock clock;
     std::unique_ptr<AppDatabase> db;
+};
+
+// The archer store and the profile store over a fresh in-memory database, both loaded.
+template<class ClockType>
+class ArcherStoresTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = AppDatabase::openFile(QStringLiteral(":memory:"));
+        archers = std::make_unique<ArcherRepository>(*db, clock);
+        profiles = std::make_unique<ProfileRepository>(*db, *archers, clock);
+        archers->load();
+        profiles->load();
+    }
+
+    ClockType clock;
+    std::unique_ptr<AppDatabase> db;
+    std::unique_ptr<ArcherRepository> archers;
+    std::unique_ptr<ProfileRepository> profiles;
 };
