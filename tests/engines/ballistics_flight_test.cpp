@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -103,6 +104,47 @@ TEST(BallisticsFlight, HalvingTheStepChangesA60YardDropByLessThanAHundredthOfAnI
         // first-order scheme: its 60 yd drop moves about 0.02 in with a halved step.
         const double levelInches = (full.level(d).heightM - half.level(d).heightM) / 0.0254;
         EXPECT_LT(std::abs(levelInches), 0.03);
+    }
+}
+
+// The downrange answers step a level launch with their own simpler scheme; it
+// must describe the same arrow as the Runge-Kutta flights that aim and sight.
+TEST(BallisticsFlight, LevelLaunchAgreesWithTheRungeKuttaFlights)
+{
+    for (const TrajectoryEngine &e : {typicalEngine(), TrajectoryEngine(180, 500, 0.35, 5000, 3.0, 32, 4.5)}) {
+        for (double yards : {20.0, 60.0, 100.0}) {
+            const double d = yards * 0.9144;
+            const DownrangePoint level = e.downrange(false, yards);
+            const PlanarArrival planar = Access::flyTo(e, d, 0);
+            EXPECT_NEAR(level.dropIn, -planar.heightM / 0.0254, 0.2) << yards;
+            EXPECT_NEAR(level.speedFps, planar.speedMs / 0.3048, 0.01) << yards;
+            EXPECT_NEAR(level.timeS, Access::integrate(e, 0, 0, d).timeS, 1e-4) << yards;
+        }
+    }
+}
+
+// Peak of a vacuum flight above the line of sight to (X, Y): the parabola's
+// point where its slope equals the sight line's, or 0 when the path never rises
+// above that line.
+TEST(BallisticsFlight, PeakAboveTheLineOfSightFollowsTheParabola)
+{
+    const double v = 280 * 0.3048;
+    const FlightIntegrator vacuum(0, v);
+    for (double angle : {0.05, 0.2}) {
+        for (double x : {40.0, 80.0}) {
+            for (double y : {-3.0, 0.0, 4.0}) {
+                const double c = std::cos(angle);
+                const double xs = std::clamp((std::tan(angle) - y / x) * v * v * c * c / g, 0.0, x);
+                const double ys = xs * std::tan(angle) - g * xs * xs / (2 * v * v * c * c);
+                const double len = std::hypot(x, y);
+                const double peak = std::max(0.0, (x * ys - y * xs) / len);
+                const Flight f = vacuum.integrate(angle, 0, x, x, y);
+                EXPECT_NEAR(f.peakM, peak, 1e-5) << angle << " " << x << " " << y;
+                if (peak > 1e-3) {
+                    EXPECT_NEAR(f.peakAlongM, (xs * x + ys * y) / len, 0.1) << angle << " " << x << " " << y;
+                }
+            }
+        }
     }
 }
 
