@@ -2,11 +2,13 @@
 #include "common/test_support.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
+#include "data/database_lock.h"
 #include "data/profile_repository.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <atomic>
 #include <thread>
@@ -83,6 +85,44 @@ TEST(DataHardeningLocking, CopiesOpeningANewFileAtOnceAllSucceed)
         SqlConnection check(path);
         EXPECT_EQ(check.userVersion(), AppDatabase::schemaVersion);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataHardeningLocking, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
+{
+    TempDataDir dir;
+    const QString path = dir.file(QStringLiteral("support/quivora.db"));
+    auto first = DatabaseLock::acquire(path);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(DatabaseLock::acquire(path));
+    EXPECT_FALSE(QFile::exists(path));
+
+    first.reset(); // the first copy quits
+    EXPECT_TRUE(DatabaseLock::acquire(path));
+}
+
+TEST(DataHardeningLocking, AnOpenAddsTheParentIndexesAndKeepsTheVersion)
+{
+    TempDataDir dir;
+    const QString path = dir.file(QStringLiteral("quivora.db"));
+    {
+        auto db = AppDatabase::openFile(path);
+        db->db().execute(QStringLiteral("DROP INDEX round_archers_round_id; DROP INDEX course_targets_course_id"));
+    }
+    auto db = AppDatabase::openFile(path);
+    EXPECT_EQ(db->db().userVersion(), AppDatabase::schemaVersion);
+    const QString plan = db->db()
+                             .rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM round_archers WHERE round_id = 1"))
+                             .front()
+                             .value(QStringLiteral("detail"))
+                             .toString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("round_archers_round_id"))) << qPrintable(plan);
+    EXPECT_EQ(db->db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'course_targets_course_id'"))
+                  .toInt(),
+              1);
 }
 
 } // namespace
