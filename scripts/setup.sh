@@ -11,6 +11,7 @@ QUIVORA_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev libgl-dev
   qtkeychain-qt6-dev libsqlite3-dev
+  qt6-positioning-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

@@ -22,6 +22,7 @@
 #include "data/shot_tracker_repository.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "settings/ai_settings.h"
@@ -98,6 +99,7 @@ private:
     {
         AppDatabase &db = *_services.database;
         auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
+        setHintArchers(&archers);
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add(std::make_unique<TuningRepository>(db)).load();

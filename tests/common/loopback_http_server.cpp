@@ -69,6 +69,18 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     const QList<QByteArray> requestLine = buffered.left(buffered.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine.at(1)) : QStringLiteral("/");
     _requests.append(path);
+    Request request;
+    const qsizetype mark = path.indexOf(QLatin1Char('?'));
+    request.path = mark < 0 ? path : path.left(mark);
+    request.query = mark < 0 ? QString() : path.mid(mark + 1);
+    const QList<QByteArray> lines = buffered.left(buffered.indexOf("\r\n\r\n")).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    _recorded.append(request);
     if (_held) {
         _waiting.append({socket, path});
         return;
@@ -78,11 +90,13 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
 
 LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &path) const
 {
-    const auto route = _routes.constFind(path);
+    auto route = _routes.constFind(path);
+    if (route == _routes.constEnd())
+        route = _routes.constFind(path.section(QLatin1Char('?'), 0, 0));
     if (route != _routes.constEnd())
         return *route;
     if (!_folder.isEmpty() && !path.contains(QStringLiteral(".."))) {
-        QFile file(QDir(_folder).filePath(path.mid(1)));
+        QFile file(QDir(_folder).filePath(path.section(QLatin1Char('?'), 0, 0).mid(1)));
         if (file.open(QIODevice::ReadOnly))
             return Response{200, file.readAll()};
     }

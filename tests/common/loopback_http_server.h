@@ -1,8 +1,9 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of code that talks to outside services.
 // It answers GET requests from a table of path -> (status, body) and, for paths not in
-// the table, from files of an optional folder; everything else gets 404. Each
-// connection carries one request and is closed after the answer.
+// the table, from files of an optional folder; everything else gets 404. A route for the
+// whole target ("/a?x=1") wins over one for its path alone ("/a"). Each connection
+// carries one request and is closed after the answer.
 
 #include <QByteArray>
 #include <QHash>
@@ -25,6 +26,17 @@ public:
         QByteArray contentType = "application/json";
     };
 
+    // One request as it arrived: its path (without the query), its query (without
+    // the "?") and its headers, names lower-cased.
+    struct Request
+    {
+        QString path;
+        QString query;
+        QHash<QByteArray, QByteArray> headers;
+        bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    };
+
     explicit LoopbackHttpServer(QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
@@ -42,10 +54,16 @@ public:
     void hold() { _held = true; }
     void release();
 
-    // Paths requested so far, in arrival order.
+    // Request targets (path and query) so far, in arrival order.
     QStringList requests() const { return _requests; }
     int requestCount(const QString &path) const { return _requests.count(path); }
-    void clearRequests() { _requests.clear(); }
+    // The requests so far with their headers, in arrival order.
+    QList<Request> recorded() const { return _recorded; }
+    void clearRequests()
+    {
+        _requests.clear();
+        _recorded.clear();
+    }
 
 private:
     void onReadyRead(QTcpSocket *socket);
@@ -56,6 +74,7 @@ private:
     QHash<QString, Response> _routes;
     QString _folder;
     QStringList _requests;
+    QList<Request> _recorded;
     bool _held = false;
     QList<QPair<QPointer<QTcpSocket>, QString>> _waiting;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPalette>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+// The program's own stock icon set, drawn with painter paths on a 24 x 24 grid and
+// keyed by the usual Material glyph names ("inventory_2", "forest", "emoji_events" ...).
+// A name ending in "_outlined" or "_outline" draws the outlined form of its glyph;
+// a name the set does not know draws a plain circle.
+void paintStockIcon(QPainter &painter, const QString &name, const QRectF &box, const QColor &color);
+
+// Whether the set draws `name` (with or without its outline suffix).
+bool hasStockIcon(const QString &name);
+// Every base name of the set, sorted.
+QStringList stockIconNames();
+
+// The icon as a QIcon that reads its colour from the application palette when painted.
+QIcon stockIcon(const QString &name, QPalette::ColorRole role = QPalette::WindowText);
+// The icon in a fixed colour.
+QIcon stockIcon(const QString &name, const QColor &color);
