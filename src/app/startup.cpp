@@ -11,6 +11,7 @@
 #include "cloud/connectivity_service.h"
 #include "cloud/device_id.h"
 #include "cloud/funnel.h"
+#include "cloud/trust_bundle.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
@@ -203,6 +204,7 @@ int runQuivora(int argc, char **argv)
 {
     prepareWindowing();
     QuivoraApplication app(argc, argv);
+    installWindowsTrustBundle();
 
     AppServices services;
     try {
