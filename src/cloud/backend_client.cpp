@@ -715,7 +715,7 @@ QFuture<void> BackendClient::removeObjects(const QString &bucket, const QStringL
     return future;
 }
 
-QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJsonValue &body)
+QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJsonValue &body, int timeoutMs)
 {
     Request request;
     request.method = "POST";
@@ -723,6 +723,7 @@ QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJson
     request.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                   : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     request.surface = Surface::functions;
+    request.timeoutMs = timeoutMs;
     auto promise = startedPromise<FunctionResponse>();
     QFuture<FunctionResponse> future = promise->future();
     perform(request, [promise](const Reply &reply) {

@@ -131,8 +131,9 @@ public:
     QFuture<QByteArray> download(const QString &bucket, const QString &path);
     QFuture<void> removeObjects(const QString &bucket, const QStringList &paths);
 
-    // Functions: an HTTP POST with a JSON body.
-    QFuture<FunctionResponse> invoke(const QString &name, const QJsonValue &body = QJsonObject());
+    // Functions: an HTTP POST with a JSON body; with a bound, no reply within it
+    // fails with status 0 (a time-out).
+    QFuture<FunctionResponse> invoke(const QString &name, const QJsonValue &body = QJsonObject(), int timeoutMs = 0);
 
     // Takes a session as if the backend had just granted it (restore, tests of
     // services that only read the session).

@@ -13,6 +13,7 @@ read the mail outbox and the request log, move the clock and inject faults.
 
 import argparse
 import base64
+import functools
 import hashlib
 import json
 import os
@@ -54,6 +55,7 @@ def iso(ts):
         "%03dZ" % int((ts % 1) * 1000)
 
 
+@functools.lru_cache(maxsize=65536)
 def as_time(text):
     try:
         return datetime.fromisoformat(text.replace("Z", "+00:00")).timestamp()
@@ -90,7 +92,8 @@ def compare(value, text):
             return None
         return (value > other) - (value < other)
     value = str(value)
-    a, b = as_time(value), as_time(text)
+    a = as_time(value) if value[:1].isdigit() else None
+    b = as_time(text) if a is not None else None
     if a is not None and b is not None:
         return (a > b) - (a < b)
     return (value > text) - (value < text)
