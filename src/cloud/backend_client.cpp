@@ -85,6 +85,18 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// A session from the backend's token reply; its lifetime counts from `nowMs`.
+BackendSession sessionFrom(const QJsonObject &json, qint64 nowMs)
+{
+    BackendSession session;
+    session.accessToken = json.value(QStringLiteral("access_token")).toString();
+    session.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
+    session.expiresInS = json.value(QStringLiteral("expires_in")).toInteger();
+    session.expiresAtMs = nowMs + session.expiresInS * 1000;
+    session.user = BackendUser::fromJson(json.value(QStringLiteral("user")).toObject());
+    return session;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TableQuery
@@ -169,14 +181,7 @@ QFuture<void> TableQuery::remove()
     request.path = QStringLiteral("/rest/v1/") + _table;
     request.query = _query;
     request.headers.append(qMakePair(QByteArray("Prefer"), QByteArray("return=minimal")));
-    auto promise = startedPromise<void>();
-    QFuture<void> future = promise->future();
-    _client.perform(request, [promise](const BackendClient::Reply &reply) {
-        if (std::exception_ptr error = BackendClient::failureFor(BackendClient::Surface::rest, reply))
-            return fail(*promise, error);
-        promise->finish();
-    });
-    return future;
+    return _client.performVoid(request);
 }
 
 QFuture<QJsonArray> TableQuery::upsert(const QJsonArray &rows, const QString &onConflict)
@@ -352,14 +357,9 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
         if (!reply.failure && reply.status >= 200 && reply.status < 300) {
             const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
             if (json.contains(QStringLiteral("access_token"))) {
-                BackendSession session;
-                session.accessToken = json.value(QStringLiteral("access_token")).toString();
-                session.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
-                session.expiresInS = json.value(QStringLiteral("expires_in")).toInteger();
-                session.expiresAtMs = nowMs() + session.expiresInS * 1000;
-                session.user = json.contains(QStringLiteral("user"))
-                                   ? BackendUser::fromJson(json.value(QStringLiteral("user")).toObject())
-                                   : _session->user;
+                BackendSession session = sessionFrom(json, nowMs());
+                if (!json.contains(QStringLiteral("user")))
+                    session.user = _session->user;
                 setSession(session, AuthEvent::tokenRefreshed);
                 ok = true;
             }
@@ -526,13 +526,7 @@ QFuture<void> BackendClient::authCall(const QString &path, const QUrlQuery &quer
             if (!json.contains(QStringLiteral("access_token")))
                 return fail(*promise, std::make_exception_ptr(
                                           TransportError(TransportError::Kind::format, QStringLiteral("Malformed session reply"))));
-            BackendSession session;
-            session.accessToken = json.value(QStringLiteral("access_token")).toString();
-            session.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
-            session.expiresInS = json.value(QStringLiteral("expires_in")).toInteger();
-            session.expiresAtMs = self->nowMs() + session.expiresInS * 1000;
-            session.user = BackendUser::fromJson(json.value(QStringLiteral("user")).toObject());
-            self->setSession(session, AuthEvent::signedIn);
+            self->setSession(sessionFrom(json, self->nowMs()), AuthEvent::signedIn);
         }
         promise->finish();
     });
@@ -670,10 +664,16 @@ QFuture<void> BackendClient::upload(const QString &bucket, const QString &path, 
     request.contentType = contentType;
     request.headers.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
     request.surface = Surface::storage;
+    return performVoid(request);
+}
+
+QFuture<void> BackendClient::performVoid(const Request &request)
+{
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
-    perform(request, [promise](const Reply &reply) {
-        if (std::exception_ptr error = failureFor(Surface::storage, reply))
+    const Surface surface = request.surface;
+    perform(request, [promise, surface](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(surface, reply))
             return fail(*promise, error);
         promise->finish();
     });
@@ -705,14 +705,7 @@ QFuture<void> BackendClient::removeObjects(const QString &bucket, const QStringL
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray::fromStringList(paths)}})
                        .toJson(QJsonDocument::Compact);
     request.surface = Surface::storage;
-    auto promise = startedPromise<void>();
-    QFuture<void> future = promise->future();
-    perform(request, [promise](const Reply &reply) {
-        if (std::exception_ptr error = failureFor(Surface::storage, reply))
-            return fail(*promise, error);
-        promise->finish();
-    });
-    return future;
+    return performVoid(request);
 }
 
 QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJsonValue &body, int timeoutMs)

@@ -168,6 +168,8 @@ private:
     using ReplyHandler = std::function<void(const Reply &)>;
 
     void perform(Request request, ReplyHandler done, bool retried = false);
+    // A request whose success carries nothing.
+    QFuture<void> performVoid(const Request &request);
     void sendNow(const Request &request, ReplyHandler done);
     void withFreshToken(std::function<void(bool ok)> proceed, bool force);
     void refreshSession(std::function<void(bool ok)> done);
