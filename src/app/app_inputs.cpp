@@ -1,5 +1,7 @@
 #include "app/app_inputs.h"
 
+#include "cloud/auth_service.h"
+#include "cloud/connectivity_service.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/input_memory.h"
@@ -14,7 +16,10 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     AppDatabase *database = &services.get<AppDatabase>();
 
     inputs.home.archerExists = [archers] { return archers->hasProfiles(); };
-    inputs.home.signedIn = [] { return false; };
+    const AuthService *auth = services.find<AuthService>();
+    inputs.home.signedIn = [auth] { return auth && auth->signedIn(); };
+    if (const ConnectivityService *connectivity = services.find<ConnectivityService>())
+        inputs.offline = [connectivity] { return connectivity->offline(); };
     inputs.home.guestModeActive = [database] {
         try {
             return database->getSetting(QStringLiteral("guest_mode")).value_or(QString()) == QLatin1String("1");
@@ -31,4 +36,8 @@ void watchHomeInputs(ServiceRegistry &services, QuivoraApp &app)
 {
     QObject::connect(&services.get<ArcherRepository>(), &ArcherRepository::changed, &app, &QuivoraApp::refreshHome);
     QObject::connect(&services.get<AppLockSettings>(), &AppLockSettings::changed, &app, &QuivoraApp::refreshHome);
+    if (AuthService *auth = services.find<AuthService>())
+        QObject::connect(auth, &AuthService::changed, &app, &QuivoraApp::refreshHome);
+    if (ConnectivityService *connectivity = services.find<ConnectivityService>())
+        QObject::connect(connectivity, &ConnectivityService::changed, &app, &QuivoraApp::refreshOffline);
 }

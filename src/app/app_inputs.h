@@ -6,7 +6,7 @@ class ServiceRegistry;
 
 // The root's inputs from the registered services: "archer exists" from the archer
 // store, the lock from the lock settings, guest mode from the "guest_mode" setting,
-// nobody signed in (no account service yet), and the remembered inputs flushed on
+// the sign-in from the auth service, the offline banner from the connectivity service, and the remembered inputs flushed on
 // pause.
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services);
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 class AppDatabase;
+class BackendClient;
 class DeviceAuth;
+class NetworkStatus;
 class SecureStorage;
 
 // Everything start-up creates. Lives for the whole process; the registry owns
@@ -19,5 +21,7 @@ struct AppServices
     std::unique_ptr<AppDatabase> database;
     std::unique_ptr<SecureStorage> secureStorage;
     std::unique_ptr<DeviceAuth> deviceAuth;
+    std::unique_ptr<BackendClient> backend;
+    std::unique_ptr<NetworkStatus> networkStatus;
     ServiceRegistry registry;
 };

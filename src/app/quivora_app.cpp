@@ -68,10 +68,17 @@ void QuivoraApp::refreshHome()
         auto *shell = new AppShell(_inputs.sectionRoots);
         _shell = shell;
         _splash->setChild(shell);
+        refreshOffline();
     } else {
         _shell = nullptr;
         _splash->setChild(_inputs.onboardingPage ? _inputs.onboardingPage() : makeOnboardingPlaceholder());
     }
+}
+
+void QuivoraApp::refreshOffline()
+{
+    if (_shell && _inputs.offline)
+        _shell->setOffline(_inputs.offline());
 }
 
 void QuivoraApp::pushPage(QWidget *page)

@@ -42,6 +42,8 @@ struct QuivoraAppInputs
     // Pages that their own screens provide; placeholders until then.
     std::function<QWidget *()> onboardingPage;
     AppShell::RootBuilders sectionRoots;
+    // Whether the computer has no network connection (the shell's offline banner).
+    std::function<bool()> offline;
     int splashMs = 3200;
 };
 
@@ -56,6 +58,8 @@ public:
 
     // Evaluates the home choice again; start-up connects the watched stores here.
     void refreshHome();
+    // Shows or hides the shell's offline banner from the `offline` input.
+    void refreshOffline();
     HomePage home() const { return _home; }
     // The shell while it is the home page.
     AppShell *shell() const { return _shell; }

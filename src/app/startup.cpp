@@ -5,6 +5,13 @@
 #include "app/main_window.h"
 #include "app/quivora_application.h"
 #include "app/startup_failure_window.h"
+#include "build_config.h"
+#include "cloud/auth_service.h"
+#include "cloud/backend_client.h"
+#include "cloud/connectivity_service.h"
+#include "cloud/device_id.h"
+#include "cloud/funnel.h"
+#include "cloud/trust_bundle.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
@@ -25,6 +32,7 @@
 #include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
+#include "platform/network_status.h"
 #include "settings/ai_settings.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
@@ -53,12 +61,16 @@ public:
     void run()
     {
         installHooks();
+        initBackendClient();
         openDatabase();
         loadRememberedInputs();
         createSettingsStores();
         createRepositories();
         loadStores();
         initCatalogs();
+        createAuthService();
+        createConnectivityService();
+        attachFunnel();
         registerDatabase();
         createPageTable();
     }
@@ -68,6 +80,22 @@ private:
     void installHooks()
     {
         installErrorLogHooks();
+    }
+
+    // One process-wide client of the hosted backend, with the session kept in
+    // secure storage. QUIVORA_BACKEND_URL and QUIVORA_BACKEND_KEY in the environment,
+    // read here once, point it at another backend (the local stand-in).
+    void initBackendClient()
+    {
+        _services.secureStorage = std::make_unique<KeychainSecureStorage>();
+        DeviceId::setStorage(_services.secureStorage.get());
+        BackendClient::Options options;
+        options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
+        options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));
+        options.storage = _services.secureStorage.get();
+        _services.backend = std::make_unique<BackendClient>(options);
+        _services.backend->restoreSession();
+        BackendClient::setInstance(_services.backend.get());
     }
 
     void openDatabase()
@@ -87,7 +115,6 @@ private:
     void createSettingsStores()
     {
         AppDatabase &db = *_services.database;
-        _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         _services.deviceAuth = std::make_unique<UnavailableDeviceAuth>();
         _registry.add(std::make_unique<ThemeSettings>(db));
         _registry.add(std::make_unique<AiSettings>(db, *_services.secureStorage));
@@ -140,6 +167,23 @@ private:
         _registry.addExternal(catalogs);
     }
 
+    void createAuthService()
+    {
+        _registry.add(std::make_unique<AuthService>(*_services.backend));
+    }
+
+    // The offline banner and the on-device fallbacks follow it.
+    void createConnectivityService()
+    {
+        _services.networkStatus = std::make_unique<QtNetworkStatus>();
+        _registry.add(std::make_unique<ConnectivityService>(*_services.networkStatus)).init();
+    }
+
+    void attachFunnel()
+    {
+        Funnel::instance().attach(_registry.get<ArcherRepository>(), _registry.get<AuthService>(), *_services.database);
+    }
+
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
@@ -173,6 +217,7 @@ int runQuivora(int argc, char **argv)
 {
     prepareWindowing();
     QuivoraApplication app(argc, argv);
+    installWindowsTrustBundle();
 
     // A second copy leaves the database alone and says why it did not start.
     const std::unique_ptr<DatabaseLock> lock = DatabaseLock::acquire(AppDatabase::defaultPath());

@@ -1,6 +1,7 @@
 #include "data/catalog/catalog_store.h"
 
 #include "build_config.h"
+#include "support/network_access.h"
 #include "data/catalog/catalog_files.h"
 #include "support/clock.h"
 #include "support/error_log.h"
@@ -62,7 +63,7 @@ CatalogStore::CatalogStore(CatalogData &data, const Clock &clock, const QUrl &ca
     , _data(data)
     , _clock(clock)
     , _catalogUrl(catalogUrl)
-    , _network(new QNetworkAccessManager(this))
+    , _network(NetworkAccess::create(this))
 {
     _data.onChange = [this] { emit changed(); };
 }

@@ -1,0 +1,733 @@
+#include "cloud/backend_client.h"
+
+#include "platform/secure_storage.h"
+#include "support/clock.h"
+#include "support/error_log.h"
+#include "support/network_access.h"
+#include "support/timer_scheduler.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QRandomGenerator>
+
+namespace {
+
+BackendClient *g_instance = nullptr;
+
+// Parses any JSON value, scalars included; nothing when the text is not JSON.
+std::optional<QJsonValue> parseJson(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().first();
+}
+
+// The backend's own words from an error reply, whichever key it used.
+QString messageOf(const QJsonObject &json, const QString &fallback)
+{
+    for (const char *key : {"msg", "message", "error_description", "error"}) {
+        const QString text = json.value(QLatin1String(key)).toString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return fallback;
+}
+
+template<class T>
+std::shared_ptr<QPromise<T>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+template<class T>
+void fail(QPromise<T> &promise, std::exception_ptr error)
+{
+    promise.setException(error);
+    promise.finish();
+}
+
+QString randomVerifier()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    QString verifier;
+    for (int i = 0; i < 64; ++i)
+        verifier.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]));
+    return verifier;
+}
+
+TransportError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return TransportError::Kind::timeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportError::Kind::socket;
+    default:
+        return TransportError::Kind::http;
+    }
+}
+
+// A session from the backend's token reply; its lifetime counts from `nowMs`.
+BackendSession sessionFrom(const QJsonObject &json, qint64 nowMs)
+{
+    BackendSession session;
+    session.accessToken = json.value(QStringLiteral("access_token")).toString();
+    session.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
+    session.expiresInS = json.value(QStringLiteral("expires_in")).toInteger();
+    session.expiresAtMs = nowMs + session.expiresInS * 1000;
+    session.user = BackendUser::fromJson(json.value(QStringLiteral("user")).toObject());
+    return session;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TableQuery
+
+TableQuery::TableQuery(BackendClient &client, QString table) : _client(client), _table(std::move(table)) {}
+
+TableQuery &TableQuery::select(const QString &columns)
+{
+    _query.removeAllQueryItems(QStringLiteral("select"));
+    _query.addQueryItem(QStringLiteral("select"), columns);
+    return *this;
+}
+
+static QString filterText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isNull() || value.isUndefined())
+        return QStringLiteral("null");
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+TableQuery &TableQuery::eq(const QString &column, const QJsonValue &value)
+{
+    _query.addQueryItem(column, QStringLiteral("eq.") + filterText(value));
+    return *this;
+}
+
+TableQuery &TableQuery::gt(const QString &column, const QJsonValue &value)
+{
+    _query.addQueryItem(column, QStringLiteral("gt.") + filterText(value));
+    return *this;
+}
+
+TableQuery &TableQuery::order(const QString &column, bool descending, bool nullsLast)
+{
+    QString text = column + (descending ? QStringLiteral(".desc") : QStringLiteral(".asc"));
+    text += nullsLast ? QStringLiteral(".nullslast") : QStringLiteral(".nullsfirst");
+    _query.removeAllQueryItems(QStringLiteral("order"));
+    _query.addQueryItem(QStringLiteral("order"), text);
+    return *this;
+}
+
+TableQuery &TableQuery::range(int offset, int limit)
+{
+    _query.removeAllQueryItems(QStringLiteral("offset"));
+    _query.removeAllQueryItems(QStringLiteral("limit"));
+    _query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    _query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    return *this;
+}
+
+QFuture<QJsonArray> TableQuery::get()
+{
+    return send("GET", {}, {});
+}
+
+QFuture<QJsonArray> TableQuery::insert(const QJsonValue &rows)
+{
+    const QByteArray body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
+                                           : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
+    return send("POST", body, "return=representation");
+}
+
+QFuture<QJsonArray> TableQuery::update(const QJsonObject &values)
+{
+    return send("PATCH", QJsonDocument(values).toJson(QJsonDocument::Compact), "return=representation");
+}
+
+QFuture<void> TableQuery::remove()
+{
+    BackendClient::Request request;
+    request.method = "DELETE";
+    request.path = QStringLiteral("/rest/v1/") + _table;
+    request.query = _query;
+    request.headers.append(qMakePair(QByteArray("Prefer"), QByteArray("return=minimal")));
+    return _client.performVoid(request);
+}
+
+QFuture<QJsonArray> TableQuery::upsert(const QJsonArray &rows, const QString &onConflict)
+{
+    _query.removeAllQueryItems(QStringLiteral("on_conflict"));
+    _query.addQueryItem(QStringLiteral("on_conflict"), onConflict);
+    return send("POST", QJsonDocument(rows).toJson(QJsonDocument::Compact),
+                "resolution=merge-duplicates,return=representation");
+}
+
+QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray &body, const QByteArray &prefer)
+{
+    BackendClient::Request request;
+    request.method = method;
+    request.path = QStringLiteral("/rest/v1/") + _table;
+    request.query = _query;
+    request.body = body;
+    if (!prefer.isEmpty())
+        request.headers.append(qMakePair(QByteArray("Prefer"), prefer));
+    request.surface = BackendClient::Surface::rest;
+    auto promise = startedPromise<QJsonArray>();
+    QFuture<QJsonArray> future = promise->future();
+    _client.perform(request, [promise](const BackendClient::Reply &reply) {
+        if (std::exception_ptr error = BackendClient::failureFor(BackendClient::Surface::rest, reply))
+            return fail(*promise, error);
+        if (reply.body.trimmed().isEmpty()) {
+            promise->addResult(QJsonArray());
+            promise->finish();
+            return;
+        }
+        const std::optional<QJsonValue> json = parseJson(reply.body);
+        if (!json || !(json->isArray() || json->isObject()))
+            return fail(*promise, std::make_exception_ptr(TransportError(TransportError::Kind::format,
+                                                                         QStringLiteral("Malformed table reply"))));
+        promise->addResult(json->isArray() ? json->toArray() : QJsonArray{*json});
+        promise->finish();
+    });
+    return future;
+}
+
+// ---------------------------------------------------------------- BackendClient
+
+BackendClient::BackendClient(Options options, QObject *parent)
+    : QObject(parent), _options(std::move(options)), _network(NetworkAccess::create(this))
+{
+    if (!_options.scheduler) {
+        _ownScheduler = std::make_unique<QtTimerScheduler>();
+        _options.scheduler = _ownScheduler.get();
+    }
+    if (!_options.clock)
+        _options.clock = &Clock::system();
+}
+
+BackendClient::~BackendClient()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+BackendClient *BackendClient::instance()
+{
+    return g_instance;
+}
+
+void BackendClient::setInstance(BackendClient *client)
+{
+    g_instance = client;
+}
+
+qint64 BackendClient::nowMs() const
+{
+    return _options.clock->nowMs();
+}
+
+std::optional<BackendUser> BackendClient::currentUser() const
+{
+    if (!_session)
+        return std::nullopt;
+    return _session->user;
+}
+
+void BackendClient::restoreSession()
+{
+    if (!_options.storage)
+        return;
+    std::optional<QString> stored;
+    try {
+        stored = _options.storage->read(QLatin1String(sessionKey));
+    } catch (const std::exception &) {
+        ErrorLog::record(QStringLiteral("Session restore"), QStringLiteral("secure storage unreadable"));
+        return;
+    }
+    if (!stored)
+        return;
+    const std::optional<BackendSession> session =
+        BackendSession::fromJson(QJsonDocument::fromJson(stored->toUtf8()).object());
+    if (!session)
+        return;
+    _session = session;
+    emit authStateChanged(AuthEvent::signedIn);
+}
+
+void BackendClient::adoptSession(const BackendSession &session, AuthEvent event)
+{
+    setSession(session, event);
+}
+
+void BackendClient::setSession(std::optional<BackendSession> session, AuthEvent event)
+{
+    _session = std::move(session);
+    storeSession();
+    emit authStateChanged(event);
+}
+
+void BackendClient::storeSession()
+{
+    if (!_options.storage)
+        return;
+    try {
+        if (_session)
+            _options.storage->write(QLatin1String(sessionKey),
+                                    QString::fromUtf8(QJsonDocument(_session->toJson()).toJson(QJsonDocument::Compact)));
+        else
+            _options.storage->remove(QLatin1String(sessionKey));
+    } catch (const std::exception &) {
+        // The session then lasts for this run only; nothing of it is logged.
+        ErrorLog::record(QStringLiteral("Session storage"), QStringLiteral("secure storage refused the session"));
+    }
+}
+
+bool BackendClient::tokenNeedsRefresh() const
+{
+    if (!_session)
+        return false;
+    const qint64 lifetimeMs = qMax<qint64>(0, _session->expiresInS) * 1000;
+    const qint64 marginMs = qMin<qint64>(30000, lifetimeMs / 4);
+    return nowMs() >= _session->expiresAtMs - marginMs;
+}
+
+void BackendClient::withFreshToken(std::function<void(bool)> proceed, bool force)
+{
+    if (!_session || (!force && !_refreshing && !tokenNeedsRefresh())) {
+        proceed(true);
+        return;
+    }
+    refreshSession(std::move(proceed));
+}
+
+void BackendClient::refreshSession(std::function<void(bool)> done)
+{
+    _refreshWaiters.push_back(std::move(done));
+    if (_refreshing)
+        return;
+    if (!_session) {
+        auto waiters = std::move(_refreshWaiters);
+        _refreshWaiters.clear();
+        for (auto &waiter : waiters)
+            waiter(false);
+        return;
+    }
+    _refreshing = true;
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/auth/v1/token");
+    request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), _session->refreshToken}})
+                       .toJson(QJsonDocument::Compact);
+    request.surface = Surface::auth;
+    request.authed = false;
+    sendNow(request, [this](const Reply &reply) {
+        _refreshing = false;
+        bool ok = false;
+        if (!reply.failure && reply.status >= 200 && reply.status < 300) {
+            const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+            if (json.contains(QStringLiteral("access_token"))) {
+                BackendSession session = sessionFrom(json, nowMs());
+                if (!json.contains(QStringLiteral("user")))
+                    session.user = _session->user;
+                setSession(session, AuthEvent::tokenRefreshed);
+                ok = true;
+            }
+        } else if (!reply.failure && reply.status >= 400 && reply.status < 500) {
+            // The backend no longer honours the refresh token: signed out.
+            setSession(std::nullopt, AuthEvent::signedOut);
+        }
+        auto waiters = std::move(_refreshWaiters);
+        _refreshWaiters.clear();
+        for (auto &waiter : waiters)
+            waiter(ok);
+    });
+}
+
+void BackendClient::perform(Request request, ReplyHandler done, bool retried)
+{
+    if (!request.authed || !_session) {
+        sendNow(request, std::move(done));
+        return;
+    }
+    QPointer<BackendClient> self(this);
+    withFreshToken([self, request, done, retried](bool) {
+        if (!self)
+            return;
+        const QString usedToken = self->_session ? self->_session->accessToken : QString();
+        self->sendNow(request, [self, request, done, retried, usedToken](const Reply &reply) {
+            if (!self || retried || reply.failure || reply.status != 401 || !self->_session
+                || usedToken.isEmpty()) {
+                done(reply);
+                return;
+            }
+            // Refused with an expired token: renew once (or take the renewal another
+            // call already made) and send again.
+            if (self->_session->accessToken != usedToken) {
+                self->perform(request, done, true);
+                return;
+            }
+            self->refreshSession([self, request, done, reply](bool ok) {
+                if (!self || !ok) {
+                    done(reply);
+                    return;
+                }
+                self->perform(request, done, true);
+            });
+        });
+    }, false);
+}
+
+void BackendClient::sendNow(const Request &request, ReplyHandler done)
+{
+    QUrl url = _options.baseUrl;
+    url.setPath(url.path() + request.path);
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    QNetworkRequest networkRequest(url);
+    networkRequest.setRawHeader("apikey", _options.publishableKey.toUtf8());
+    const QString bearer = (request.authed && _session) ? _session->accessToken : _options.publishableKey;
+    if (!bearer.isEmpty())
+        networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    if (!request.body.isEmpty() || request.method == "POST" || request.method == "PATCH")
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    if (_options.transferTimeoutMs > 0)
+        networkRequest.setTransferTimeout(_options.transferTimeoutMs);
+
+    QNetworkReply *reply = _network->sendCustomRequest(networkRequest, request.method, request.body);
+    auto timedOut = std::make_shared<bool>(false);
+    TimerScheduler::Id bound = 0;
+    if (request.timeoutMs > 0) {
+        QPointer<QNetworkReply> guarded(reply);
+        bound = _options.scheduler->schedule(request.timeoutMs, [guarded, timedOut] {
+            if (guarded && guarded->isRunning()) {
+                *timedOut = true;
+                guarded->abort();
+            }
+        });
+    }
+    TimerScheduler *scheduler = _options.scheduler;
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done), timedOut, bound, scheduler] {
+        reply->deleteLater();
+        if (bound)
+            scheduler->cancel(bound);
+        Reply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        if (*timedOut) {
+            result.status = 0;
+            result.failure = TransportError(TransportError::Kind::timeout, QStringLiteral("The backend did not answer in time"));
+        } else if (result.status == 0) {
+            const TransportError::Kind kind = kindOf(reply->error());
+            result.failure = TransportError(kind, QStringLiteral("Backend request failed: ") + reply->errorString());
+        }
+        done(result);
+    });
+}
+
+std::exception_ptr BackendClient::authFailure(const Reply &reply)
+{
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    return std::make_exception_ptr(
+        AuthError(messageOf(json, QStringLiteral("Authentication failed (%1)").arg(reply.status))));
+}
+
+std::exception_ptr BackendClient::tableFailure(const Reply &reply)
+{
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    QString code = json.value(QStringLiteral("code")).toString();
+    if (code.isEmpty())
+        code = QString::number(reply.status);
+    return std::make_exception_ptr(
+        TableError(messageOf(json, QStringLiteral("Request refused (%1)").arg(reply.status)), code));
+}
+
+std::exception_ptr BackendClient::functionFailure(const Reply &reply)
+{
+    const QJsonValue body = parseJson(reply.body).value_or(QJsonValue(QString::fromUtf8(reply.body)));
+    return std::make_exception_ptr(
+        FunctionError(reply.status, body, QStringLiteral("Function failed (%1)").arg(reply.status)));
+}
+
+std::exception_ptr BackendClient::failureFor(Surface surface, const Reply &reply)
+{
+    if (reply.failure) {
+        if (surface == Surface::functions)
+            return std::make_exception_ptr(
+                FunctionError(0, QJsonValue(), reply.failure->message(), reply.failure->kind()));
+        return std::make_exception_ptr(*reply.failure);
+    }
+    if (reply.status >= 200 && reply.status < 300)
+        return nullptr;
+    switch (surface) {
+    case Surface::auth:
+        return authFailure(reply);
+    case Surface::functions:
+        return functionFailure(reply);
+    case Surface::rest:
+    case Surface::storage:
+        return tableFailure(reply);
+    }
+    return tableFailure(reply);
+}
+
+// ---------------------------------------------------------------- auth
+
+QFuture<void> BackendClient::authCall(const QString &path, const QUrlQuery &query, const QJsonObject &body,
+                                      bool takesSession)
+{
+    Request request;
+    request.method = "POST";
+    request.path = path;
+    request.query = query;
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.surface = Surface::auth;
+    request.authed = false;
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    QPointer<BackendClient> self(this);
+    sendNow(request, [self, promise, takesSession](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(Surface::auth, reply))
+            return fail(*promise, error);
+        const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+        if (takesSession && self) {
+            if (!json.contains(QStringLiteral("access_token")))
+                return fail(*promise, std::make_exception_ptr(
+                                          TransportError(TransportError::Kind::format, QStringLiteral("Malformed session reply"))));
+            self->setSession(sessionFrom(json, self->nowMs()), AuthEvent::signedIn);
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<void> BackendClient::signUp(const QString &email, const QString &password)
+{
+    return authCall(QStringLiteral("/auth/v1/signup"), {},
+                    {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, false);
+}
+
+QFuture<void> BackendClient::signInWithPassword(const QString &email, const QString &password)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("password"));
+    return authCall(QStringLiteral("/auth/v1/token"), query,
+                    {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, true);
+}
+
+QFuture<void> BackendClient::verifyOtp(const QString &email, const QString &code, const QString &type)
+{
+    return authCall(QStringLiteral("/auth/v1/verify"), {},
+                    {{QStringLiteral("email"), email}, {QStringLiteral("token"), code}, {QStringLiteral("type"), type}},
+                    true);
+}
+
+QFuture<void> BackendClient::resendSignup(const QString &email)
+{
+    return authCall(QStringLiteral("/auth/v1/resend"), {},
+                    {{QStringLiteral("email"), email}, {QStringLiteral("type"), QStringLiteral("signup")}}, false);
+}
+
+QFuture<void> BackendClient::resetPasswordForEmail(const QString &email)
+{
+    return authCall(QStringLiteral("/auth/v1/recover"), {}, {{QStringLiteral("email"), email}}, false);
+}
+
+QFuture<void> BackendClient::signOut()
+{
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    if (!_session) {
+        promise->finish();
+        return future;
+    }
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/auth/v1/logout");
+    request.surface = Surface::auth;
+    // The local session ends whatever the backend answers.
+    sendNow(request, [promise](const Reply &) { promise->finish(); });
+    setSession(std::nullopt, AuthEvent::signedOut);
+    return future;
+}
+
+QUrl BackendClient::oauthSignInUrl(const QString &provider, const QUrl &redirectTo)
+{
+    _pkceVerifier = randomVerifier();
+    const QByteArray challenge = QCryptographicHash::hash(_pkceVerifier.toUtf8(), QCryptographicHash::Sha256)
+                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QUrl url = _options.baseUrl;
+    url.setPath(url.path() + QStringLiteral("/auth/v1/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("provider"), provider);
+    query.addQueryItem(QStringLiteral("redirect_to"), redirectTo.toString(QUrl::FullyEncoded));
+    query.addQueryItem(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
+    url.setQuery(query);
+    return url;
+}
+
+QFuture<void> BackendClient::sessionFromUrl(const QUrl &callback)
+{
+    const QUrlQuery query(callback);
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty()) {
+        QString message = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
+        if (message.isEmpty())
+            message = QStringLiteral("The sign-in address carries no authorisation code.");
+        auto promise = startedPromise<void>();
+        fail(*promise, std::make_exception_ptr(AuthError(message)));
+        return promise->future();
+    }
+    QUrlQuery grant;
+    grant.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("pkce"));
+    const QString verifier = _pkceVerifier;
+    _pkceVerifier.clear();
+    return authCall(QStringLiteral("/auth/v1/token"), grant,
+                    {{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), verifier}}, true);
+}
+
+// ---------------------------------------------------------------- procedures, storage, functions
+
+QFuture<QJsonValue> BackendClient::rpc(const QString &name, const QJsonObject &params, int timeoutMs)
+{
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/rest/v1/rpc/") + name;
+    request.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    request.timeoutMs = timeoutMs;
+    auto promise = startedPromise<QJsonValue>();
+    QFuture<QJsonValue> future = promise->future();
+    perform(request, [promise](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(Surface::rest, reply))
+            return fail(*promise, error);
+        if (reply.body.trimmed().isEmpty()) {
+            promise->addResult(QJsonValue());
+            promise->finish();
+            return;
+        }
+        const std::optional<QJsonValue> json = parseJson(reply.body);
+        if (!json)
+            return fail(*promise, std::make_exception_ptr(
+                                      TransportError(TransportError::Kind::format, QStringLiteral("Malformed procedure reply"))));
+        promise->addResult(*json);
+        promise->finish();
+    });
+    return future;
+}
+
+static QString objectPath(const QString &bucket, const QString &path)
+{
+    return QStringLiteral("/storage/v1/object/") + bucket + QLatin1Char('/')
+           + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"));
+}
+
+QFuture<void> BackendClient::upload(const QString &bucket, const QString &path, const QByteArray &bytes,
+                                    const QByteArray &contentType)
+{
+    Request request;
+    request.method = "POST";
+    request.path = objectPath(bucket, path);
+    request.body = bytes;
+    request.contentType = contentType;
+    request.headers.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
+    request.surface = Surface::storage;
+    return performVoid(request);
+}
+
+QFuture<void> BackendClient::performVoid(const Request &request)
+{
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    const Surface surface = request.surface;
+    perform(request, [promise, surface](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(surface, reply))
+            return fail(*promise, error);
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QByteArray> BackendClient::download(const QString &bucket, const QString &path)
+{
+    Request request;
+    request.method = "GET";
+    request.path = objectPath(bucket, path);
+    request.surface = Surface::storage;
+    auto promise = startedPromise<QByteArray>();
+    QFuture<QByteArray> future = promise->future();
+    perform(request, [promise](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(Surface::storage, reply))
+            return fail(*promise, error);
+        promise->addResult(reply.body);
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<void> BackendClient::removeObjects(const QString &bucket, const QStringList &paths)
+{
+    Request request;
+    request.method = "DELETE";
+    request.path = QStringLiteral("/storage/v1/object/") + bucket;
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray::fromStringList(paths)}})
+                       .toJson(QJsonDocument::Compact);
+    request.surface = Surface::storage;
+    return performVoid(request);
+}
+
+QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJsonValue &body, int timeoutMs)
+{
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/functions/v1/") + name;
+    request.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    request.surface = Surface::functions;
+    request.timeoutMs = timeoutMs;
+    auto promise = startedPromise<FunctionResponse>();
+    QFuture<FunctionResponse> future = promise->future();
+    perform(request, [promise](const Reply &reply) {
+        if (std::exception_ptr error = failureFor(Surface::functions, reply))
+            return fail(*promise, error);
+        FunctionResponse response;
+        response.status = reply.status;
+        response.body = reply.body;
+        response.data = parseJson(reply.body).value_or(QJsonValue(QString::fromUtf8(reply.body)));
+        promise->addResult(response);
+        promise->finish();
+    });
+    return future;
+}

@@ -1,0 +1,156 @@
+#include "common/dev_backend.h"
+
+#include "build_config.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+DevBackend::DevBackend(Options options) : _options(std::move(options))
+{
+    const QString script = QString::fromUtf8(BuildConfig::sourceDir) + QStringLiteral("/tools/devbackend/devbackend.py");
+    _process.setProgram(QStandardPaths::findExecutable(QStringLiteral("python3")));
+    _process.setArguments({script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), _data.path(),
+                           QStringLiteral("--key"), _options.key, QStringLiteral("--token-ttl"),
+                           QString::number(_options.tokenTtlS), QStringLiteral("--page-limit"),
+                           QString::number(_options.pageLimit)});
+    _process.setProcessChannelMode(QProcess::SeparateChannels);
+    _process.start();
+    if (!_process.waitForStarted(10000))
+        return;
+    while (!_process.canReadLine() && _process.waitForReadyRead(10000)) {
+    }
+    const QByteArray line = _process.readLine().trimmed();
+    if (line.startsWith("port "))
+        _port = quint16(line.mid(5).toUInt());
+}
+
+DevBackend::~DevBackend()
+{
+    if (_process.state() != QProcess::NotRunning) {
+        _process.kill();
+        _process.waitForFinished(3000);
+    }
+}
+
+QUrl DevBackend::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+}
+
+QJsonValue DevBackend::call(const QByteArray &method, const QString &route, const QJsonObject &body,
+                            const QUrlQuery &query)
+{
+    QNetworkAccessManager network;
+    QUrl url = baseUrl();
+    url.setPath(route);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+        throw std::runtime_error("stand-in backend did not answer");
+    const QByteArray bytes = reply->readAll();
+    reply->deleteLater();
+    const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]");
+    return document.array().isEmpty() ? QJsonValue() : document.array().first();
+}
+
+QJsonArray DevBackend::outbox(const QString &email)
+{
+    QUrlQuery query;
+    if (!email.isEmpty())
+        query.addQueryItem(QStringLiteral("email"), email);
+    return call("GET", QStringLiteral("/__test/outbox"), {}, query).toArray();
+}
+
+QString DevBackend::lastCode(const QString &email, const QString &kind)
+{
+    const QJsonArray mails = outbox(email);
+    for (auto it = mails.end(); it != mails.begin();) {
+        --it;
+        if (it->toObject().value(QStringLiteral("kind")).toString() == kind)
+            return it->toObject().value(QStringLiteral("code")).toString();
+    }
+    return {};
+}
+
+QJsonArray DevBackend::log()
+{
+    return call("GET", QStringLiteral("/__test/log")).toArray();
+}
+
+void DevBackend::clearLog()
+{
+    call("DELETE", QStringLiteral("/__test/log"));
+}
+
+int DevBackend::countRequests(const std::function<bool(const QJsonObject &)> &which)
+{
+    int count = 0;
+    for (const QJsonValue &entry : log())
+        count += which(entry.toObject()) ? 1 : 0;
+    return count;
+}
+
+QJsonArray DevBackend::records(const QString &kind)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("kind"), kind);
+    return call("GET", QStringLiteral("/__test/records"), {}, query).toArray();
+}
+
+QJsonArray DevBackend::rows(const QString &table)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("table"), table);
+    return call("GET", QStringLiteral("/__test/rows"), {}, query).toArray();
+}
+
+void DevBackend::failNext(const QString &path, int count, int status, const QJsonObject &body)
+{
+    QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("status"), status}};
+    if (!body.isEmpty())
+        fault.insert(QStringLiteral("body"), body);
+    call("POST", QStringLiteral("/__test/fault"), fault);
+}
+
+void DevBackend::dropNext(const QString &path, int count)
+{
+    call("POST", QStringLiteral("/__test/fault"),
+         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("drop"), true}});
+}
+
+void DevBackend::holdReplies(bool hold)
+{
+    call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});
+}
+
+void DevBackend::advanceClock(double seconds)
+{
+    call("POST", QStringLiteral("/__test/clock"), {{QStringLiteral("advance_s"), seconds}});
+}
+
+void DevBackend::setPageLimit(int limit)
+{
+    call("POST", QStringLiteral("/__test/config"), {{QStringLiteral("page_limit"), limit}});
+}
+
+void DevBackend::setCreatedAt(const QString &email, const QString &isoTime)
+{
+    call("POST", QStringLiteral("/__test/user"), {{QStringLiteral("email"), email}, {QStringLiteral("created_at"), isoTime}});
+}
+
+void DevBackend::block(const QString &emailOrDevice)
+{
+    call("POST", QStringLiteral("/__test/block"), {{QStringLiteral("value"), emailOrDevice}});
+}
+
+void DevBackend::queueAi(const QJsonObject &entry)
+{
+    call("POST", QStringLiteral("/__test/ai"), entry);
+}
+

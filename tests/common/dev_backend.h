@@ -1,0 +1,81 @@
+#pragma once
+// The local stand-in backend (tools/devbackend) in a child process, on a free
+// loopback port with a fresh data folder, plus the test-only routes it offers:
+// the mail outbox, the request log, the clock, fault switches.
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "common/test_support.h"
+
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+
+class DevBackend
+{
+public:
+    struct Options
+    {
+        int tokenTtlS = 3600;
+        int pageLimit = 1000;
+        QString key = QStringLiteral("test-publishable-key");
+    };
+
+    explicit DevBackend(Options options);
+    DevBackend() : DevBackend(Options{}) {}
+    ~DevBackend();
+    DevBackend(const DevBackend &) = delete;
+    DevBackend &operator=(const DevBackend &) = delete;
+
+    bool isRunning() const { return _port != 0; }
+    QUrl baseUrl() const;
+    QString key() const { return _options.key; }
+    QString dataDir() const { return _data.path(); }
+
+    // The newest one-time code mailed to `email` (of kind "signup" or "recovery").
+    QString lastCode(const QString &email, const QString &kind = QStringLiteral("signup"));
+    QJsonArray outbox(const QString &email = {});
+    // Requests in arrival order: {method, path, query, status}.
+    QJsonArray log();
+    void clearLog();
+    int countRequests(const std::function<bool(const QJsonObject &)> &which);
+    QJsonArray records(const QString &kind);
+    QJsonArray rows(const QString &table);
+
+    // The next `count` requests of `path` (a trailing "*" matches a prefix) fail.
+    void failNext(const QString &path, int count, int status, const QJsonObject &body = {});
+    void dropNext(const QString &path, int count);
+    void holdReplies(bool hold);
+    void advanceClock(double seconds);
+    void setPageLimit(int limit);
+    void setCreatedAt(const QString &email, const QString &isoTime);
+    void block(const QString &emailOrDevice);
+    void queueAi(const QJsonObject &entry);
+
+    QJsonValue call(const QByteArray &method, const QString &route, const QJsonObject &body = {},
+                    const QUrlQuery &query = {});
+
+private:
+    Options _options;
+    QTemporaryDir _data;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+// Runs the event loop until the future ends and returns its result (rethrowing its failure).
+template<class T>
+T awaitResult(QFuture<T> future, int timeoutMs = 15000)
+{
+    if (!waitUntil([&future] { return future.isFinished(); }, timeoutMs))
+        throw std::runtime_error("future did not finish");
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}

@@ -1,0 +1,804 @@
+#!/usr/bin/env python3
+"""Quivora's local stand-in backend.
+
+A small HTTP server on loopback that speaks the client's protocol (auth, tables,
+procedures, storage buckets, functions) and keeps its data in SQLite, so the
+program and the tests work without the hosted backend and without internet.
+
+    devbackend.py --port 0 --data DIR [--key KEY] [--token-ttl S] [--page-limit N] [--print-mail]
+
+Prints "port N" on its first line once it listens. Routes under /__test/ let tests
+read the mail outbox and the request log, move the clock and inject faults.
+"""
+
+import argparse
+import base64
+import functools
+import hashlib
+import json
+import os
+import secrets
+import sqlite3
+import sys
+import threading
+import time
+import uuid
+from datetime import datetime, timezone
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qsl, quote, unquote, urlsplit
+
+MIRRORED = [
+    "archers", "bows", "gear", "roster_friends", "coaching_log", "practice_sessions",
+    "photo_group_sessions", "program_enrollments", "program_day_completions",
+    "form_check_entries", "shot_tracker_entries", "draw_cycle_entries", "preferred_clubs",
+    "arrows", "sight_tapes", "reminders", "tuning_sessions", "sight_marks", "chrono_readings",
+    "courses", "course_targets", "rounds", "round_archers",
+]
+
+# table -> (owner column, unique constraints; the first one is the natural key)
+TABLES = {name: ("user_id", [("uuid",)]) for name in MIRRORED}
+TABLES.update({
+    "round_scores": ("user_id", [("round_archer_uuid", "target_index")]),
+    "round_arrows": ("user_id", [("round_archer_uuid", "end_index", "arrow_index")]),
+    "event_marks": ("user_id", [("user_id", "key")]),
+    "analysis_metrics": ("user_id", [("user_id", "client_id")]),
+    "analysis_flags": ("user_id", [("user_id", "client_id")]),
+    "clubs": ("created_by", [("id",)]),
+    "coach_links": ("athlete_user_id", [("id",), ("invite_code",)]),
+})
+SERVER_IDS = {"clubs", "coach_links"}
+BUCKETS = {"history-pictures", "analysis-flags"}
+
+
+def iso(ts):
+    return datetime.fromtimestamp(ts, timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.") + \
+        "%03dZ" % int((ts % 1) * 1000)
+
+
+@functools.lru_cache(maxsize=65536)
+def as_time(text):
+    try:
+        return datetime.fromisoformat(text.replace("Z", "+00:00")).timestamp()
+    except (ValueError, AttributeError):
+        return None
+
+
+class Refusal(Exception):
+    def __init__(self, status, body):
+        super().__init__(str(body))
+        self.status = status
+        self.body = body
+
+
+def table_error(status, message, code):
+    return Refusal(status, {"message": message, "code": code, "details": None, "hint": None})
+
+
+def auth_error(status, message, code):
+    return Refusal(status, {"code": status, "error_code": code, "msg": message})
+
+
+def compare(value, text):
+    """Orders a stored value against the text of a filter: numbers as numbers,
+    times as times, everything else as text. None when they cannot be compared."""
+    if value is None:
+        return None
+    if isinstance(value, bool):
+        value = "true" if value else "false"
+    if isinstance(value, (int, float)):
+        try:
+            other = float(text)
+        except ValueError:
+            return None
+        return (value > other) - (value < other)
+    value = str(value)
+    a = as_time(value) if value[:1].isdigit() else None
+    b = as_time(text) if a is not None else None
+    if a is not None and b is not None:
+        return (a > b) - (a < b)
+    return (value > text) - (value < text)
+
+
+def matches(row, filters):
+    for column, op, arg in filters:
+        value = row.get(column)
+        if op == "is":
+            if (arg == "null") != (value is None):
+                return False
+            continue
+        if op == "in":
+            options = [o.strip().strip('"') for o in arg.strip("()").split(",")]
+            if not any(compare(value, o) == 0 for o in options):
+                return False
+            continue
+        c = compare(value, arg)
+        if op == "eq" and c != 0:
+            return False
+        if op == "neq" and c == 0:
+            return False
+        if op in ("gt", "gte", "lt", "lte"):
+            if c is None:
+                return False
+            if op == "gt" and c <= 0 or op == "gte" and c < 0 or op == "lt" and c >= 0 or op == "lte" and c > 0:
+                return False
+    return True
+
+
+class Store:
+    def __init__(self, folder, token_ttl, page_limit, print_mail):
+        os.makedirs(folder, exist_ok=True)
+        self.db = sqlite3.connect(os.path.join(folder, "devbackend.db"), check_same_thread=False)
+        self.db.execute("PRAGMA journal_mode=WAL")
+        self.db.execute("PRAGMA synchronous=OFF")
+        self.db.executescript("""
+            CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT UNIQUE, password TEXT,
+                confirmed INTEGER, created_at TEXT, provider TEXT);
+            CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT, uid TEXT, exp REAL);
+            CREATE TABLE IF NOT EXISTS rows (tbl TEXT, rid TEXT, data TEXT, PRIMARY KEY (tbl, rid));
+            CREATE TABLE IF NOT EXISTS objects (bucket TEXT, path TEXT, data BLOB, PRIMARY KEY (bucket, path));
+            CREATE TABLE IF NOT EXISTS shares (round_uuid TEXT PRIMARY KEY, uid TEXT, token TEXT);
+        """)
+        self.lock = threading.RLock()
+        self.token_ttl = token_ttl
+        self.page_limit = page_limit
+        self.print_mail = print_mail
+        self.clock_offset = 0.0
+        self.users = {r[0]: {"id": r[0], "email": r[1], "password": r[2], "confirmed": bool(r[3]),
+                             "created_at": r[4], "provider": r[5]}
+                      for r in self.db.execute("SELECT id, email, password, confirmed, created_at, provider FROM users")}
+        self.tokens = {r[0]: {"kind": r[1], "uid": r[2], "exp": r[3]}
+                       for r in self.db.execute("SELECT token, kind, uid, exp FROM tokens")}
+        self.tables = {name: {} for name in TABLES}
+        self.unique = {}
+        for tbl, rid, data in self.db.execute("SELECT tbl, rid, data FROM rows"):
+            if tbl in self.tables:
+                self._index(tbl, rid, json.loads(data))
+        self.codes = {}       # email -> (code, kind, expiry)
+        self.oauth = {}       # code -> (uid, challenge)
+        self.outbox = []
+        self.log = []
+        self.records = []
+        self.faults = []
+        self.blocked = set()
+        self.ai_queue = {}
+        self.hold = threading.Event()
+        self.hold.set()
+
+    # --- time, persistence -------------------------------------------------
+    def now(self):
+        return time.time() + self.clock_offset
+
+    def _save_user(self, user):
+        self.users[user["id"]] = user
+        self.db.execute("INSERT OR REPLACE INTO users VALUES (?,?,?,?,?,?)",
+                        (user["id"], user["email"], user["password"], int(user["confirmed"]),
+                         user["created_at"], user["provider"]))
+
+    def _save_token(self, token, kind, uid, exp):
+        self.tokens[token] = {"kind": kind, "uid": uid, "exp": exp}
+        self.db.execute("INSERT OR REPLACE INTO tokens VALUES (?,?,?,?)", (token, kind, uid, exp))
+
+    def _drop_token(self, token):
+        self.tokens.pop(token, None)
+        self.db.execute("DELETE FROM tokens WHERE token = ?", (token,))
+
+    def _index(self, tbl, rid, row):
+        self.tables[tbl][rid] = row
+        for cons in TABLES[tbl][1]:
+            key = tuple(json.dumps(row.get(c)) for c in cons)
+            self.unique.setdefault((tbl, cons), {})[key] = rid
+
+    def _unindex(self, tbl, rid):
+        row = self.tables[tbl].pop(rid)
+        for cons in TABLES[tbl][1]:
+            key = tuple(json.dumps(row.get(c)) for c in cons)
+            if self.unique.get((tbl, cons), {}).get(key) == rid:
+                del self.unique[(tbl, cons)][key]
+
+    def _put_row(self, tbl, rid, row):
+        if rid in self.tables[tbl]:
+            self._unindex(tbl, rid)
+        self._index(tbl, rid, row)
+        self.db.execute("INSERT OR REPLACE INTO rows VALUES (?,?,?)", (tbl, rid, json.dumps(row)))
+
+    def _delete_row(self, tbl, rid):
+        self._unindex(tbl, rid)
+        self.db.execute("DELETE FROM rows WHERE tbl = ? AND rid = ?", (tbl, rid))
+
+    # --- auth ---------------------------------------------------------------
+    def public_user(self, user):
+        return {"id": user["id"], "email": user["email"], "created_at": user["created_at"],
+                "app_metadata": {"provider": user["provider"], "providers": [user["provider"]]},
+                "user_metadata": {}, "aud": "authenticated", "role": "authenticated"}
+
+    def session(self, user):
+        access, refresh = secrets.token_hex(24), secrets.token_hex(24)
+        now = self.now()
+        self._save_token(access, "access", user["id"], now + self.token_ttl)
+        self._save_token(refresh, "refresh", user["id"], now + 3650 * 86400)
+        return {"access_token": access, "token_type": "bearer", "expires_in": self.token_ttl,
+                "expires_at": int(now + self.token_ttl), "refresh_token": refresh,
+                "user": self.public_user(user)}
+
+    def user_by_email(self, email):
+        email = (email or "").strip().lower()
+        for user in self.users.values():
+            if user["email"] == email:
+                return user
+        return None
+
+    def mail(self, email, kind, code, link=None):
+        entry = {"email": email, "kind": kind, "code": code, "link": link, "at": iso(self.now())}
+        self.outbox.append(entry)
+        if self.print_mail:
+            what = "password reset link" if kind == "recovery" else "one-time code"
+            print("[backend] %s for %s: %s" % (what, email, link or code), file=sys.stderr, flush=True)
+
+    def send_code(self, email, kind):
+        code = "%06d" % secrets.randbelow(1000000)
+        self.codes[(email, kind)] = (code, self.now() + 3600)
+        link = None
+        if kind == "recovery":
+            link = "/auth/v1/verify?type=recovery&email=%s&token=%s" % (quote(email), code)
+        self.mail(email, kind, code, link)
+
+    def hash_password(self, password, salt=None):
+        salt = salt or secrets.token_hex(8)
+        digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt.encode(), 1000).hex()
+        return salt + "$" + digest
+
+    def password_ok(self, user, password):
+        salt = (user["password"] or "$").split("$")[0]
+        return bool(user["password"]) and secrets.compare_digest(self.hash_password(password, salt), user["password"])
+
+    def new_user(self, email, password, provider, confirmed):
+        user = {"id": str(uuid.uuid4()), "email": email, "password": self.hash_password(password) if password else None,
+                "confirmed": confirmed, "created_at": iso(self.now()), "provider": provider}
+        self._save_user(user)
+        return user
+
+    def auth(self, method, path, query, body, caller):
+        if path == "/auth/v1/signup":
+            email = (body.get("email") or "").strip().lower()
+            password = body.get("password") or ""
+            if "@" not in email:
+                raise auth_error(400, "Unable to validate email address: invalid format", "validation_failed")
+            if len(password) < 6:
+                raise auth_error(422, "Password should be at least 6 characters.", "weak_password")
+            user = self.user_by_email(email)
+            if user and user["confirmed"]:
+                raise auth_error(422, "User already registered", "user_already_exists")
+            if user:
+                user["password"] = self.hash_password(password)
+                self._save_user(user)
+            else:
+                user = self.new_user(email, password, "email", False)
+            self.send_code(email, "signup")
+            return 200, self.public_user(user)
+        if path == "/auth/v1/resend":
+            email = (body.get("email") or "").strip().lower()
+            user = self.user_by_email(email)
+            if user and not user["confirmed"]:
+                self.send_code(email, "signup")
+            return 200, {}
+        if path == "/auth/v1/recover":
+            email = (body.get("email") or "").strip().lower()
+            if self.user_by_email(email):
+                self.send_code(email, "recovery")
+            return 200, {}
+        if path == "/auth/v1/verify":
+            args = dict(query)
+            args.update(body)
+            email = (args.get("email") or "").strip().lower()
+            kind = "recovery" if args.get("type") == "recovery" else "signup"
+            entry = self.codes.get((email, kind))
+            user = self.user_by_email(email)
+            if not user or not entry or entry[0] != str(args.get("token", "")).strip() or entry[1] < self.now():
+                raise auth_error(403, "Token has expired or is invalid", "otp_expired")
+            del self.codes[(email, kind)]
+            user["confirmed"] = True
+            self._save_user(user)
+            return 200, self.session(user)
+        if path == "/auth/v1/token":
+            grant = dict(query).get("grant_type")
+            if grant == "password":
+                user = self.user_by_email(body.get("email"))
+                if not user or not self.password_ok(user, body.get("password") or ""):
+                    raise auth_error(400, "Invalid login credentials", "invalid_credentials")
+                if not user["confirmed"]:
+                    raise auth_error(400, "Email not confirmed", "email_not_confirmed")
+                return 200, self.session(user)
+            if grant == "refresh_token":
+                token = self.tokens.get(body.get("refresh_token") or "")
+                if not token or token["kind"] != "refresh" or token["uid"] not in self.users:
+                    raise auth_error(400, "Invalid Refresh Token: Refresh Token Not Found", "refresh_token_not_found")
+                self._drop_token(body["refresh_token"])
+                return 200, self.session(self.users[token["uid"]])
+            if grant == "pkce":
+                entry = self.oauth.pop(body.get("auth_code") or "", None)
+                verifier = body.get("code_verifier") or ""
+                challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+                if not entry:
+                    raise auth_error(404, "invalid flow state, no valid flow state found", "flow_state_not_found")
+                if entry[1] != challenge:
+                    raise auth_error(400, "code challenge does not match previously saved code verifier", "bad_code_verifier")
+                return 200, self.session(self.users[entry[0]])
+            raise auth_error(400, "unsupported grant type", "validation_failed")
+        if path == "/auth/v1/logout":
+            if caller:
+                for token, entry in list(self.tokens.items()):
+                    if entry["uid"] == caller["id"]:
+                        self._drop_token(token)
+            return 204, None
+        if path == "/auth/v1/user":
+            if not caller:
+                raise auth_error(401, "This endpoint requires a valid Bearer token", "no_authorization")
+            if method == "PUT" and body.get("password"):
+                caller["password"] = self.hash_password(body["password"])
+                self._save_user(caller)
+            return 200, self.public_user(caller)
+        raise auth_error(404, "Not found", "not_found")
+
+    def authorize(self, query):
+        args = dict(query)
+        redirect = args.get("redirect_to") or ""
+        if args.get("provider") != "google" or not redirect:
+            return 400, {"msg": "Unsupported provider or missing redirect address"}, None
+        email = (args.get("login_hint") or "google.user@example.test").lower()
+        user = self.user_by_email(email) or self.new_user(email, None, "google", True)
+        code = secrets.token_hex(16)
+        self.oauth[code] = (user["id"], args.get("code_challenge") or "")
+        location = redirect + ("&" if "?" in redirect else "?") + "code=" + code
+        if args.get("state"):
+            location += "&state=" + quote(args["state"])
+        return 302, None, location
+
+    # --- tables ---------------------------------------------------------------
+    def owner_of(self, tbl, row):
+        return row.get(TABLES[tbl][0])
+
+    def visible(self, tbl, row, uid):
+        if tbl == "clubs":
+            return True
+        if tbl == "coach_links":
+            return uid is not None and uid in (row.get("athlete_user_id"), row.get("coach_user_id"))
+        return uid is not None and self.owner_of(tbl, row) == uid
+
+    def writable(self, tbl, row, uid):
+        if tbl == "coach_links":
+            return uid is not None and uid in (row.get("athlete_user_id"), row.get("coach_user_id"))
+        return uid is not None and self.owner_of(tbl, row) == uid
+
+    def rls(self, tbl):
+        return table_error(403, 'new row violates row-level security policy for table "%s"' % tbl, "42501")
+
+    def parse_filters(self, query):
+        filters, options = [], {}
+        for key, value in query:
+            if key in ("select", "order", "offset", "limit", "on_conflict", "columns"):
+                options[key] = value
+            elif "." in value:
+                op, arg = value.split(".", 1)
+                filters.append((key, op, arg))
+        return filters, options
+
+    def select(self, tbl, query, uid):
+        filters, options = self.parse_filters(query)
+        rows = [r for r in self.tables[tbl].values() if self.visible(tbl, r, uid) and matches(r, filters)]
+        if "order" in options:
+            for part in reversed(options["order"].split(",")):
+                bits = part.split(".")
+                column, desc = bits[0], "desc" in bits[1:]
+                nulls_last = "nullsfirst" not in bits[1:] if desc else "nullsfirst" not in bits[1:]
+                present = [r for r in rows if r.get(column) is not None]
+                missing = [r for r in rows if r.get(column) is None]
+                present.sort(key=lambda r: self.sort_key(r.get(column)), reverse=desc)
+                rows = present + missing if nulls_last else missing + present
+        offset = int(options.get("offset", 0) or 0)
+        limit = min(int(options.get("limit", self.page_limit) or self.page_limit), self.page_limit)
+        rows = rows[offset:offset + limit]
+        if options.get("select", "*") not in ("*", ""):
+            columns = [c.strip() for c in options["select"].split(",")]
+            rows = [{c: r.get(c) for c in columns} for r in rows]
+        return rows
+
+    @staticmethod
+    def sort_key(value):
+        if isinstance(value, (int, float)) and not isinstance(value, bool):
+            return (0, value, "")
+        t = as_time(value) if isinstance(value, str) else None
+        if t is not None:
+            return (0, t, "")
+        return (1, 0, str(value))
+
+    def write_rows(self, tbl, rows, uid, on_conflict, merge):
+        if uid is None:
+            raise self.rls(tbl)
+        owner_column, constraints = TABLES[tbl]
+        conflict = tuple(c.strip() for c in on_conflict.split(",")) if on_conflict else constraints[0]
+        merge_cons = None
+        for cons in constraints:
+            if set(cons) - {"user_id"} == set(conflict) - {"user_id"}:
+                merge_cons = cons
+        stored = []
+        for row in rows:
+            row = dict(row)
+            if row.get(owner_column) is None:
+                row[owner_column] = uid
+            if row[owner_column] != uid:
+                raise self.rls(tbl)
+            if tbl in SERVER_IDS and row.get("id") is None:
+                row["id"] = str(uuid.uuid4())
+            if tbl == "clubs":
+                row.setdefault("review_status", "pending")
+            if tbl in ("clubs", "coach_links"):
+                row.setdefault("created_at", iso(self.now()))
+            target = None
+            for cons in constraints:
+                key = tuple(json.dumps(row.get(c)) for c in cons)
+                existing = self.unique.get((tbl, cons), {}).get(key)
+                if existing is None or existing == target:
+                    continue
+                old = self.tables[tbl][existing]
+                if merge and cons == merge_cons:
+                    if not self.writable(tbl, old, uid) or self.owner_of(tbl, old) != uid:
+                        raise self.rls(tbl)
+                    target = existing
+                else:
+                    raise table_error(409, 'duplicate key value violates unique constraint "%s_%s_key"'
+                                      % (tbl, "_".join(cons)), "23505")
+            if target is not None:
+                merged = dict(self.tables[tbl][target])
+                merged.update(row)
+                row = merged
+            self._put_row(tbl, target or str(uuid.uuid4()), row)
+            stored.append(row)
+        return stored
+
+    def update_rows(self, tbl, query, values, uid):
+        filters, _ = self.parse_filters(query)
+        changed = []
+        for rid, row in list(self.tables[tbl].items()):
+            if matches(row, filters) and self.writable(tbl, row, uid):
+                new = dict(row)
+                new.update(values)
+                if self.owner_of(tbl, new) != self.owner_of(tbl, row):
+                    raise self.rls(tbl)
+                for cons in TABLES[tbl][1]:
+                    key = tuple(json.dumps(new.get(c)) for c in cons)
+                    other = self.unique.get((tbl, cons), {}).get(key)
+                    if other not in (None, rid):
+                        raise table_error(409, "duplicate key value violates unique constraint", "23505")
+                self._put_row(tbl, rid, new)
+                changed.append(new)
+        return changed
+
+    def delete_rows(self, tbl, query, uid):
+        filters, _ = self.parse_filters(query)
+        for rid, row in list(self.tables[tbl].items()):
+            if matches(row, filters) and self.writable(tbl, row, uid):
+                self._delete_row(tbl, rid)
+
+    # --- procedures -----------------------------------------------------------
+    def rpc(self, name, params, uid):
+        self.records.append({"kind": "rpc", "name": name, "params": params, "user_id": uid})
+        if name == "is_registration_blocked":
+            return params.get("p_email", "").lower() in self.blocked or params.get("p_device_id") in self.blocked
+        if name == "log_funnel_event":
+            return None
+        if uid is None:
+            raise table_error(401, "Not signed in", "42501")
+        if name == "create_round_share":
+            round_uuid = params.get("p_round_uuid")
+            key = (json.dumps(round_uuid),)
+            rid = self.unique.get(("rounds", ("uuid",)), {}).get(key)
+            if rid is None or self.tables["rounds"][rid].get("user_id") != uid:
+                raise table_error(400, "Round not found", "P0001")
+            row = self.db.execute("SELECT token FROM shares WHERE round_uuid = ?", (round_uuid,)).fetchone()
+            if row:
+                return row[0]
+            token = secrets.token_urlsafe(12)
+            self.db.execute("INSERT INTO shares VALUES (?,?,?)", (round_uuid, uid, token))
+            return token
+        if name == "revoke_round_share":
+            self.db.execute("DELETE FROM shares WHERE round_uuid = ? AND uid = ?", (params.get("p_round_uuid"), uid))
+            return None
+        if name == "redeem_coach_invite":
+            code = (params.get("p_code") or "").strip().upper()
+            rid = self.unique.get(("coach_links", ("invite_code",)), {}).get((json.dumps(code),))
+            link = self.tables["coach_links"].get(rid) if rid else None
+            if not link or link.get("status") != "pending":
+                raise table_error(400, "That invite code is not valid or was already used.", "P0001")
+            if link.get("athlete_user_id") == uid:
+                raise table_error(400, "You can't redeem your own invite code.", "P0001")
+            link = dict(link, coach_user_id=uid, status="active", redeemed_at=iso(self.now()))
+            self._put_row("coach_links", rid, link)
+            return None
+        if name == "coach_athlete_summary":
+            athlete = params.get("p_athlete_uuid")
+            links = [l for l in self.tables["coach_links"].values()
+                     if l.get("athlete_uuid") == athlete and l.get("coach_user_id") == uid and l.get("status") == "active"]
+            if not links:
+                raise table_error(403, "You are not linked to this archer.", "P0001")
+            owner = links[0]["athlete_user_id"]
+            archer = next((r for r in self.tables["archers"].values()
+                           if r.get("uuid") == athlete and r.get("user_id") == owner), {})
+            rounds = sorted((r for r in self.tables["rounds"].values()
+                             if r.get("user_id") == owner and not r.get("deleted_at")),
+                            key=lambda r: self.sort_key(r.get("updated_at")), reverse=True)[:20]
+            cycles = [r for r in self.tables["draw_cycle_entries"].values()
+                      if r.get("user_id") == owner and not r.get("deleted_at")][:20]
+            return {"archer": {"name": archer.get("name")}, "rounds": rounds, "draw_cycles": cycles}
+        raise table_error(404, "Could not find the function public.%s" % name, "PGRST202")
+
+    # --- functions ------------------------------------------------------------
+    def function(self, name, body, caller):
+        self.records.append({"kind": name, "body": body, "user_id": caller and caller["id"]})
+        if name == "send-feedback":
+            return 200, {"ok": True}, 0
+        if name == "delete-account":
+            if not caller:
+                return 401, {"error": "Not signed in"}, 0
+            uid = caller["id"]
+            for tbl in self.tables:
+                for rid, row in list(self.tables[tbl].items()):
+                    if self.owner_of(tbl, row) == uid:
+                        self._delete_row(tbl, rid)
+            for token, entry in list(self.tokens.items()):
+                if entry["uid"] == uid:
+                    self._drop_token(token)
+            self.users.pop(uid, None)
+            self.db.execute("DELETE FROM users WHERE id = ?", (uid,))
+            return 200, {"deleted": True}, 0
+        if name == "ai-coaching":
+            mode = (body or {}).get("mode") or ""
+            queued = self.ai_queue.get(mode) or []
+            if queued:
+                entry = queued.pop(0)
+                return entry.get("status", 200), entry.get("body", {"text": "Queued answer."}), entry.get("delay_ms", 0)
+            if not caller:
+                return 401, {"error": "Please sign in to use the AI coach."}, 0
+            digest = hashlib.sha1(json.dumps(body, sort_keys=True).encode()).hexdigest()[:8]
+            label = mode or "coaching"
+            return 200, {"text": "Stand-in %s answer %s: keep a steady anchor and follow through." % (label, digest)}, 0
+        return 404, {"error": "Function not found"}, 0
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "QuivoraStandIn/1"
+    # One write per reply, sent at once: keeps small keep-alive replies fast.
+    wbufsize = 1 << 16
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.handle_any()
+
+    do_POST = do_PATCH = do_PUT = do_DELETE = do_HEAD = do_GET
+
+    def reply(self, status, body=None, headers=(), raw=None, ctype="application/json"):
+        store = self.server.store
+        store.hold.wait()
+        data = raw if raw is not None else (b"" if body is None and status == 204 else json.dumps(body).encode())
+        self.send_response(status)
+        for key, value in headers:
+            self.send_header(key, value)
+        if data or status != 204:
+            self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def handle_any(self):
+        store = self.server.store
+        parts = urlsplit(self.path)
+        path = unquote(parts.path)
+        query = parse_qsl(parts.query, keep_blank_values=True)
+        length = int(self.headers.get("Content-Length") or 0)
+        raw = self.rfile.read(length) if length else b""
+        if path.startswith("/__test/"):
+            return self.test_route(path, query, raw)
+        delay = 0
+        with store.lock:
+            fault = None
+            for f in store.faults:
+                if f["count"] > 0 and (f["path"] == path or f["path"].endswith("*") and path.startswith(f["path"][:-1])):
+                    f["count"] -= 1
+                    fault = f
+                    break
+            entry = {"method": self.command, "path": path, "query": dict(query), "status": 0}
+            store.log.append(entry)
+            if fault and fault.get("drop"):
+                self.close_connection = True
+                self.connection.shutdown(2)
+                return
+            if fault:
+                entry["status"] = fault["status"]
+                status, body, location, ctype, payload = fault["status"], fault.get("body", {"message": "Injected failure", "code": str(fault["status"])}), None, "application/json", None
+            else:
+                try:
+                    status, body, location, ctype, payload, delay = self.route(store, path, query, raw)
+                except Refusal as refusal:
+                    status, body, location, ctype, payload = refusal.status, refusal.body, None, "application/json", None
+                except (ValueError, KeyError, TypeError) as error:
+                    status, body, location, ctype, payload = 400, {"message": "Bad request: %s" % error, "code": "400"}, None, "application/json", None
+                entry["status"] = status
+            store.db.commit()
+        if delay:
+            time.sleep(delay / 1000.0)
+        headers = [("Location", location)] if location else []
+        self.reply(status, body, headers, payload, ctype)
+
+    def caller(self, store, surface):
+        key = self.headers.get("apikey") or ""
+        if self.server.key and key != self.server.key:
+            raise Refusal(401, {"message": "Invalid API key", "code": "401"})
+        bearer = (self.headers.get("Authorization") or "")[7:]
+        if not bearer or bearer == key:
+            return None
+        token = store.tokens.get(bearer)
+        if not token or token["kind"] != "access" or token["uid"] not in store.users:
+            raise Refusal(401, {"message": "invalid JWT", "code": "PGRST301", "msg": "invalid JWT"})
+        if token["exp"] <= store.now():
+            raise Refusal(401, {"message": "JWT expired", "code": "PGRST303", "msg": "JWT expired"})
+        return store.users[token["uid"]]
+
+    def route(self, store, path, query, raw):
+        json_body = lambda: json.loads(raw) if raw.strip() else {}
+        if path == "/auth/v1/authorize":
+            status, body, location = store.authorize(query)
+            return status, body, location, "application/json", None, 0
+        if path.startswith("/auth/v1/"):
+            caller = self.caller(store, "auth") if path in ("/auth/v1/logout", "/auth/v1/user") else None
+            status, body = store.auth(self.command, path, query, json_body(), caller)
+            return status, body, None, "application/json", None, 0
+        if path.startswith("/rest/v1/rpc/"):
+            caller = self.caller(store, "rest")
+            result = store.rpc(path[len("/rest/v1/rpc/"):], json_body(), caller and caller["id"])
+            return 200, result, None, "application/json", None, 0
+        if path.startswith("/rest/v1/"):
+            caller = self.caller(store, "rest")
+            uid = caller and caller["id"]
+            tbl = path[len("/rest/v1/"):]
+            if tbl not in TABLES:
+                raise table_error(404, 'relation "public.%s" does not exist' % tbl, "42P01")
+            prefer = self.headers.get("Prefer") or ""
+            if self.command == "GET":
+                return 200, store.select(tbl, query, uid), None, "application/json", None, 0
+            if self.command == "POST":
+                body = json_body()
+                rows = body if isinstance(body, list) else [body]
+                on_conflict = dict(query).get("on_conflict")
+                stored = store.write_rows(tbl, rows, uid, on_conflict, "merge-duplicates" in prefer)
+                return (201, stored, None, "application/json", None, 0) if "return=representation" in prefer \
+                    else (201, None, None, "application/json", b"", 0)
+            if self.command == "PATCH":
+                changed = store.update_rows(tbl, query, json_body(), uid)
+                return (200, changed, None, "application/json", None, 0) if "return=representation" in prefer \
+                    else (204, None, None, "application/json", b"", 0)
+            if self.command == "DELETE":
+                store.delete_rows(tbl, query, uid)
+                return 204, None, None, "application/json", b"", 0
+        if path.startswith("/storage/v1/object/"):
+            caller = self.caller(store, "storage")
+            rest = path[len("/storage/v1/object/"):]
+            bucket, _, object_path = rest.partition("/")
+            if bucket not in BUCKETS:
+                raise Refusal(404, {"statusCode": "404", "error": "Bucket not found", "message": "Bucket not found"})
+            if caller is None:
+                raise Refusal(401, {"statusCode": "401", "error": "Unauthorized", "message": "Sign in first"})
+            if self.command == "DELETE" and not object_path:
+                paths = json_body().get("prefixes") or []
+                for p in paths:
+                    if p.startswith(caller["id"] + "/"):
+                        store.db.execute("DELETE FROM objects WHERE bucket = ? AND path = ?", (bucket, p))
+                return 200, [{"name": p} for p in paths], None, "application/json", None, 0
+            if not object_path.startswith(caller["id"] + "/"):
+                raise Refusal(403, {"statusCode": "403", "error": "Unauthorized",
+                                    "message": "new row violates row-level security policy"})
+            if self.command in ("POST", "PUT"):
+                store.db.execute("INSERT OR REPLACE INTO objects VALUES (?,?,?)", (bucket, object_path, raw))
+                return 200, {"Key": bucket + "/" + object_path}, None, "application/json", None, 0
+            if self.command == "GET":
+                row = store.db.execute("SELECT data FROM objects WHERE bucket = ? AND path = ?",
+                                       (bucket, object_path)).fetchone()
+                if not row:
+                    raise Refusal(404, {"statusCode": "404", "error": "not_found", "message": "Object not found"})
+                return 200, None, None, "application/octet-stream", bytes(row[0]), 0
+        if path.startswith("/functions/v1/"):
+            try:
+                caller = self.caller(store, "functions")
+            except Refusal:
+                return 401, {"error": "Invalid or expired token"}, None, "application/json", None, 0
+            status, body, delay = store.function(path[len("/functions/v1/"):], json_body(), caller)
+            return status, body, None, "application/json", None, delay
+        raise Refusal(404, {"message": "Not found", "code": "404"})
+
+    def test_route(self, path, query, raw):
+        store = self.server.store
+        body = json.loads(raw) if raw.strip() else {}
+        args = dict(query)
+        with store.lock:
+            if path == "/__test/outbox":
+                mails = [m for m in store.outbox if not args.get("email") or m["email"] == args["email"].lower()]
+                result = mails
+            elif path == "/__test/log":
+                if self.command == "DELETE":
+                    store.log.clear()
+                result = store.log
+            elif path == "/__test/records":
+                result = [r for r in store.records if not args.get("kind") or r["kind"] == args["kind"]]
+            elif path == "/__test/rows":
+                result = list(store.tables.get(args.get("table"), {}).values())
+            elif path == "/__test/fault":
+                store.faults.append({"path": body["path"], "count": int(body.get("count", 1)),
+                                     "status": int(body.get("status", 503)), "drop": bool(body.get("drop")),
+                                     **({"body": body["body"]} if "body" in body else {})})
+                result = {}
+            elif path == "/__test/hold":
+                (store.hold.clear if body.get("hold") else store.hold.set)()
+                result = {}
+            elif path == "/__test/clock":
+                store.clock_offset += float(body.get("advance_s", 0))
+                result = {"now": iso(store.now())}
+            elif path == "/__test/config":
+                store.page_limit = int(body.get("page_limit", store.page_limit))
+                store.token_ttl = int(body.get("token_ttl", store.token_ttl))
+                result = {}
+            elif path == "/__test/user":
+                user = store.user_by_email(body.get("email"))
+                if user and "created_at" in body:
+                    user["created_at"] = body["created_at"]
+                    store._save_user(user)
+                result = store.public_user(user) if user else None
+            elif path == "/__test/block":
+                store.blocked.add(body.get("value", "").lower())
+                result = {}
+            elif path == "/__test/ai":
+                store.ai_queue.setdefault(body.get("mode") or "", []).append(body)
+                result = {}
+            else:
+                result = None
+            store.db.commit()
+            data = json.dumps(result).encode()
+        self.send_response(200 if result is not None else 404)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Quivora's local stand-in backend")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--data", required=True, help="folder of the SQLite file")
+    parser.add_argument("--key", default="", help="publishable key the requests must carry (none: any)")
+    parser.add_argument("--token-ttl", type=int, default=3600, help="access token lifetime in seconds")
+    parser.add_argument("--page-limit", type=int, default=1000, help="most rows one select returns")
+    parser.add_argument("--print-mail", action="store_true", help="print one-time codes and reset links")
+    options = parser.parse_args()
+    if options.host not in ("127.0.0.1", "localhost", "::1"):
+        parser.error("the stand-in only listens on loopback")
+    server = Server((options.host, options.port), Handler)
+    server.key = options.key
+    server.store = Store(options.data, options.token_ttl, options.page_limit, options.print_mail)
+    print("port %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
