@@ -22,17 +22,19 @@ void CourseRepository::load()
         {}, &Course::fromRow);
     // Every live target of a live course in one query, by course and position.
     QHash<qint64, QList<CourseTarget>> targets;
-    readRows<CourseTarget>(targetsTable,
-                           QStringLiteral("SELECT t.* FROM course_targets t JOIN courses c ON c.id = t.course_id "
-                                          "WHERE t.deleted_at IS NULL AND c.deleted_at IS NULL "
-                                          "ORDER BY t.course_id, t.position ASC"),
-                           {}, [&](const SqlRow &row) {
-                               CourseTarget target = CourseTarget::fromRow(row);
-                               targets[RowReader(row).integer(QStringLiteral("course_id"))].append(target);
-                               return target;
-                           });
+    targets.reserve(courses.size());
+    const SqlRows rows = _raw().rawQuery(QStringLiteral("SELECT t.* FROM course_targets t JOIN courses c ON c.id = t.course_id "
+                                                        "WHERE t.deleted_at IS NULL AND c.deleted_at IS NULL "
+                                                        "ORDER BY t.course_id, t.position ASC"));
+    for (const SqlRow &row : rows) {
+        try {
+            targets[RowReader(row).integer(QStringLiteral("course_id"))].append(CourseTarget::fromRow(row));
+        } catch (const std::exception &error) {
+            logUnreadableRow(targetsTable, row, error);
+        }
+    }
     for (Course &course : courses)
-        course.targets = targets.value(*course.id);
+        course.targets = targets.take(*course.id);
     _courses = std::move(courses);
     notify();
 }
