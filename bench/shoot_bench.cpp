@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -117,5 +118,38 @@ void BM_ShootStoreScoreTarget(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShootStoreScoreTarget)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Deletes and undos of every size from 1 to 64 rounds: the prepared statements and the
+// process's resident memory stay flat however many different sizes come by.
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * 4 : 0;
+}
+
+void BM_ShootStoreDeleteUndo(benchmark::State &state)
+{
+    StoredRounds &stored = StoredRounds::instance();
+    ShootRepository repo(*stored.db);
+    repo.load();
+    QList<qint64> ids;
+    for (const ShootRound &round : repo.rounds())
+        ids.append(round.id);
+    int op = 0;
+    long residentAfterWarmUp = 0;
+    for (auto _ : state) {
+        const QList<qint64> some = ids.mid(op % 5, 1 + op % 64);
+        if (const auto token = repo.deleteRounds(some))
+            repo.restoreRounds(*token);
+        if (++op == 100)
+            residentAfterWarmUp = residentKiB();
+    }
+    state.counters["statements"] = stored.db->db().cachedStatements();
+    state.counters["rss_growth_kib"] = double(residentKiB() - residentAfterWarmUp);
+}
+BENCHMARK(BM_ShootStoreDeleteUndo)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "support/error_log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 
 AppDatabase::AppDatabase(std::unique_ptr<SqlConnection> connection) : _db(std::move(connection))
@@ -32,13 +35,37 @@ std::unique_ptr<AppDatabase> AppDatabase::open()
     return openFile(defaultPath());
 }
 
+namespace {
+
+// Runs `step` again while another connection holds a lock SQLite does not wait for
+// by itself (changing the journal mode, recovering a WAL), up to the busy timeout.
+template<class Step>
+auto retryWhileBusy(Step step)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        try {
+            return step();
+        } catch (const SqlException &error) {
+            if (error.kind() != StoreError::Kind::Busy || waited.elapsed() > SqlConnection::busyTimeoutMs)
+                throw;
+        }
+        QThread::msleep(pause);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &path)
 {
     auto connection = std::make_unique<SqlConnection>(path);
     SqlConnection &db = *connection;
     // Configure on every open, before anything else.
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    const QString journal = db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString().toLower();
+    const QString journal = retryWhileBusy([&] {
+        return db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString().toLower();
+    });
     if (journal != QLatin1String("wal") && journal != QLatin1String("memory")) {
         // Some file systems cannot share WAL memory; the file still works with its
         // rollback journal, only readers elsewhere can then hold up a save.
@@ -49,22 +76,21 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &path)
 
     // The version is read inside the exclusive transaction: a second program opening
     // the same new file at once waits here and then finds the schema built.
-    db.transaction(
-        [&] {
-            const int version = db.userVersion();
-            // A file from a later program version (version above ours) is used as it is:
-            // stamping it down would make that version re-run its own upgrades.
-            if (version > schemaVersion)
-                return;
-            if (version == 0)
-                _createSchema(db);
-            else if (version < schemaVersion)
-                _upgradeSchema(db, version, schemaVersion);
-            ensureIndexes(db);
-            if (version < schemaVersion)
-                db.setUserVersion(schemaVersion);
-        },
-        /*exclusive=*/true);
+    const auto build = [&] {
+        const int version = db.userVersion();
+        // A file from a later program version (version above ours) is used as it is:
+        // stamping it down would make that version re-run its own upgrades.
+        if (version > schemaVersion)
+            return;
+        if (version == 0)
+            _createSchema(db);
+        else if (version < schemaVersion)
+            _upgradeSchema(db, version, schemaVersion);
+        ensureIndexes(db);
+        if (version < schemaVersion)
+            db.setUserVersion(schemaVersion);
+    };
+    retryWhileBusy([&] { db.transaction(build, /*exclusive=*/true); });
     return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(connection)));
 }
 

@@ -3,10 +3,30 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString coursesTable = QStringLiteral("courses");
 const QString targetsTable = QStringLiteral("course_targets");
+
+// The order of the load's "name COLLATE NOCASE, id": ASCII letters without case, then
+// the UTF-8 bytes as they are, equal names by id.
+QByteArray sortKey(const QString &name)
+{
+    QByteArray key = name.toUtf8();
+    for (char &c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return key;
+}
+
+bool comesBefore(const Course &a, const Course &b)
+{
+    const QByteArray x = sortKey(a.name), y = sortKey(b.name);
+    return x != y ? x < y : a.id < b.id;
+}
 
 } // namespace
 
@@ -18,21 +38,23 @@ std::vector<Repository::ChildLink> CourseRepository::targetLinks()
 void CourseRepository::load()
 {
     QList<Course> courses = readRows<Course>(
-        coursesTable, QStringLiteral("SELECT * FROM courses WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE ASC"),
+        coursesTable, QStringLiteral("SELECT * FROM courses WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE ASC, id ASC"),
         {}, &Course::fromRow);
     // Every live target of a live course in one query, by course and position.
     QHash<qint64, QList<CourseTarget>> targets;
-    readRows<CourseTarget>(targetsTable,
-                           QStringLiteral("SELECT t.* FROM course_targets t JOIN courses c ON c.id = t.course_id "
-                                          "WHERE t.deleted_at IS NULL AND c.deleted_at IS NULL "
-                                          "ORDER BY t.course_id, t.position ASC"),
-                           {}, [&](const SqlRow &row) {
-                               CourseTarget target = CourseTarget::fromRow(row);
-                               targets[RowReader(row).integer(QStringLiteral("course_id"))].append(target);
-                               return target;
-                           });
+    targets.reserve(courses.size());
+    const SqlRows rows = _raw().rawQuery(QStringLiteral("SELECT t.* FROM course_targets t JOIN courses c ON c.id = t.course_id "
+                                                        "WHERE t.deleted_at IS NULL AND c.deleted_at IS NULL "
+                                                        "ORDER BY t.course_id, t.position ASC"));
+    for (const SqlRow &row : rows) {
+        try {
+            targets[RowReader(row).integer(QStringLiteral("course_id"))].append(CourseTarget::fromRow(row));
+        } catch (const std::exception &error) {
+            logUnreadableRow(targetsTable, row, error);
+        }
+    }
     for (Course &course : courses)
-        course.targets = targets.value(*course.id);
+        course.targets = targets.take(*course.id);
     _courses = std::move(courses);
     notify();
 }
@@ -51,7 +73,7 @@ std::optional<Course> CourseRepository::byId(std::optional<qint64> id) const
 std::optional<Course> CourseRepository::save(const Course &course)
 {
     qint64 courseId = 0;
-    write([&] {
+    transact([&] {
         if (course.id) {
             courseId = *course.id;
             updateMirrored(coursesTable, course.toRow(clock()), courseId);
@@ -60,7 +82,25 @@ std::optional<Course> CourseRepository::save(const Course &course)
         }
         saveTargets(courseId, course.targets);
     });
+    refresh(courseId);
     return byId(courseId);
+}
+
+void CourseRepository::refresh(qint64 courseId)
+{
+    const QList<Course> fresh = readRows<Course>(
+        coursesTable, QStringLiteral("SELECT * FROM courses WHERE id = ? AND deleted_at IS NULL"), {courseId},
+        &Course::fromRow);
+    _courses.removeIf([&](const Course &c) { return c.id == courseId; });
+    if (!fresh.isEmpty()) {
+        Course course = fresh.first();
+        course.targets = readRows<CourseTarget>(
+            targetsTable,
+            QStringLiteral("SELECT * FROM course_targets WHERE course_id = ? AND deleted_at IS NULL ORDER BY position ASC"),
+            {courseId}, &CourseTarget::fromRow);
+        _courses.insert(std::lower_bound(_courses.begin(), _courses.end(), course, comesBefore), course);
+    }
+    notify();
 }
 
 void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &targets)

@@ -17,7 +17,8 @@ public:
 
     void load() override;
 
-    // Every live course with its live targets by position, by name without regard to case.
+    // Every live course with its live targets by position, by name without regard to case
+    // (equal names by id).
     const QList<Course> &courses() const { return _courses; }
     std::optional<Course> byId(std::optional<qint64> id) const;
 
@@ -33,6 +34,9 @@ public:
 
 private:
     static std::vector<ChildLink> targetLinks();
+    // Re-reads one course after its save and puts it in its place (what a full load
+    // would give, without reading every course), then notifies once.
+    void refresh(qint64 courseId);
     void saveTargets(qint64 courseId, const QList<CourseTarget> &targets);
 
     QList<Course> _courses;

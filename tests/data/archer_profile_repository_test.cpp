@@ -151,8 +151,7 @@ TEST_F(ArcherAndProfileStores, DeletingAnArcherOrABowCascadesWithOneStamp)
     EXPECT_EQ(db->db().scalar(QStringLiteral("SELECT deleted_at FROM reminders")).toLongLong(), stamp);
     EXPECT_EQ(db->db().scalar(QStringLiteral("SELECT deleted_at FROM chrono_readings")).toLongLong(), stamp);
     EXPECT_EQ(live(QStringLiteral("gear"), QStringLiteral("archer_id"), ann), 3) << "gear stays, unlinked";
-    archers->load();
-    EXPECT_EQ(archers->gearFor(ann, otherBow).size(), 3);
+    EXPECT_EQ(archers->gearFor(ann, otherBow).size(), 3) << "the archer store saw the unlink";
 
     RosterFriend mate;
     mate.archerId = ann;

@@ -121,7 +121,7 @@ TEST_F(RepositoryContract, InsertAndUpdateNotifyOnceStampAndKeepUuid)
     clock.advanceMs(5000);
     Note changed = repo->notes()[0];
     changed.title = QStringLiteral("Renamed");
-    changed.updatedAt.reset(); // a changed copy without a stamp is written with the time of the save
+    // The edited copy still carries its loaded stamp: the save gives it the time of the change.
     repo->update(changed);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(repo->notes()[0].title, QStringLiteral("Renamed"));

@@ -119,20 +119,13 @@ SqlRow Course::toRow(const Clock &clock) const
 Course Course::copyWith(const CourseChanges &changes, const Clock &clock) const
 {
     Course copy = *this;
-    const auto take = [](auto &field, const auto &change) {
-        if (change)
-            field = *change;
-    };
-    take(copy.name, changes.name);
-    take(copy.club, changes.club);
-    take(copy.location, changes.location);
-    take(copy.notes, changes.notes);
-    take(copy.scoringSystem, changes.scoringSystem);
-    take(copy.targets, changes.targets);
-    if (changes.clearPhoto)
-        copy.photo.reset();
-    else if (changes.photo)
-        copy.photo = changes.photo;
+    pick(copy.name, changes.name);
+    pick(copy.club, changes.club);
+    pick(copy.location, changes.location);
+    pick(copy.notes, changes.notes);
+    pick(copy.scoringSystem, changes.scoringSystem);
+    pick(copy.targets, changes.targets);
+    pick(copy.photo, changes.photo, changes.clearPhoto);
     copy.updatedAt = clock.now();
     copy.deletedAt.reset();
     return copy;

@@ -162,3 +162,45 @@ TEST_F(DataHardeningDoubleDelete, DeletingAgainChangesNothingAndTheUndoBringsBac
 }
 
 } // namespace
+
+namespace {
+
+class DataHardeningCourseSave : public StoreTestDb
+{
+};
+
+TEST_F(DataHardeningCourseSave, ASaveRefreshesOneCourseToWhatAFullLoadGives)
+{
+    CourseRepository courses(*db, clock);
+    courses.load();
+    for (const char *name : {"beta", "Alpha", "alpha", "Élan", "zulu", "Beta"}) {
+        Course course;
+        course.name = QString::fromUtf8(name);
+        course.targets = {CourseTarget{}};
+        courses.save(course);
+    }
+    const auto names = [](const QList<Course> &list) {
+        QStringList all;
+        for (const Course &c : list)
+            all << c.name + QLatin1Char('#') + QString::number(*c.id) + QLatin1Char('/')
+                       + QString::number(c.targets.size());
+        return all;
+    };
+    const auto fullLoad = [&] {
+        CourseRepository fresh(*db, clock);
+        fresh.load();
+        return names(fresh.courses());
+    };
+    EXPECT_EQ(names(courses.courses()), fullLoad());
+
+    // A rename moves the course; a new target list replaces the old one.
+    Course renamed = courses.courses().last();
+    renamed.name = QStringLiteral("ALPHA");
+    renamed.targets = {CourseTarget{}, CourseTarget{}, CourseTarget{}};
+    ChangeCounter changes(&courses);
+    courses.save(renamed);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(names(courses.courses()), fullLoad());
+}
+
+} // namespace
