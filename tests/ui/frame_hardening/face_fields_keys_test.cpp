@@ -2,6 +2,8 @@
 #include "features/scoring/face_painter.h"
 #include "features/scoring/round_format.h"
 #include "features/scoring/target_paint.h"
+#include "features/scoring/ui/face_target.h"
+#include "features/scoring/ui/ring_target.h"
 #include "theme/app_theme.h"
 #include "widgets/edge_scroll.h"
 #include "widgets/form_controls.h"
@@ -66,6 +68,17 @@ TEST(FrameHardeningFace, MarksReadOnEveryRingInBothThemes)
                 edge = std::max(edge, contrastRatio(image.pixelColor(((at + QPointF(r, 0)) * dpr).toPoint()), ring));
             EXPECT_GE(edge, 3.0) << "mark edge on ring " << mark.y();
         }
+    }
+}
+
+TEST(FrameHardeningKeys, TargetsTakeFocusAndAreAnnounced)
+{
+    FaceTarget face(RoundFormat::byId(u"wa18"), {});
+    RingTarget ring(RoundFormat::byId(u"wa18"), {}, [](QPointF, int) {});
+    for (QWidget *target : std::initializer_list<QWidget *>{&face, &ring}) {
+        EXPECT_EQ(target->focusPolicy(), Qt::StrongFocus) << target->metaObject()->className();
+        EXPECT_FALSE(target->accessibleName().isEmpty());
+        EXPECT_FALSE(target->accessibleDescription().isEmpty());
     }
 }
 
