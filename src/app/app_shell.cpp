@@ -190,12 +190,25 @@ void AppShell::applyWidth(int width)
     const bool wide = width >= wideWindowWidth;
     if (_layoutKnown && wide == _wide)
         return;
+    // A destination of the bar about to hide hands the focus to its twin.
+    QWidget *focus = QApplication::focusWidget();
+    SectionNavigation *leaving = wide ? _bottomBar : _rail;
+    SectionNavigation *coming = wide ? _rail : _bottomBar;
+    int focusedDestination = -1;
+    for (int i = 0; i < sectionCount && _layoutKnown; ++i) {
+        if (focus && focus == leaving->destination(i))
+            focusedDestination = i;
+    }
     _layoutKnown = true;
     _wide = wide;
     _rail->setVisible(wide);
     _divider->setVisible(wide);
     _bottomBar->setVisible(!wide);
     _edge->setActive(wide);
+    if (focusedDestination >= 0)
+        coming->destination(focusedDestination)->setFocus(Qt::OtherFocusReason);
+    else if (focus && _layoutKnown && isAncestorOf(focus))
+        reclaimFocus();
 }
 
 void AppShell::select(int index, bool reselectPops)
@@ -239,8 +252,25 @@ void AppShell::setOffline(bool offline)
 void AppShell::reclaimFocus()
 {
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !hasFocus())
-            setFocus();
+        if (!isVisible())
+            return;
+        // Keep the focus where the user is (a rail button pressed with Space, a
+        // field typed in); only focus lost with a hidden page moves, into the page
+        // now shown, or to the shell when that page takes no focus.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->isVisible() && (focus == this || isAncestorOf(focus)))
+            return;
+        if (QWidget *page = currentStack()->top()) {
+            for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+                if (!page->isAncestorOf(w))
+                    break;
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+        setFocus();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/navigation_stack.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -85,7 +86,14 @@ void MasterDetail::applyWidth(int width)
         _row->addWidget(_detail, 1);
         _divider->show();
     } else {
-        // The pane's pages are dropped when the layout turns narrow.
+        // The pane's pages are dropped when the layout turns narrow; focus typed
+        // into them moves into the master, which is the page now shown.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && _detail->isAncestorOf(focus)) {
+            _master->setFocus(Qt::OtherFocusReason);
+            if (QWidget *first = _master->focusWidget(); !first || !first->isVisible())
+                _master->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+        }
         _detail->hide();
         _detail->deleteLater();
         _detail = nullptr;

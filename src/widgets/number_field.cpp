@@ -25,7 +25,7 @@ NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
       _label(new QLabel(this)),
       _edit(new QLineEdit(this)),
       _suffix(new QLabel(options.unit.trimmed(), this)),
-      _helper(new QLabel(options.helper, this)),
+      _helper(new CappedText(options.helper, this)),
       _errorLabel(makeFieldErrorLabel(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -49,7 +49,7 @@ NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
     _helper->setWordWrap(true);
     _helper->setForegroundRole(QPalette::PlaceholderText);
     _helper->setVisible(!options.helper.isEmpty());
-    _helper->setMaximumHeight(_helper->fontMetrics().lineSpacing() * 3 + 2);
+    _helper->setMaxLines(3); // the last line elided, never cut
 
     connect(_edit, &QLineEdit::textEdited, this, &NumberField::onEdited);
     refreshLabel();

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class CappedText;
 class QLabel;
 class QLineEdit;
 
@@ -61,7 +62,7 @@ private:
     QLabel *_label;
     QLineEdit *_edit;
     QLabel *_suffix;
-    QLabel *_helper;
+    CappedText *_helper;
     QLabel *_errorLabel;
     bool _touched = false;
     bool _unitInLabel = false;

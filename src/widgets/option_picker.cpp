@@ -175,10 +175,9 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
     _value->setMaxLines(1);
     column->addWidget(_value);
     if (!options.helper.isEmpty()) {
-        auto *helper = new QLabel(options.helper, this);
-        helper->setWordWrap(true);
+        auto *helper = new CappedText(options.helper, this);
         helper->setForegroundRole(QPalette::PlaceholderText);
-        helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 3 + 2);
+        helper->setMaxLines(3); // the last line elided, never cut
         column->addWidget(helper);
     }
     _errorLabel->setObjectName(QStringLiteral("fieldError"));

@@ -34,9 +34,10 @@ struct ShellFixture
         app.resize(width, 800);
         app.show();
         app.activateWindow();
-        waitUntil([&] { return app.isActiveWindow(); }, 1000);
+        EXPECT_TRUE(waitUntil([&] { return app.isActiveWindow(); }, 1000));
         shell = app.shell();
-        waitUntil([&] { return shell->hasFocus() || !shell->isVisible(); }, 1000);
+        EXPECT_TRUE(shell && shell->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return shell->hasFocus(); }, 1000));
     }
 
     QWidget *page(const QString &name)

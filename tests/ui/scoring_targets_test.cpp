@@ -187,9 +187,12 @@ TEST(FaceTarget, ReadOnlyFaceIgnoresTapsAndStillShowsMarks)
     FaceTarget target(RoundFormat::byId(u"wa18"), marks);
     EXPECT_TRUE(target.readOnly());
     const QImage image = render(target, QSize(400, 200), QStringLiteral("face_target_read_only_marks"));
-    press(target, QPointF(200, 100)); // nothing to call: must simply do nothing
+    press(target, QPointF(200, 100)); // nothing to call
+    EXPECT_TRUE(target.readOnly());
+    EXPECT_EQ(render(target, QSize(400, 200), QStringLiteral("face_target_read_only_after_press")), image)
+        << "a press changed the drawing";
     for (const QPointF &mark : marks) {
-        expectMark(image, target.fit().toScreen(mark), 4.5, 6.0, onSurface);
+        expectMark(image, target.fit().toScreen(mark), 4.5, 6.0, secondary);
     }
 }
 

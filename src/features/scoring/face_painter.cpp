@@ -2,6 +2,7 @@
 
 #include "features/scoring/face_fit.h"
 #include "features/scoring/target_paint.h"
+#include "theme/app_theme.h"
 
 #include <QPainter>
 
@@ -76,7 +77,10 @@ void FacePainter::paint(QPainter &painter) const
                         valueFont, text);
     }
 
+    // Marks in the secondary colour, as on the ring target: the line colour
+    // follows the theme's text and vanished on the white rings in dark mode.
+    const QColor markFill = QColor::fromRgba(AppTheme::secondaryColor);
     for (qsizetype i = 0; i < _marks.size(); ++i)
-        drawNumberedMark(painter, fit.toScreen(_marks[i]), int(i + 1), 6.0, 4.5, _lineColor, 7);
+        drawNumberedMark(painter, fit.toScreen(_marks[i]), int(i + 1), 6.0, 4.5, markFill, 7);
     painter.restore();
 }

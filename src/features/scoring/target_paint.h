@@ -22,7 +22,10 @@ void fillCircle(QPainter &painter, const QPointF &centre, double radius, const Q
 // A mark: a white disc of `outerRadius` pixels with a disc of `innerRadius` in `fill` on it.
 void drawMark(QPainter &painter, const QPointF &centre, double outerRadius, double innerRadius, const QColor &fill);
 
-// A mark carrying its 1-based number in white, bold, `numberPixels` high.
+// The colour of a mark's number on `fill`: near-black on light fills, white on dark ones.
+QColor markNumberColor(const QColor &fill);
+
+// A mark carrying its 1-based number, bold, `numberPixels` high, in markNumberColor.
 void drawNumberedMark(QPainter &painter, const QPointF &centre, int number, double outerRadius, double innerRadius,
                       const QColor &fill, int numberPixels);
 

@@ -249,7 +249,7 @@ TEST(FrameHardeningTheme, LiveSwitchRecoloursBannerProblemPickerAndLock)
     ScopedAppTheme theme(false);
     QWidget window;
     window.setAutoFillBackground(true);
-    window.resize(520, 420);
+    window.resize(520, 640);
     auto *layout = new QVBoxLayout(&window);
     auto *banner = new OfflineBanner;
     banner->setMaximumHeight(QWIDGETSIZE_MAX); // as after the opening animation
@@ -281,7 +281,8 @@ TEST(FrameHardeningTheme, LiveSwitchRecoloursBannerProblemPickerAndLock)
     }
     auto *value = picker->findChild<FieldValueText *>();
     ASSERT_NE(value, nullptr);
-    EXPECT_TRUE(near(probeWidget(value).ink, dark.amberText(), 30)) << probeWidget(value).ink.name().toStdString();
+    const Probe placeholder = probeWidget(value, QPoint(value->width() - 4, value->height() / 2));
+    EXPECT_TRUE(near(placeholder.ink, dark.amberText(), 30)) << placeholder.ink.name().toStdString();
     auto *lockError = lock->findChild<QLabel *>(QStringLiteral("lockError"));
     ASSERT_TRUE(lockError && lockError->isVisible());
     EXPECT_TRUE(near(probeWidget(lockError).ink, QColor::fromRgba(dark.scheme().error), 30));

@@ -14,6 +14,10 @@ TargetBox::TargetBox(double height, QWidget *parent)
 {
     // The available width, always `height` high.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Reachable with Tab and announced, like every other control of a form.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Target"));
+    setAccessibleDescription(QStringLiteral("The target face with the arrows marked on it"));
 }
 
 QSize TargetBox::sizeHint() const
