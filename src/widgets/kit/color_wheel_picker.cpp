@@ -5,6 +5,7 @@
 
 #include <QConicalGradient>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,13 +62,18 @@ private:
 
 } // namespace
 
-void paintColorWheel(QPainter &painter, QPointF origin, double side)
+namespace {
+
+// The wheel drawn with its two gradients: a hue sweep and a white fade to the rim.
+QImage renderWheel(int side)
 {
-    const double radius = side / 2;
-    const QPointF centre = origin + QPointF(radius, radius);
-    painter.save();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    const double radius = side / 2.0;
+    const QPointF centre(radius, radius);
     // Qt's conical gradient turns counter-clockwise from the right; hues grow clockwise.
     QConicalGradient sweep(centre, 0);
     const QRgb hues[] = {0xFFFF0000, 0xFFFF00FF, 0xFF0000FF, 0xFF00FFFF, 0xFF00FF00, 0xFFFFFF00, 0xFFFF0000};
@@ -80,7 +86,21 @@ void paintColorWheel(QPainter &painter, QPointF origin, double side)
     fade.setColorAt(1, QColor(255, 255, 255, 0));
     painter.setBrush(fade);
     painter.drawEllipse(centre, radius, radius);
-    painter.restore();
+    return image;
+}
+
+} // namespace
+
+void paintColorWheel(QPainter &painter, QPointF origin, double side)
+{
+    // The wheel never changes, so it is drawn once per pixel size and then copied.
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = qRound(side * scale);
+    static QHash<int, QImage> cache;
+    auto found = cache.find(pixels);
+    if (found == cache.end())
+        found = cache.insert(pixels, renderWheel(pixels));
+    painter.drawImage(QRectF(origin, QSizeF(side, side)), *found);
 }
 
 void paintWheelThumb(QPainter &painter, QPointF origin, double side, const QColor &color, const QColor &ring)
