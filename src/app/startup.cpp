@@ -11,6 +11,7 @@
 #include "data/chrono_reading_repository.h"
 #include "data/coaching_log_repository.h"
 #include "data/course_repository.h"
+#include "data/database_lock.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
 #include "data/match_repository.h"
@@ -29,8 +30,10 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/page_builders.h"
 
 #include <QLocale>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -57,6 +60,7 @@ public:
         loadStores();
         initCatalogs();
         registerDatabase();
+        createPageTable();
     }
 
 private:
@@ -141,6 +145,13 @@ private:
         _registry.addExternal(*_services.database);
     }
 
+    // The pages other parts of the program provide to the Score section; each provider
+    // fills its entry after this step.
+    void createPageTable()
+    {
+        _registry.add(std::make_unique<PageBuilders>());
+    }
+
     AppServices &_services;
     ServiceRegistry &_registry;
 };
@@ -162,6 +173,14 @@ int runQuivora(int argc, char **argv)
 {
     prepareWindowing();
     QuivoraApplication app(argc, argv);
+
+    // A second copy leaves the database alone and says why it did not start.
+    const std::unique_ptr<DatabaseLock> lock = DatabaseLock::acquire(AppDatabase::defaultPath());
+    if (!lock) {
+        std::fprintf(stderr, "%s\n", DatabaseLock::alreadyRunningText);
+        QMessageBox::information(nullptr, QStringLiteral("Quivora"), QString::fromLatin1(DatabaseLock::alreadyRunningText));
+        return 1;
+    }
 
     AppServices services;
     try {
