@@ -43,23 +43,6 @@ private:
     QColor _color;
 };
 
-// An icon drawn in a fixed box.
-class IconLabel : public QWidget
-{
-public:
-    IconLabel(QString name, int size, QWidget *parent) : QWidget(parent), _name(std::move(name)) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintStockIcon(painter, _name, rect(), rgba(themeColors(this).onSurfaceVariant));
-    }
-
-private:
-    QString _name;
-};
-
 } // namespace
 
 namespace {
@@ -188,7 +171,7 @@ ColorWheelPicker::ColorWheelPicker(std::optional<QColor> initial, QWidget *paren
 
     auto *sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(10);
-    sliderRow->addWidget(new IconLabel(QStringLiteral("brightness_6"), 18, this));
+    sliderRow->addWidget(new StockIconBox(QStringLiteral("brightness_6"), 18, rgba(themeColors(this).onSurfaceVariant), this));
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setRange(0, 1000);
     _slider->setAccessibleName(QStringLiteral("Brightness"));
