@@ -21,23 +21,6 @@ namespace {
 
 constexpr int barHeight = 56;
 
-// A stock icon drawn at a fixed size in the bar's text colour.
-class IconBox : public QWidget
-{
-public:
-    IconBox(QString name, int size, QWidget *parent) : QWidget(parent), _name(std::move(name)) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintStockIcon(painter, _name, rect(), palette().color(QPalette::WindowText));
-    }
-
-private:
-    QString _name;
-};
-
 } // namespace
 
 FitText::FitText(const QString &text, QWidget *parent)
@@ -189,7 +172,7 @@ void BrandAppBar::rebuild()
         box->setFixedSize(20, 20);
         auto *boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
-        QWidget *icon = _options.iconWidget ? _options.iconWidget : new IconBox(_options.icon, 20, box);
+        QWidget *icon = _options.iconWidget ? _options.iconWidget : new StockIconBox(_options.icon, 20, std::nullopt, box);
         icon->setParent(box);
         icon->setMaximumSize(20, 20);
         icon->show();

@@ -112,6 +112,23 @@ QPainterPath roundedRect(QRectF rect, double radius)
     return path;
 }
 
+// A disc (or ring) with a bar from barTop to barBottom and a dot at dotY: "i" and "!".
+void circleMark(QPainter &p, bool filled, double barTop, double barBottom, double dotY)
+{
+    if (filled) {
+        QPainterPath mark;
+        mark.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath cut;
+        cut.addRect(11, barTop, 2, barBottom - barTop);
+        cut.addEllipse(QPointF(12, dotY), 1.3, 1.3);
+        shape(p, mark.subtracted(cut), true);
+    } else {
+        ring(p, {12, 12}, 9);
+        line(p, {12, barTop + 0.5}, {12, barBottom - 0.5});
+        disc(p, {12, dotY}, 1.3);
+    }
+}
+
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table = [] {
@@ -322,34 +339,8 @@ const QHash<QString, Drawing> &drawings()
             line(p, {5.5, 5.5}, {18.5, 18.5});
             line(p, {18.5, 5.5}, {5.5, 18.5});
         };
-        t["info"] = [](QPainter &p, bool filled) {
-            if (filled) {
-                QPainterPath mark;
-                mark.addEllipse(QPointF(12, 12), 10, 10);
-                QPainterPath cut;
-                cut.addRect(11, 10.5, 2, 6.5);
-                cut.addEllipse(QPointF(12, 7.8), 1.3, 1.3);
-                shape(p, mark.subtracted(cut), true);
-            } else {
-                ring(p, {12, 12}, 9);
-                line(p, {12, 11}, {12, 16.5});
-                disc(p, {12, 7.8}, 1.3);
-            }
-        };
-        t["error"] = [](QPainter &p, bool filled) {
-            if (filled) {
-                QPainterPath mark;
-                mark.addEllipse(QPointF(12, 12), 10, 10);
-                QPainterPath cut;
-                cut.addRect(11, 6.5, 2, 7);
-                cut.addEllipse(QPointF(12, 16.5), 1.3, 1.3);
-                shape(p, mark.subtracted(cut), true);
-            } else {
-                ring(p, {12, 12}, 9);
-                line(p, {12, 7}, {12, 13});
-                disc(p, {12, 16.5}, 1.3);
-            }
-        };
+        t["info"] = [](QPainter &p, bool filled) { circleMark(p, filled, 10.5, 17, 7.8); };
+        t["error"] = [](QPainter &p, bool filled) { circleMark(p, filled, 6.5, 13.5, 16.5); };
         t["tips_and_updates"] = [](QPainter &p, bool filled) {
             QPainterPath bulb;
             bulb.addEllipse(QPointF(10, 10), 6, 6);
@@ -604,4 +595,18 @@ QIcon stockIcon(const QString &name, QPalette::ColorRole role)
 QIcon stockIcon(const QString &name, const QColor &color)
 {
     return QIcon(new StockIconEngine(name, color, QPalette::WindowText));
+}
+
+StockIconBox::StockIconBox(QString name, int size, std::optional<QColor> color, QWidget *parent)
+    : QWidget(parent)
+    , _name(std::move(name))
+    , _color(color)
+{
+    setFixedSize(size, size);
+}
+
+void StockIconBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintStockIcon(painter, _name, rect(), _color.value_or(palette().color(QPalette::WindowText)));
 }

@@ -6,6 +6,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+
+#include <optional>
 
 class QPainter;
 
@@ -24,3 +27,17 @@ QStringList stockIconNames();
 QIcon stockIcon(const QString &name, QPalette::ColorRole role = QPalette::WindowText);
 // The icon in a fixed colour.
 QIcon stockIcon(const QString &name, const QColor &color);
+
+// A stock icon in a fixed square box, in `color` or else the text colour of its palette.
+class StockIconBox : public QWidget
+{
+public:
+    StockIconBox(QString name, int size, std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _name;
+    std::optional<QColor> _color;
+};

@@ -5,6 +5,7 @@
 
 #include <QConicalGradient>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,32 +43,20 @@ private:
     QColor _color;
 };
 
-// An icon drawn in a fixed box.
-class IconLabel : public QWidget
-{
-public:
-    IconLabel(QString name, int size, QWidget *parent) : QWidget(parent), _name(std::move(name)) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintStockIcon(painter, _name, rect(), rgba(themeColors(this).onSurfaceVariant));
-    }
-
-private:
-    QString _name;
-};
-
 } // namespace
 
-void paintColorWheel(QPainter &painter, QPointF origin, double side)
+namespace {
+
+// The wheel drawn with its two gradients: a hue sweep and a white fade to the rim.
+QImage renderWheel(int side)
 {
-    const double radius = side / 2;
-    const QPointF centre = origin + QPointF(radius, radius);
-    painter.save();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    const double radius = side / 2.0;
+    const QPointF centre(radius, radius);
     // Qt's conical gradient turns counter-clockwise from the right; hues grow clockwise.
     QConicalGradient sweep(centre, 0);
     const QRgb hues[] = {0xFFFF0000, 0xFFFF00FF, 0xFF0000FF, 0xFF00FFFF, 0xFF00FF00, 0xFFFFFF00, 0xFFFF0000};
@@ -80,7 +69,21 @@ void paintColorWheel(QPainter &painter, QPointF origin, double side)
     fade.setColorAt(1, QColor(255, 255, 255, 0));
     painter.setBrush(fade);
     painter.drawEllipse(centre, radius, radius);
-    painter.restore();
+    return image;
+}
+
+} // namespace
+
+void paintColorWheel(QPainter &painter, QPointF origin, double side)
+{
+    // The wheel never changes, so it is drawn once per pixel size and then copied.
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = qRound(side * scale);
+    static QHash<int, QImage> cache;
+    auto found = cache.find(pixels);
+    if (found == cache.end())
+        found = cache.insert(pixels, renderWheel(pixels));
+    painter.drawImage(QRectF(origin, QSizeF(side, side)), *found);
 }
 
 void paintWheelThumb(QPainter &painter, QPointF origin, double side, const QColor &color, const QColor &ring)
@@ -168,7 +171,7 @@ ColorWheelPicker::ColorWheelPicker(std::optional<QColor> initial, QWidget *paren
 
     auto *sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(10);
-    sliderRow->addWidget(new IconLabel(QStringLiteral("brightness_6"), 18, this));
+    sliderRow->addWidget(new StockIconBox(QStringLiteral("brightness_6"), 18, rgba(themeColors(this).onSurfaceVariant), this));
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setRange(0, 1000);
     _slider->setAccessibleName(QStringLiteral("Brightness"));

@@ -44,27 +44,6 @@ QLabel *textLabel(const QString &text, int pixelSize, QRgb color, QWidget *paren
     return label;
 }
 
-class IconBox : public QWidget
-{
-public:
-    IconBox(QString name, int size, QColor color, QWidget *parent)
-        : QWidget(parent), _name(std::move(name)), _color(color)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintStockIcon(painter, _name, rect(), _color);
-    }
-
-private:
-    QString _name;
-    QColor _color;
-};
-
 } // namespace
 
 GearDetailsView::GearDetailsView(const GearDetails &details, QWidget *parent)
@@ -227,7 +206,7 @@ void GearNeededCard::build()
         outer->setContentsMargins(0, 4, 0, 0);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new IconBox(QStringLiteral("info_outline"), 18, rgba(colors.onSurfaceVariant), this));
+        row->addWidget(new StockIconBox(QStringLiteral("info_outline"), 18, rgba(colors.onSurfaceVariant), this));
         row->addWidget(textLabel(_nudge->title, 14, colors.onSurfaceVariant, this), 1);
         auto *open = new QPushButton(QStringLiteral("Open Gear"), this);
         open->setProperty("variant", "text");
@@ -247,7 +226,7 @@ void GearNeededCard::build()
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new IconBox(QStringLiteral("tips_and_updates"), 20, rgba(colors.onTertiaryContainer), card));
+    head->addWidget(new StockIconBox(QStringLiteral("tips_and_updates"), 20, rgba(colors.onTertiaryContainer), card));
     head->addWidget(textLabel(_nudge->title, 14, colors.onTertiaryContainer, card, true), 1);
     column->addLayout(head);
     column->addSpacing(6);
