@@ -85,13 +85,7 @@ void BM_RenderFrame(benchmark::State &state)
 {
     const BowSpec spec = state.range(2) == 0 ? defaultBow() : largestTracedBow();
     const auto mesh = buildBowMesh(spec);
-    MeshPainter p;
-    p.tris = mesh->tris;
-    p.segments = mesh->segments;
-    p.colors = std::make_shared<const PartColors>(bowColors(AppTheme::light().scheme(), spec));
-    p.scale = spec.ataIn;
-    p.yaw = 0.75;
-    p.pitch = 0.18;
+    const MeshPainter p = MeshPainter::forBow(*mesh, bowColors(AppTheme::light().scheme(), spec), 0.75, 0.18);
     const QSize size(int(state.range(0)), int(state.range(1)));
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     smoothNormals(mesh->tris); // normals cached

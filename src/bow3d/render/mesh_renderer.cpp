@@ -187,6 +187,18 @@ void rasterizeTriangles(QImage &image, const std::vector<ScreenTri> &triangles, 
     }
 }
 
+MeshPainter MeshPainter::forBow(const BowMesh &mesh, const PartColors &colors, double yaw, double pitch)
+{
+    MeshPainter p;
+    p.tris = mesh.tris;
+    p.segments = mesh.segments;
+    p.colors = std::make_shared<const PartColors>(colors);
+    p.scale = mesh.spec.ataIn;
+    p.yaw = yaw;
+    p.pitch = pitch;
+    return p;
+}
+
 Argb MeshPainter::shade(Argb color, double k)
 {
     auto channel = [k](Argb v) { return Argb(std::clamp<double>(std::round(double(v) * k), 0, 255)); };

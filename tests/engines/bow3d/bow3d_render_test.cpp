@@ -20,14 +20,7 @@ constexpr double pitch0 = 0.18;
 MeshPainter painterFor(const BowSpec &spec, std::optional<Part> selected = std::nullopt, double yaw = yaw0,
                        double pitch = pitch0)
 {
-    const auto mesh = buildBowMesh(spec);
-    MeshPainter p;
-    p.tris = mesh->tris;
-    p.segments = mesh->segments;
-    p.colors = std::make_shared<const PartColors>(bowColors(AppTheme::light().scheme(), spec));
-    p.scale = spec.ataIn;
-    p.yaw = yaw;
-    p.pitch = pitch;
+    MeshPainter p = MeshPainter::forBow(*buildBowMesh(spec), bowColors(AppTheme::light().scheme(), spec), yaw, pitch);
     p.selectedPart = selected;
     return p;
 }
