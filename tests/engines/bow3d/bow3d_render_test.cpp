@@ -137,6 +137,15 @@ TEST(Bow3dRender, GouraudTriangleInterpolatesItsCorners)
     // The centroid pixel's centre lies close to the centroid: the mean colour, 85 each.
     EXPECT_LE(channelGap(mid, qRgb(85, 85, 85)), 2 + 2);
     EXPECT_EQ(image.pixel(60, 60), qRgb(255, 255, 255));
+
+    // Corners far off the canvas or not numbers: clipped or skipped, never a crash.
+    QImage small(8, 8, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::white);
+    rasterizeTriangles(small, {ScreenTri{{-1e300, -1e300}, {1e300, 0}, {0, 1e300}, 1, colours},
+                               ScreenTri{{std::nan(""), 0}, {4, 4}, {0, 4}, 1, colours}});
+    EXPECT_EQ(small.pixel(4, 4), qRgb(255, 255, 255));
+    rasterizeTriangles(small, {ScreenTri{{-1e9, -1e9}, {1e9, 0}, {0, 1e9}, 1, colours}});
+    EXPECT_NE(small.pixel(4, 4), qRgb(255, 255, 255));
 }
 
 TEST(Bow3dRender, SelectionTintAndSegments)
