@@ -65,6 +65,8 @@ public:
           Yz(0.1 * A), D(spec.design()), W(D.width), T(D.depth), tr(spec.traced()), s(tr ? A / tr->tracedAta : 1),
           N(0, 0.9, B)
     {
+        tris.reserve(tr ? tr->rows.size() * 40 + 4000 : 6000);
+        segments.reserve(64);
     }
 
     BowMesh build()

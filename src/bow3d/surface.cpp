@@ -36,20 +36,22 @@ bool patterned(const std::optional<BowFinish> &finish)
 
 } // namespace
 
+namespace {
+
+void paintInPlace(TriList &tris, const Surface::ColorFunction &colorOf)
+{
+    for (Tri &t : tris) {
+        if (painted(t.part))
+            t.colors = std::array<Argb, 3>{colorOf(t.a, t.part), colorOf(t.b, t.part), colorOf(t.c, t.part)};
+    }
+}
+
+} // namespace
+
 TriList Surface::paint(const TriList &tris, const ColorFunction &colorOf)
 {
-    TriList result;
-    result.reserve(tris.size());
-    for (const Tri &t : tris) {
-        if (!painted(t.part)) {
-            result.push_back(t);
-            continue;
-        }
-        Tri out{t.a, t.b, t.c, t.part, std::array<Argb, 3>{colorOf(t.a, t.part), colorOf(t.b, t.part),
-                                                          colorOf(t.c, t.part)},
-                t.smooth};
-        result.push_back(out);
-    }
+    TriList result = tris;
+    paintInPlace(result, colorOf);
     return result;
 }
 
@@ -176,7 +178,7 @@ TriList applyFinish(TriList tris, const BowSpec &spec)
         }
         tris = std::move(refined);
     }
-    return Surface::paint(tris, [&](const Vec3 &p, Part part) -> Argb {
+    paintInPlace(tris, [&](const Vec3 &p, Part part) -> Argb {
         if (part == Part::limb) {
             if (limbF)
                 return Surface::finishColor(*limbF, p);
@@ -189,4 +191,5 @@ TriList applyFinish(TriList tris, const BowSpec &spec)
             return Surface::finishColor(*riserF, p);
         return look ? look->riserArgb : defaultRiser;
     });
+    return tris;
 }

@@ -139,12 +139,14 @@ void rasterizeTriangles(QImage &image, const std::vector<ScreenTri> &triangles, 
         const double bx = t.b.x() * pixelScale, by = t.b.y() * pixelScale;
         const double cx = t.c.x() * pixelScale, cy = t.c.y() * pixelScale;
         const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        if (!(std::abs(area) > 1e-9))
+        if (!(std::abs(area) > 1e-9) || !std::isfinite(area))
             continue;
-        const int x0 = std::max(0, int(std::floor(std::min({ax, bx, cx}))));
-        const int x1 = std::min(width - 1, int(std::ceil(std::max({ax, bx, cx}))));
-        const int y0 = std::max(0, int(std::floor(std::min({ay, by, cy}))));
-        const int y1 = std::min(height - 1, int(std::ceil(std::max({ay, by, cy}))));
+        // Clamped in floating point first: a corner far off the canvas must not overflow an int.
+        auto pixel = [](double v, int limit) { return int(std::clamp(v, -1.0, double(limit))); };
+        const int x0 = std::max(0, pixel(std::floor(std::min({ax, bx, cx})), width));
+        const int x1 = std::min(width - 1, pixel(std::ceil(std::max({ax, bx, cx})), width));
+        const int y0 = std::max(0, pixel(std::floor(std::min({ay, by, cy})), height));
+        const int y1 = std::min(height - 1, pixel(std::ceil(std::max({ay, by, cy})), height));
         if (x0 > x1 || y0 > y1)
             continue;
         // Edge functions normalised by the area: each is a corner's weight.
@@ -185,6 +187,18 @@ void rasterizeTriangles(QImage &image, const std::vector<ScreenTri> &triangles, 
             r2 += w2dy;
         }
     }
+}
+
+MeshPainter MeshPainter::forBow(const BowMesh &mesh, const PartColors &colors, double yaw, double pitch)
+{
+    MeshPainter p;
+    p.tris = mesh.tris;
+    p.segments = mesh.segments;
+    p.colors = std::make_shared<const PartColors>(colors);
+    p.scale = mesh.spec.ataIn;
+    p.yaw = yaw;
+    p.pitch = pitch;
+    return p;
 }
 
 Argb MeshPainter::shade(Argb color, double k)

@@ -61,6 +61,9 @@ public:
     MeshOverlay overlay;
     std::optional<Part> selectedPart;
 
+    // A painter of a built bow in the given part colours, sized by its axle-to-axle length.
+    static MeshPainter forBow(const BowMesh &mesh, const PartColors &colors, double yaw, double pitch);
+
     void paint(QPainter &painter, const QSizeF &size) const;
     // Everything paint fills, sorted far to near.
     std::vector<ScreenTri> screenTriangles(const QSizeF &size) const;

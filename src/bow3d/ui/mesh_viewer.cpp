@@ -74,7 +74,7 @@ MeshViewer::MeshViewer(std::shared_ptr<const TriList> tris, std::shared_ptr<cons
                        std::shared_ptr<const PartColors> colors, double scale, const ColorScheme &scheme,
                        QWidget *parent)
     : QWidget(parent), _tris(std::move(tris)), _segments(std::move(segments)), _colors(std::move(colors)),
-      _scale(scale)
+      _scale(scale), _scheme(scheme)
 {
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -100,7 +100,7 @@ void MeshViewer::setMesh(std::shared_ptr<const TriList> tris, std::shared_ptr<co
 
 void MeshViewer::setScheme(const ColorScheme &scheme)
 {
-    _outline = QColor::fromRgba(scheme.outline);
+    _scheme = scheme;
     const QString style = tonalButtonStyle(scheme);
     QPalette buttonPalette = _resetButton->palette();
     buttonPalette.setColor(QPalette::ButtonText, QColor::fromRgba(scheme.onSecondaryContainer));
@@ -174,12 +174,7 @@ void MeshViewer::resetView()
 
 QWidget *MeshViewer::openFullScreen()
 {
-    auto *viewer = new MeshViewer(_tris, _segments, _colors, _scale, ColorScheme{}, nullptr);
-    viewer->_outline = _outline;
-    for (QToolButton *button : {viewer->_fullScreenButton, viewer->_resetButton}) {
-        button->setStyleSheet(_resetButton->styleSheet());
-        button->setPalette(_resetButton->palette());
-    }
+    auto *viewer = new MeshViewer(_tris, _segments, _colors, _scale, _scheme, nullptr);
     viewer->setOverlay(_overlay);
     viewer->setOnPartTap(_onPartTap);
     viewer->setSelectedPart(_selectedPart);
@@ -219,7 +214,7 @@ void MeshViewer::paintEvent(QPaintEvent *)
     p.drawText(QPointF(12, height() - 8 - metrics.descent()), hintText);
 
     p.setClipping(false);
-    QPen border(_outline, 1.5);
+    QPen border(QColor::fromRgba(_scheme.outline), 1.5);
     p.setPen(border);
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bow3d/render/mesh_renderer.h"
+#include "theme/color_scheme.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-struct ColorScheme;
 class QToolButton;
 
 // The interactive 3D panel: a white rounded frame that shows a mesh, turned by
@@ -72,7 +72,7 @@ private:
     std::shared_ptr<const SegmentList> _segments;
     std::shared_ptr<const PartColors> _colors;
     double _scale;
-    QColor _outline;
+    ColorScheme _scheme;
     std::function<void(Part)> _onPartTap;
     std::optional<Part> _selectedPart;
     bool _fullscreen = false;

@@ -204,5 +204,16 @@ TEST(Bow3dViewer, ScreenshotsLightAndDark)
         // The panel is white in both themes.
         const QPoint inside = bow->mapTo(&page, QPoint(20, bow->height() / 2));
         EXPECT_EQ(shot.pixel(inside), qRgb(255, 255, 255)) << dark;
+
+        // The "3D view" page it opens.
+        std::unique_ptr<QWidget> fullPage(bow->meshViewer()->openFullScreen());
+        fullPage->setPalette(theme.palette());
+        fullPage->setAutoFillBackground(true);
+        fullPage->resize(520, 640);
+        QApplication::processEvents();
+        fullPage->grab().save(testArtifactDir() + (dark ? QStringLiteral("/bow3d_view_page_dark.png")
+                                                        : QStringLiteral("/bow3d_view_page_light.png")));
+        EXPECT_EQ(fullPage->windowTitle(), QStringLiteral("3D view"));
+        fullPage->setAttribute(Qt::WA_DeleteOnClose, false);
     }
 }
