@@ -13,6 +13,7 @@ QUIVORA_PACKAGES=(
   qtkeychain-qt6-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  qt6-pdf-dev poppler-utils python3
 )
 
 install_missing_packages() {
