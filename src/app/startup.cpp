@@ -28,6 +28,7 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/page_builders.h"
 
 #include <QLocale>
 
@@ -56,6 +57,7 @@ public:
         loadStores();
         initCatalogs();
         registerDatabase();
+        createPageTable();
     }
 
 private:
@@ -137,6 +139,13 @@ private:
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
+    }
+
+    // The pages other parts of the program provide to the Score section; each provider
+    // fills its entry after this step.
+    void createPageTable()
+    {
+        _registry.add(std::make_unique<PageBuilders>());
     }
 
     AppServices &_services;
