@@ -29,6 +29,7 @@
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
 #include "widgets/page_builders.h"
+#include "features/scoring/ui/results/results_pages.h"
 
 #include <QLocale>
 
@@ -58,6 +59,7 @@ public:
         initCatalogs();
         registerDatabase();
         createPageTable();
+        registerResultsPages(_registry);
     }
 
 private:

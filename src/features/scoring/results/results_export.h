@@ -1,15 +1,13 @@
 #pragma once
 
 #include "data/models/shoot_round.h"
+#include "features/scoring/results/results_file.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-// The three export files of scored rounds.
-enum class ResultsFile { summaryCsv, arrowsCsv, json };
 
 // Builders of the export files: pure functions of the rounds, in the order given.
 class ResultsExport

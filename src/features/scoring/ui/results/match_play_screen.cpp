@@ -6,6 +6,7 @@
 #include "features/scoring/ui/results/results_page_parts.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "support/error_log.h"
+#include "support/service_registry.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
 
@@ -59,7 +60,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("match-card"));
         auto *row = new QHBoxLayout(this);
-        auto *icon = new QLabel(record.match.aWon() ? QStringLiteral("\U0001F3C6") : QStringLiteral("\u23F3"), this);
+        auto *icon = new QLabel(record.match.aWon() ? QStringLiteral("\u2605") : QStringLiteral("\u25F7"), this);
         icon->setObjectName(record.match.aWon() ? QStringLiteral("decided") : QStringLiteral("pending"));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -113,9 +114,10 @@ QLabel *slot(int value, bool filled, bool next, QWidget *parent)
 
 } // namespace
 
-MatchPlayScreen::MatchPlayScreen(MatchRepository &matches, const ArcherRepository &archers, QWidget *parent)
-    : QWidget(parent), _matches(matches)
+MatchPlayScreen::MatchPlayScreen(ServiceRegistry &registry, QWidget *parent)
+    : QWidget(parent), _matches(registry.get<MatchRepository>())
 {
+    const ArcherRepository &archers = registry.get<ArcherRepository>();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new ResultsAppBar(QStringLiteral("Match play"), this));
@@ -179,11 +181,7 @@ MatchPlayScreen::MatchPlayScreen(MatchRepository &matches, const ArcherRepositor
 
 void MatchPlayScreen::rebuildList()
 {
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearResultsLayout(_list);
     if (_matches.matches().isEmpty()) {
         _list->addWidget(new SectionNote(
             QStringLiteral("Matches you start are saved here, so you can come back to one."), _listHost));
@@ -318,11 +316,7 @@ void MatchScreen::set(const MatchPlay &next)
 
 void MatchScreen::rebuild()
 {
-    while (QLayoutItem *item = _column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearResultsLayout(_column);
     const MatchPlay &m = *_match;
     const bool decided = m.aWon().has_value();
 

@@ -11,13 +11,14 @@ class MatchRepository;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class ServiceRegistry;
 
 // The list of saved head-to-head matches and the form that starts a new one.
 class MatchPlayScreen : public QWidget
 {
     Q_OBJECT
 public:
-    MatchPlayScreen(MatchRepository &matches, const ArcherRepository &archers, QWidget *parent = nullptr);
+    explicit MatchPlayScreen(ServiceRegistry &registry, QWidget *parent = nullptr);
 
     // Creates a match from the form and opens it.
     void start();

@@ -1,22 +1,13 @@
 #include "features/scoring/ui/results/results_links.h"
 
 #include "features/scoring/ui/results/results_page_parts.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "widgets/placeholder_page.h"
 
 namespace {
 
-void placeholder(QWidget *from, const QString &title)
+void placeholder(QWidget *from, const QString &title, const QString &description)
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->addWidget(new ResultsAppBar(title, page));
-    auto *label = new QLabel(title, page);
-    label->setObjectName(QStringLiteral("placeholder"));
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label, 1);
-    pushResultsPage(from, page);
+    pushResultsPage(from, new PlaceholderPage(title, description));
 }
 
 } // namespace
@@ -25,10 +16,12 @@ ResultsLinks &ResultsLinks::current()
 {
     static ResultsLinks links{
         [](QWidget *from, const ShootRound &round) {
-            placeholder(from, round.isThreeD() ? QStringLiteral("Scorecard") : QStringLiteral("End scorecard"));
+            placeholder(from, round.isThreeD() ? QStringLiteral("Scorecard") : QStringLiteral("End scorecard"),
+                        QStringLiteral("The round's scorecard opens here."));
         },
-        [](QWidget *from, const ShootRound &) { placeholder(from, QStringLiteral("Share live scoring")); },
-        [](QWidget *from, std::optional<qint64>, qint64) { placeholder(from, QStringLiteral("Group analysis")); },
+        [](QWidget *from, std::optional<qint64>, qint64) {
+            placeholder(from, QStringLiteral("Group analysis"), QStringLiteral("Arrow groups of this round open here."));
+        },
     };
     return links;
 }

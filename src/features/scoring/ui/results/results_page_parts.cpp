@@ -75,9 +75,6 @@ QLabel *makeMutedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-    label->setPalette(p);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
@@ -125,4 +122,18 @@ void closeResultsPage(QWidget *widget)
     NavigationStack *stack = NavigationStack::of(widget);
     if (stack && stack->canPop())
         stack->pop();
+}
+
+void clearResultsLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearResultsLayout(inner);
+        }
+        delete item;
+    }
 }

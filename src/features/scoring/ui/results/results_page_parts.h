@@ -11,6 +11,7 @@
 
 class QLabel;
 class QToolButton;
+class QLayout;
 class QMenu;
 
 // The bar at the top of the results pages: Back (always, and it closes the page
@@ -56,5 +57,8 @@ private:
 
 // Pushes `page` on the navigation stack holding `from`, or shows it as a window.
 void pushResultsPage(QWidget *from, QWidget *page);
+// Empties a layout for a rebuild: its widgets, also those of nested layouts, leave
+// at once and are deleted later.
+void clearResultsLayout(QLayout *layout);
 // Closes the page holding `widget` when its stack can go back.
 void closeResultsPage(QWidget *widget);

@@ -13,7 +13,9 @@
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "widgets/form_controls.h"
+#include "support/service_registry.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_builders.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -133,8 +135,9 @@ QWidget *placeBadge(int place, bool highlighted)
 
 } // namespace
 
-ShootRecapScreen::ShootRecapScreen(ShootRepository &rounds, CourseRepository &courses, qint64 roundId, QWidget *parent)
-    : QWidget(parent), _rounds(rounds), _courses(courses), _roundId(roundId)
+ShootRecapScreen::ShootRecapScreen(ServiceRegistry &registry, qint64 roundId, QWidget *parent)
+    : QWidget(parent), _registry(registry), _rounds(registry.get<ShootRepository>()),
+      _courses(registry.get<CourseRepository>()), _roundId(roundId)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +146,7 @@ ShootRecapScreen::ShootRecapScreen(ShootRepository &rounds, CourseRepository &co
     _bar->addAction(QStringLiteral("Share"), QStringLiteral("Share recap"), [this] { shareRecap(); });
     QToolButton *live = _bar->addAction(QStringLiteral("Live"), QStringLiteral("Share live scoring"), [this] {
         if (const auto round = _rounds.byId(_roundId))
-            ResultsLinks::current().showLiveShare(this, *round);
+            PageBuilders::of(_registry).runShowLiveShareSheet(this, *round);
     });
     live->setObjectName(QStringLiteral("live"));
     _bar->addAction(QStringLiteral("Groups"), QStringLiteral("Group analysis"), [this] {
@@ -188,11 +191,7 @@ ShootRecapScreen::ShootRecapScreen(ShootRepository &rounds, CourseRepository &co
 
 void ShootRecapScreen::rebuild()
 {
-    while (QLayoutItem *item = _column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearResultsLayout(_column);
     const std::optional<ShootRound> found = _rounds.byId(_roundId);
     if (!found) {
         _bar->setTitle(QStringLiteral("Round"));

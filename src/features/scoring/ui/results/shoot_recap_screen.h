@@ -10,6 +10,7 @@
 class CourseRepository;
 class QVBoxLayout;
 class ResultsAppBar;
+class ServiceRegistry;
 class ShootRepository;
 
 // The summary of one round: header, weather, ranked results, the written recap and
@@ -19,7 +20,7 @@ class ShootRecapScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ShootRecapScreen(ShootRepository &rounds, CourseRepository &courses, qint64 roundId, QWidget *parent = nullptr);
+    ShootRecapScreen(ServiceRegistry &registry, qint64 roundId, QWidget *parent = nullptr);
 
     qint64 roundId() const { return _roundId; }
     // The export menu's items by value: "print", "share", "csv", "arrows", "json".
@@ -30,6 +31,7 @@ private:
     void rebuild();
     void exportPdf(const ShootRound &round, const std::optional<Course> &course, bool share);
 
+    ServiceRegistry &_registry;
     ShootRepository &_rounds;
     CourseRepository &_courses;
     qint64 _roundId;

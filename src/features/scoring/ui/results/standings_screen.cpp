@@ -4,6 +4,7 @@
 #include "features/scoring/ui/results/results_page_parts.h"
 #include "features/scoring/ui/results/results_share_action.h"
 #include "support/clock.h"
+#include "support/service_registry.h"
 #include "widgets/form_controls.h"
 
 #include <QGridLayout>
@@ -30,8 +31,8 @@ QLabel *cellLabel(const QString &text, Qt::Alignment align, bool bold = false, i
 
 } // namespace
 
-StandingsScreen::StandingsScreen(ShootRepository &rounds, const Clock &clock, QWidget *parent)
-    : QWidget(parent), _rounds(rounds), _clock(clock)
+StandingsScreen::StandingsScreen(ServiceRegistry &registry, const Clock &clock, QWidget *parent)
+    : QWidget(parent), _rounds(registry.get<ShootRepository>()), _clock(clock)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -116,11 +117,7 @@ void StandingsScreen::exportResults(ResultsFile file)
 
 void StandingsScreen::rebuild()
 {
-    while (QLayoutItem *item = _tablesColumn->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearResultsLayout(_tablesColumn);
     const int count = kCounts[_count->current()];
     const QList<StandingsTable> tables =
         buildStandings(finishedRounds(), count == 0 ? std::nullopt : std::optional<int>(count),

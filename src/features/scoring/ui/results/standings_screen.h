@@ -8,6 +8,7 @@
 class ChoiceRow;
 class Clock;
 class QVBoxLayout;
+class ServiceRegistry;
 class ShootRepository;
 
 // Personal standings over the finished rounds, by total, average or best, for all
@@ -16,7 +17,7 @@ class StandingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    StandingsScreen(ShootRepository &rounds, const Clock &clock, QWidget *parent = nullptr);
+    StandingsScreen(ServiceRegistry &registry, const Clock &clock, QWidget *parent = nullptr);
 
     // The earliest start counted for a period (0 all time, 1 this year, 2 last 90 days).
     static std::optional<QDateTime> since(int period, const QDateTime &now);
