@@ -4,7 +4,6 @@
 #include "features/scoring/scoring_system.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -28,10 +27,41 @@ struct Kind
     QList<Person> people;
 };
 
+// Lower-cased, every run of white space inside as one blank.
 QString nameKey(const QString &trimmed)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    return trimmed.toLower().replace(spaces, QStringLiteral(" "));
+    QString key;
+    key.reserve(trimmed.size());
+    bool space = false;
+    for (const QChar c : trimmed) {
+        if (c.isSpace()) {
+            space = true;
+            continue;
+        }
+        if (space)
+            key.append(QLatin1Char(' '));
+        space = false;
+        key.append(c.toLower());
+    }
+    return key;
+}
+
+// Arrows recorded and the archer's total, in one walk over the arrows.
+std::pair<int, int> arrowsAndTotal(const RoundArcher &archer)
+{
+    int arrows = 0;
+    int endsSum = 0;
+    for (const auto &[index, end] : archer.ends) {
+        arrows += int(end.size());
+        for (const auto &[arrow, shot] : end)
+            endsSum += shot.value;
+    }
+    if (!archer.ends.empty())
+        return {arrows, endsSum};
+    int points = 0;
+    for (const auto &[target, value] : archer.scores)
+        points += value;
+    return {arrows, points};
 }
 
 double orderValue(const StandingsRow &row, StandingsOrder order)
@@ -71,7 +101,8 @@ QList<StandingsTable> buildStandings(const QList<ShootRound> &rounds, std::optio
         }
         Kind *kind = nullptr;
         for (const RoundArcher &archer : round.archers) {
-            const int scored = threeD ? int(archer.scores.size()) : archer.arrowsShot();
+            const auto [arrows, total] = arrowsAndTotal(archer);
+            const int scored = threeD ? int(archer.scores.size()) : arrows;
             if (scored == 0 || (required >= 1 && scored < required))
                 continue;
             const QString trimmed = archer.name.trimmed();
@@ -91,7 +122,7 @@ QList<StandingsTable> buildStandings(const QList<ShootRound> &rounds, std::optio
                 person = kind->personIndex.insert(personKey, int(kind->people.size()));
                 kind->people.append(Person{});
             }
-            kind->people[*person].entries.append(Entry{trimmed, archer.total()});
+            kind->people[*person].entries.append(Entry{trimmed, total});
         }
     }
 
