@@ -63,9 +63,18 @@ QString average3d(const RoundArcher &archer, int targets)
     return oneDecimal(targets > 0 ? double(archer.total()) / targets : 0.0);
 }
 
-// The earlier totals of the archer's profile in finished rounds matching `sameKind`.
-QList<int> earlierTotals(const ShootRound &round, const RoundArcher &archer, const QList<ShootRound> &allRounds,
-                         const std::function<bool(const ShootRound &)> &sameKind)
+// The archer profile's earlier totals in finished rounds matching `sameKind`: the
+// first archer of the profile in each other round. None with fewer than two.
+struct Earlier
+{
+    int best = 0;
+    double average = 0;
+    int count = 0;
+};
+
+std::optional<Earlier> earlierScores(const ShootRound &round, const RoundArcher &archer,
+                                     const QList<ShootRound> &allRounds,
+                                     const std::function<bool(const ShootRound &)> &sameKind)
 {
     QList<int> totals;
     for (const ShootRound &other : allRounds) {
@@ -78,15 +87,14 @@ QList<int> earlierTotals(const ShootRound &round, const RoundArcher &archer, con
             }
         }
     }
-    return totals;
-}
-
-int bestOf(const QList<int> &values)
-{
-    int best = 0;
-    for (int v : values)
-        best = std::max(best, v);
-    return best;
+    if (totals.size() < 2)
+        return std::nullopt;
+    Earlier earlier;
+    for (int t : totals)
+        earlier.best = std::max(earlier.best, t);
+    earlier.average = mean(totals);
+    earlier.count = int(totals.size());
+    return earlier;
 }
 
 QString resultParagraph3d(const QList<RoundArcher> &ranked, int targets)
@@ -309,13 +317,13 @@ QString ShootRecap::write(const ShootRound &round, const QList<ShootRound> &allR
     for (const RoundArcher &archer : ranked) {
         if (!archer.profileId)
             continue;
-        const QList<int> earlier = earlierTotals(round, archer, allRounds, [&](const ShootRound &other) {
+        const auto earlier = earlierScores(round, archer, allRounds, [&](const ShootRound &other) {
             return other.scoringSystem == round.scoringSystem && other.targetCount == targets;
         });
-        if (earlier.size() < 2)
+        if (!earlier)
             continue;
-        const int best = bestOf(earlier);
-        const double avg = mean(earlier);
+        const int best = earlier->best;
+        const double avg = earlier->average;
         const int total = archer.total();
         if (total > best)
             paragraphs.append(QStringLiteral("%1's %2 is a personal best for a %3-target %4 round (previous best %5).")
@@ -325,7 +333,7 @@ QString ShootRecap::write(const ShootRound &round, const QList<ShootRound> &allR
             paragraphs.append(QStringLiteral("%1 shot %2 their usual: %3 against an average of %4 over %5 rounds.")
                                   .arg(archer.name, total > avg ? QStringLiteral("above") : QStringLiteral("below"),
                                        QString::number(total), QString::number(roundedHalfAway(avg)),
-                                       QString::number(earlier.size())));
+                                       QString::number(earlier->count)));
     }
     if (round.weather) {
         if (const QString c = conditions(*round.weather); !c.isEmpty())
@@ -411,12 +419,12 @@ QString ShootRecap::writeEnds(const ShootRound &round, const QList<ShootRound> &
 
         if (!archer.profileId)
             continue;
-        const QList<int> earlier = earlierTotals(round, archer, allRounds,
-                                                 [&](const ShootRound &other) { return other.format == round.format; });
-        if (earlier.size() < 2)
+        const auto earlier = earlierScores(round, archer, allRounds,
+                                           [&](const ShootRound &other) { return other.format == round.format; });
+        if (!earlier)
             continue;
-        const int best = bestOf(earlier);
-        const double avg = mean(earlier);
+        const int best = earlier->best;
+        const double avg = earlier->average;
         const int total = archer.total();
         if (total > best)
             paragraphs.append(QStringLiteral("%1's %2 is a personal best for %3 (previous %4).")
