@@ -62,8 +62,6 @@ TEST_F(ResultsMatchScreens, KeypadTurnsSidesAndSavesEveryTap)
     MatchScreen screen(*matches, id);
     screen.show();
     // B first: after B's third arrow the side turns to A.
-    tap(&screen, QStringLiteral("arrow-9"));
-    EXPECT_EQ(stored(id).draftA, QList<int>({9}));
     screen.setSide(false);
     for (int i = 0; i < 3; ++i) {
         tap(&screen, QStringLiteral("arrow-8"));
@@ -76,7 +74,9 @@ TEST_F(ResultsMatchScreens, KeypadTurnsSidesAndSavesEveryTap)
     EXPECT_FALSE(screen.sideA());
     EXPECT_EQ(stored(id).draftB, QList<int>({8, 8, 8}));
     screen.setSide(true);
+    tap(&screen, QStringLiteral("arrow-9"));
     tap(&screen, QStringLiteral("arrow-10"));
+    EXPECT_EQ(stored(id).draftA, QList<int>({9, 10}));
     tap(&screen, QStringLiteral("arrow-0"));
     EXPECT_EQ(stored(id).ends.size(), 1);
     EXPECT_EQ(stored(id).ends[0].a, QList<int>({9, 10, 0}));
