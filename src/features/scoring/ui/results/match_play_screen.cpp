@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
@@ -215,14 +216,19 @@ void MatchPlayScreen::start()
 
 void MatchPlayScreen::deleteMatch(const MatchRecord &record)
 {
-    if (!confirmDelete(this, QStringLiteral("Delete this match?"),
-                       record.match.aName + QStringLiteral(" v ") + record.match.bName + QStringLiteral(" will be removed.")))
-        return;
-    try {
-        _matches.remove(record.id);
-    } catch (const std::exception &) {
-        showMessageBar(this, QStringLiteral("Couldn't delete the match."));
-    }
+    QPointer<MatchPlayScreen> guard(this);
+    const qint64 id = record.id;
+    confirmDelete(this, QStringLiteral("Delete this match?"),
+                  record.match.aName + QStringLiteral(" v ") + record.match.bName + QStringLiteral(" will be removed."),
+                  [guard, id](bool confirmed) {
+                      if (!confirmed || !guard)
+                          return;
+                      try {
+                          guard->_matches.remove(id);
+                      } catch (const std::exception &) {
+                          showMessageBar(guard, QStringLiteral("Couldn't delete the match."));
+                      }
+                  });
 }
 
 MatchScreen::MatchScreen(MatchRepository &matches, qint64 id, QWidget *parent)
