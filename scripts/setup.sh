@@ -14,7 +14,7 @@ QUIVORA_PACKAGES=(
   qt6-positioning-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  python3 openssl
+  qt6-pdf-dev poppler-utils python3 openssl
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real

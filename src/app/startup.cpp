@@ -39,6 +39,7 @@
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
 #include "widgets/page_builders.h"
+#include "features/scoring/ui/results/results_pages.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -73,6 +74,7 @@ public:
         attachFunnel();
         registerDatabase();
         createPageTable();
+        registerResultsPages(_registry);
     }
 
 private:

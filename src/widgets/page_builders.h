@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/shoot_round.h"
+#include "features/scoring/results/results_file.h"
 
 #include <QList>
 #include <QString>
@@ -10,9 +11,6 @@
 
 class QWidget;
 class ServiceRegistry;
-
-// The export kinds of the results, in this order.
-enum class ResultsFile { summaryCsv, arrowsCsv, json };
 
 // Pages, sheets and notices that the Score section opens but other parts of the
 // program provide. Start-up registers one table in the service registry
@@ -57,6 +55,6 @@ struct PageBuilders
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.
     void runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
-                         const QString &baseName = QStringLiteral("quivora_results")) const;
+                         const QString &baseName = QStringLiteral("quivora-results")) const;
     void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
 };

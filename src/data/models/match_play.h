@@ -7,11 +7,14 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // The two systems of head-to-head match play, stored by value name.
 enum class MatchStyle { recurveSets, compoundCumulative };
 
 QString matchStyleName(MatchStyle style);
+// "Recurve: sets" or "Compound: total".
+QString matchStyleLabel(MatchStyle style);
 std::optional<MatchStyle> matchStyleFromName(const QString &name);
 
 // Text that is not a stored match document.
@@ -27,6 +30,11 @@ struct MatchEnd
     QList<int> a;
     QList<int> b;
 
+    int totalA() const;
+    int totalB() const;
+    // (2, 0), (0, 2) or (1, 1) as (A's, B's).
+    std::pair<int, int> setPoints() const;
+
     QJsonObject toJson() const;
     static MatchEnd fromJson(const QJsonObject &json);
     bool operator==(const MatchEnd &) const = default;
@@ -38,6 +46,11 @@ struct ShootOff
     std::optional<int> a;
     std::optional<int> b;
     std::optional<bool> aCloser;
+
+    // True or false once both arrows decide it (equal arrows need `aCloser`), else none.
+    std::optional<bool> aWins() const;
+    // Both arrows in, and either different or the closer chosen.
+    bool complete() const { return aWins().has_value(); }
 
     QJsonObject toJson() const;
     static ShootOff fromJson(const QJsonObject &json);
@@ -74,7 +87,34 @@ struct MatchPlay
     // or none. A match built by the rules always passes.
     std::optional<QString> rangeProblem() const;
 
+    // Rules. Every operation returns the match unchanged (equal) when it does not apply.
+    MatchPlay addArrow(bool sideA, int value) const;
+    MatchPlay undo(bool sideA) const;
+    MatchPlay reopenLastEnd() const;
+    MatchPlay withCloser(bool aCloser) const;
+
+    std::pair<int, int> totals() const;
+    std::pair<int, int> setPoints() const;
+    // Set points in the sets system, totals in the cumulative one.
+    std::pair<int, int> score() const;
+    int endNumber() const { return int(ends.size()) + 1; }
+    bool needsShootOff() const;
+    bool endsDone() const;
+    std::optional<bool> aWon() const;
+    std::optional<QString> winnerName() const;
+    // Both arrows in and equal, closer not chosen yet.
+    bool awaitingCloser() const;
+
+    QString status() const;
+    QString scoreLine() const;
+    QString shareText() const;
+
     bool operator==(const MatchPlay &) const = default;
+
+private:
+    MatchPlay copyWith(std::optional<QList<MatchEnd>> newEnds, std::optional<QList<int>> newDraftA,
+                       std::optional<QList<int>> newDraftB, std::optional<ShootOff> newShootOff,
+                       bool clearShootOff = false) const;
 };
 
 // One stored match: its row, its start and the decoded match.

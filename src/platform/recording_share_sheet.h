@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/share_sheet.h"
+
+#include <QList>
+
+// A share sheet that records what it is given; `failing` makes every call throw.
+class RecordingShareSheet final : public ShareSheet
+{
+public:
+    struct Text
+    {
+        QString text;
+        QString subject;
+    };
+
+    void shareText(QWidget *, const QString &text, const QString &subject) override
+    {
+        if (failing)
+            throw ShareError("share sheet unavailable");
+        texts.append({text, subject});
+    }
+    void shareFile(QWidget *, const SharedFile &file) override
+    {
+        if (failing)
+            throw ShareError("share sheet unavailable");
+        files.append(file);
+    }
+
+    bool failing = false;
+    QList<Text> texts;
+    QList<SharedFile> files;
+};

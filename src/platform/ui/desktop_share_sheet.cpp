@@ -1,0 +1,56 @@
+#include "platform/ui/desktop_share_sheet.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+ShareSheet *installed = nullptr;
+
+QString filterFor(const QString &mimeType)
+{
+    if (mimeType == QLatin1String("text/csv"))
+        return QStringLiteral("CSV files (*.csv)");
+    if (mimeType == QLatin1String("application/json"))
+        return QStringLiteral("JSON files (*.json)");
+    if (mimeType == QLatin1String("application/pdf"))
+        return QStringLiteral("PDF documents (*.pdf)");
+    return QStringLiteral("All files (*)");
+}
+
+} // namespace
+
+void DesktopShareSheet::shareText(QWidget *, const QString &text, const QString &)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        throw ShareError("no clipboard");
+    clipboard->setText(text);
+}
+
+void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(parent, file.subject, QDir(folder).filePath(file.fileName),
+                                                      filterFor(file.mimeType));
+    if (path.isEmpty())
+        return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit())
+        throw ShareError("file not written");
+}
+
+ShareSheet &appShareSheet()
+{
+    static DesktopShareSheet desktop;
+    return installed ? *installed : desktop;
+}
+
+void setAppShareSheet(ShareSheet *sheet)
+{
+    installed = sheet;
+}
