@@ -111,6 +111,7 @@ void CardFrame::rebuild()
     }
     _page = page;
     _layout->addWidget(page);
+    page->show();
 }
 
 void CardFrame::scheduleAdvance()

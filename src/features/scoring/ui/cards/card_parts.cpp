@@ -187,6 +187,7 @@ void tint(QAbstractButton *button, const QColor &background)
 {
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, background);
+    pal.setColor(QPalette::ButtonText, background.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
     button->setPalette(pal);
     button->setAutoFillBackground(true);
     button->setProperty("tinted", true);

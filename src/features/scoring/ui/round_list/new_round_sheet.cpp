@@ -294,6 +294,7 @@ QLineEdit *NewRoundSheet::addGuest()
     connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
     _guests << field;
     _guestColumn->addWidget(row);
+    row->show();
     refresh();
     return field;
 }
@@ -368,6 +369,7 @@ void NewRoundSheet::rebuildChips()
         button->setChecked(on);
         connect(button, &QToolButton::clicked, this, std::move(toggle));
         static_cast<QHBoxLayout *>(row)->addWidget(button);
+        button->show();
     };
     const qint64 activeId = *active->id;
     chip(active->name, _profileIds.contains(activeId), QStringLiteral("●"), [this, activeId] { toggleProfile(activeId); });

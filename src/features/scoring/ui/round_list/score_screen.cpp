@@ -296,6 +296,7 @@ void ScoreList::rebuild()
     sections->setObjectName(QStringLiteral("scoreSections"));
     _body = sections;
     _column->addWidget(sections, 1);
+    sections->show();
     _newRound->raise();
 }
 
@@ -416,6 +417,7 @@ void ScoreInitial::rebuild()
     page->setParent(this);
     _page = page;
     _column->addWidget(page);
+    page->show();
 }
 
 ScoreScreen::ScoreScreen(ServiceRegistry &registry, QWidget *parent) : QWidget(parent)
