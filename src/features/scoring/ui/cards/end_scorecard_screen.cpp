@@ -280,7 +280,7 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
     hintLabel->setForegroundRole(QPalette::PlaceholderText);
     hintRow->addWidget(hintLabel, 1);
     if (!finished) {
-        auto *photo = new QPushButton(QStringLiteral("📷 Photo"), card);
+        auto *photo = new QPushButton(QStringLiteral("Photo"), card);
         photo->setObjectName(QStringLiteral("photo"));
         const int end = _currentEnd;
         connect(photo, &QPushButton::clicked, this, [this, id, end] {

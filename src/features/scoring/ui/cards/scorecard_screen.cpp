@@ -36,7 +36,7 @@ namespace {
 // catalog holds no picture for it.
 QWidget *catalogPicture(QWidget *parent, const std::optional<QString> &)
 {
-    auto *box = new QLabel(QStringLiteral("🌲"), parent);
+    auto *box = new QLabel(QStringLiteral("♣"), parent);
     box->setObjectName(QStringLiteral("catalogPhoto"));
     box->setFixedSize(240, 180);
     box->setAlignment(Qt::AlignCenter);

@@ -183,7 +183,7 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     column->addWidget(_chips);
     _guestColumn = new QVBoxLayout;
     column->addLayout(_guestColumn);
-    auto *addGuestButton = new QPushButton(QStringLiteral("＋ Add a guest"), inner);
+    auto *addGuestButton = new QPushButton(QStringLiteral("+ Add a guest"), inner);
     addGuestButton->setObjectName(QStringLiteral("addGuest"));
     addGuestButton->setFlat(true);
     connect(addGuestButton, &QPushButton::clicked, this, [this] { addGuest(); });

@@ -40,7 +40,7 @@ QToolButton *trashButton(QWidget *parent, const QString &tooltip)
 {
     auto *trash = new QToolButton(parent);
     trash->setObjectName(QStringLiteral("trash"));
-    trash->setText(QStringLiteral("🗑"));
+    trash->setText(QStringLiteral("✕"));
     trash->setToolTip(tooltip);
     trash->setAutoRaise(true);
     QPalette pal = trash->palette();
@@ -175,5 +175,5 @@ void HistoryRow::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.fillRect(rect(), errorContainerColor(palette()));
     p.setPen(onErrorContainerColor(palette()));
-    p.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("🗑"));
+    p.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("✕"));
 }

@@ -77,7 +77,7 @@ ScoreList::ScoreList(ServiceRegistry &registry, QWidget *parent)
     font.setWeight(QFont::DemiBold);
     bar->setFont(font);
     _column->addWidget(bar);
-    _newRound = new QPushButton(QStringLiteral("＋  New round"), this);
+    _newRound = new QPushButton(QStringLiteral("+ New round"), this);
     _newRound->setObjectName(QStringLiteral("newRound"));
     _newRound->setMinimumHeight(48);
     connect(_newRound, &QPushButton::clicked, this, [this] { newRound(); });
@@ -148,7 +148,7 @@ QList<QWidget *> ScoreList::items()
             [this] { openDetail(this, PageBuilders::of(_registry).makeClubDirectory()); });
     courseRow->addWidget(directory);
     QPushButton *newCourse = textButton(QStringLiteral("New course"), courseTools);
-    newCourse->setText(QStringLiteral("＋ New course"));
+    newCourse->setText(QStringLiteral("+ New course"));
     connect(newCourse, &QPushButton::clicked, this,
             [this] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(std::nullopt)); });
     courseRow->addWidget(newCourse);
@@ -247,7 +247,7 @@ QList<QWidget *> ScoreList::items()
         QPushButton *cancel = textButton(QStringLiteral("Cancel"), bar);
         connect(cancel, &QPushButton::clicked, this, [this] { setSelecting(false); });
         row->addWidget(cancel);
-        auto *remove = new QPushButton(QStringLiteral("🗑 Delete"), bar);
+        auto *remove = new QPushButton(QStringLiteral("Delete"), bar);
         remove->setObjectName(QStringLiteral("Delete"));
         remove->setEnabled(!_selected.isEmpty());
         useErrorContainer(remove);
