@@ -1,5 +1,6 @@
 // Scoring an arrow and hydrating the round store with five years of rounds:
-// 1,000 rounds of 3 archers and 60 arrows each, in a database file.
+// 1,000 rounds of 3 archers and 60 arrows each, in a database file. The environment
+// variable QUIVORA_BENCH_ROUNDS sets another count (e.g. 8000).
 #include "data/app_database.h"
 #include "data/shoot_repository.h"
 #include "stored_rounds.h"

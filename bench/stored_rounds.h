@@ -11,7 +11,12 @@
 
 namespace {
 
-constexpr int storedRounds = 1000;
+// QUIVORA_BENCH_ROUNDS sets another count (e.g. 8000).
+const int storedRounds = [] {
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("QUIVORA_BENCH_ROUNDS", &ok);
+    return ok && count > 0 ? count : 1000;
+}();
 constexpr int archersPerRound = 3;
 constexpr int endsPerRound = 10;
 constexpr int arrowsPerEnd = 6;
