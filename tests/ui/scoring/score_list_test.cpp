@@ -1,5 +1,7 @@
 #include "features/scoring/rounds/round_rules.h"
 #include "features/scoring/ui/round_list/new_round_sheet.h"
+#include "features/scoring/ui/round_list/round_rows.h"
+#include "features/scoring/ui/score_dialogs.h"
 #include "features/scoring/ui/round_list/score_screen.h"
 #include "ui/scoring/score_fixture.h"
 #include "widgets/master_detail.h"
@@ -7,13 +9,14 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
-using ScoreList_ = ScoreFixture;
+using ScoreRoundList = ScoreFixture;
 using ScoreSheet = ScoreFixture;
 
-TEST_F(ScoreList_, DoneCountsTakeTheSlowestArcher)
+TEST_F(ScoreRoundList, DoneCountsTakeTheSlowestArcher)
 {
     const ShootRound ring = makeRound(QStringLiteral("wa18"), {QStringLiteral("A"), QStringLiteral("B")}, 20);
     for (int i = 0; i < 7; ++i)
@@ -35,7 +38,7 @@ TEST_F(ScoreList_, DoneCountsTakeTheSlowestArcher)
         EXPECT_EQ(RoundRules::doneLine(fresh(c.id)), QString::fromLatin1(c.line));
 }
 
-TEST_F(ScoreList_, ClearAllKeepsRoundsInProgressAndUndoRestoresExactlyThose)
+TEST_F(ScoreRoundList, ClearAllKeepsRoundsInProgressAndUndoRestoresExactlyThose)
 {
     const ShootRound running = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
     const ShootRound done = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
@@ -61,7 +64,7 @@ TEST_F(ScoreList_, ClearAllKeepsRoundsInProgressAndUndoRestoresExactlyThose)
     EXPECT_EQ(fresh(done.id).archers[0].scores.at(0), 10);
 }
 
-TEST_F(ScoreList_, EmptyListScreenshots)
+TEST_F(ScoreRoundList, EmptyListScreenshots)
 {
     ScoreScreen screen(registry);
     writeScreenshots(&screen, QStringLiteral("score_list_empty"));
@@ -153,6 +156,62 @@ TEST(ScoreRules, DistanceLabelsInBothUnits)
         EXPECT_EQ(RoundRules::formatDistanceLabel(RoundFormat::byId(QString::fromLatin1(c.format)), c.unit),
                   QString::fromLatin1(c.label))
             << c.format;
+}
+
+} // namespace
+
+namespace {
+
+void drag(QWidget *row, double dx)
+{
+    const QPointF start(row->width() - 20.0, row->height() / 2.0);
+    QMouseEvent down(QEvent::MouseButtonPress, start, row->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(row, &down);
+    const QPointF end = start + QPointF(dx, 0);
+    QMouseEvent move(QEvent::MouseMove, end, row->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, end, row->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(row, &up);
+}
+
+TEST_F(ScoreRoundList, SwipeAsksFirstAndUndoMessagesReplaceEachOther)
+{
+    const ShootRound first = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
+    const ShootRound second = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
+    rounds->finishRound(first.id);
+    rounds->finishRound(second.id);
+    ScoreScreen screen(registry);
+    screen.resize(700, 800);
+    screen.show();
+    auto row = [&](qint64 id) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return screen.findChild<HistoryRow *>(QStringLiteral("round-%1").arg(id));
+    };
+    answerNextDialog(QStringLiteral("Cancel"));
+    drag(row(first.id), -(HistoryRow::swipeThreshold + 10));
+    EXPECT_EQ(rounds->rounds().size(), 2);
+    ASSERT_NE(row(first.id), nullptr) << "a refused swipe leaves the row";
+
+    drag(row(first.id), -(HistoryRow::swipeThreshold - 20));
+    EXPECT_EQ(rounds->rounds().size(), 2) << "a short drag is no swipe";
+
+    answerNextDialog(QStringLiteral("confirmAction"));
+    drag(row(first.id), -(HistoryRow::swipeThreshold + 10));
+    answerNextDialog(QStringLiteral("confirmAction"));
+    buttonNamed(row(second.id), QStringLiteral("trash"))->click();
+    EXPECT_TRUE(rounds->rounds().isEmpty());
+    QStringList shown;
+    for (QLabel *bar : screen.findChildren<QLabel *>(QStringLiteral("messageBar")))
+        if (bar->isVisible())
+            shown << bar->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Deleted \"Test round\"")});
+
+    const qint64 gone = first.id;
+    deleteRoundsWithUndo(&screen, *rounds, {gone}, QStringLiteral("\"again\""));
+    for (QLabel *bar : screen.findChildren<QLabel *>(QStringLiteral("messageBar")))
+        EXPECT_NE(bar->text(), QStringLiteral("Deleted \"again\"")) << "nothing deleted, nothing shown";
 }
 
 } // namespace
