@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 
+#include <functional>
+
 namespace {
 
 struct OpenCard
@@ -50,22 +52,30 @@ QAbstractButton *firstArcherButton(QWidget *card, const char *cardName, const ch
     return nullptr;
 }
 
+// Times one click per iteration; `clear` (outside the timed part) takes the entry back.
+void timeClicks(benchmark::State &state, QWidget &card, const std::function<void()> &clear, const char *cardName,
+                const char *buttonName, const QString &text, qint64 archer)
+{
+    card.resize(1280, 800);
+    card.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAbstractButton *button = firstArcherButton(&card, cardName, buttonName, text, archer);
+        state.ResumeTiming();
+        button->click();
+        card.repaint();
+    }
+}
+
 void BM_EndCardValueClick(benchmark::State &state)
 {
     OpenCard open(QStringLiteral("wa70"));
     const qint64 archer = open.round.archers[0].id;
     EndScorecardScreen card(open.registry, open.round.id);
-    card.resize(1280, 800);
-    card.show();
-    for (auto _ : state) {
-        state.PauseTiming();
-        open.rounds->clearArrow(archer, 0, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QAbstractButton *nine = firstArcherButton(&card, "archerEnd", "value", QStringLiteral("9"), archer);
-        state.ResumeTiming();
-        nine->click();
-        card.repaint();
-    }
+    timeClicks(state, card, [&] { open.rounds->clearArrow(archer, 0, 0); }, "archerEnd", "value", QStringLiteral("9"),
+               archer);
 }
 BENCHMARK(BM_EndCardValueClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -74,17 +84,8 @@ void BM_TargetCardChipClick(benchmark::State &state)
     OpenCard open(QStringLiteral("3d"));
     const qint64 archer = open.round.archers[0].id;
     ScorecardScreen card(open.registry, open.round.id);
-    card.resize(1280, 800);
-    card.show();
-    for (auto _ : state) {
-        state.PauseTiming();
-        open.rounds->clearScore(archer, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QAbstractButton *ten = firstArcherButton(&card, "archerRow", "valueChip", QStringLiteral("10"), archer);
-        state.ResumeTiming();
-        ten->click();
-        card.repaint();
-    }
+    timeClicks(state, card, [&] { open.rounds->clearScore(archer, 0); }, "archerRow", "valueChip", QStringLiteral("10"),
+               archer);
 }
 BENCHMARK(BM_TargetCardChipClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

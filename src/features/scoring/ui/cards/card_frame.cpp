@@ -4,6 +4,8 @@
 #include "features/scoring/rounds/round_share_status.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
+#include "features/scoring/ui/score_dialogs.h"
+#include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -161,4 +163,28 @@ void CardFrame::closeCard()
     NavigationStack *stack = NavigationStack::of(this);
     if (stack && stack->indexOf(this) > 0 && stack->top() == this)
         stack->pop();
+}
+
+void CardFrame::askReopen()
+{
+    const QPointer<CardFrame> self(this);
+    if (confirmAction(this, QStringLiteral("Reopen this round?"),
+                      QStringLiteral("It goes back to In progress so you can change scores. Finish it again when you "
+                                     "are done."),
+                      QStringLiteral("Reopen")) &&
+        self)
+        _rounds.reopenRound(_roundId);
+}
+
+void CardFrame::askDelete(const QString &what)
+{
+    const auto current = round();
+    if (!current)
+        return;
+    const QPointer<CardFrame> self(this);
+    if (!confirmDelete(this, QStringLiteral("Delete round?"),
+                       quotedName(*current) + QStringLiteral(" and all its ") + what + QStringLiteral(" will be removed.")) ||
+        !self)
+        return;
+    deleteRoundsWithUndo(this, _rounds, {current->id}, quotedName(*current));
 }

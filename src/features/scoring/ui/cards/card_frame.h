@@ -70,6 +70,11 @@ protected:
     void closeCard();
     void syncWhenShared(qint64 roundId);
     std::optional<ShootRound> round() const;
+    // "Reopen for edits": asks, then puts the round back in progress.
+    void askReopen();
+    // "Delete round": asks ("… and all its <what> will be removed."), deletes with undo;
+    // the card then closes itself as its round is gone.
+    void askDelete(const QString &what);
     // The live-share button of the bar.
     void addLiveButton(ScoreBar *bar, const ShootRound &round);
 

@@ -133,8 +133,8 @@ void EndScorecardScreen::build(const ShootRound &round, ScoreBar *bar, QMenu *me
     if (!finished)
         menu->addAction(QStringLiteral("End round"), this, [this] { endRound(); });
     else
-        menu->addAction(QStringLiteral("Reopen for edits"), this, [this] { reopen(); });
-    menu->addAction(QStringLiteral("Delete round"), this, [this] { deleteRound(); });
+        menu->addAction(QStringLiteral("Reopen for edits"), this, [this] { askReopen(); });
+    menu->addAction(QStringLiteral("Delete round"), this, [this] { askDelete(QStringLiteral("arrows")); });
 
     QWidget *page = body->parentWidget();
     if (QWidget *notice = PageBuilders::of(_registry).makeSharedSyncNotice(round))
@@ -337,28 +337,4 @@ void EndScorecardScreen::endRound()
     _rounds.finishRound(current->id);
     if (self)
         replaceWithRecap();
-}
-
-void EndScorecardScreen::reopen()
-{
-    const QPointer<EndScorecardScreen> self(this);
-    if (confirmAction(this, QStringLiteral("Reopen this round?"),
-                      QStringLiteral("It goes back to In progress so you can change scores. Finish it again when you "
-                                     "are done."),
-                      QStringLiteral("Reopen")) &&
-        self)
-        _rounds.reopenRound(roundId());
-}
-
-void EndScorecardScreen::deleteRound()
-{
-    const auto current = round();
-    if (!current)
-        return;
-    const QPointer<EndScorecardScreen> self(this);
-    if (!confirmDelete(this, QStringLiteral("Delete round?"),
-                       quotedName(*current) + QStringLiteral(" and all its arrows will be removed.")) ||
-        !self)
-        return;
-    deleteRoundsWithUndo(this, _rounds, {current->id}, quotedName(*current));
 }

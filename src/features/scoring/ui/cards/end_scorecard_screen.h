@@ -36,8 +36,6 @@ private:
     void editArrow(qint64 archerId, int arrowIndex, const RoundFormat &format);
     void clearEnd();
     void endRound();
-    void reopen();
-    void deleteRound();
 
     int _currentEnd = 0;
     bool _startChosen = false;

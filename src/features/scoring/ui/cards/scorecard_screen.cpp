@@ -140,9 +140,9 @@ void ScorecardScreen::build(const ShootRound &round, ScoreBar *bar, QMenu *menu,
             else
                 delete recap;
         });
-        menu->addAction(QStringLiteral("Reopen for edits"), this, [this] { reopen(); });
+        menu->addAction(QStringLiteral("Reopen for edits"), this, [this] { askReopen(); });
     }
-    menu->addAction(QStringLiteral("Delete round"), this, [this] { deleteRound(); });
+    menu->addAction(QStringLiteral("Delete round"), this, [this] { askDelete(QStringLiteral("scores")); });
 
     QWidget *page = body->parentWidget();
     if (QWidget *notice = PageBuilders::of(_registry).makeSharedSyncNotice(round))
@@ -451,26 +451,4 @@ void ScorecardScreen::endRound()
     _rounds.endRound(current->id);
     if (self)
         replaceWithRecap();
-}
-
-void ScorecardScreen::reopen()
-{
-    const QPointer<ScorecardScreen> self(this);
-    if (confirmAction(this, QStringLiteral("Reopen this round?"),
-                      QStringLiteral("It goes back to In progress so you can change scores. Finish it again when you "
-                                     "are done."),
-                      QStringLiteral("Reopen")) &&
-        self)
-        _rounds.reopenRound(roundId());
-}
-
-void ScorecardScreen::deleteRound()
-{
-    const auto current = round();
-    if (!current)
-        return;
-    const QPointer<ScorecardScreen> self(this);
-    if (!confirmDeleteRound(this, *current) || !self)
-        return;
-    deleteRoundsWithUndo(this, _rounds, {current->id}, quotedName(*current));
 }

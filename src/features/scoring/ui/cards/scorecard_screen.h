@@ -39,8 +39,6 @@ private:
     void rename();
     void askTargetCount();
     void endRound();
-    void reopen();
-    void deleteRound();
 
     CourseRepository &_courses;
     int _currentTarget = 0;
