@@ -4,7 +4,10 @@
 #include "cloud/connectivity_service.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
+#include "data/course_repository.h"
+#include "data/shoot_repository.h"
 #include "data/input_memory.h"
+#include "features/scoring/ui/round_list/score_screen.h"
 #include "settings/app_lock_settings.h"
 #include "support/service_registry.h"
 
@@ -29,6 +32,8 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
+    if (services.has<ShootRepository>() && services.has<CourseRepository>())
+        inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
     return inputs;
 }
 

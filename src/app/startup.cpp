@@ -215,6 +215,11 @@ void prepareWindowing()
 
 } // namespace
 
+void startServices(AppServices &services)
+{
+    Startup(services).run();
+}
+
 int runQuivora(int argc, char **argv)
 {
     prepareWindowing();
@@ -231,7 +236,7 @@ int runQuivora(int argc, char **argv)
 
     AppServices services;
     try {
-        Startup(services).run();
+        startServices(services);
     } catch (const std::exception &error) {
         ErrorLog::recordUncaught(QString::fromUtf8(error.what()));
         std::fprintf(stderr, "Uncaught error: %s\n", qPrintable(ErrorLog::scrub(QString::fromUtf8(error.what()))));

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/models/shoot_round.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CourseRepository;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+class ServiceRegistry;
+class ShootRepository;
+
+// The bar along the top of a Score page: Back (when the page can go back), the
+// title and the page's action buttons at the end.
+class ScoreBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScoreBar(const QString &title, QWidget *parent = nullptr);
+    QToolButton *addAction(const QString &text, const QString &tooltip, const std::function<void()> &run);
+    // A "⋮" button opening `menu`; the bar owns the menu.
+    QToolButton *addMenu(QMenu *menu);
+    QLabel *titleLabel() const { return _title; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QToolButton *_back;
+    QLabel *_title;
+};
+
+// What both scorecards share: they watch the round store, rebuild their body from
+// the stored round on every change, close themselves when the round is gone, hand
+// over to the recap, and move on by themselves after a short pause.
+class CardFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    qint64 roundId() const { return _roundId; }
+    // The pending move to the next end or target (tests read it instead of waiting).
+    QTimer *advanceTimer() { return &_advance; }
+    // The round's menu of the current build.
+    QMenu *menu() const { return _menu; }
+    ScoreBar *bar() const { return _bar; }
+
+protected:
+    CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, QWidget *parent);
+
+    // Builds the bar's actions, the menu and the body for the round.
+    virtual void build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body) = 0;
+    // Adds one to the shown end or target.
+    virtual void stepForward() = 0;
+
+    void rebuild();
+    // Starts the pause before moving on.
+    void scheduleAdvance();
+    // Replaces this card with the round's recap.
+    void replaceWithRecap();
+    // Closes the card when its stack can close it.
+    void closeCard();
+    void syncWhenShared(qint64 roundId);
+    std::optional<ShootRound> round() const;
+    // "Reopen for edits": asks, then puts the round back in progress.
+    void askReopen();
+    // "Delete round": asks ("… and all its <what> will be removed."), deletes with undo;
+    // the card then closes itself as its round is gone.
+    void askDelete(const QString &what);
+    // The live-share button of the bar.
+    void addLiveButton(ScoreBar *bar, const ShootRound &round);
+
+    ServiceRegistry &_registry;
+    ShootRepository &_rounds;
+
+private:
+    qint64 _roundId;
+    QTimer _advance;
+    QVBoxLayout *_layout;
+    QPointer<QWidget> _page;
+    ScoreBar *_bar = nullptr;
+    QMenu *_menu = nullptr;
+};

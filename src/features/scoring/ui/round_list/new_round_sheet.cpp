@@ -1,0 +1,461 @@
+#include "features/scoring/ui/round_list/new_round_sheet.h"
+
+#include "data/archer_repository.h"
+#include "data/course_repository.h"
+#include "features/scoring/round_format.h"
+#include "features/scoring/rounds/round_rules.h"
+#include "features/scoring/scoring_system.h"
+#include "support/clock.h"
+#include "support/service_registry.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/form_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QLabel *muted(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    return label;
+}
+
+QString formatChoiceText(const RoundFormat &format)
+{
+    if (format.id() == QLatin1String("3d"))
+        return QStringLiteral("3D course");
+    return format.name() + QStringLiteral(" · ") + format.description();
+}
+
+} // namespace
+
+NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Course> &course,
+                             std::function<void(const NewRoundResult &)> onStart, QWidget *parent)
+    : QWidget(parent),
+      _archers(registry.get<ArcherRepository>()),
+      _courses(registry.get<CourseRepository>()),
+      _clock(registry.find<Clock>() ? registry.get<Clock>() : Clock::system()),
+      _onStart(std::move(onStart))
+{
+    setObjectName(QStringLiteral("NewRoundSheet"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(24, 8, 24, 16);
+    column->setSpacing(10);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+
+    auto *title = new QLabel(QStringLiteral("New round"), inner);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setWeight(QFont::DemiBold);
+    title->setFont(big);
+    column->addWidget(title);
+
+    _courseRow = new QWidget(inner);
+    auto *courseLine = new QVBoxLayout(_courseRow);
+    courseLine->setContentsMargins(0, 0, 0, 0);
+    courseLine->addWidget(new QLabel(QStringLiteral("Course"), _courseRow));
+    _coursePicker = new QComboBox(_courseRow);
+    _coursePicker->setObjectName(QStringLiteral("coursePicker"));
+    courseLine->addWidget(_coursePicker);
+    connect(_coursePicker, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = _coursePicker->itemData(index);
+        applyCourse(id.isValid() ? _courses.byId(id.toLongLong()) : std::nullopt);
+    });
+    column->addWidget(_courseRow);
+
+    column->addWidget(new QLabel(QStringLiteral("Round name"), inner));
+    _name = new QLineEdit(inner);
+    _name->setObjectName(QStringLiteral("roundName"));
+    column->addWidget(_name);
+
+    column->addWidget(new QLabel(QStringLiteral("Format"), inner));
+    _formatPicker = new QComboBox(inner);
+    _formatPicker->setObjectName(QStringLiteral("formatPicker"));
+    for (const RoundFormat &format : RoundFormat::all())
+        _formatPicker->addItem(formatChoiceText(format), format.id());
+    connect(_formatPicker, &QComboBox::activated, this,
+            [this](int index) { chooseFormat(_formatPicker->itemData(index).toString()); });
+    column->addWidget(_formatPicker);
+
+    auto *units = new QHBoxLayout;
+    _yards = new QPushButton(QStringLiteral("Yards"), inner);
+    _metres = new QPushButton(QStringLiteral("Metres"), inner);
+    for (QPushButton *b : {_yards, _metres}) {
+        b->setCheckable(true);
+        units->addWidget(b);
+    }
+    units->addStretch();
+    connect(_yards, &QPushButton::clicked, this, [this] { setUnit(DistanceUnit::yards); });
+    connect(_metres, &QPushButton::clicked, this, [this] { setUnit(DistanceUnit::meters); });
+    column->addLayout(units);
+    column->addWidget(muted(QStringLiteral("Distances are stored internally in yards; this only changes how they are "
+                                           "shown. Example: 25m / 27.3yd."),
+                            inner));
+    _distance = new QLabel(inner);
+    _distance->setObjectName(QStringLiteral("selectedDistance"));
+    column->addWidget(_distance);
+
+    _threeD = new QWidget(inner);
+    auto *threeD = new QVBoxLayout(_threeD);
+    threeD->setContentsMargins(0, 0, 0, 0);
+    auto *systems = new QHBoxLayout;
+    for (const ScoringSystem &system : ScoringSystem::all()) {
+        auto *b = new QPushButton(system.name(), _threeD);
+        b->setCheckable(true);
+        b->setProperty("systemId", system.id());
+        connect(b, &QPushButton::clicked, this, [this, id = system.id()] { chooseSystem(id); });
+        _systemButtons << b;
+        systems->addWidget(b);
+    }
+    systems->addStretch();
+    threeD->addLayout(systems);
+    _summary = new QLabel(_threeD);
+    _summary->setWordWrap(true);
+    threeD->addWidget(_summary);
+    _description = muted(QString(), _threeD);
+    threeD->addWidget(_description);
+    _bonusSwitch = new QCheckBox(_threeD);
+    _bonusSwitch->setObjectName(QStringLiteral("bonusSwitch"));
+    connect(_bonusSwitch, &QCheckBox::clicked, this, [this](bool on) { setBonus(on); });
+    threeD->addWidget(_bonusSwitch);
+    _courseTargets = new QLabel(_threeD);
+    _courseTargets->setObjectName(QStringLiteral("courseTargets"));
+    threeD->addWidget(_courseTargets);
+    _sliderRow = new QWidget(_threeD);
+    auto *sliderLine = new QHBoxLayout(_sliderRow);
+    sliderLine->setContentsMargins(0, 0, 0, 0);
+    sliderLine->addWidget(new QLabel(QStringLiteral("Targets"), _sliderRow));
+    _slider = new QSlider(Qt::Horizontal, _sliderRow);
+    _slider->setObjectName(QStringLiteral("targetSlider"));
+    _slider->setRange(5, 40);
+    sliderLine->addWidget(_slider, 1);
+    _sliderValue = new QLabel(_sliderRow);
+    _sliderValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _sliderValue->setMinimumWidth(28);
+    sliderLine->addWidget(_sliderValue);
+    connect(_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (!_refreshing)
+            setTargetCount(value);
+    });
+    threeD->addWidget(_sliderRow);
+    column->addWidget(_threeD);
+
+    _ring = new QWidget(inner);
+    auto *ring = new QVBoxLayout(_ring);
+    ring->setContentsMargins(0, 0, 0, 0);
+    _ringLine = new QLabel(_ring);
+    _ringLine->setObjectName(QStringLiteral("ringLine"));
+    ring->addWidget(_ringLine);
+    _plainWords = muted(QString(), _ring);
+    ring->addWidget(_plainWords);
+    column->addWidget(_ring);
+
+    column->addWidget(new SectionHeader(QStringLiteral("Archers"), nullptr, inner));
+    _chips = new QWidget(inner);
+    _chips->setObjectName(QStringLiteral("archerChips"));
+    new QHBoxLayout(_chips);
+    _chips->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_chips);
+    _guestColumn = new QVBoxLayout;
+    column->addLayout(_guestColumn);
+    auto *addGuestButton = new QPushButton(QStringLiteral("+ Add a guest"), inner);
+    addGuestButton->setObjectName(QStringLiteral("addGuest"));
+    addGuestButton->setFlat(true);
+    connect(addGuestButton, &QPushButton::clicked, this, [this] { addGuest(); });
+    column->addWidget(addGuestButton, 0, Qt::AlignLeft);
+    _hint = new QLabel(QStringLiteral("Pick who is shooting first: tap your name above, or add a guest and type a name."),
+                       inner);
+    _hint->setObjectName(QStringLiteral("nobodyHint"));
+    _hint->setWordWrap(true);
+    QPalette pal = _hint->palette();
+    pal.setColor(QPalette::WindowText, errorColor(pal));
+    _hint->setPalette(pal);
+    column->addWidget(_hint);
+    _start = new QPushButton(QStringLiteral("Start scoring"), inner);
+    _start->setObjectName(QStringLiteral("startScoring"));
+    _start->setDefault(true);
+    connect(_start, &QPushButton::clicked, this, &NewRoundSheet::start);
+    column->addWidget(_start);
+    column->addStretch();
+
+    if (const auto active = _archers.active())
+        _profileIds.insert(active->id.value_or(-1));
+    connect(&_archers, &ArcherRepository::changed, this, &NewRoundSheet::refresh);
+    connect(&_courses, &CourseRepository::changed, this, &NewRoundSheet::refresh);
+    applyCourse(course);
+}
+
+QString NewRoundSheet::today() const
+{
+    return QLocale().toString(_clock.now().date(), QStringLiteral("MMM d"));
+}
+
+void NewRoundSheet::applyCourse(const std::optional<Course> &course)
+{
+    _courseId = course ? course->id : std::nullopt;
+    if (!course) {
+        if (_name->text().isEmpty() || _name->text().contains(QStringLiteral(" · ")))
+            _name->setText(today() + QStringLiteral(" 3D round"));
+    } else {
+        _name->setText(course->name + QStringLiteral(" · ") + today());
+        _system = ScoringSystem::byId(course->scoringSystem).id();
+        if (!course->targets.isEmpty())
+            _targetCount = int(course->targets.size());
+    }
+    refresh();
+}
+
+void NewRoundSheet::chooseFormat(const QString &formatId)
+{
+    _format = RoundFormat::byId(formatId).id();
+    const QString name = _name->text();
+    if (_format != QLatin1String("3d") && (name.contains(QStringLiteral("3D round")) || name.contains(QStringLiteral(" · "))))
+        _name->setText(today() + QLatin1Char(' ') + RoundFormat::byId(_format).name());
+    refresh();
+}
+
+void NewRoundSheet::chooseSystem(const QString &systemId)
+{
+    _system = ScoringSystem::byId(systemId).id();
+    refresh();
+}
+
+void NewRoundSheet::setUnit(DistanceUnit unit)
+{
+    _unit = unit;
+    refresh();
+}
+
+void NewRoundSheet::setTargetCount(int count)
+{
+    _targetCount = count;
+    refresh();
+}
+
+void NewRoundSheet::setBonus(bool on)
+{
+    _bonus = on;
+    refresh();
+}
+
+void NewRoundSheet::toggleProfile(qint64 archerId)
+{
+    if (!_profileIds.remove(archerId))
+        _profileIds.insert(archerId);
+    refresh();
+}
+
+void NewRoundSheet::toggleFriend(qint64 friendId)
+{
+    if (!_friendIds.remove(friendId))
+        _friendIds.insert(friendId);
+    refresh();
+}
+
+QLineEdit *NewRoundSheet::addGuest()
+{
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *field = new QLineEdit(row);
+    field->setObjectName(QStringLiteral("guestField"));
+    field->setPlaceholderText(QStringLiteral("Guest %1").arg(_guests.size() + 1));
+    line->addWidget(field, 1);
+    auto *remove = new QToolButton(row);
+    remove->setText(QStringLiteral("✕"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    line->addWidget(remove);
+    connect(remove, &QToolButton::clicked, this, [this, field] { removeGuest(int(_guests.indexOf(field))); });
+    connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    _guests << field;
+    _guestColumn->addWidget(row);
+    row->show();
+    refresh();
+    return field;
+}
+
+void NewRoundSheet::removeGuest(int index)
+{
+    if (index < 0 || index >= _guests.size())
+        return;
+    QWidget *row = _guests.takeAt(index)->parentWidget();
+    row->hide();
+    row->deleteLater();
+    for (int i = 0; i < _guests.size(); ++i)
+        _guests[i]->setPlaceholderText(QStringLiteral("Guest %1").arg(i + 1));
+    refresh();
+}
+
+QList<NewShooter> NewRoundSheet::selectedArchers() const
+{
+    QList<NewShooter> chosen;
+    for (const ArcherProfile &archer : _archers.archers())
+        if (archer.id && _profileIds.contains(*archer.id))
+            chosen << NewShooter{archer.name, archer.id};
+    if (const auto active = _archers.active(); active && active->id)
+        for (const RosterFriend &friendRow : _archers.rosterFor(*active->id))
+            if (friendRow.id && _friendIds.contains(*friendRow.id))
+                chosen << NewShooter{friendRow.name, std::nullopt};
+    for (const QLineEdit *guest : _guests)
+        if (const QString name = guest->text().trimmed(); !name.isEmpty())
+            chosen << NewShooter{name, std::nullopt};
+    return chosen;
+}
+
+void NewRoundSheet::start()
+{
+    const QList<NewShooter> archers = selectedArchers();
+    if (archers.isEmpty()) {
+        _startTried = true;
+        refresh();
+        return;
+    }
+    NewRoundResult result;
+    result.name = _name->text().trimmed().isEmpty() ? QStringLiteral("Round") : _name->text().trimmed();
+    result.systemId = _system;
+    result.targetCount = _targetCount;
+    result.archers = archers;
+    result.courseId = _format == QLatin1String("3d") ? _courseId : std::nullopt;
+    result.bonus = _bonus;
+    result.formatId = _format;
+    if (_onStart)
+        _onStart(result);
+}
+
+void NewRoundSheet::rebuildChips()
+{
+    QLayout *row = _chips->layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto active = _archers.active();
+    if (!active || !active->id)
+        return;
+    auto chip = [&](const QString &name, bool on, const QString &badge, std::function<void()> toggle) {
+        auto *button = new QToolButton(_chips);
+        button->setObjectName(QStringLiteral("archerChip"));
+        button->setText(badge + QLatin1Char(' ') + name);
+        button->setAccessibleName(name);
+        button->setCheckable(true);
+        button->setChecked(on);
+        connect(button, &QToolButton::clicked, this, std::move(toggle));
+        static_cast<QHBoxLayout *>(row)->addWidget(button);
+        button->show();
+    };
+    const qint64 activeId = *active->id;
+    chip(active->name, _profileIds.contains(activeId), QStringLiteral("●"), [this, activeId] { toggleProfile(activeId); });
+    for (const RosterFriend &friendRow : _archers.rosterFor(activeId)) {
+        const qint64 id = friendRow.id.value_or(-1);
+        QString badge;
+        if (friendRow.photo && QFileInfo::exists(*friendRow.photo))
+            badge = QStringLiteral("◉");
+        else if (friendRow.photo)
+            badge = QStringLiteral("○");
+        else
+            badge = friendRow.name.isEmpty() ? QStringLiteral("?") : friendRow.name.left(1).toUpper();
+        chip(friendRow.name, _friendIds.contains(id), badge, [this, id] { toggleFriend(id); });
+    }
+    static_cast<QHBoxLayout *>(row)->addStretch();
+}
+
+void NewRoundSheet::refresh()
+{
+    _refreshing = true;
+    const RoundFormat &format = RoundFormat::byId(_format);
+    const bool threeD = _format == QLatin1String("3d");
+    const ScoringSystem &system = ScoringSystem::byId(_system);
+
+    _courseRow->setVisible(!_courses.courses().isEmpty());
+    _coursePicker->clear();
+    _coursePicker->addItem(QStringLiteral("No saved course"));
+    int current = 0;
+    for (const Course &course : _courses.courses()) {
+        _coursePicker->addItem(course.name, course.id.value_or(-1));
+        if (_courseId && course.id == _courseId)
+            current = _coursePicker->count() - 1;
+    }
+    _coursePicker->setCurrentIndex(current);
+    _formatPicker->setCurrentIndex(_formatPicker->findData(_format));
+    _yards->setChecked(_unit == DistanceUnit::yards);
+    _metres->setChecked(_unit == DistanceUnit::meters);
+    const QString distance = RoundRules::formatDistanceLabel(format, _unit);
+    _distance->setVisible(!distance.isEmpty());
+    _distance->setText(QStringLiteral("Selected distance: ") + distance);
+
+    _threeD->setVisible(threeD);
+    for (QPushButton *b : std::as_const(_systemButtons))
+        b->setChecked(b->property("systemId").toString() == _system);
+    _summary->setText(system.summary());
+    _description->setText(system.description());
+    _description->setVisible(!system.description().isEmpty());
+    _bonusSwitch->setVisible(system.bonusLabel().has_value());
+    _bonusSwitch->setText(system.bonusLabel().value_or(QString()) +
+                          (system.bonusHelp().isEmpty() ? QString() : QStringLiteral("\n") + system.bonusHelp()));
+    _bonusSwitch->setChecked(_bonus);
+    const std::optional<Course> course = _courses.byId(_courseId);
+    const bool fromCourse = course && !course->targets.isEmpty();
+    _courseTargets->setVisible(fromCourse);
+    _courseTargets->setText(fromCourse ? QStringLiteral("%1 targets from the course layout").arg(course->targets.size())
+                                       : QString());
+    _sliderRow->setVisible(!fromCourse);
+    _slider->setValue(std::clamp(_targetCount, 5, 40));
+    _sliderValue->setText(QString::number(_targetCount));
+
+    _ring->setVisible(!threeD);
+    QString ringLine = QStringLiteral("%1 ends of %2 · %3 possible")
+                           .arg(format.ends())
+                           .arg(format.arrowsPerEnd())
+                           .arg(format.ends() * format.arrowsPerEnd() * format.max());
+    if (!distance.isEmpty())
+        ringLine += QStringLiteral(" · ") + distance;
+    _ringLine->setText(ringLine);
+    _plainWords->setText(format.plainWords());
+
+    rebuildChips();
+    _hint->setVisible(_startTried && selectedArchers().isEmpty());
+    _refreshing = false;
+}
+
+std::optional<NewRoundResult> showNewRoundSheet(QWidget *context, ServiceRegistry &registry,
+                                                const std::optional<Course> &course)
+{
+    std::optional<NewRoundResult> answer;
+    const auto closed = showAdaptiveSheet(
+        [&](AdaptiveSheet &sheet) {
+            return new NewRoundSheet(registry, course, [&answer, &sheet](const NewRoundResult &result) {
+                answer = result;
+                sheet.closeWith(true);
+            }, &sheet);
+        },
+        context, AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = true, .showDragHandle = true});
+    return closed ? answer : std::nullopt;
+}

@@ -1,0 +1,431 @@
+#include "features/scoring/ui/round_list/score_screen.h"
+
+#include "data/course_repository.h"
+#include "data/shoot_repository.h"
+#include "features/scoring/rounds/round_rules.h"
+#include "features/scoring/rounds/round_weather.h"
+#include "features/scoring/scoring_system.h"
+#include "features/scoring/ui/cards/end_scorecard_screen.h"
+#include "features/scoring/ui/cards/scorecard_screen.h"
+#include "features/scoring/ui/round_list/new_round_sheet.h"
+#include "features/scoring/ui/round_list/round_rows.h"
+#include "features/scoring/ui/score_dialogs.h"
+#include "support/service_registry.h"
+#include "widgets/adaptive_sections.h"
+#include "widgets/form_controls.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/message_bar.h"
+#include "widgets/page_builders.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RoundRules;
+
+QWidget *makeScorecard(ServiceRegistry &registry, const ShootRound &round)
+{
+    if (isEndsRound(round))
+        return new EndScorecardScreen(registry, round.id);
+    return new ScorecardScreen(registry, round.id);
+}
+
+namespace {
+
+QString plural(int n)
+{
+    return counted(n, QStringLiteral("round"));
+}
+
+QPushButton *textButton(const QString &text, QWidget *parent, bool error = false)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setObjectName(text);
+    if (error) {
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::ButtonText, errorColor(pal));
+        button->setPalette(pal);
+    }
+    return button;
+}
+
+} // namespace
+
+ScoreList::ScoreList(ServiceRegistry &registry, QWidget *parent)
+    : QWidget(parent),
+      _registry(registry),
+      _rounds(registry.get<ShootRepository>()),
+      _courses(registry.get<CourseRepository>())
+{
+    setObjectName(QStringLiteral("ScoreList"));
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    auto *bar = new QLabel(QStringLiteral("Score"), this);
+    bar->setObjectName(QStringLiteral("scoreTitle"));
+    bar->setContentsMargins(16, 10, 16, 10);
+    QFont font = bar->font();
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    font.setWeight(QFont::DemiBold);
+    bar->setFont(font);
+    _column->addWidget(bar);
+    _newRound = new QPushButton(QStringLiteral("+ New round"), this);
+    _newRound->setObjectName(QStringLiteral("newRound"));
+    _newRound->setMinimumHeight(48);
+    connect(_newRound, &QPushButton::clicked, this, [this] { newRound(); });
+    connect(&_rounds, &ShootRepository::changed, this, &ScoreList::rebuild);
+    connect(&_courses, &CourseRepository::changed, this, &ScoreList::rebuild);
+    rebuild();
+}
+
+void ScoreList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _newRound->adjustSize();
+    _newRound->move(width() - _newRound->width() - 16, height() - _newRound->height() - 16);
+    _newRound->raise();
+}
+
+void ScoreList::toggle(qint64 roundId)
+{
+    if (!_selected.removeOne(roundId))
+        _selected << roundId;
+    rebuild();
+}
+
+void ScoreList::setSelecting(bool on)
+{
+    _selecting = on;
+    if (!on)
+        _selected.clear();
+    rebuild();
+}
+
+QList<QWidget *> ScoreList::items()
+{
+    QList<QWidget *> views;
+    const QList<ShootRound> &rounds = _rounds.rounds();
+    QList<ShootRound> running, finished;
+    for (const ShootRound &round : rounds)
+        (round.finishedAt ? finished : running) << round;
+
+    views << new SectionHeader(QStringLiteral("In progress"));
+    for (const ShootRound &round : std::as_const(running)) {
+        const std::optional<Course> course = _courses.byId(round.courseId);
+        auto *card = new RoundCard(round, course, [this, round] { deleteRound(round); });
+        connect(card, &RoundCard::opened, this,
+                [this, round] { openDetail(this, makeScorecard(_registry, round)); });
+        views << card;
+    }
+    if (running.isEmpty())
+        views << new SectionNote(QStringLiteral("No round in progress -- start one, add everyone in your group, and "
+                                                "score each target as you walk the course."));
+    auto *match = new ListCard(QStringLiteral("Match play"),
+                               QStringLiteral("Head to head: sets for recurve, a running total for compound, with a "
+                                              "shoot-off"),
+                               QStringLiteral("›"));
+    match->setObjectName(QStringLiteral("matchPlay"));
+    connect(match, &ListCard::tapped, this,
+            [this] { openDetail(this, PageBuilders::of(_registry).makeMatchPlay()); });
+    views << match;
+
+    auto *courseTools = new QWidget;
+    auto *courseRow = new QHBoxLayout(courseTools);
+    courseRow->setContentsMargins(0, 0, 0, 0);
+    auto *directory = new QToolButton(courseTools);
+    directory->setText(QStringLiteral("⌂"));
+    directory->setToolTip(QStringLiteral("Club directory"));
+    directory->setAutoRaise(true);
+    connect(directory, &QToolButton::clicked, this,
+            [this] { openDetail(this, PageBuilders::of(_registry).makeClubDirectory()); });
+    courseRow->addWidget(directory);
+    QPushButton *newCourse = textButton(QStringLiteral("New course"), courseTools);
+    newCourse->setText(QStringLiteral("+ New course"));
+    connect(newCourse, &QPushButton::clicked, this,
+            [this] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(std::nullopt)); });
+    courseRow->addWidget(newCourse);
+    views << new SectionHeader(QStringLiteral("Courses"), courseTools);
+    for (const Course &course : _courses.courses()) {
+        QStringList parts;
+        if (!course.club.isEmpty())
+            parts << course.club;
+        if (!course.location.isEmpty())
+            parts << course.location;
+        parts << QStringLiteral("%1 targets · %2")
+                     .arg(course.targets.size())
+                     .arg(ScoringSystem::byId(course.scoringSystem).name());
+        auto *shoot = new QPushButton(QStringLiteral("Shoot"));
+        shoot->setObjectName(QStringLiteral("shoot"));
+        auto *card = new ListCard(course.name, parts.join(QStringLiteral(" · ")), QString(), shoot);
+        card->setObjectName(QStringLiteral("course"));
+        connect(shoot, &QPushButton::clicked, this, [this, course] { newRound(course); });
+        const std::optional<qint64> id = course.id;
+        connect(card, &ListCard::tapped, this,
+                [this, id] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(id)); });
+        views << card;
+    }
+    if (_courses.courses().isEmpty())
+        views << new SectionNote(QStringLiteral("Save the courses you shoot regularly -- each station with its target "
+                                                "-- and start a round on one in a tap."));
+
+    QWidget *historyTools = nullptr;
+    if (!finished.isEmpty()) {
+        historyTools = new QWidget;
+        auto *row = new QHBoxLayout(historyTools);
+        row->setContentsMargins(0, 0, 0, 0);
+        if (_selecting) {
+            const bool all = std::all_of(finished.begin(), finished.end(),
+                                         [this](const ShootRound &r) { return _selected.contains(r.id); });
+            QPushButton *pick = textButton(all ? QStringLiteral("None") : QStringLiteral("Select all"), historyTools);
+            connect(pick, &QPushButton::clicked, this, [this, all, finished] {
+                if (all) {
+                    _selected.clear();
+                } else {
+                    for (const ShootRound &r : finished)
+                        if (!_selected.contains(r.id))
+                            _selected << r.id;
+                }
+                rebuild();
+            });
+            row->addWidget(pick);
+        } else {
+            QPushButton *select = textButton(QStringLiteral("Select"), historyTools);
+            connect(select, &QPushButton::clicked, this, [this] { setSelecting(true); });
+            row->addWidget(select);
+            QPushButton *clear = textButton(QStringLiteral("Clear all"), historyTools, true);
+            const int count = int(finished.size());
+            connect(clear, &QPushButton::clicked, this, [this, count] { confirmDeleteAll(count); });
+            row->addWidget(clear);
+        }
+    }
+    views << new SectionHeader(QStringLiteral("History"), historyTools);
+    if (!_selecting && !finished.isEmpty()) {
+        auto *actions = new QWidget;
+        auto *row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *standings = new QPushButton(QStringLiteral("Standings"), actions);
+        standings->setObjectName(QStringLiteral("standings"));
+        connect(standings, &QPushButton::clicked, this,
+                [this] { openDetail(this, PageBuilders::of(_registry).makeStandings()); });
+        row->addWidget(standings);
+        auto *exportButton = new QToolButton(actions);
+        exportButton->setObjectName(QStringLiteral("export"));
+        exportButton->setText(QStringLiteral("Export"));
+        exportButton->setToolTip(QStringLiteral("Export results"));
+        exportButton->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(exportButton);
+        const std::pair<const char *, ResultsFile> files[] = {{"Totals (spreadsheet, CSV)", ResultsFile::summaryCsv},
+                                                              {"Every arrow (spreadsheet, CSV)", ResultsFile::arrowsCsv},
+                                                              {"Everything (JSON backup)", ResultsFile::json}};
+        for (const auto &[text, file] : files)
+            menu->addAction(QString::fromUtf8(text), this, [this, file = file, finished] {
+                PageBuilders::of(_registry).runShareResults(this, finished, file);
+            });
+        exportButton->setMenu(menu);
+        row->addWidget(exportButton);
+        row->addStretch();
+        views << actions;
+    }
+    if (_selecting) {
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("selectionBar"));
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *text = new QLabel(_selected.isEmpty() ? QStringLiteral("Tap the rounds you want to delete")
+                                                    : QStringLiteral("%1 selected").arg(_selected.size()),
+                                bar);
+        text->setObjectName(QStringLiteral("selectionText"));
+        row->addWidget(text, 1);
+        QPushButton *cancel = textButton(QStringLiteral("Cancel"), bar);
+        connect(cancel, &QPushButton::clicked, this, [this] { setSelecting(false); });
+        row->addWidget(cancel);
+        auto *remove = new QPushButton(QStringLiteral("Delete"), bar);
+        remove->setObjectName(QStringLiteral("Delete"));
+        remove->setEnabled(!_selected.isEmpty());
+        useErrorContainer(remove);
+        connect(remove, &QPushButton::clicked, this, [this] { batchDeleteRounds(); });
+        row->addWidget(remove);
+        views << bar;
+    }
+    for (const ShootRound &round : std::as_const(finished)) {
+        auto *row = new HistoryRow(round, _selecting, _selected.contains(round.id));
+        const qint64 id = round.id;
+        connect(row, &HistoryRow::tapped, this, [this, id] {
+            if (_selecting)
+                toggle(id);
+            else
+                openDetail(this, PageBuilders::of(_registry).makeShootRecap(id));
+        });
+        connect(row, &HistoryRow::longPressed, this, [this, id] {
+            _selecting = true;
+            toggle(id);
+        });
+        connect(row, &HistoryRow::deleteAsked, this, [this, round] { deleteRound(round); });
+        connect(row, &HistoryRow::swiped, this, [this, id] { swipeDelete(id); });
+        views << row;
+    }
+    if (finished.isEmpty())
+        views << new SectionNote(QStringLiteral("Finished rounds land here. Swipe one left, or use its trash icon, to "
+                                                "delete it (you can undo for a few seconds)."));
+    // Room at the end so the floating button covers no row.
+    auto *room = new QWidget;
+    room->setFixedHeight(80);
+    views << room;
+    return views;
+}
+
+void ScoreList::rebuild()
+{
+    if (_body) {
+        _body->hide();
+        _column->removeWidget(_body);
+        _body->deleteLater();
+    }
+    const QList<QWidget *> views = items();
+    AdaptiveSectionsOptions options;
+    options.breakpoint = 900;
+    auto *sections = new AdaptiveSections(std::vector<QWidget *>(views.begin(), views.end()), options, this);
+    sections->setObjectName(QStringLiteral("scoreSections"));
+    _body = sections;
+    _column->addWidget(sections, 1);
+    sections->show();
+    _newRound->raise();
+}
+
+void ScoreList::deleteRound(const ShootRound &round)
+{
+    const QPointer<ScoreList> self(this);
+    if (!confirmDeleteRound(this, round) || !self)
+        return;
+    deleteRoundsWithUndo(this, _rounds, {round.id}, quotedName(round));
+}
+
+void ScoreList::swipeDelete(qint64 roundId)
+{
+    const auto round = _rounds.byId(roundId);
+    if (!round || _selecting)
+        return;
+    deleteRound(*round);
+    if (QPointer<ScoreList>(this))
+        rebuild(); // a refused swipe puts the row back
+}
+
+void ScoreList::batchDeleteRounds()
+{
+    const int n = int(_selected.size());
+    const QPointer<ScoreList> self(this);
+    if (!confirmDelete(this, QStringLiteral("Delete %1?").arg(plural(n)),
+                       QStringLiteral("They are removed from your history. You can undo it right after.")) ||
+        !self)
+        return;
+    const QList<qint64> ids = _selected;
+    _selected.clear();
+    _selecting = false;
+    rebuild();
+    deleteRoundsWithUndo(this, _rounds, ids, plural(n));
+}
+
+void ScoreList::confirmDeleteAll(int finished)
+{
+    const QPointer<ScoreList> self(this);
+    if (!confirmDelete(this, QStringLiteral("Clear score history?"),
+                       QStringLiteral("All %1 finished rounds will be deleted. Rounds in progress are kept.").arg(finished),
+                       QStringLiteral("Delete all")) ||
+        !self)
+        return;
+    const QPointer<QWidget> area(messageArea(this));
+    const std::optional<DeletedRounds> token = _rounds.deleteAllFinished();
+    if (token && area)
+        showDeletedMessage(area, _rounds, *token, QStringLiteral("Deleted ") + plural(int(token->roundIds.size())));
+}
+
+void ScoreList::newRound(const std::optional<Course> &course)
+{
+    const QPointer<ScoreList> self(this);
+    const std::optional<NewRoundResult> result = showNewRoundSheet(this, _registry, course);
+    if (!result || !self)
+        return;
+    const RoundFormat &format = RoundFormat::byId(result->formatId);
+    QString place;
+    if (const auto chosen = _courses.byId(result->courseId))
+        place = chosen->location;
+    NewRound round;
+    round.shooters = result->archers;
+    round.courseId = result->courseId;
+    round.format = result->formatId;
+    round.location = place;
+    round.name = result->name;
+    round.options = QJsonObject{{QStringLiteral("bonus"), result->bonus}};
+    round.scoringSystem = result->systemId;
+    round.targetCount = format.isEnds() ? format.ends() : result->targetCount;
+    const ShootRound created = _rounds.createRound(round);
+    if (!self)
+        return;
+    openDetail(this, makeScorecard(_registry, created));
+    captureWeather(created.id, place);
+}
+
+void ScoreList::captureWeather(qint64 roundId, const QString &place)
+{
+    if (_registry.find<RoundWeatherCapture>())
+        _registry.get<RoundWeatherCapture>().capture(this, roundId, place);
+}
+
+ScoreInitial::ScoreInitial(ServiceRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
+{
+    setObjectName(QStringLiteral("ScoreInitial"));
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    connect(&registry.get<ShootRepository>(), &ShootRepository::changed, this, &ScoreInitial::rebuild);
+    rebuild();
+}
+
+void ScoreInitial::rebuild()
+{
+    const QList<ShootRound> &rounds = _registry.get<ShootRepository>().rounds();
+    const ShootRound *running = nullptr;
+    const ShootRound *finished = nullptr;
+    for (const ShootRound &round : rounds) {
+        if (!round.finishedAt && !running)
+            running = &round;
+        if (round.finishedAt && !finished)
+            finished = &round;
+    }
+    const qint64 id = running ? running->id : finished ? finished->id : 0;
+    const int kind = running ? 0 : finished ? 1 : 2;
+    if (_page && id == _shownId && kind == _shownKind)
+        return; // the same page keyed by the same round stays
+    if (_page) {
+        _page->hide();
+        _column->removeWidget(_page);
+        _page->deleteLater();
+    }
+    _shownId = id;
+    _shownKind = kind;
+    QWidget *page = running    ? makeScorecard(_registry, *running)
+                    : finished ? PageBuilders::of(_registry).makeShootRecap(finished->id)
+                               : new PaneHint(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                              QStringLiteral("Start a round to score it here"));
+    page->setParent(this);
+    _page = page;
+    _column->addWidget(page);
+    page->show();
+}
+
+ScoreScreen::ScoreScreen(ServiceRegistry &registry, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ScoreScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _list = new ScoreList(registry);
+    _md = new MasterDetail(_list, [&registry] { return new ScoreInitial(registry); }, this, 1000, 400);
+    column->addWidget(_md);
+}

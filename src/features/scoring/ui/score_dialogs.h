@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/models/shoot_round.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+class ShootRepository;
+struct DeletedRounds;
+
+// A neutral yes/no question: "Cancel" (false) and a filled button with `confirmLabel`
+// (true); closing it any other way gives false.
+bool confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel);
+
+// "Delete round?" for one round; true only when confirmed.
+bool confirmDeleteRound(QWidget *context, const ShootRound &round);
+
+// Deletes the rounds (one or several, under one stamp) and, when anything was
+// deleted, shows "Deleted " + label with "Undo" for 8 seconds in the window's
+// message area, taken before the delete so the message shows even when `context`
+// goes away with the round.
+void deleteRoundsWithUndo(QWidget *context, ShootRepository &rounds, const QList<qint64> &roundIds,
+                          const QString &label);
+
+// The undo message of a deletion, in `area` (a window from messageArea).
+void showDeletedMessage(QWidget *area, ShootRepository &rounds, const DeletedRounds &token, const QString &text);
+
+// The label of a round in messages: its name between double quotes.
+QString quotedName(const ShootRound &round);
+
+// How long the undo of a deletion stays offered.
+inline constexpr int undoMessageMs = 8000;

@@ -1,0 +1,128 @@
+#pragma once
+// A Score section over a fresh database: the stores, a fake clock, dialog answers
+// and screenshots.
+
+#include "common/test_support.h"
+#include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/course_repository.h"
+#include "data/shoot_repository.h"
+#include "support/service_registry.h"
+#include "support/sync_trigger.h"
+#include "ui/ui_test_support.h"
+#include "widgets/page_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+struct CountingSync : SyncTrigger
+{
+    int runs = 0;
+    void sync() override { ++runs; }
+};
+
+// Runs `act` on the next modal dialog once it is open.
+inline void whenDialogOpens(const std::function<void(QWidget *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000);
+        act(QApplication::activeModalWidget());
+    });
+}
+
+// A button of `root` whose text or object name is `text`.
+inline QAbstractButton *buttonNamed(QWidget *root, const QString &text)
+{
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if ((b->text() == text || b->objectName() == text || b->toolTip() == text) && b->isVisibleTo(root))
+            return b;
+    return nullptr;
+}
+
+// Clicks `text` in the next dialog; records the dialog's label texts.
+inline void answerNextDialog(const QString &text, QStringList *seen = nullptr)
+{
+    whenDialogOpens([text, seen](QWidget *dialog) {
+        if (!dialog)
+            return;
+        if (seen)
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisibleTo(dialog))
+                    *seen << l->text();
+        if (QAbstractButton *b = buttonNamed(dialog, text))
+            b->click();
+        else if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+    });
+}
+
+// Writes `widget` at `size` as <name>_{light,dark}.png.
+inline void writeScreenshots(QWidget *widget, const QString &name, QSize size = QSize(1280, 800))
+{
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(themePalette(dark));
+        widget->resize(size);
+        widget->show();
+        QApplication::processEvents();
+        widget->grab().save(testArtifactDir() + QStringLiteral("/") + name +
+                            (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    }
+    QApplication::setPalette(themePalette(false));
+}
+
+class ScoreFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = AppDatabase::openFile(QStringLiteral(":memory:"));
+        registry.addExternal<Clock>(clock);
+        archers = &registry.add(std::make_unique<ArcherRepository>(*db, clock));
+        rounds = &registry.add(std::make_unique<ShootRepository>(*db, clock));
+        courses = &registry.add(std::make_unique<CourseRepository>(*db, clock));
+        pages = &registry.add(std::make_unique<PageBuilders>());
+        registry.addExternal<SyncTrigger>(sync);
+        archers->load();
+        rounds->load();
+        courses->load();
+    }
+
+    qint64 addArcher(const QString &name)
+    {
+        ArcherProfile profile;
+        profile.name = name;
+        return *archers->save(profile).id;
+    }
+
+    ShootRound makeRound(const QString &format, QStringList names, int targets = 0, const QString &system = "asa")
+    {
+        NewRound round;
+        for (const QString &n : names)
+            round.shooters << NewShooter{n};
+        round.format = format;
+        round.name = QStringLiteral("Test round");
+        round.scoringSystem = system;
+        round.targetCount = targets;
+        round.options = QJsonObject{{QStringLiteral("bonus"), true}};
+        return rounds->createRound(round);
+    }
+
+    ShootRound fresh(qint64 id) const { return *rounds->byId(id); }
+
+    FakeClock clock;
+    std::unique_ptr<AppDatabase> db;
+    ServiceRegistry registry;
+    ArcherRepository *archers = nullptr;
+    ShootRepository *rounds = nullptr;
+    CourseRepository *courses = nullptr;
+    PageBuilders *pages = nullptr;
+    CountingSync sync;
+};
