@@ -5,9 +5,9 @@
 class ServiceRegistry;
 
 // The root's inputs from the registered services: "archer exists" from the archer
-// store, the lock from the lock settings, guest mode from the "guest_mode" setting,
-// nobody signed in (no account service yet), and the remembered inputs flushed on
-// pause.
+// store, the lock from the lock settings, guest mode and the sign-in state from
+// their services (none registered: off and signed out), the remembered inputs
+// flushed on pause, the onboarding page and the Profile section's page.
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services);
 
 // Rebuilds the home choice whenever one of the stores it reads changes.

@@ -21,6 +21,7 @@
 #include "data/shot_tracker_repository.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "features/onboarding/guest_mode.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "settings/ai_settings.h"
@@ -137,6 +138,7 @@ private:
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
+        _registry.add(std::make_unique<GuestMode>(*_services.database));
     }
 
     AppServices &_services;

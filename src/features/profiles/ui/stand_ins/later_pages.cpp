@@ -1,0 +1,83 @@
+#include "features/profiles/ui/stand_ins/later_pages.h"
+
+#include "data/profile_repository.h"
+#include "features/profiles/ui/profile_entry_points.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "support/service_registry.h"
+#include "widgets/form_controls.h"
+#include "widgets/message_bar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace profiles;
+
+namespace {
+
+QWidget *namedPage(const QString &title, const QString &text)
+{
+    auto *page = new QWidget;
+    page->setObjectName(title);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(titleLabel(title));
+    column->addWidget(mutedLabel(text));
+    column->addStretch();
+    return page;
+}
+
+void fillBows(QVBoxLayout *column, ServiceRegistry &services, QWidget *page)
+{
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    column->addWidget(titleLabel(QStringLiteral("Gear")));
+    column->addWidget(new SectionHeader(QStringLiteral("Bows")));
+    const QList<BowProfile> bows = services.get<ProfileRepository>().bows();
+    if (bows.isEmpty())
+        column->addWidget(new SectionNote(QStringLiteral("No bows yet.")));
+    for (const BowProfile &bow : bows)
+        column->addWidget(new CardRow(roundGlyph(QStringLiteral("➶")), bow.displayName(),
+                                      QStringLiteral("%1 lb · %2 in").arg(bow.drawWeightLbs).arg(bow.drawLengthIn),
+                                      new QLabel(QStringLiteral("›")),
+                                      [&services, page, bow] { openBowPage(page, services, bow); }));
+    auto *add = textButton(QStringLiteral("+  Add a bow"));
+    QObject::connect(add, &QPushButton::clicked, page, [&services, page] { showBowForm(page, services, std::nullopt); });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    column->addWidget(mutedLabel(QStringLiteral("Arrows, sight tapes and accessories are listed here later.")));
+    column->addStretch();
+}
+
+} // namespace
+
+QWidget *makeGearScreen(ServiceRegistry &services)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("Gear"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    fillBows(column, services, page);
+    QObject::connect(&services.get<ProfileRepository>(), &Repository::changed, page,
+                     [column, &services, page] { fillBows(column, services, page); });
+    return page;
+}
+
+QWidget *makeClubDirectoryScreen()
+{
+    return namedPage(QStringLiteral("Clubs & shops"),
+                     QStringLiteral("The directory of clubs and pro shops, where you star the ones you use."));
+}
+
+QWidget *makeFeedbackScreen()
+{
+    return namedPage(QStringLiteral("Send feedback"), QStringLiteral("The feedback form: bug reports and questions."));
+}
+
+void showClubDetails(QWidget *context, const ClubEntry &club)
+{
+    showMessageBar(context, club.location.isEmpty() ? club.name : club.name + QStringLiteral(" · ") + club.location);
+}
