@@ -1,18 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
-// Stand-in pages for screens that land later: each says what will be there.
-class PlaceholderPage : public QWidget
-{
-    Q_OBJECT
-public:
-    PlaceholderPage(const QString &title, const QString &description, QWidget *parent = nullptr);
-    QString title() const { return _title; }
-
-private:
-    QString _title;
-};
+#include "widgets/placeholder_page.h"
 
 // The root page of shell section `index` (0 Home ... 4 Profile).
 QWidget *makeSectionPlaceholder(int index);

@@ -29,6 +29,7 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/page_builders.h"
 
 #include <QLocale>
 
@@ -57,6 +58,7 @@ public:
         loadStores();
         initCatalogs();
         registerDatabase();
+        createPageTable();
     }
 
 private:
@@ -139,6 +141,13 @@ private:
     {
         _registry.addExternal(*_services.database);
         _registry.add(std::make_unique<GuestMode>(*_services.database));
+    }
+
+    // The pages other parts of the program provide to the Score section; each provider
+    // fills its entry after this step.
+    void createPageTable()
+    {
+        _registry.add(std::make_unique<PageBuilders>());
     }
 
     AppServices &_services;

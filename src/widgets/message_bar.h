@@ -2,7 +2,23 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
+// The button at the end of a message bar; pressing it runs `run` and hides the bar.
+struct MessageAction
+{
+    QString label;
+    std::function<void()> run;
+};
+
 // A short message along the bottom of the window holding `context`, gone after `durationMs`.
-void showMessageBar(QWidget *context, const QString &text, int durationMs = 4000);
+// A newer message replaces the one shown.
+void showMessageBar(QWidget *context, const QString &text, int durationMs = 4000,
+                    std::optional<MessageAction> action = std::nullopt);
+
+// The window whose bottom edge holds the messages of `context`. Keep it (in a QPointer)
+// before work that may close `context`, and hand it to showMessageBar afterwards.
+QWidget *messageArea(QWidget *context);

@@ -1,0 +1,83 @@
+#include "widgets/page_builders.h"
+
+#include "support/service_registry.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/placeholder_page.h"
+
+namespace {
+
+QWidget *placeholder(const QString &title)
+{
+    return new PlaceholderPage(title, QStringLiteral("This page is not part of this build yet."));
+}
+
+template<class Builder, class... Args>
+QWidget *buildOr(const Builder &builder, const QString &title, Args &&...args)
+{
+    if (builder)
+        if (QWidget *page = builder(std::forward<Args>(args)...))
+            return page;
+    return placeholder(title);
+}
+
+} // namespace
+
+const PageBuilders &PageBuilders::of(const ServiceRegistry &registry)
+{
+    static const PageBuilders empty;
+    const PageBuilders *table = registry.find<PageBuilders>();
+    return table ? *table : empty;
+}
+
+QWidget *PageBuilders::makeShootRecap(qint64 roundId) const
+{
+    return buildOr(shootRecapScreen, QStringLiteral("Round recap"), roundId);
+}
+
+QWidget *PageBuilders::makeStandings() const
+{
+    return buildOr(standingsScreen, QStringLiteral("Standings"));
+}
+
+QWidget *PageBuilders::makeMatchPlay() const
+{
+    return buildOr(matchPlayScreen, QStringLiteral("Match play"));
+}
+
+QWidget *PageBuilders::makeClubDirectory() const
+{
+    return buildOr(clubDirectoryScreen, QStringLiteral("Club directory"));
+}
+
+QWidget *PageBuilders::makeCourseEditor(std::optional<qint64> courseId) const
+{
+    return buildOr(courseEditorScreen, QStringLiteral("Course editor"), courseId);
+}
+
+QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const
+{
+    return buildOr(photoPlotScreen, QStringLiteral("Photo plot"), roundId, roundArcherId, endIndex);
+}
+
+QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
+{
+    return sharedSyncNotice ? sharedSyncNotice(round) : nullptr;
+}
+
+void PageBuilders::runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
+                                   const QString &baseName) const
+{
+    if (shareResults)
+        shareResults(context, rounds, file, baseName);
+    else
+        openDetail(context, placeholder(QStringLiteral("Export results")));
+}
+
+void PageBuilders::runShowLiveShareSheet(QWidget *context, const ShootRound &round) const
+{
+    if (showLiveShareSheet)
+        showLiveShareSheet(context, round);
+    else
+        openDetail(context, placeholder(QStringLiteral("Share live scoring")));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/models/shoot_round.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class ServiceRegistry;
+
+// The export kinds of the results, in this order.
+enum class ResultsFile { summaryCsv, arrowsCsv, json };
+
+// Pages, sheets and notices that the Score section opens but other parts of the
+// program provide. Start-up registers one table in the service registry
+// (`registry.add(std::make_unique<PageBuilders>())`); each provider fills its
+// entry, e.g. in its own start-up step:
+//
+//     registry.get<PageBuilders>().shootRecapScreen =
+//         [&registry](qint64 roundId) { return new ShootRecapScreen(registry, roundId); };
+//
+// Screens call the `open…`/`make…` helpers below, never the entries directly: a
+// missing page opens a placeholder page named after it, a missing notice shows
+// nothing. Builders return a new parentless widget; the caller takes ownership.
+struct PageBuilders
+{
+    std::function<QWidget *(qint64 roundId)> shootRecapScreen;
+    std::function<QWidget *()> standingsScreen;
+    std::function<QWidget *()> matchPlayScreen;
+    // Builds the chosen file for the rounds and hands it to the share sheet; shows its
+    // own messages ("No finished rounds to export yet." and the like).
+    std::function<void(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
+                       const QString &baseName)>
+        shareResults;
+    std::function<QWidget *()> clubDirectoryScreen;
+    // None for a new course.
+    std::function<QWidget *(std::optional<qint64> courseId)> courseEditorScreen;
+    // Stores the plotted arrows of that archer's end itself and closes.
+    std::function<QWidget *(qint64 roundId, qint64 roundArcherId, int endIndex)> photoPlotScreen;
+    std::function<void(QWidget *context, const ShootRound &round)> showLiveShareSheet;
+    // The live-link notice above a scorecard; may return none.
+    std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
+
+    // The table of `registry`, or an empty one when none is registered.
+    static const PageBuilders &of(const ServiceRegistry &registry);
+
+    QWidget *makeShootRecap(qint64 roundId) const;
+    QWidget *makeStandings() const;
+    QWidget *makeMatchPlay() const;
+    QWidget *makeClubDirectory() const;
+    QWidget *makeCourseEditor(std::optional<qint64> courseId) const;
+    QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
+    // None without a provider.
+    QWidget *makeSharedSyncNotice(const ShootRound &round) const;
+    // Without a provider these open a placeholder page as a detail of `context`.
+    void runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
+                         const QString &baseName = QStringLiteral("quivora_results")) const;
+    void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
+};
