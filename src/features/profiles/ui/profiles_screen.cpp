@@ -231,7 +231,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
                                   [this] { openDetail(this, makeGearScreen(_services)); }));
 
         auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
-        connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, makeClubDirectoryScreen()); });
+        connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, makeClubDirectoryScreen(_services)); });
         out.push_back(new SectionHeader(QStringLiteral("Preferred clubs & shops") + suffix, browse));
         std::vector<ClubEntry> resolved;
         if (auto *clubs = services.find<ClubsLink>())

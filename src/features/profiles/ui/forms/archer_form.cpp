@@ -9,6 +9,7 @@
 #include "support/form_rules.h"
 #include "support/media_names.h"
 #include "support/service_registry.h"
+#include "support/sync_trigger.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
@@ -400,8 +401,7 @@ void ArcherForm::_save(bool skip)
     if (refreshEvents)
         if (auto *events = _services.find<EventsLink>())
             events->refresh();
-    if (auto *sync = _services.find<SyncLink>())
-        sync->sync();
+    requestSyncNow(_services);
     if (_options.onSaved)
         _options.onSaved(saved);
 }
@@ -421,8 +421,7 @@ void ArcherForm::remove()
     }
     if (!self)
         return;
-    if (auto *sync = _services.find<SyncLink>())
-        sync->sync();
+    requestSyncNow(_services);
     closeCurrentPage(this);
 }
 

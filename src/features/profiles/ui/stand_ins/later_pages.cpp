@@ -6,6 +6,8 @@
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_builders.h"
+#include "widgets/placeholder_page.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,18 +17,6 @@
 using namespace profiles;
 
 namespace {
-
-QWidget *namedPage(const QString &title, const QString &text)
-{
-    auto *page = new QWidget;
-    page->setObjectName(title);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(titleLabel(title));
-    column->addWidget(mutedLabel(text));
-    column->addStretch();
-    return page;
-}
 
 void fillBows(QVBoxLayout *column, ServiceRegistry &services, QWidget *page)
 {
@@ -66,15 +56,15 @@ QWidget *makeGearScreen(ServiceRegistry &services)
     return page;
 }
 
-QWidget *makeClubDirectoryScreen()
+QWidget *makeClubDirectoryScreen(ServiceRegistry &services)
 {
-    return namedPage(QStringLiteral("Clubs & shops"),
-                     QStringLiteral("The directory of clubs and pro shops, where you star the ones you use."));
+    return PageBuilders::of(services).makeClubDirectory();
 }
 
 QWidget *makeFeedbackScreen()
 {
-    return namedPage(QStringLiteral("Send feedback"), QStringLiteral("The feedback form: bug reports and questions."));
+    return new PlaceholderPage(QStringLiteral("Send feedback"),
+                               QStringLiteral("The feedback form: bug reports, questions or anything else."));
 }
 
 void showClubDetails(QWidget *context, const ClubEntry &club)
