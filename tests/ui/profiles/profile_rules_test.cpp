@@ -126,3 +126,57 @@ TEST(ProfilesRules, VaneStyleKeys)
     EXPECT_EQ(stored, other);
     EXPECT_EQ(vaneStyleLabel(QStringLiteral("helical2")), QStringLiteral("Helical 2°"));
 }
+
+#include "features/profiles/bow_page_rules.h"
+
+TEST(ProfilesBowPageRules, EffectiveValuesRowsAndRigWeight)
+{
+    BowProfile bow;
+    bow.name = QStringLiteral("Target");
+    CatalogBow catalog;
+    catalog.brand = QStringLiteral("Hoyt");
+    catalog.model = QStringLiteral("RX-8");
+    catalog.year = 2024;
+    catalog.braceIn = 6.25;
+    catalog.speedFps = 342;
+    catalog.massWeightOz = 70.4;
+
+    EffectiveBow plain = effectiveBow(bow, std::nullopt);
+    EXPECT_EQ(plain.ataIn, 31);
+    EXPECT_EQ(plain.braceIn, 6.5);
+    EXPECT_EQ(plain.speedFps, std::nullopt);
+    EXPECT_EQ(plain.caption, bow.displayName());
+    bow.axleToAxleIn = 33;
+    bow.arrowSpeedFps = 280;
+    const EffectiveBow mixed = effectiveBow(bow, catalog);
+    EXPECT_EQ(mixed.make, QStringLiteral("Hoyt"));
+    EXPECT_EQ(mixed.ataIn, 33);
+    EXPECT_EQ(mixed.braceIn, 6.25);
+    EXPECT_EQ(mixed.speedFps, 280);
+    EXPECT_EQ(mixed.caption, catalog.label());
+
+    std::map<QString, QString> rows;
+    for (const auto &[label, value] : bowSpecRows(bow, catalog))
+        rows[label] = value;
+    EXPECT_EQ(rows[QStringLiteral("Axle to axle")], QStringLiteral("33.00 in"));
+    EXPECT_EQ(rows[QStringLiteral("Brace height")], QStringLiteral("6.25 in (maker's)"));
+    EXPECT_EQ(rows[QStringLiteral("Bow weight")], QStringLiteral("70.4 oz"));
+    EXPECT_EQ(rows[QStringLiteral("Click value")], QStringLiteral("1/64 in assumed"));
+    EXPECT_EQ(rows[QStringLiteral("Make / model")], QString());
+
+    EXPECT_EQ(rigWeightText(std::nullopt, {}), std::nullopt);
+    const RigWeightText partial = *rigWeightText(70.4, {4.0, std::nullopt, std::nullopt});
+    EXPECT_EQ(partial.title, QStringLiteral("~74.4 oz estimated rig weight"));
+    EXPECT_EQ(partial.breakdown, QStringLiteral("70.4 oz bow (maker's published mass weight) + 4.0 oz accessories"));
+    EXPECT_EQ(partial.lowerBound, QStringLiteral("2 of 3 accessories have no weight on file, so this total is a lower bound."));
+    const RigWeightText none = *rigWeightText(std::nullopt, {std::nullopt});
+    EXPECT_EQ(none.title, QStringLiteral("Rig weight not available yet"));
+    EXPECT_EQ(none.breakdown, QStringLiteral("bow's own weight isn't in the catalog yet"));
+    EXPECT_EQ(none.lowerBound, QStringLiteral("1 of 1 accessory has no weight on file, so this total is a lower bound."));
+    EXPECT_NEAR(*accessoryOunces(0, 85), 2.998, 1e-3);
+    EXPECT_EQ(accessoryOunces(0, std::nullopt), std::nullopt);
+
+    EXPECT_EQ(withStringColor({1, 2}, 0, std::nullopt), QList<qint64>({2}));
+    EXPECT_EQ(withStringColor({}, 1, 5), QList<qint64>({5}));
+    EXPECT_EQ(withStringColor({1}, 1, 5), QList<qint64>({1, 5}));
+}

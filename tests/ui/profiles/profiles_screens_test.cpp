@@ -1,6 +1,7 @@
 // Gates, the account card, the forms and the Profile page, with their screenshots.
 
 #include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/bow/bow_detail_screen.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -432,4 +434,44 @@ TEST(ProfilesScreen, ArcherListSuffixesAndData)
     data = screen.list()->findChild<CollapsibleSection *>(QStringLiteral("dataSection"));
     EXPECT_EQ(data->body()->findChildren<profiles::CardRow *>().size(), 3);
     screenshotBoth(QStringLiteral("page_two"), [&] { return new ProfilesScreen(services.registry); }, {480, 1200});
+}
+
+TEST(ProfilesBowPage, ColourRowsSaveAtOnceAndQuickChangesKeepEachOther)
+{
+    ProfileServices services;
+    const ArcherProfile archer = addArcher(services, QStringLiteral("Robin"));
+    BowProfile bow;
+    bow.name = QStringLiteral("Hunter");
+    bow = services.profiles().saveBow(bow);
+    GearItem sight;
+    sight.archerId = *archer.id;
+    sight.bowId = bow.id;
+    sight.category = QStringLiteral("Sight");
+    sight.weightOz = 6;
+    services.archers().saveGear(sight);
+
+    BowDetailScreen page(services.registry, *bow.id);
+    page.resize(520, 1400);
+    page.show();
+    EXPECT_TRUE(shows(page.body(), QStringLiteral("~6.0 oz estimated rig weight")));
+    const auto swatch = [&](const QString &row, const QString &name) {
+        QWidget *strip = page.body()->findChild<QWidget *>(row);
+        for (QToolButton *button : strip->findChildren<QToolButton *>())
+            if (button->toolTip() == name)
+                return button;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    // Two taps before the page rebuilds: the second starts from the stored bow.
+    swatch(QStringLiteral("String colour 1"), QStringLiteral("Red"))->click();
+    swatch(QStringLiteral("Cable colour"), QStringLiteral("Black"))->click();
+    const BowProfile stored = *services.profiles().bowById(bow.id);
+    EXPECT_EQ(stored.stringColors, QList<qint64>({0xFFC8262B}));
+    EXPECT_EQ(stored.cableColor, 0xFF1B1B1D);
+    for (const bool dark : {false, true}) {
+        applyTheme(dark);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page.grab().save(testArtifactDir() + (dark ? "/profiles_bow_page_dark.png" : "/profiles_bow_page_light.png"));
+    }
+    applyTheme(false);
 }

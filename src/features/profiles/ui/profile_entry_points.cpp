@@ -2,6 +2,7 @@
 
 #include "data/profile_repository.h"
 #include "features/profiles/profile_links.h"
+#include "features/profiles/ui/bow/bow_detail_screen.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
 #include "features/profiles/ui/forms/gear_form.h"
@@ -9,6 +10,8 @@
 #include "features/profiles/ui/stand_ins/archer_avatar.h"
 #include "support/service_registry.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -130,7 +133,8 @@ std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &serv
 
 void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow)
 {
-    showBowForm(context, services, bow);
+    if (bow.id)
+        openDetail(context, new BowDetailScreen(services, *bow.id));
 }
 
 QWidget *makeAnalysisSharingCard(ServiceRegistry &services)

@@ -25,7 +25,7 @@ void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherPro
 std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services);
 std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services);
 
-// The bow's own page (its editor until the page lands).
+// The bow's own page, as a detail of `context`.
 void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow);
 
 // The "Help improve the analyses" card and the About card of the Profile list.

@@ -259,7 +259,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
                 "Save the people you usually shoot with -- using a name and photo -- so you can pick them without "
                 "typing every time.")));
         for (const RosterFriend &partner : roster) {
-            auto *remove = iconButton(QStringLiteral("🗑"), QStringLiteral("Remove"));
+            auto *remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remove"));
             remove->setStyleSheet(QStringLiteral("color: palette(link-visited);"));
             connect(remove, &QToolButton::clicked, this, [this, partner] {
                 if (!confirmDelete(this, QStringLiteral("Remove ") + partner.name + QStringLiteral("?"),
