@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -474,4 +475,108 @@ TEST(ProfilesBowPage, ColourRowsSaveAtOnceAndQuickChangesKeepEachOther)
         page.grab().save(testArtifactDir() + (dark ? "/profiles_bow_page_dark.png" : "/profiles_bow_page_light.png"));
     }
     applyTheme(false);
+}
+
+#include "bow3d/bow_mesh_builder.h"
+#include "features/profiles/ui/bow/measurement_guide_screen.h"
+
+#include <QImage>
+#include <QPainter>
+
+TEST(ProfilesMeasurementGuide, ValueTextsLimitsAndOverlayLines)
+{
+    using namespace profiles;
+    BowProfile bow;
+    bow.drawLengthIn = 28.5;
+    bow.sightRadiusIn = 32;
+    bow.braceHeightIn = 7;
+    EXPECT_EQ(dimValueText(bow, Dim::drawLength), QStringLiteral("28.5 in"));
+    EXPECT_EQ(dimValueText(bow, Dim::sightRadius), QStringLiteral("32.00 in"));
+    EXPECT_EQ(dimValueText(bow, Dim::peepHeight), QStringLiteral("tap to set"));
+    EXPECT_EQ(dimValueText(bow, Dim::ata), QStringLiteral("tap to set"));
+    EXPECT_EQ(dimEntryText(bow, Dim::brace), QStringLiteral("7.000"));
+    EXPECT_EQ(dimShortName(Dim::sightRadius), QStringLiteral("Sight radius"));
+
+    const std::pair<Dim, const char *> accepted[] = {{Dim::sightRadius, "80"}, {Dim::peepHeight, "0.1"}};
+    const std::pair<Dim, const char *> refused[] = {{Dim::sightRadius, "80.01"}, {Dim::peepHeight, "0.09"}, {Dim::brace, ""}};
+    for (const auto &[dim, text] : accepted)
+        EXPECT_EQ(measuredValueProblem(dim, QString::fromUtf8(text)), std::nullopt) << text;
+    for (const auto &[dim, text] : refused)
+        EXPECT_NE(measuredValueProblem(dim, QString::fromUtf8(text)), std::nullopt) << text;
+
+    // Missing sight measurements are modelled at 7 and 4.5 in; the rows still read "tap to set".
+    BowProfile bare;
+    const BowSpec spec = guideSpec(bare, {});
+    EXPECT_EQ(spec.sightRadiusIn, 7);
+    EXPECT_EQ(spec.peepHeightIn, 4.5);
+    EXPECT_EQ(spec.ataIn, 31);
+    const std::shared_ptr<const BowMesh> mesh = buildBowMesh(spec);
+
+    const auto [from, to] = overlayEnds(Dim::drawLength, spec, *mesh, 28.5);
+    EXPECT_EQ(to.z - from.z, 26.75);
+    EXPECT_EQ(overlayEnds(Dim::drawLength, spec, *mesh, 0).second.z, 27);
+    const auto [top, bottom] = overlayEnds(Dim::ata, spec, *mesh, 0);
+    EXPECT_EQ(top.x, 3.2);
+    EXPECT_EQ(top.y - bottom.y, 31);
+
+    // Through a fake projection (x, y) -> (10 + 10 y, 10 + 10 z) the draw-length line runs
+    // from (10, 10) to (10, 277.5), with dots at both ends.
+    QImage canvas(40, 300, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        paintMeasurement(painter, Dim::drawLength, Qt::red, spec, *mesh, 28.5,
+                         [](const Vec3 &p) { return QPointF(10 + 10 * p.y, 10 + 10 * p.z); });
+    }
+    EXPECT_EQ(canvas.pixelColor(10, 150), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(10, 277), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(10, 290), QColor(Qt::white));
+    QImage untouched = QImage(40, 40, QImage::Format_ARGB32);
+    untouched.fill(Qt::white);
+    {
+        QPainter painter(&untouched);
+        paintMeasurement(painter, std::nullopt, Qt::red, spec, *mesh, 28.5, [](const Vec3 &) { return QPointF(5, 5); });
+    }
+    EXPECT_EQ(untouched.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
+{
+    ProfileServices services;
+    BowProfile bow;
+    bow.name = QStringLiteral("Hunter");
+    bow.drawLengthIn = 28.5;
+    bow = services.profiles().saveBow(bow);
+    MeasurementGuideScreen guide(services.registry, *bow.id);
+    guide.resize(520, 1100);
+    guide.show();
+    EXPECT_EQ(guide.selected(), std::nullopt);
+    EXPECT_TRUE(shows(guide.body(), QStringLiteral("Hunter. Pick a measurement below to see where it's taken on the model.")));
+    guide.tapRow(profiles::Dim::brace);
+    guide.tapRow(profiles::Dim::drawLength);
+    EXPECT_EQ(guide.selected(), profiles::Dim::drawLength);
+    EXPECT_TRUE(shows(guide.body(), QStringLiteral("Hunter. Tap Draw length again below to enter it.")));
+    EXPECT_TRUE(shows(guide.body(), QStringLiteral("Draw length: 28.5 in")));
+    for (const bool dark : {false, true}) {
+        applyTheme(dark);
+        guide.rebuild();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        guide.grab().save(testArtifactDir() + (dark ? "/profiles_measurement_guide_dark.png" : "/profiles_measurement_guide_light.png"));
+    }
+    applyTheme(false);
+
+    // A second tap on the selected row opens the entry; "Save" writes the value.
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *field = dialog->findChild<NumberField *>();
+        EXPECT_EQ(field->text(), QStringLiteral("28.500"));
+        field->setText(QStringLiteral("29"));
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Save"))
+                button->click();
+    });
+    guide.tapRow(profiles::Dim::drawLength);
+    EXPECT_EQ(services.profiles().bowById(bow.id)->drawLengthIn, 29);
 }

@@ -7,6 +7,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/bow_page_rules.h"
 #include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/number_rules.h"
@@ -15,6 +16,7 @@
 #include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
+#include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
 #include <QColorDialog>
@@ -195,6 +197,10 @@ void BowDetailScreen::rebuild()
     std::vector<QWidget *> specs;
     for (const auto &[label, value] : bowSpecRows(bow, catalog))
         specs.push_back(specRow(label, value));
+    auto *measure = textButton(QStringLiteral("Measure on the bow"));
+    connect(measure, &QPushButton::clicked, this,
+            [this] { openDetail(this, new MeasurementGuideScreen(_services, _bowId)); });
+    specs.push_back(measure);
     column->addWidget(new CollapsibleSection(QStringLiteral("Specs"), QStringLiteral("Size, weight, speed and sight set-up"),
                                              specs, true));
 
@@ -259,7 +265,7 @@ void BowDetailScreen::rebuild()
     std::vector<QWidget *> tapes;
     for (const SightTape &tape : profiles.tapes())
         if (tape.bowId == bow.id)
-            tapes.push_back(new CardRow(roundGlyph(QStringLiteral("📏")), tape.name,
+            tapes.push_back(new CardRow(roundGlyph(QStringLiteral("⟷")), tape.name,
                                         fmt(tape.arrowSpeedFps, 0) + QStringLiteral(" fps · ")
                                             + QString::number(tape.marks.size()) + QStringLiteral(" marks · ")
                                             + (tape.unit == DistanceUnit::yards ? QStringLiteral("yd") : QStringLiteral("m")),
