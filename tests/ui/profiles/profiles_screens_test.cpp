@@ -568,7 +568,10 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
 
     // A second tap on the selected row opens the entry; "Save" writes the value.
     QTimer::singleShot(0, [] {
-        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([] {
+            QWidget *modal = QApplication::activeModalWidget();
+            return modal && modal->findChild<NumberField *>();
+        }, 3000));
         QWidget *dialog = QApplication::activeModalWidget();
         auto *field = dialog->findChild<NumberField *>();
         EXPECT_EQ(field->text(), QStringLiteral("28.500"));
