@@ -1,5 +1,6 @@
 #include "features/profiles/bow_page_rules.h"
 
+#include "data/catalog/catalog_data.h"
 #include "features/profiles/profile_rules.h"
 #include "support/number_rules.h"
 
@@ -17,6 +18,30 @@ EffectiveBow effectiveBow(const BowProfile &bow, const std::optional<CatalogBow>
     out.speedFps = bow.arrowSpeedFps > 0 ? std::optional<double>(bow.arrowSpeedFps) : catalog ? catalog->speedFps : std::nullopt;
     out.caption = catalog ? catalog->label() : bow.displayName();
     return out;
+}
+
+BowSpec bowPageSpec(const BowProfile &bow, const QList<GearItem> &bowGear)
+{
+    const CatalogData &catalogs = CatalogData::instance();
+    const EffectiveBow effective = effectiveBow(bow, catalogs.catalogById(bow.catalogId));
+    BowSpec spec;
+    spec.stringColors = {bow.stringColors.begin(), bow.stringColors.end()};
+    spec.servingColor = bow.servingColor;
+    spec.cableColor = bow.cableColor;
+    spec.limbColor = bow.limbColor;
+    spec.servingColorTop = bow.servingColorTop;
+    spec.servingColorBottom = bow.servingColorBottom;
+    spec.accessories = AccessorySpec::fromGearList(bowGear);
+    spec.ataIn = effective.ataIn;
+    spec.braceIn = effective.braceIn;
+    spec.speedFps = effective.speedFps;
+    spec.sightRadiusIn = bow.sightRadiusIn;
+    spec.peepHeightIn = bow.peepHeightIn;
+    spec.make = effective.make;
+    spec.model = effective.model;
+    spec.finish = catalogs.finishByName(effective.make, bow.finish);
+    spec.limbFinish = catalogs.finishByName(effective.make, bow.limbFinish);
+    return spec;
 }
 
 QString inches(double value)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bow3d/bow_types.h"
 #include "data/catalog/catalog_entries.h"
+#include "data/models/gear_item.h"
 #include "data/models/bow_profile.h"
 
 #include <QString>
@@ -22,6 +24,10 @@ struct EffectiveBow
     QString caption;
 };
 EffectiveBow effectiveBow(const BowProfile &bow, const std::optional<CatalogBow> &catalog);
+
+// The bow page's model: the bow's colours, its accessories, the effective size
+// and speed, the stored sight measurements and the finishes of the effective make.
+BowSpec bowPageSpec(const BowProfile &bow, const QList<GearItem> &bowGear);
 
 // x with 2 decimals and " in".
 QString inches(double value);

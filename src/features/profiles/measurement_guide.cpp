@@ -1,6 +1,5 @@
 #include "features/profiles/measurement_guide.h"
 
-#include "data/catalog/catalog_data.h"
 #include "features/profiles/bow_page_rules.h"
 #include "support/number_rules.h"
 
@@ -115,27 +114,10 @@ QString dimEntryText(const BowProfile &bow, Dim dim)
 
 BowSpec guideSpec(const BowProfile &bow, const QList<GearItem> &bowGear)
 {
-    const CatalogData &catalogs = CatalogData::instance();
-    const std::optional<CatalogBow> catalog = catalogs.catalogById(bow.catalogId);
-    const EffectiveBow effective = effectiveBow(bow, catalog);
-    BowSpec spec;
+    BowSpec spec = bowPageSpec(bow, bowGear);
     spec.showMeasurements = true;
-    spec.stringColors = {bow.stringColors.begin(), bow.stringColors.end()};
-    spec.servingColor = bow.servingColor;
-    spec.cableColor = bow.cableColor;
-    spec.limbColor = bow.limbColor;
-    spec.servingColorTop = bow.servingColorTop;
-    spec.servingColorBottom = bow.servingColorBottom;
-    spec.accessories = AccessorySpec::fromGearList(bowGear);
-    spec.ataIn = effective.ataIn;
-    spec.braceIn = effective.braceIn;
-    spec.speedFps = effective.speedFps;
     spec.sightRadiusIn = bow.sightRadiusIn > 0 ? bow.sightRadiusIn : 7;
     spec.peepHeightIn = bow.peepHeightIn > 0 ? bow.peepHeightIn : 4.5;
-    spec.make = effective.make;
-    spec.model = effective.model;
-    spec.finish = catalogs.finishByName(effective.make, bow.finish);
-    spec.limbFinish = catalogs.finishByName(effective.make, bow.limbFinish);
     return spec;
 }
 

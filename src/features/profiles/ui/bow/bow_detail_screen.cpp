@@ -163,23 +163,7 @@ void BowDetailScreen::rebuild()
             if (item.bowId == bow.id)
                 accessories << item;
 
-    BowSpec spec;
-    spec.stringColors = {bow.stringColors.begin(), bow.stringColors.end()};
-    spec.servingColor = bow.servingColor;
-    spec.cableColor = bow.cableColor;
-    spec.limbColor = bow.limbColor;
-    spec.servingColorTop = bow.servingColorTop;
-    spec.servingColorBottom = bow.servingColorBottom;
-    spec.accessories = AccessorySpec::fromGearList(modelGear);
-    spec.ataIn = effective.ataIn;
-    spec.braceIn = effective.braceIn;
-    spec.speedFps = effective.speedFps;
-    spec.sightRadiusIn = bow.sightRadiusIn;
-    spec.peepHeightIn = bow.peepHeightIn;
-    spec.make = effective.make;
-    spec.model = effective.model;
-    spec.finish = catalogs.finishByName(effective.make, bow.finish);
-    spec.limbFinish = catalogs.finishByName(effective.make, bow.limbFinish);
+    const BowSpec spec = bowPageSpec(bow, modelGear);
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     auto *viewer = new BowViewer(spec, (dark ? AppTheme::dark() : AppTheme::light()).scheme());
     viewer->setPanelHeight(340);
