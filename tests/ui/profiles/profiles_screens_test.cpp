@@ -583,3 +583,30 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
     guide.tapRow(profiles::Dim::drawLength);
     EXPECT_EQ(services.profiles().bowById(bow.id)->drawLengthIn, 29);
 }
+
+TEST(ProfilesForms, AFailedWriteKeepsTheFormAndItsEntries)
+{
+    ProfileServices services;
+    ArcherFormOptions firstRun;
+    firstRun.firstRun = true;
+    ArcherForm archer(services.registry, firstRun);
+    BowForm bow(services.registry, std::nullopt);
+    bool closed = false;
+    QObject::connect(&bow, &BowForm::saved, [&closed] { closed = true; });
+    services.database->db().execute(QStringLiteral("DROP TABLE archers"));
+    services.database->db().execute(QStringLiteral("DROP TABLE bows"));
+
+    archer.nameField()->setText(QStringLiteral("Robin"));
+    archer.setStyleValue(QStringLiteral("Compound"));
+    archer._save();
+    EXPECT_FALSE(archer.saving());
+    EXPECT_TRUE(archer.actions()->saveButton()->isEnabled());
+    EXPECT_EQ(archer.problem()->message(), QStringLiteral("Couldn't save the profile. Try again."));
+    EXPECT_EQ(archer.nameField()->text(), QStringLiteral("Robin"));
+
+    bow.nameField()->setText(QStringLiteral("Hunter"));
+    bow._save();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(bow.problem()->message(), QStringLiteral("Couldn't save. Try again."));
+    EXPECT_EQ(bow.nameField()->text(), QStringLiteral("Hunter"));
+}

@@ -36,11 +36,7 @@ std::optional<QVariant> openSheet(QWidget *context, const std::function<QWidget 
     options.showDragHandle = true;
     return showAdaptiveSheet(
         [&form](AdaptiveSheet &sheet) -> QWidget * {
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(form(sheet));
-            return scroll;
+            return scrolling(form(sheet));
         },
         context, options);
 }

@@ -1,6 +1,15 @@
 #include "features/profiles/ui/profile_widgets.h"
 
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "support/error_log.h"
+#include "support/service_registry.h"
+#include "widgets/form_controls.h"
+
 #include <QButtonGroup>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -86,6 +95,45 @@ QWidget *segmentRow(const QStringList &labels, int selected, const std::function
     if (groupOut)
         *groupOut = group;
     return row;
+}
+
+QWidget *scrolling(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void rebuildOnStoreChange(QWidget *owner, ServiceRegistry &services, std::function<void()> rebuild)
+{
+    auto queued = std::make_shared<bool>(false);
+    const auto queue = [owner, queued, rebuild] {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, owner, [queued, rebuild] {
+            *queued = false;
+            rebuild();
+        });
+    };
+    QObject::connect(&services.get<ArcherRepository>(), &Repository::changed, owner, queue);
+    QObject::connect(&services.get<ProfileRepository>(), &Repository::changed, owner, queue);
+}
+
+bool tryStore(const QString &context, FormProblem *problem, const std::function<void()> &write)
+{
+    QPointer<FormProblem> shown(problem);
+    try {
+        write();
+        return true;
+    } catch (const std::exception &error) {
+        ErrorLog::record(context, error);
+        if (shown)
+            shown->setMessage(QStringLiteral("Couldn't save. Try again."));
+        return false;
+    }
 }
 
 std::optional<QDate> pickDate(QWidget *context, const QDate &first, const QDate &last, const QDate &initial)

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
+class FormProblem;
 class QButtonGroup;
+class ServiceRegistry;
 class QLabel;
 class QWidget;
 
@@ -44,6 +46,15 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
 // A row of checkable segments; `chosen` gets the index of a picked one.
 QWidget *segmentRow(const QStringList &labels, int selected, const std::function<void(int)> &chosen,
                     QButtonGroup **groupOut = nullptr, QWidget *parent = nullptr);
+
+// `content` in a frameless scroll area that resizes it.
+QWidget *scrolling(QWidget *content);
+// Runs `rebuild` once at the next turn of the event loop after any change of the
+// archer or profile store, for as long as `owner` lives.
+void rebuildOnStoreChange(QWidget *owner, ServiceRegistry &services, std::function<void()> rebuild);
+// Runs a store write; on failure logs it under `context`, shows "Couldn't save.
+// Try again." in `problem` (while that still exists) and returns false.
+bool tryStore(const QString &context, FormProblem *problem, const std::function<void()> &write);
 
 // A modal calendar from `first` to `last`; nothing when dismissed.
 std::optional<QDate> pickDate(QWidget *context, const QDate &first, const QDate &last, const QDate &initial);

@@ -101,20 +101,12 @@ BowDetailScreen::BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidge
     : QWidget(parent), _services(services), _bowId(bowId), _column(new QVBoxLayout(this))
 {
     _column->setContentsMargins(0, 0, 0, 0);
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, &BowDetailScreen::rebuild);
-    };
-    connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
-    connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
+    rebuildOnStoreChange(this, services, [this] { rebuild(); });
     rebuild();
 }
 
 void BowDetailScreen::rebuild()
 {
-    _queued = false;
     if (_body) {
         _body->hide();
         _body->deleteLater();
@@ -261,12 +253,8 @@ void BowDetailScreen::rebuild()
     column->addWidget(new CollapsibleSection(QStringLiteral("Saved tapes"), tapeCount, tapes));
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    _body = scroll;
-    _column->addWidget(scroll);
+    _body = scrolling(page);
+    _column->addWidget(_body);
 }
 
 QWidget *BowDetailScreen::colorRows(const BowProfile &bow)

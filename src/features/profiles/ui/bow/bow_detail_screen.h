@@ -23,5 +23,4 @@ private:
     qint64 _bowId;
     QVBoxLayout *_column;
     QWidget *_body = nullptr;
-    bool _queued = false;
 };

@@ -96,14 +96,7 @@ MeasurementGuideScreen::MeasurementGuideScreen(ServiceRegistry &services, qint64
     : QWidget(parent), _services(services), _bowId(bowId), _column(new QVBoxLayout(this))
 {
     _column->setContentsMargins(0, 0, 0, 0);
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, &MeasurementGuideScreen::rebuild);
-    };
-    connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
-    connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
+    rebuildOnStoreChange(this, services, [this] { rebuild(); });
     rebuild();
 }
 
@@ -119,7 +112,6 @@ void MeasurementGuideScreen::tapRow(Dim dim)
 
 void MeasurementGuideScreen::rebuild()
 {
-    _queued = false;
     if (_body) {
         _body->hide();
         _body->deleteLater();
@@ -181,12 +173,8 @@ void MeasurementGuideScreen::rebuild()
         column->addWidget(card);
     }
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    _body = scroll;
-    _column->addWidget(scroll);
+    _body = scrolling(page);
+    _column->addWidget(_body);
 }
 
 void MeasurementGuideScreen::_edit(Dim dim)

@@ -31,7 +31,6 @@ private:
     std::optional<profiles::Dim> _selected;
     QVBoxLayout *_column;
     QWidget *_body = nullptr;
-    bool _queued = false;
 };
 
 // The entry dialog's check: nothing when `text` is a value the measurement accepts.

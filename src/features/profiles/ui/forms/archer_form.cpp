@@ -457,11 +457,7 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
             options.archer = archer;
             options.allowDelete = archer.has_value();
             options.onSaved = [&sheet](const ArcherProfile &) { sheet.closeWith(QVariant(true)); };
-            auto *scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(new ArcherForm(services, options));
-            return scroll;
+            return scrolling(new ArcherForm(services, options));
         },
         context, sheetOptions);
 }

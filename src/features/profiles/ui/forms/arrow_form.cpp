@@ -368,29 +368,16 @@ void ArrowForm::_save()
     arrow.vaneCount = _vaneCount;
     arrow.components = withVaneStyle(_components, _vaneStyleKey);
     QPointer<ArrowForm> self(this);
-    try {
-        _services.get<ProfileRepository>().saveArrow(arrow);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Save arrow"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { _services.get<ProfileRepository>().saveArrow(arrow); })
+        && self)
         emit saved();
 }
 
 void ArrowForm::remove()
 {
     QPointer<ArrowForm> self(this);
-    try {
-        _services.get<ProfileRepository>().deleteArrow(*_arrow->id);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Delete arrow"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    if (tryStore(QStringLiteral("Delete arrow"), _problem,
+                 [this] { _services.get<ProfileRepository>().deleteArrow(*_arrow->id); })
+        && self)
         emit deleted();
 }

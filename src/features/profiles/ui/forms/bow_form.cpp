@@ -162,7 +162,7 @@ void BowForm::_save()
     bow.catalogId = _catalogId;
     QPointer<BowForm> self(this);
     BowProfile stored;
-    try {
+    const bool ok = tryStore(QStringLiteral("Save bow"), _problem, [&] {
         // The colours, photo and finishes as the store holds them now, not as the form opened.
         if (_bow && _bow->id)
             if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bow->id)) {
@@ -176,27 +176,15 @@ void BowForm::_save()
                 bow.limbFinish = stored->limbFinish;
             }
         stored = _services.get<ProfileRepository>().saveBow(bow);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Save bow"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    });
+    if (ok && self)
         emit saved(stored);
 }
 
 void BowForm::remove()
 {
     QPointer<BowForm> self(this);
-    try {
-        _services.get<ProfileRepository>().deleteBow(*_bow->id);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Delete bow"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    if (tryStore(QStringLiteral("Delete bow"), _problem, [this] { _services.get<ProfileRepository>().deleteBow(*_bow->id); })
+        && self)
         emit deleted();
 }

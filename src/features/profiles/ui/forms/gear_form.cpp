@@ -169,28 +169,16 @@ void GearForm::_save()
     item.costUsd = std::max(0.0, item.costUsd);
     item.icon = storedGearIcon(_category, _icon);
     QPointer<GearForm> self(this);
-    try {
-        _services.get<ArcherRepository>().saveGear(item);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Save gear"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    if (tryStore(QStringLiteral("Save gear"), _problem, [&] { _services.get<ArcherRepository>().saveGear(item); }) && self)
         emit done();
 }
 
 void GearForm::remove()
 {
-    try {
-        _services.get<ArcherRepository>().deleteGear(*_item->id);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Delete gear"), error);
-        _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    emit done();
+    QPointer<GearForm> self(this);
+    if (tryStore(QStringLiteral("Delete gear"), _problem, [this] { _services.get<ArcherRepository>().deleteGear(*_item->id); })
+        && self)
+        emit done();
 }
 
 FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::optional<RosterFriend> partner,
@@ -213,14 +201,11 @@ FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::opt
     actions.onSave = [this] { _save(); };
     if (_partner && _partner->id) {
         actions.onDelete = [this] {
-            try {
-                _services.get<ArcherRepository>().deleteRosterFriend(*_partner->id);
-            } catch (const std::exception &error) {
-                ErrorLog::record(QStringLiteral("Delete partner"), error);
-                _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-                return;
-            }
-            emit done();
+            QPointer<FriendForm> self(this);
+            if (tryStore(QStringLiteral("Delete partner"), _problem,
+                         [this] { _services.get<ArcherRepository>().deleteRosterFriend(*_partner->id); })
+                && self)
+                emit done();
         };
         actions.deleteTitle = QStringLiteral("Remove ") + _partner->name + QStringLiteral("?");
         actions.deleteMessage = QStringLiteral("They'll no longer show up when picking archers for a new round.");
@@ -237,14 +222,8 @@ void FriendForm::_save()
     partner.name = _name->text().trimmed();
     partner.photo = _photo->photo();
     QPointer<FriendForm> self(this);
-    try {
-        _services.get<ArcherRepository>().saveRosterFriend(partner);
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Save partner"), error);
-        if (self)
-            _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return;
-    }
-    if (self)
+    if (tryStore(QStringLiteral("Save partner"), _problem,
+                 [&] { _services.get<ArcherRepository>().saveRosterFriend(partner); })
+        && self)
         emit done();
 }
