@@ -1,5 +1,6 @@
 // Scoring an arrow and hydrating the round store with five years of rounds:
-// 1,000 rounds of 3 archers and 60 arrows each, in a database file.
+// 1,000 rounds of 3 archers and 60 arrows each, in a database file. The environment
+// variable QUIVORA_BENCH_ROUNDS sets another count (e.g. 8000).
 #include "data/app_database.h"
 #include "data/shoot_repository.h"
 
@@ -11,7 +12,11 @@
 
 namespace {
 
-constexpr int storedRounds = 1000;
+const int storedRounds = [] {
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("QUIVORA_BENCH_ROUNDS", &ok);
+    return ok && count > 0 ? count : 1000;
+}();
 constexpr int archersPerRound = 3;
 constexpr int endsPerRound = 10;
 constexpr int arrowsPerEnd = 6;

@@ -11,6 +11,7 @@
 #include "data/chrono_reading_repository.h"
 #include "data/coaching_log_repository.h"
 #include "data/course_repository.h"
+#include "data/database_lock.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
 #include "data/match_repository.h"
@@ -32,6 +33,7 @@
 #include "widgets/page_builders.h"
 
 #include <QLocale>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -171,6 +173,14 @@ int runQuivora(int argc, char **argv)
 {
     prepareWindowing();
     QuivoraApplication app(argc, argv);
+
+    // A second copy leaves the database alone and says why it did not start.
+    const std::unique_ptr<DatabaseLock> lock = DatabaseLock::acquire(AppDatabase::defaultPath());
+    if (!lock) {
+        std::fprintf(stderr, "%s\n", DatabaseLock::alreadyRunningText);
+        QMessageBox::information(nullptr, QStringLiteral("Quivora"), QString::fromLatin1(DatabaseLock::alreadyRunningText));
+        return 1;
+    }
 
     AppServices services;
     try {

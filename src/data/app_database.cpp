@@ -1,12 +1,18 @@
 #include "data/app_database.h"
 
+#include "support/error_log.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <array>
 
-AppDatabase::AppDatabase(std::unique_ptr<SqlConnection> connection) : _db(std::move(connection)) {}
+AppDatabase::AppDatabase(std::unique_ptr<SqlConnection> connection) : _db(std::move(connection))
+{
+    _db->discardChanges();
+    _db->setCommitListener([this](const QStringList &tables) { emit tablesChanged(tables); });
+}
 
 QString AppDatabase::supportDirectory()
 {
@@ -29,25 +35,50 @@ std::unique_ptr<AppDatabase> AppDatabase::open()
 std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &path)
 {
     auto connection = std::make_unique<SqlConnection>(path);
+    SqlConnection &db = *connection;
     // Configure on every open, before anything else.
-    connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-
-    const int version = connection->userVersion();
-    // A file from a later program version (version above ours) is used as it is:
-    // stamping it down would make that version re-run its own upgrades.
-    if (version < schemaVersion) {
-        SqlConnection &db = *connection;
-        db.transaction(
-            [&] {
-                if (version == 0)
-                    _createSchema(db);
-                else
-                    _upgradeSchema(db, version, schemaVersion);
-                db.setUserVersion(schemaVersion);
-            },
-            /*exclusive=*/true);
+    db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString journal = db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString().toLower();
+    if (journal != QLatin1String("wal") && journal != QLatin1String("memory")) {
+        // Some file systems cannot share WAL memory; the file still works with its
+        // rollback journal, only readers elsewhere can then hold up a save.
+        ErrorLog::record(QStringLiteral("Open database"),
+                         QStringLiteral("Journal mode stays \"%1\" instead of WAL").arg(journal));
     }
+    db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+
+    // The version is read inside the exclusive transaction: a second program opening
+    // the same new file at once waits here and then finds the schema built.
+    db.transaction(
+        [&] {
+            const int version = db.userVersion();
+            // A file from a later program version (version above ours) is used as it is:
+            // stamping it down would make that version re-run its own upgrades.
+            if (version > schemaVersion)
+                return;
+            if (version == 0)
+                _createSchema(db);
+            else if (version < schemaVersion)
+                _upgradeSchema(db, version, schemaVersion);
+            ensureIndexes(db);
+            if (version < schemaVersion)
+                db.setUserVersion(schemaVersion);
+        },
+        /*exclusive=*/true);
     return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(connection)));
+}
+
+void AppDatabase::ensureIndexes(SqlConnection &db)
+{
+    static constexpr const char *parentColumns[][2] = {
+        {"round_archers", "round_id"},   {"course_targets", "course_id"}, {"sight_tapes", "bow_id"},
+        {"gear", "bow_id"},              {"tuning_sessions", "bow_id"},   {"reminders", "bow_id"},
+        {"sight_marks", "bow_id"},       {"chrono_readings", "bow_id"},
+    };
+    for (const auto &[table, column] : parentColumns) {
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)")
+                       .arg(QLatin1String(table), QLatin1String(column)));
+    }
 }
 
 QString AppDatabase::newUuid()

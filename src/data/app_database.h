@@ -2,6 +2,7 @@
 
 #include "data/sql_connection.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -10,8 +11,14 @@
 // The program's one connection to its local SQLite file "quivora.db": opens and
 // builds or upgrades the schema, makes row identifiers and keeps the key/value
 // `settings` table. Repositories run their SQL on `db()`.
-class AppDatabase
+//
+// The file runs in WAL mode with full syncs: readers elsewhere (a backup tool, a
+// database browser) never block a save, and writers wait for each other up to
+// SqlConnection::busyTimeoutMs. After every commit `tablesChanged` names the tables
+// the commit changed, so every store holding one of them can reload.
+class AppDatabase : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr int schemaVersion = 45;
     static constexpr const char *fileName = "quivora.db";
@@ -32,6 +39,14 @@ public:
 
     std::optional<QString> getSetting(const QString &key);
     void setSetting(const QString &key, const QString &value);
+
+    // The indexes on parent columns that every write and load relies on; created at
+    // each open (inside its transaction) so older files get them without a new version.
+    static void ensureIndexes(SqlConnection &db);
+
+signals:
+    // After a commit: the tables whose rows it inserted, changed or deleted (sorted).
+    void tablesChanged(const QStringList &tables);
 
 private:
     explicit AppDatabase(std::unique_ptr<SqlConnection> connection);

@@ -31,6 +31,7 @@ QList<Model> ofArcher(const QList<Model> &list, qint64 archerId)
 ArcherRepository::ArcherRepository(AppDatabase &db, const Clock &clock, QObject *parent)
     : Repository(db, clock, parent)
 {
+    watch({archersTable, gearTable, rosterTable, componentsTable, clubsTable});
 }
 
 std::optional<ArcherProfile> ArcherRepository::active() const
@@ -132,9 +133,9 @@ ArcherProfile ArcherRepository::save(const ArcherProfile &profile)
 
 void ArcherRepository::setActive(qint64 archerId)
 {
+    database().setSetting(activeKey(), QString::number(archerId)); // throws before anything changed
     _activeId = archerId;
     notify();
-    database().setSetting(activeKey(), QString::number(archerId));
 }
 
 void ArcherRepository::remove(qint64 archerId)

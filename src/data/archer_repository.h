@@ -44,7 +44,8 @@ public:
     void load() override;
     // Returns the profile with its new id when it was inserted. The first archer becomes active.
     ArcherProfile save(const ArcherProfile &profile);
-    // Changes the active archer and notifies, without a reload.
+    // Stores and then changes the active archer and notifies, without a reload. A failed
+    // write throws and leaves the active archer as it was.
     void setActive(qint64 archerId);
     // Deletes the archer with its gear, partners, coaching log and preferred clubs,
     // removes its custom components and leaves its bows and arrows to nobody.

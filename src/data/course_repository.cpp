@@ -1,5 +1,6 @@
 #include "data/course_repository.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -14,21 +15,24 @@ std::vector<Repository::ChildLink> CourseRepository::targetLinks()
     return {{targetsTable, QStringLiteral("course_id")}};
 }
 
-QList<CourseTarget> CourseRepository::readTargets(qint64 courseId) const
-{
-    return readRows<CourseTarget>(targetsTable,
-                                  QStringLiteral("SELECT * FROM course_targets WHERE course_id = ? "
-                                                 "AND deleted_at IS NULL ORDER BY position ASC"),
-                                  {courseId}, &CourseTarget::fromRow);
-}
-
 void CourseRepository::load()
 {
     QList<Course> courses = readRows<Course>(
         coursesTable, QStringLiteral("SELECT * FROM courses WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE ASC"),
         {}, &Course::fromRow);
+    // Every live target of a live course in one query, by course and position.
+    QHash<qint64, QList<CourseTarget>> targets;
+    readRows<CourseTarget>(targetsTable,
+                           QStringLiteral("SELECT t.* FROM course_targets t JOIN courses c ON c.id = t.course_id "
+                                          "WHERE t.deleted_at IS NULL AND c.deleted_at IS NULL "
+                                          "ORDER BY t.course_id, t.position ASC"),
+                           {}, [&](const SqlRow &row) {
+                               CourseTarget target = CourseTarget::fromRow(row);
+                               targets[RowReader(row).integer(QStringLiteral("course_id"))].append(target);
+                               return target;
+                           });
     for (Course &course : courses)
-        course.targets = readTargets(*course.id);
+        course.targets = targets.value(*course.id);
     _courses = std::move(courses);
     notify();
 }

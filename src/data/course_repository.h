@@ -9,7 +9,11 @@ class CourseRepository : public Repository
 {
     Q_OBJECT
 public:
-    using Repository::Repository;
+    explicit CourseRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr)
+        : Repository(db, clock, parent)
+    {
+        watch({QStringLiteral("courses"), QStringLiteral("course_targets")});
+    }
 
     void load() override;
 
@@ -29,7 +33,6 @@ public:
 
 private:
     static std::vector<ChildLink> targetLinks();
-    QList<CourseTarget> readTargets(qint64 courseId) const;
     void saveTargets(qint64 courseId, const QList<CourseTarget> &targets);
 
     QList<Course> _courses;

@@ -27,6 +27,7 @@ protected:
         : Repository(db, clock, parent), _table(std::move(table)), _order(std::move(order)), _limit(limit)
     {
         SqlConnection::checkIdentifier(_table);
+        watch({_table});
     }
 
     // Inserts the entry with a fresh uuid, then reloads; returns the new row id.

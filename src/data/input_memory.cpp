@@ -1,6 +1,7 @@
 #include "data/input_memory.h"
 
 #include "data/app_database.h"
+#include "support/error_log.h"
 
 #include <algorithm>
 
@@ -23,16 +24,20 @@ InputMemory &InputMemory::instance()
 
 void InputMemory::setScheduler(TimerScheduler *scheduler)
 {
-    for (const auto &[field, id] : _pending)
-        _scheduler->cancel(id);
+    for (const auto &[field, id] : _pending) {
+        if (id != noTimer)
+            _scheduler->cancel(id);
+    }
     _pending.clear();
     _scheduler = scheduler ? scheduler : _ownScheduler.get();
 }
 
 void InputMemory::init(AppDatabase *database)
 {
-    for (const auto &[field, id] : _pending)
-        _scheduler->cancel(id);
+    for (const auto &[field, id] : _pending) {
+        if (id != noTimer)
+            _scheduler->cancel(id);
+    }
     _pending.clear();
     _database = database;
     _values.clear();
@@ -67,12 +72,14 @@ void InputMemory::set(const QString &field, const QString &text)
         return;
     const auto pending = std::find_if(_pending.begin(), _pending.end(), [&](const auto &p) { return p.first == field; });
     if (pending != _pending.end()) {
-        _scheduler->cancel(pending->second);
+        if (pending->second != noTimer)
+            _scheduler->cancel(pending->second);
         _pending.erase(pending);
     }
     const TimerScheduler::Id id = _scheduler->schedule(debounceMs, [this, field] {
         std::erase_if(_pending, [&](const auto &p) { return p.first == field; });
-        write(field);
+        if (!write(field))
+            _pending.emplace_back(field, noTimer); // tried again by the next flush
     });
     _pending.emplace_back(field, id);
 }
@@ -81,20 +88,25 @@ void InputMemory::flush()
 {
     const auto pending = std::exchange(_pending, {});
     for (const auto &[field, id] : pending) {
-        _scheduler->cancel(id);
-        write(field);
+        if (id != noTimer)
+            _scheduler->cancel(id);
+        if (!write(field))
+            _pending.emplace_back(field, noTimer);
     }
 }
 
-void InputMemory::write(const QString &field)
+bool InputMemory::write(const QString &field)
 {
     const auto it = _values.constFind(field);
     if (!_database || it == _values.constEnd())
-        return;
+        return true;
     try {
         _database->setSetting(keyPrefix + field, *it);
-    } catch (const std::exception &) {
-        // The value stays remembered for this process; the next change writes again.
+        return true;
+    } catch (const std::exception &error) {
+        // The value stays remembered and pending: the next flush writes it again.
+        ErrorLog::record(QStringLiteral("Remember input"), error);
+        return false;
     }
 }
 

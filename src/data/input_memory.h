@@ -54,7 +54,8 @@ public:
         set(field, nameOf(value));
     }
 
-    // Writes every pending field at once, in the order the fields were changed.
+    // Writes every pending field at once, in the order the fields were changed; a field
+    // whose write fails stays pending for the next flush.
     void flush();
 
     // Tests hand in a scheduler they drive; nullptr restores the real one.
@@ -62,7 +63,10 @@ public:
 
 private:
     InputMemory();
-    void write(const QString &field);
+    // False when the database refused it.
+    bool write(const QString &field);
+    // The timer id of a pending field whose write failed: no timer, the next flush retries.
+    static constexpr TimerScheduler::Id noTimer = 0;
 
     AppDatabase *_database = nullptr;
     QHash<QString, QString> _values;

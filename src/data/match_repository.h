@@ -9,7 +9,11 @@ class MatchRepository : public Repository
 {
     Q_OBJECT
 public:
-    using Repository::Repository;
+    explicit MatchRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr)
+        : Repository(db, clock, parent)
+    {
+        watch({QStringLiteral("match_results")});
+    }
 
     // Reads every match, newest start first. A row that cannot be decoded, or whose
     // match fails its range checks, is left out and logged; it stays in the table.

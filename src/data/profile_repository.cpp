@@ -27,8 +27,9 @@ std::optional<Model> findById(const QList<Model> &list, std::optional<qint64> id
 ProfileRepository::ProfileRepository(AppDatabase &db, ArcherRepository &archers, const Clock &clock, QObject *parent)
     : Repository(db, clock, parent), _archers(archers)
 {
-    _connections << connect(&archers, &ArcherRepository::changed, this, &ProfileRepository::onArcherChanged)
-                 << connect(&archers, &ArcherRepository::archerRemoved, this, &ProfileRepository::load);
+    // Deleting an archer unlinks its bows and arrows: that commit reloads this store.
+    watch({bowsTable, arrowsTable, tapesTable});
+    _connections << connect(&archers, &ArcherRepository::changed, this, &ProfileRepository::onArcherChanged);
 }
 
 void ProfileRepository::dispose()
@@ -168,6 +169,8 @@ void ProfileRepository::deleteBow(qint64 bowId)
                     {QStringLiteral("sight_marks"), bowColumn},
                     {QStringLiteral("chrono_readings"), bowColumn}});
         unlink(QStringLiteral("gear"), bowColumn, bowId, stamp);
+        // No archer keeps a deleted bow as the one it shoots.
+        unlink(QStringLiteral("archers"), QStringLiteral("active_bow_id"), bowId, stamp);
     });
 }
 
@@ -177,11 +180,11 @@ void ProfileRepository::deleteArrow(qint64 arrowId)
         const qint64 stamp = softDelete(arrowsTable, arrowId);
         unlink(tapesTable, QStringLiteral("arrow_id"), arrowId, stamp);
         unlink(QStringLiteral("chrono_readings"), QStringLiteral("arrow_id"), arrowId, stamp);
+        unlink(QStringLiteral("archers"), QStringLiteral("active_arrow_id"), arrowId, stamp);
     });
 }
 
 void ProfileRepository::deleteTape(qint64 tapeId)
 {
-    softDelete(tapesTable, tapeId);
-    load();
+    write([&] { softDelete(tapesTable, tapeId); });
 }

@@ -36,9 +36,11 @@ public:
     ArrowProfile saveArrow(const ArrowProfile &arrow);
     void saveTape(const SightTape &tape);
     // Deletes the bow with its tapes, reminders, tuning sessions, sight marks and
-    // chronograph readings; its gear stays, on no bow.
+    // chronograph readings; its gear stays, on no bow, and no archer keeps it as the
+    // active bow.
     void deleteBow(qint64 bowId);
-    // Deletes the arrow set-up; tapes and chronograph readings that named it stay.
+    // Deletes the arrow set-up; tapes and chronograph readings that named it stay, on
+    // no arrow, and no archer keeps it as the active arrow set-up.
     void deleteArrow(qint64 arrowId);
     void deleteTape(qint64 tapeId);
     // Stops listening to the archer store.

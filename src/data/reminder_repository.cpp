@@ -18,6 +18,7 @@ void sortByDue(QList<MaintenanceReminder> &list)
 ReminderRepository::ReminderRepository(AppDatabase &db, const Clock &clock, QObject *parent)
     : Repository(db, clock, parent)
 {
+    watch({table});
 }
 
 QList<MaintenanceReminder> ReminderRepository::upcoming(int days) const

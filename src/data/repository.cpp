@@ -2,6 +2,8 @@
 
 #include "support/error_log.h"
 
+#include <algorithm>
+
 Repository::Repository(AppDatabase &db, const Clock &clock, QObject *parent)
     : QObject(parent), _db(db), _clock(clock)
 {
@@ -19,13 +21,45 @@ void Repository::HeldClock::release()
         _held = QDateTime();
 }
 
+void Repository::transact(const std::function<void()> &work)
+{
+    const OneNow now(*this);
+    ++_ownWrites;
+    try {
+        _raw().transaction(work);
+    } catch (...) {
+        --_ownWrites;
+        throw;
+    }
+    --_ownWrites;
+}
+
 void Repository::write(const std::function<void()> &work)
 {
-    {
-        const OneNow now(*this);
-        _raw().transaction(work);
-    }
+    transact(work);
     load();
+}
+
+void Repository::watch(const QStringList &tables)
+{
+    _watched = tables;
+    if (!_watching)
+        _watching = connect(&_db, &AppDatabase::tablesChanged, this, &Repository::onTablesChanged);
+}
+
+void Repository::onTablesChanged(const QStringList &tables)
+{
+    if (_ownWrites > 0)
+        return;
+    const bool mine = std::any_of(tables.begin(), tables.end(), [&](const QString &t) { return _watched.contains(t); });
+    if (!mine)
+        return;
+    // Another writer's commit: it succeeded, so a failing reload must not look like its failure.
+    try {
+        load();
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Reload ") + _watched.join(QStringLiteral(", ")), error);
+    }
 }
 
 qint64 Repository::insertMirrored(const QString &table, SqlRow row, bool hasCreatedAt)
@@ -44,21 +78,65 @@ qint64 Repository::insertMirrored(const QString &table, SqlRow row, bool hasCrea
 
 void Repository::updateMirrored(const QString &table, SqlRow row, qint64 id)
 {
+    SqlConnection::checkIdentifier(table);
     row.remove(QStringLiteral("id"));
     row.remove(QStringLiteral("uuid"));
     row.remove(QStringLiteral("created_at"));
+    row.remove(QStringLiteral("deleted_at")); // only a delete or an undo changes it
+    const SqlRows stored = _raw().rawQuery(
+        QStringLiteral("SELECT * FROM %1 WHERE id = ? AND deleted_at IS NULL").arg(table), {id});
+    if (stored.empty())
+        throw StoreError::deleted(table, id);
+    const SqlRow &before = stored.front();
     const QVariant stamp = row.value(QStringLiteral("updated_at"));
-    if (!stamp.isValid() || stamp.isNull())
-        row.insert(QStringLiteral("updated_at"), nowMs());
-    _raw().update(table, row, QStringLiteral("id = ?"), {id});
+    const bool stamped = stamp.isValid() && !stamp.isNull();
+    if (!stamped || stamp.toLongLong() <= before.value(QStringLiteral("updated_at")).toLongLong()) {
+        const bool edited = std::any_of(row.keyValueBegin(), row.keyValueEnd(), [&](const auto &column) {
+            return column.first != QLatin1String("updated_at") && !sameValue(column.second, before.value(column.first));
+        });
+        if (edited || !stamped)
+            row.insert(QStringLiteral("updated_at"), nowMs());
+    }
+    const int changed = _raw().update(table, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
+    if (changed == 0)
+        throw StoreError::deleted(table, id);
+}
+
+bool Repository::sameValue(const QVariant &written, const QVariant &stored)
+{
+    if (written.isNull() || stored.isNull())
+        return written.isNull() == stored.isNull();
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+        return (written.typeId() == QMetaType::Double || written.typeId() == QMetaType::Float)
+                   ? written.toDouble() == stored.toDouble()
+                   : written.toLongLong() == stored.toLongLong();
+    case QMetaType::Double:
+        return written.toDouble() == stored.toDouble();
+    case QMetaType::QByteArray:
+        return written.toByteArray() == stored.toByteArray();
+    default:
+        return written.toString() == stored.toString();
+    }
 }
 
 qint64 Repository::softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children)
 {
     SqlConnection::checkIdentifier(table);
-    const qint64 stamp = nowMs();
-    _raw().transaction([&] {
-        _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE id = ?").arg(table),
+    qint64 stamp = nowMs();
+    transact([&] {
+        const SqlRows rows =
+            _raw().rawQuery(QStringLiteral("SELECT deleted_at FROM %1 WHERE id = ?").arg(table), {id});
+        if (rows.empty())
+            return; // nothing there to delete
+        const QVariant deletedAt = rows.front().value(QStringLiteral("deleted_at"));
+        if (!deletedAt.isNull()) {
+            // Deleted before: re-stamping it would split it from the children of that delete.
+            stamp = deletedAt.toLongLong();
+            return;
+        }
+        _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? "
+                                        "WHERE id = ? AND deleted_at IS NULL").arg(table),
                          {stamp, stamp, id});
         for (const ChildLink &child : children) {
             SqlConnection::checkIdentifier(child.table);
@@ -76,7 +154,7 @@ void Repository::restore(const QString &table, qint64 id, qint64 stamp, const st
 {
     SqlConnection::checkIdentifier(table);
     const qint64 now = nowMs();
-    _raw().transaction([&] {
+    transact([&] {
         _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = ? "
                                         "WHERE id = ? AND deleted_at = ?")
                              .arg(table),

@@ -15,9 +15,15 @@
 //
 // Writes go through `write`, which runs its statements in one transaction and
 // then calls `load`; `load` rebuilds the in-memory lists and calls `notify`.
-// A failing statement rolls the transaction back and propagates; then nothing is
-// reloaded and nothing notified. A row a model cannot read is skipped by `readRows`
-// and recorded in the error log under "Load <table>"; the rest of the load goes on.
+// A failing statement rolls the transaction back and propagates (a StoreError);
+// then nothing is reloaded and nothing notified. An edit or delete of a row that is
+// no longer live throws StoreError::Kind::Deleted. A row a model cannot read is
+// skipped by `readRows` and recorded in the error log under "Load <table>"; the rest
+// of the load goes on.
+//
+// A store names the tables it shows with `watch`: when any other writer (another
+// store's cascade, the sync engine) commits a change to one of them, the store
+// reloads and notifies once. Its own writes reload through `write` instead.
 class Repository : public QObject
 {
     Q_OBJECT
@@ -66,16 +72,25 @@ protected:
 
     // Runs `work` in one transaction with now taken once, then `load` (which notifies).
     void write(const std::function<void()> &work);
+    // The same transaction without the reload, for stores that refresh themselves.
+    void transact(const std::function<void()> &work);
+    // The tables this store shows: a commit by anyone else that changes one reloads it.
+    void watch(const QStringList &tables);
 
     // Inserts a row of a mirrored table: adds a fresh `uuid`, `created_at` (when the
     // table has one), `updated_at` (the row's own or now) and an empty `deleted_at`.
     // Returns the new id. Does not reload.
     qint64 insertMirrored(const QString &table, SqlRow row, bool hasCreatedAt = false);
-    // Updates the row `id`; `updated_at` is the row's own or now. `id`, `uuid` and
-    // `created_at` are never rewritten. Does not reload.
+    // Updates the live row `id`. `id`, `uuid`, `created_at` and `deleted_at` are never
+    // written. `updated_at` is the row's own, unless the row carries no stamp or one
+    // no newer than the stored one while its columns differ from the stored row: then
+    // now (an edit always gets the time of the change). Throws StoreError::Kind::Deleted
+    // when the row is deleted or gone. Does not reload.
     void updateMirrored(const QString &table, SqlRow row, qint64 id);
     // Soft-deletes the row and its live children with one stamp, in one
-    // transaction; returns the stamp (what an undo restores). Does not reload.
+    // transaction; returns the stamp (what an undo restores). A row deleted already
+    // is left as it is and its stamp returned; a row that does not exist changes
+    // nothing. Does not reload.
     qint64 softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children = {});
     // Undoes a soft delete: revives the row and exactly the children stamped `stamp`.
     void restore(const QString &table, qint64 id, qint64 stamp, const std::vector<ChildLink> &children = {});
@@ -101,6 +116,8 @@ protected:
         return models;
     }
 
+    // Whether a value about to be written equals the stored one (numbers by value).
+    static bool sameValue(const QVariant &written, const QVariant &stored);
     static void logUnreadableRow(const QString &table, const SqlRow &row, const std::exception &error);
 
 private:
@@ -120,6 +137,11 @@ private:
         int _depth = 0;
     };
 
+    void onTablesChanged(const QStringList &tables);
+
     AppDatabase &_db;
     HeldClock _clock;
+    QStringList _watched;
+    QMetaObject::Connection _watching;
+    int _ownWrites = 0;
 };

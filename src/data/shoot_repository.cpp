@@ -7,52 +7,34 @@ namespace {
 
 // Above this many rounds a write reloads everything instead of refreshing rounds one by one.
 constexpr int refreshLimit = 64;
-// Bound values per statement of the IN lists.
-constexpr int chunkSize = 500;
 
-QString placeholders(qsizetype count)
-{
-    QString text;
-    text.reserve(count * 2);
-    for (qsizetype i = 0; i < count; ++i)
-        text += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return text;
-}
+// The id list of an "IN (%1)": one bound JSON array, so every list length shares one
+// statement text (and one prepared statement).
+const QString idList = QStringLiteral("SELECT value FROM json_each(?)");
 
-QVariantList toArgs(const QList<qint64> &ids)
+QString jsonIds(const QList<qint64> &ids)
 {
-    QVariantList args;
-    args.reserve(ids.size());
-    for (qint64 id : ids)
-        args.append(id);
-    return args;
-}
-
-// Runs `sql`, whose "%1" is an IN list, over `ids` in chunks; `leading` and
-// `trailing` are bound before and after each chunk's ids.
-void forChunks(const QList<qint64> &ids, const QString &sql, const QVariantList &leading,
-               const QVariantList &trailing, const std::function<void(const QString &, const QVariantList &)> &run)
-{
-    for (qsizetype from = 0; from < ids.size(); from += chunkSize) {
-        const QList<qint64> chunk = ids.mid(from, chunkSize);
-        run(sql.arg(placeholders(chunk.size())), leading + toArgs(chunk) + trailing);
+    QString text = QStringLiteral("[");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(ids.at(i));
     }
+    return text + QLatin1Char(']');
 }
 
 QList<qint64> selectIds(SqlConnection &db, const QList<qint64> &ids, const QString &sql, const QVariantList &trailing)
 {
     QList<qint64> found;
-    forChunks(ids, sql, {}, trailing, [&](const QString &statement, const QVariantList &args) {
-        db.forEachRow(statement, args, [&](const QVariantList &values) { found.append(values.at(0).toLongLong()); });
-    });
+    db.forEachRow(sql.arg(idList), QVariantList{jsonIds(ids)} + trailing,
+                  [&](const QVariantList &values) { found.append(values.at(0).toLongLong()); });
     return found;
 }
 
 void updateIn(SqlConnection &db, const QList<qint64> &ids, const QString &sql, const QVariantList &leading,
               const QVariantList &trailing = {})
 {
-    forChunks(ids, sql, leading, trailing,
-              [&](const QString &statement, const QVariantList &args) { db.rawUpdate(statement, args); });
+    db.rawUpdate(sql.arg(idList), leading + QVariantList{jsonIds(ids)} + trailing);
 }
 
 // Checked access by column index to one visited row. Well-typed values are read
@@ -117,6 +99,8 @@ bool comesBefore(const ShootRound &a, const ShootRound &b)
 ShootRepository::ShootRepository(AppDatabase &db, const Clock &clock, QObject *parent)
     : Repository(db, clock, parent)
 {
+    watch({QStringLiteral("rounds"), QStringLiteral("round_archers"), QStringLiteral("round_scores"),
+           QStringLiteral("round_arrows")});
 }
 
 std::optional<ShootRound> ShootRepository::byId(qint64 roundId) const
@@ -148,11 +132,10 @@ QList<ShootRound> ShootRepository::hydrate(const QList<qint64> *only) const
     QString roundFilter, archerFilter, scoreFilter;
     QVariantList args;
     if (only) {
-        const QString in = placeholders(only->size());
-        roundFilter = QStringLiteral(" AND id IN (%1)").arg(in);
-        archerFilter = QStringLiteral(" AND round_id IN (%1)").arg(in);
-        scoreFilter = QStringLiteral(" AND round_archer_id IN (SELECT id FROM round_archers WHERE round_id IN (%1))").arg(in);
-        args = toArgs(*only);
+        roundFilter = QStringLiteral(" AND id IN (%1)").arg(idList);
+        archerFilter = QStringLiteral(" AND round_id IN (%1)").arg(idList);
+        scoreFilter = QStringLiteral(" AND round_archer_id IN (SELECT id FROM round_archers WHERE round_id IN (%1))").arg(idList);
+        args = {jsonIds(*only)};
     }
 
     // Shooters, grouped by round in position order.
@@ -293,7 +276,7 @@ void ShootRepository::refresh(const QList<qint64> &roundIds)
 
 void ShootRepository::writeRounds(const QList<qint64> &roundIds, const std::function<void()> &work)
 {
-    _raw().transaction(work);
+    transact(work);
     refresh(roundIds);
 }
 
@@ -309,7 +292,7 @@ std::optional<qint64> ShootRepository::roundOfArcher(qint64 roundArcherId) const
 
 void ShootRepository::writeForArcher(qint64 roundArcherId, const std::function<void()> &work)
 {
-    _raw().transaction(work);
+    transact(work);
     if (const auto roundId = roundOfArcher(roundArcherId))
         refresh({*roundId});
     else
@@ -331,7 +314,7 @@ ShootRound ShootRepository::createRound(const NewRound &spec)
     header.options = spec.options;
 
     qint64 roundId = 0;
-    _raw().transaction([&] {
+    transact([&] {
         SqlRow row = header.toRow();
         row.insert(QStringLiteral("updated_at"), now);
         roundId = insertMirrored(QStringLiteral("rounds"), row);
@@ -477,7 +460,7 @@ void ShootRepository::reopenRound(qint64 roundId)
 std::optional<DeletedRounds> ShootRepository::cascadeDelete(const std::function<QList<qint64>()> &findRounds)
 {
     std::optional<DeletedRounds> token;
-    _raw().transaction([&] {
+    transact([&] {
         const qint64 stamp = nowMs();
         const QList<qint64> roundIds = findRounds();
         if (roundIds.isEmpty())

@@ -14,7 +14,11 @@ class ShotHeartRateRepository : public Repository
 public:
     using Key = std::pair<qint64, qint64>; // (archer id, shot time in ms)
 
-    using Repository::Repository;
+    explicit ShotHeartRateRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr)
+        : Repository(db, clock, parent)
+    {
+        watch({QStringLiteral("shot_heart_rate")});
+    }
 
     // Rebuilds the map from every row.
     void load() override;

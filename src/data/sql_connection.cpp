@@ -46,10 +46,30 @@ QString conflictClause(ConflictAlgorithm conflict)
 
 } // namespace
 
-SqlException::SqlException(int code, const QString &message)
-    : std::runtime_error(message.toStdString()), _code(code)
+namespace {
+
+StoreError::Kind kindOf(int code)
 {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError::Kind::Busy;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_PERM:
+        return StoreError::Kind::Storage;
+    default:
+        return StoreError::Kind::Failed;
+    }
 }
+
+} // namespace
+
+SqlException::SqlException(int code, const QString &message) : StoreError(kindOf(code), message), _code(code) {}
 
 SqlConnection::SqlConnection(const QString &path) : _path(path)
 {
@@ -63,7 +83,25 @@ SqlConnection::SqlConnection(const QString &path) : _path(path)
         throw SqlException(rc, QStringLiteral("Cannot open database: ") + message);
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, 2000);
+    sqlite3_busy_timeout(_db, busyTimeoutMs);
+    sqlite3_update_hook(_db, &SqlConnection::onRowChanged, this);
+}
+
+void SqlConnection::onRowChanged(void *self, int, const char *database, const char *table, qint64)
+{
+    if (qstrcmp(database, "main") == 0)
+        static_cast<SqlConnection *>(self)->_changedTables.insert(QString::fromUtf8(table));
+}
+
+void SqlConnection::afterStatement()
+{
+    if (_transactionDepth > 0 || !sqlite3_get_autocommit(_db) || _changedTables.isEmpty())
+        return;
+    QStringList tables(_changedTables.cbegin(), _changedTables.cend());
+    _changedTables.clear();
+    tables.sort();
+    if (_commitListener)
+        _commitListener(tables);
 }
 
 SqlConnection::~SqlConnection()
@@ -89,6 +127,18 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql)
 {
     if (sqlite3_stmt *cached = _statements.value(sql))
         return cached;
+    if (_statements.size() >= statementCacheLimit) {
+        // Texts built per call (lists of different lengths) must not pile up: drop
+        // every statement that is not running right now.
+        for (auto it = _statements.begin(); it != _statements.end();) {
+            if (sqlite3_stmt_busy(it.value())) {
+                ++it;
+            } else {
+                sqlite3_finalize(it.value());
+                it = _statements.erase(it);
+            }
+        }
+    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
@@ -152,21 +202,32 @@ void SqlConnection::execute(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(_db));
         sqlite3_free(error);
+        if (_transactionDepth == 0 && sqlite3_get_autocommit(_db))
+            _changedTables.clear();
         throw SqlException(rc, QStringLiteral("Execute failed: ") + message);
     }
+    afterStatement();
 }
 
 int SqlConnection::rawUpdate(const QString &sql, const QVariantList &args)
 {
-    sqlite3_stmt *stmt = prepare(sql);
-    StatementReset reset{stmt};
-    bind(stmt, args);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    int changed = 0;
+    {
+        sqlite3_stmt *stmt = prepare(sql);
+        StatementReset reset{stmt};
+        bind(stmt, args);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            if (_transactionDepth == 0 && sqlite3_get_autocommit(_db))
+                _changedTables.clear();
+            fail(rc, QStringLiteral("Update failed"));
+        }
+        changed = sqlite3_changes(_db);
     }
-    if (rc != SQLITE_DONE)
-        fail(rc, QStringLiteral("Update failed"));
-    return sqlite3_changes(_db);
+    afterStatement(); // the statement is reset: listeners may run anything
+    return changed;
 }
 
 void SqlConnection::forEachRow(const QString &sql, const QVariantList &args,
@@ -312,16 +373,20 @@ void SqlConnection::transaction(const std::function<void()> &work, bool exclusiv
         execute(QStringLiteral("RELEASE ") + savepoint);
         return;
     }
-    execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN"));
+    // IMMEDIATE takes the write lock at the start (waiting for it up to the busy timeout),
+    // so a reader elsewhere cannot make the commit fail after the work is done.
+    _changedTables.clear();
+    execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
     _transactionDepth = 1;
     try {
         work();
-        execute(QStringLiteral("COMMIT"));
         _transactionDepth = 0;
+        execute(QStringLiteral("COMMIT"));
     } catch (...) {
         _transactionDepth = 0;
         if (!sqlite3_get_autocommit(_db))
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _changedTables.clear();
         throw;
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/store_error.h"
+
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -18,8 +21,9 @@ struct sqlite3_stmt;
 using SqlRow = QVariantMap;
 using SqlRows = std::vector<SqlRow>;
 
-// Every failure of the SQLite layer. `code` is SQLite's extended result code.
-class SqlException : public std::runtime_error
+// Every failure of the SQLite layer. `code` is SQLite's extended result code; the
+// kind follows from it (busy and locked: Busy; full, read-only, I/O: Storage).
+class SqlException : public StoreError
 {
 public:
     SqlException(int code, const QString &message);
@@ -43,7 +47,12 @@ struct SqlQuery
 
 // A thin RAII wrapper over one SQLite connection. Values always travel as bound
 // parameters; table and column names must be plain identifiers and are checked.
-// Prepared statements are cached per SQL text.
+// Prepared statements are cached per SQL text, up to a bound.
+//
+// Writes begin with BEGIN IMMEDIATE, so a transaction either holds the write lock from
+// its start or waits (up to the busy timeout) for it; it never fails half way on a lock.
+// After every committed change (a top-level transaction or a statement outside one)
+// the commit listener gets the names of the tables that changed.
 class SqlConnection
 {
 public:
@@ -77,6 +86,15 @@ public:
     // Runs `work` inside a transaction: committed when it returns, rolled back when it throws
     // (the exception is passed on). A nested call runs as a savepoint of the outer one.
     void transaction(const std::function<void()> &work, bool exclusive = false);
+
+    static constexpr int busyTimeoutMs = 5000;
+    // Called after each commit that changed rows, with the changed tables (sorted).
+    void setCommitListener(std::function<void(const QStringList &)> listener) { _commitListener = std::move(listener); }
+    // Forgets the tables changed so far without telling anyone (e.g. the schema build).
+    void discardChanges() { _changedTables.clear(); }
+    // Prepared statements held at the moment (for tests and benchmarks).
+    int cachedStatements() const { return int(_statements.size()); }
+    static constexpr int statementCacheLimit = 200;
     bool inTransaction() const { return _transactionDepth > 0; }
 
     qint64 lastInsertRowId() const;
@@ -91,9 +109,14 @@ private:
     sqlite3_stmt *prepare(const QString &sql);
     void bind(sqlite3_stmt *stmt, const QVariantList &args);
     [[noreturn]] void fail(int code, const QString &context);
+    // After a statement outside a transaction, or a commit: tells the listener.
+    void afterStatement();
+    static void onRowChanged(void *self, int op, const char *database, const char *table, qint64 rowId);
 
     sqlite3 *_db = nullptr;
     QString _path;
     QHash<QString, sqlite3_stmt *> _statements;
     int _transactionDepth = 0;
+    QSet<QString> _changedTables;
+    std::function<void(const QStringList &)> _commitListener;
 };

@@ -57,7 +57,7 @@ bool TuningRepository::_pruneDuplicateOpen()
 void TuningRepository::stampDeleted(const QList<qint64> &ids)
 {
     const qint64 stamp = nowMs();
-    _raw().transaction([&] {
+    transact([&] {
         for (qint64 id : ids)
             _raw().rawUpdate(QStringLiteral("UPDATE tuning_sessions SET deleted_at = ?, updated_at = ? WHERE id = ?"),
                              {stamp, stamp, id});

@@ -10,7 +10,11 @@ class TuningRepository : public Repository
 {
     Q_OBJECT
 public:
-    using Repository::Repository;
+    explicit TuningRepository(AppDatabase &db, const Clock &clock = Clock::system(), QObject *parent = nullptr)
+        : Repository(db, clock, parent)
+    {
+        watch({QStringLiteral("tuning_sessions")});
+    }
 
     void load() override;
 

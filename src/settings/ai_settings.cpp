@@ -102,9 +102,11 @@ void AiSettings::setKey(const QString &key)
     std::optional<QString> value;
     if (!trimmed.isEmpty())
         value = trimmed;
+    // The secure storage first: a key that seemed removed must not come back next start.
+    if (!storeClaudeKey(value))
+        throw SecureStorageError("The secure storage did not take the change of the AI key");
     _keys[AiProvider::claude] = value;
     emit changed();
-    storeClaudeKey(value);
 }
 
 bool AiSettings::storeClaudeKey(const std::optional<QString> &key)

@@ -19,7 +19,8 @@ std::optional<AiProvider> aiProviderFromName(const QString &name);
 
 // The preferred AI provider and the user's own API keys. Keys live only in the
 // secure storage ("ai_provider", "ai_key_" + provider name), never in the
-// database, and never in a log. Storage errors never reach the caller.
+// database, and never in a log. Storage errors while loading stay inside; a key
+// change the storage refuses throws SecureStorageError and changes nothing.
 class AiSettings : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,9 @@ public:
     // Reads the provider and keys, then moves a key left in the settings table by
     // older versions into the secure storage. Notifies once.
     void load();
-    // Stores the `claude` key (trimmed; empty removes it). Notifies before writing.
+    // Stores the `claude` key (trimmed; empty removes it) in the secure storage, then
+    // keeps it and notifies. When the storage refuses, throws SecureStorageError and
+    // keeps the old key in memory, without notifying.
     void setKey(const QString &key);
     // The preferred provider with its key when one is stored, else ("included", "included").
     std::pair<AiProvider, QString> routeFor() const;

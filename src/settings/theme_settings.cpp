@@ -51,21 +51,21 @@ void ThemeSettings::load()
 
 void ThemeSettings::setMode(ThemeMode mode)
 {
+    _database.setSetting(modeKey, themeModeName(mode)); // a failure leaves everything as it was
     _mode = mode;
     emit changed();
-    _database.setSetting(modeKey, themeModeName(mode));
 }
 
 void ThemeSettings::setTapeStyle(const TapeStyle &style)
 {
+    _database.setSetting(tapeStyleKey, style.toJson());
     _tapeStyle = style;
     emit changed();
-    _database.setSetting(tapeStyleKey, style.toJson());
 }
 
 void ThemeSettings::setStartHereHidden()
 {
+    _database.setSetting(startHereKey, QStringLiteral("1"));
     _startHereHidden = true;
     emit changed();
-    _database.setSetting(startHereKey, QStringLiteral("1"));
 }

@@ -12,7 +12,7 @@ QString themeModeName(ThemeMode mode);
 
 // The change-notifying store of the display preferences in the `settings` table:
 // the theme mode, the sight tape's style and whether the tools list's "Start here"
-// card is hidden. Every setter notifies before it writes, so the display changes at once.
+// card is hidden. Every setter writes first and then notifies; a failed write throws and changes nothing.
 class ThemeSettings : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,11 @@ struct ScrubRule
     QString replacement;
 };
 
+// A secret's name and what joins it to its value (groups 1 and 2), case-insensitive.
+const QString namedSecret = QStringLiteral(
+    "(?i)(?<![A-Za-z0-9])((?:x-)?api[_-]?key|apikey|key|access[_-]?token|refresh[_-]?token|id[_-]?token|token|"
+    "secret|password|passwd|pwd)([\"']?\\s*[:=]\\s*)");
+
 const std::vector<ScrubRule> &scrubRules()
 {
     using RE = QRegularExpression;
@@ -36,11 +41,16 @@ const std::vector<ScrubRule> &scrubRules()
         {RE(QStringLiteral("\\b(?:sk|pk|rk)-[A-Za-z0-9_-]{16,}")), redacted},
         {RE(QStringLiteral("\\bAIza[0-9A-Za-z_-]{30,}")), redacted},
         {RE(QStringLiteral("\\bxai-[A-Za-z0-9_-]{16,}")), redacted},
-        // "apikey=...", "api_key: ...", "token=..." and the like, in URLs, JSON and headers.
-        {RE(QStringLiteral("\\b((?:x-)?api[_-]?key|apikey|access[_-]?token|refresh[_-]?token|id[_-]?token|"
-                           "token|secret|password)(\"?\\s*[:=]\\s*\"?)[^\\s\"'&,;}]+"),
-            RE::CaseInsensitiveOption),
-         QStringLiteral("\\1\\2") + redacted},
+        // Other schemes of an Authorization header ("Basic <base64>", "Digest ..."): the rest of the line.
+        {RE(QStringLiteral("\\b(Authorization\\s*:\\s*+)(?!Bearer\\s)[^\\r\\n]+"), RE::CaseInsensitiveOption),
+         QStringLiteral("\\1") + redacted},
+        {RE(QStringLiteral("\\bBasic\\s+[A-Za-z0-9+/]{8,}=*")), QStringLiteral("Basic ") + redacted},
+        // "apikey=...", "client_secret: ...", "key=..." and the like, in URLs, JSON and headers. The
+        // name may follow "_" or "-" (no word boundary there). A quoted value is redacted to its
+        // closing quote, any other to the end of the query value or of the line.
+        {RE(namedSecret + QStringLiteral("\"(?:\\\\.|[^\"\\\\\\r\\n])*\"?")), QStringLiteral("\\1\\2\"") + redacted + QStringLiteral("\"")},
+        {RE(namedSecret + QStringLiteral("'(?:\\\\.|[^'\\\\\\r\\n])*'?")), QStringLiteral("\\1\\2'") + redacted + QStringLiteral("'")},
+        {RE(namedSecret + QStringLiteral("(?![\"'\\s])[^&\\r\\n]+")), QStringLiteral("\\1\\2") + redacted},
         {RE(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}")), QStringLiteral("[email]")},
     };
     return rules;

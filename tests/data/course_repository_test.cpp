@@ -1,4 +1,5 @@
 #include "data/course_repository.h"
+#include "data/store_error.h"
 #include "store_test_db.h"
 
 namespace {
@@ -106,19 +107,23 @@ TEST_F(CourseStore, EditKeepsRowsOfKeptTargetsAndRetiresOnlyRemovedOnes)
     EXPECT_EQ(after[0].position, 1);
 }
 
-TEST_F(CourseStore, SavingWithNoTargetsRetiresThemAllAndRevivesACourseDeletedElsewhere)
+TEST_F(CourseStore, SavingACopyOfACourseDeletedElsewhereIsRefused)
 {
     Course saved = threeTargetCourse();
     // Deleted on another device: the row arrives with a stamp; this copy is still being edited.
     sql().rawUpdate(QStringLiteral("UPDATE courses SET deleted_at = 5 WHERE id = ?"), {*saved.id});
-    repo->load();
     ASSERT_TRUE(repo->courses().isEmpty());
 
     saved.targets.clear();
-    const auto reloaded = repo->save(saved);
-    ASSERT_TRUE(reloaded);
-    EXPECT_TRUE(reloaded->targets.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM course_targets WHERE deleted_at IS NULL")).toInt(), 0);
+    try {
+        repo->save(saved);
+        ADD_FAILURE() << "the save went through";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Deleted);
+    }
+    EXPECT_TRUE(repo->courses().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT deleted_at FROM courses WHERE id = ?"), {*saved.id}).toLongLong(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM course_targets WHERE deleted_at IS NULL")).toInt(), 3);
 }
 
 TEST_F(CourseStore, DeleteStampsLiveTargetsAndRestoreBringsBackExactlyThose)

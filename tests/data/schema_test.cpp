@@ -138,6 +138,14 @@ TEST(Schema, NewFileHoldsEveryTableAndNamedIndexButNoRow)
         {"preferred_clubs_archer_club", "preferred_clubs(archer_id,club_id) plain"},
         {"error_reports_context", "error_reports(context) plain"},
         {"practice_sessions_uuid", "practice_sessions(uuid) unique"},
+        {"round_archers_round_id", "round_archers(round_id) plain"},
+        {"course_targets_course_id", "course_targets(course_id) plain"},
+        {"sight_tapes_bow_id", "sight_tapes(bow_id) plain"},
+        {"gear_bow_id", "gear(bow_id) plain"},
+        {"tuning_sessions_bow_id", "tuning_sessions(bow_id) plain"},
+        {"reminders_bow_id", "reminders(bow_id) plain"},
+        {"sight_marks_bow_id", "sight_marks(bow_id) plain"},
+        {"chrono_readings_bow_id", "chrono_readings(bow_id) plain"},
     };
     std::map<QString, QString> indexes;
     for (const SqlRow &row : db.rawQuery(QStringLiteral(

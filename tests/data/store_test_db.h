@@ -45,6 +45,7 @@ protected:
         archers->load();
         profiles->load();
     }
+    QVariant scalar(const QString &query, const QVariantList &args = {}) { return db->db().scalar(query, args); }
 
     ClockType clock;
     std::unique_ptr<AppDatabase> db;

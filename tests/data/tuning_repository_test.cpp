@@ -120,7 +120,7 @@ TEST_F(TuningStore, SavingAnOlderOpenDuplicateReturnsItThoughPruned)
 
     TuningSession missing = older;
     missing.id = 4242;
-    EXPECT_THROW(repo->save(missing), SqlException);
+    EXPECT_THROW(repo->save(missing), StoreError);
 }
 
 TEST_F(TuningStore, DropOtherOpenDiscardsOtherOpenRunsOfThatWorkflowOnly)

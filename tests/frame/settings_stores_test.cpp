@@ -51,7 +51,7 @@ TEST(ThemeSettings, FirstLoadChoosesAndWritesTheMode)
     }
 }
 
-TEST(ThemeSettings, PreferencesSurviveARestartAndNotifyBeforeWriting)
+TEST(ThemeSettings, PreferencesSurviveARestartAndNotifyAfterWriting)
 {
     TempDataDir dir;
     const QString path = dir.file(QStringLiteral("quivora.db"));
@@ -65,7 +65,7 @@ TEST(ThemeSettings, PreferencesSurviveARestartAndNotifyBeforeWriting)
         QObject::connect(&settings, &ThemeSettings::changed,
                          [&] { storedWhenNotified = database->getSetting(QStringLiteral("theme_mode")); });
         settings.setMode(ThemeMode::light);
-        EXPECT_EQ(storedWhenNotified, QStringLiteral("dark")); // listeners ran before the write
+        EXPECT_EQ(storedWhenNotified, QStringLiteral("light")); // listeners see the stored value
         settings.setTapeStyle(style);
         settings.setStartHereHidden();
     }
@@ -162,8 +162,9 @@ TEST_F(AiSettingsTest, SetKeyTrimsStoresAndRemoves)
     EXPECT_EQ(changes.count(), 2);
 
     storage.failOn(MemorySecureStorage::Operation::Write);
-    ai.setKey(QStringLiteral("sk-kept-for-session")); // storage errors are swallowed
-    EXPECT_EQ(ai.keys().at(AiProvider::claude), QStringLiteral("sk-kept-for-session"));
+    EXPECT_THROW(ai.setKey(QStringLiteral("sk-refused")), SecureStorageError);
+    EXPECT_FALSE(ai.keys().at(AiProvider::claude));
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(AiSettingsTest, LegacyKeyMovesOnlyWhenTheSecureCopyIsThere)

@@ -13,9 +13,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace {
 
@@ -231,16 +232,22 @@ void CatalogStore::keepChecked(const QString &name, const QByteArray &body)
 void CatalogStore::finishRun()
 {
     if (_data.cacheDir) {
-        const QList<QPair<QString, QByteArray>> kept = std::exchange(_kept, {});
-        for (const auto &[name, text] : kept)
-            writeCacheFile(name + QStringLiteral(".json"), text);
+        QList<QPair<QString, QByteArray>> files;
+        for (const auto &[name, text] : std::exchange(_kept, {}))
+            files.append({name + QStringLiteral(".json"), text});
         const QDateTime now = _clock.now().toLocalTime();
         const QJsonObject meta{
             {QStringLiteral("lastRefresh"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
             {QStringLiteral("remoteUpdatedAt"),
              _data.remoteUpdatedAt ? QJsonValue(_data.remoteUpdatedAt->toString(Qt::ISODateWithMs)) : QJsonValue()},
         };
-        writeCacheFile(metaFileName, QJsonDocument(meta).toJson(QJsonDocument::Compact));
+        files.append({metaFileName, QJsonDocument(meta).toJson(QJsonDocument::Compact)}); // the meta last
+        try {
+            replaceCacheFiles(files);
+        } catch (const std::exception &error) {
+            failRun(QString::fromUtf8(error.what()));
+            return;
+        }
         _data.lastRefresh = now;
     }
     _data.loadCached();
@@ -263,10 +270,36 @@ void CatalogStore::endRun()
     _data.notifyChanged();
 }
 
-void CatalogStore::writeCacheFile(const QString &fileName, const QByteArray &text) const
+void CatalogStore::replaceCacheFiles(const QList<QPair<QString, QByteArray>> &files) const
 {
-    QDir().mkpath(*_data.cacheDir);
-    QSaveFile file(QDir(*_data.cacheDir).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw CatalogIoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    const QDir dir(*_data.cacheDir);
+    QDir().mkpath(dir.path());
+    const auto partOf = [&](const QString &fileName) { return dir.filePath(fileName + QLatin1String(partSuffix)); };
+    const auto dropParts = [&] {
+        for (const auto &file : files)
+            QFile::remove(partOf(file.first));
+    };
+    // First every file under its temporary name: a failure (a full disk) leaves the
+    // cache exactly as it was.
+    for (const auto &[fileName, text] : files) {
+        QFile part(partOf(fileName));
+        const bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(text) == text.size()
+                             && part.flush();
+        const QString why = part.errorString();
+        part.close();
+        if (!written) {
+            dropParts();
+            throw CatalogIoError(QStringLiteral("%1: %2").arg(fileName, why));
+        }
+    }
+    // Then one pass of renames, which replace the old files whole; the meta comes last,
+    // so it never describes a set it has not seen complete.
+    for (const auto &[fileName, text] : files) {
+        std::error_code error;
+        std::filesystem::rename(partOf(fileName).toStdString(), dir.filePath(fileName).toStdString(), error);
+        if (error) {
+            dropParts();
+            throw CatalogIoError(QStringLiteral("%1: %2").arg(fileName, QString::fromStdString(error.message())));
+        }
+    }
 }

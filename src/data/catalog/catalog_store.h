@@ -46,6 +46,9 @@ public:
     QUrl catalogUrl() const { return _catalogUrl; }
     void setCatalogUrl(const QUrl &url) { _catalogUrl = url; }
 
+    // The ending of a cache file while a refresh writes it.
+    static constexpr const char *partSuffix = ".part";
+
 signals:
     void changed();
 
@@ -59,7 +62,9 @@ private:
     void finishRun();
     void failRun(const QString &message);
     void endRun();
-    void writeCacheFile(const QString &fileName, const QByteArray &text) const;
+    // Writes every file under a temporary name, then renames them all, the last one
+    // last. Throws CatalogIoError, and removes the temporary files, when any step fails.
+    void replaceCacheFiles(const QList<QPair<QString, QByteArray>> &files) const;
 
     CatalogData &_data;
     const Clock &_clock;

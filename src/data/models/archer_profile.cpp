@@ -60,6 +60,24 @@ ArcherProfile ArcherProfile::copyWith(const ArcherProfileChanges &changes, const
         copy.activeArrowId.reset();
     else if (changes.activeArrowId)
         copy.activeArrowId = changes.activeArrowId;
+    if (changes.clearBirthDate)
+        copy.birthDate.reset();
+    else if (changes.birthDate)
+        copy.birthDate = changes.birthDate;
+    const auto take = [](auto &field, const auto &change) {
+        if (change)
+            field = *change;
+    };
+    take(copy.name, changes.name);
+    take(copy.avatar, changes.avatar);
+    take(copy.sex, changes.sex);
+    take(copy.email, changes.email);
+    take(copy.location, changes.location);
+    take(copy.style, changes.style);
+    take(copy.goals, changes.goals);
+    take(copy.eventRadiusMiles, changes.eventRadiusMiles);
+    take(copy.experience, changes.experience);
+    take(copy.rightHanded, changes.rightHanded);
     copy.updatedAt = clock.now();
     copy.deletedAt.reset();
     return copy;

@@ -16,6 +16,18 @@ struct ArcherProfileChanges
     std::optional<qint64> activeArrowId{};
     bool clearActiveBow = false;
     bool clearActiveArrow = false;
+    std::optional<QString> name{};
+    std::optional<QString> avatar{};
+    std::optional<QDateTime> birthDate{};
+    bool clearBirthDate = false;
+    std::optional<QString> sex{};
+    std::optional<QString> email{};
+    std::optional<QString> location{};
+    std::optional<QString> style{};
+    std::optional<QString> goals{};
+    std::optional<int> eventRadiusMiles{};
+    std::optional<QString> experience{};
+    std::optional<bool> rightHanded{};
 };
 
 // One archer profile (table `archers`).

@@ -115,3 +115,25 @@ SqlRow Course::toRow(const Clock &clock) const
     writeSyncColumns(*this, row, clock);
     return row;
 }
+
+Course Course::copyWith(const CourseChanges &changes, const Clock &clock) const
+{
+    Course copy = *this;
+    const auto take = [](auto &field, const auto &change) {
+        if (change)
+            field = *change;
+    };
+    take(copy.name, changes.name);
+    take(copy.club, changes.club);
+    take(copy.location, changes.location);
+    take(copy.notes, changes.notes);
+    take(copy.scoringSystem, changes.scoringSystem);
+    take(copy.targets, changes.targets);
+    if (changes.clearPhoto)
+        copy.photo.reset();
+    else if (changes.photo)
+        copy.photo = changes.photo;
+    copy.updatedAt = clock.now();
+    copy.deletedAt.reset();
+    return copy;
+}

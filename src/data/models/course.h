@@ -40,6 +40,21 @@ struct CourseTarget
     QString shotLine() const;
 };
 
+struct Course;
+
+// The named changes of Course::copyWith; absent ones stay, a clear flag wins over a value.
+struct CourseChanges
+{
+    std::optional<QString> name{};
+    std::optional<QString> club{};
+    std::optional<QString> location{};
+    std::optional<QString> notes{};
+    std::optional<QString> scoringSystem{};
+    std::optional<QList<CourseTarget>> targets{};
+    std::optional<QString> photo{};
+    bool clearPhoto = false;
+};
+
 // A 3D course with its targets by position.
 struct Course
 {
@@ -58,4 +73,6 @@ struct Course
 
     static Course fromRow(const SqlRow &row);
     SqlRow toRow(const Clock &clock = Clock::system()) const;
+    // A changed live copy stamped now.
+    Course copyWith(const CourseChanges &changes, const Clock &clock = Clock::system()) const;
 };
