@@ -2,11 +2,13 @@
 
 #include "cloud/auth_service.h"
 #include "cloud/connectivity_service.h"
-#include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/course_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
+#include "features/onboarding/guest_mode.h"
+#include "features/profiles/ui/gates/onboarding_screen.h"
+#include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
 #include "settings/app_lock_settings.h"
 #include "support/service_registry.h"
@@ -16,20 +18,17 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     QuivoraAppInputs inputs;
     const ArcherRepository *archers = &services.get<ArcherRepository>();
     const AppLockSettings *lock = &services.get<AppLockSettings>();
-    AppDatabase *database = &services.get<AppDatabase>();
+    const GuestMode *guest = services.find<GuestMode>();
 
     inputs.home.archerExists = [archers] { return archers->hasProfiles(); };
     const AuthService *auth = services.find<AuthService>();
     inputs.home.signedIn = [auth] { return auth && auth->signedIn(); };
     if (const ConnectivityService *connectivity = services.find<ConnectivityService>())
         inputs.offline = [connectivity] { return connectivity->offline(); };
-    inputs.home.guestModeActive = [database] {
-        try {
-            return database->getSetting(QStringLiteral("guest_mode")).value_or(QString()) == QLatin1String("1");
-        } catch (const std::exception &) {
-            return false;
-        }
-    };
+    inputs.home.guestModeActive = [guest] { return guest && guest->active(); };
+    ServiceRegistry *registry = &services;
+    inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
+    inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
@@ -45,4 +44,6 @@ void watchHomeInputs(ServiceRegistry &services, QuivoraApp &app)
         QObject::connect(auth, &AuthService::changed, &app, &QuivoraApp::refreshHome);
     if (ConnectivityService *connectivity = services.find<ConnectivityService>())
         QObject::connect(connectivity, &ConnectivityService::changed, &app, &QuivoraApp::refreshOffline);
+    if (auto *guest = services.find<GuestMode>())
+        QObject::connect(guest, &GuestMode::changed, &app, &QuivoraApp::refreshHome);
 }

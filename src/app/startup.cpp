@@ -29,6 +29,7 @@
 #include "data/shot_tracker_repository.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "features/onboarding/guest_mode.h"
 #include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
@@ -189,6 +190,7 @@ private:
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
+        _registry.add(std::make_unique<GuestMode>(*_services.database));
     }
 
     // The pages other parts of the program provide to the Score section; each provider

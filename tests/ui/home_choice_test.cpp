@@ -6,6 +6,8 @@
 #include "app/startup_failure_window.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "features/onboarding/guest_mode.h"
 #include "settings/app_lock_settings.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -23,8 +25,11 @@ struct HomeServices
     explicit HomeServices(AppDatabase &database)
     {
         registry.addExternal(database);
-        registry.add(std::make_unique<ArcherRepository>(database)).load();
+        auto &archers = registry.add(std::make_unique<ArcherRepository>(database));
+        archers.load();
+        registry.add(std::make_unique<ProfileRepository>(database, archers)).load();
         registry.add(std::make_unique<AppLockSettings>(database)).load();
+        registry.add(std::make_unique<GuestMode>(database));
     }
     ServiceRegistry registry;
 };

@@ -15,7 +15,9 @@ TEST(MainWindow, ClosingTheLastWindowEndsTheEventLoop)
     window.show();
     EXPECT_TRUE(window.isVisible());
     QTimer::singleShot(0, &window, &QWidget::close);
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); }); // guard
+    // The guard goes with the test, so it never ends a later test's event loop.
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/profiles/profile_links.h"
+
+#include <QFrame>
+
+class AppDatabase;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class ServiceRegistry;
+
+// Sign-in, sign-up with an e-mailed code, password reset, sign-out and account
+// deletion. Every account operation runs through `_run`. Without an account
+// service the card is signed out and its actions report the connection sentence.
+class AccountCard : public QFrame
+{
+    Q_OBJECT
+public:
+    enum class Mode { home, signIn, signUp, pending };
+
+    explicit AccountCard(ServiceRegistry &services, QWidget *parent = nullptr);
+
+    Mode mode() const { return _mode; }
+    void setMode(Mode mode);
+    bool busy() const { return _busy; }
+    std::optional<QString> errorText() const { return _errorText; }
+    std::optional<QString> doneText() const { return _doneText; }
+    QLineEdit *emailEdit() const { return _email; }
+    QLineEdit *passwordEdit() const { return _password; }
+    QLineEdit *codeEdit() const { return _code; }
+
+    using Action = std::function<void(AccountLink::Done)>;
+    void _run(const Action &action, std::optional<QString> working = std::nullopt,
+              std::optional<QString> done = std::nullopt, std::optional<Mode> onSuccess = std::nullopt);
+    void _restorePending();
+
+    void submitSignUp();
+    void submitSignIn();
+    void verifyCode();
+
+private:
+    void redraw();
+    void storePending(const QString &email);
+    AppDatabase *_db() const;
+
+    ServiceRegistry &_services;
+    AccountLink *_account;
+    Mode _mode = Mode::home;
+    bool _busy = false;
+    bool _googleWaiting = false;
+    std::optional<QString> _errorText;
+    std::optional<QString> _doneText;
+    std::optional<QString> _workingText;
+    QLineEdit *_email;
+    QLineEdit *_password;
+    QLineEdit *_code;
+    QWidget *_body = nullptr;
+    QVBoxLayout *_column;
+};

@@ -1,0 +1,332 @@
+#include "features/profiles/ui/bow/bow_detail_screen.h"
+
+#include "bow3d/bow_types.h"
+#include "bow3d/ui/bow_viewer.h"
+#include "data/archer_repository.h"
+#include "data/catalog/catalog_data.h"
+#include "data/profile_repository.h"
+#include "features/profiles/bow_page_rules.h"
+#include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/bow/measurement_guide_screen.h"
+#include "features/profiles/ui/profile_entry_points.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "theme/app_theme.h"
+#include "widgets/expandable_section.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace profiles;
+
+namespace {
+
+// A round colour swatch; a ring marks the current choice.
+class ColorSwatch : public QToolButton
+{
+public:
+    ColorSwatch(std::optional<QColor> color, const QString &tooltip, bool current, QWidget *parent = nullptr)
+        : QToolButton(parent), _color(color), _current(current)
+    {
+        setFixedSize(32, 32);
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool current() const { return _current; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
+        if (_color) {
+            painter.setBrush(*_color);
+        } else if (toolTip() == QLatin1String("Custom colour")) {
+            QConicalGradient sweep(circle.center(), 0);
+            for (int i = 0; i <= 6; ++i)
+                sweep.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 220, 230));
+            painter.setBrush(sweep);
+        } else {
+            painter.setBrush(QColor(0x3A, 0x3D, 0x42));
+        }
+        painter.setPen(_current ? QPen(palette().color(QPalette::Highlight), 2.5) : QPen(palette().color(QPalette::Mid), 1));
+        painter.drawEllipse(circle);
+        if (!_color && toolTip() != QLatin1String("Custom colour")) {
+            painter.setPen(QPen(QColor(255, 255, 255, 140), 1.6));
+            const QRectF inner = circle.adjusted(8, 8, -8, -8);
+            painter.drawEllipse(inner);
+            painter.drawLine(inner.topLeft() + QPointF(2, 2), inner.bottomRight() - QPointF(2, 2));
+        }
+    }
+
+private:
+    std::optional<QColor> _color;
+    bool _current;
+};
+
+QWidget *specRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    row->setMinimumWidth(320);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto *name = plainLabel(label);
+    name->setWordWrap(false);
+    layout->addWidget(name, 1);
+    auto *shown = plainLabel(value.isEmpty() ? QStringLiteral("—") : value);
+    shown->setWordWrap(false);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(shown, 1);
+    return row;
+}
+
+} // namespace
+
+BowDetailScreen::BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidget *parent)
+    : QWidget(parent), _services(services), _bowId(bowId), _column(new QVBoxLayout(this))
+{
+    _column->setContentsMargins(0, 0, 0, 0);
+    rebuildOnStoreChange(this, services, [this] { rebuild(); });
+    rebuild();
+}
+
+void BowDetailScreen::rebuild()
+{
+    if (_body) {
+        _body->hide();
+        _body->deleteLater();
+    }
+    auto &profiles = _services.get<ProfileRepository>();
+    auto &archers = _services.get<ArcherRepository>();
+    const std::optional<BowProfile> found = profiles.bowById(_bowId);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 32);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(roundGlyph(QStringLiteral("➶"), 28));
+    head->addWidget(titleLabel(found ? found->name : QStringLiteral("Bow"), 1.4), 1);
+    column->addLayout(head);
+    if (!found) {
+        column->addStretch();
+        _body = page;
+        _column->addWidget(page);
+        // A deleted bow closes its page.
+        QPointer<BowDetailScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                closeCurrentPage(self);
+        });
+        return;
+    }
+    const BowProfile bow = *found;
+    auto *edit = new QToolButton;
+    edit->setText(QStringLiteral("✎"));
+    edit->setToolTip(QStringLiteral("Edit"));
+    connect(edit, &QToolButton::clicked, this, [this, bow] { showBowForm(this, _services, bow); });
+    head->addWidget(edit);
+
+    const CatalogData &catalogs = CatalogData::instance();
+    const std::optional<CatalogBow> catalog = catalogs.catalogById(bow.catalogId);
+    const EffectiveBow effective = effectiveBow(bow, catalog);
+    QList<GearItem> modelGear;
+    for (const GearItem &item : archers.gear())
+        if (item.bowId == bow.id)
+            modelGear << item;
+    QList<GearItem> accessories;
+    const std::optional<ArcherProfile> active = archers.active();
+    if (active && active->id)
+        for (const GearItem &item : archers.gearFor(*active->id))
+            if (item.bowId == bow.id)
+                accessories << item;
+
+    const BowSpec spec = bowPageSpec(bow, modelGear);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    auto *viewer = new BowViewer(spec, (dark ? AppTheme::dark() : AppTheme::light()).scheme());
+    viewer->setPanelHeight(340);
+    column->addWidget(viewer);
+    column->addWidget(mutedLabel(effective.caption));
+    if (bow.axleToAxleIn <= 0 && !catalog)
+        column->addWidget(mutedLabel(QStringLiteral(
+            "Generic proportions -- add axle-to-axle and brace height (or pick a catalog model) for an accurate model.")));
+
+    column->addWidget(new SectionHeader(QStringLiteral("3D model")));
+    column->addWidget(new CollapsibleSection(QStringLiteral("String & serving"),
+                                             QStringLiteral("String, serving and cable colours"), {colorRows(bow)}));
+
+    column->addWidget(new SectionHeader(QStringLiteral("Details")));
+    std::vector<QWidget *> specs;
+    for (const auto &[label, value] : bowSpecRows(bow, catalog))
+        specs.push_back(specRow(label, value));
+    auto *measure = textButton(QStringLiteral("Measure on the bow"));
+    connect(measure, &QPushButton::clicked, this,
+            [this] { openDetail(this, new MeasurementGuideScreen(_services, _bowId)); });
+    specs.push_back(measure);
+    column->addWidget(new CollapsibleSection(QStringLiteral("Specs"), QStringLiteral("Size, weight, speed and sight set-up"),
+                                             specs, true));
+
+    std::vector<std::optional<double>> weights;
+    for (const GearItem &item : accessories) {
+        const std::optional<CatalogGear> entry = catalogs.catalogGearFor(item.brand, item.model);
+        weights.push_back(accessoryOunces(item.weightOz, entry ? entry->weightG : std::nullopt));
+    }
+    if (const std::optional<RigWeightText> rig = rigWeightText(catalog ? catalog->massWeightOz : std::nullopt, weights)) {
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("rigWeight"));
+        card->setProperty("role", QStringLiteral("card"));
+        auto *lines = new QVBoxLayout(card);
+        lines->addWidget(titleLabel(rig->title, 1.05));
+        lines->addWidget(mutedLabel(rig->breakdown));
+        if (rig->lowerBound)
+            lines->addWidget(mutedLabel(*rig->lowerBound));
+        column->addWidget(card);
+    }
+
+    QPushButton *add = nullptr;
+    if (active) {
+        add = textButton(QStringLiteral("+  Add"));
+        const ArcherProfile owner = *active;
+        connect(add, &QPushButton::clicked, this,
+                [this, owner, bow] { showGearForm(this, _services, owner, std::nullopt, bow.id); });
+    }
+    column->addWidget(new SectionHeader(QStringLiteral("Accessories on this bow"), add));
+    if (accessories.isEmpty())
+        column->addWidget(new SectionNote(QStringLiteral(
+            "Sight, rest, release, front and rear stabilizers, quiver, peep -- pick them from the makers' catalogs.")));
+    for (std::size_t i = 0; i < std::size_t(accessories.size()); ++i) {
+        const GearItem item = accessories[qsizetype(i)];
+        QStringList parts;
+        if (!item.label().isEmpty())
+            parts << item.label();
+        if (item.weightOz > 0)
+            parts << fmt(item.weightOz, 1) + QStringLiteral(" oz / ") + fmt(item.weightOz * gramsPerOunce, 0) + QStringLiteral(" g");
+        else if (weights[i])
+            parts << QStringLiteral("~") + fmt(*weights[i], 1) + QStringLiteral(" oz (catalog estimate)");
+        else
+            parts << QStringLiteral("weight unknown");
+        if (!item.notes.isEmpty())
+            parts << item.notes;
+        auto *remove = new QToolButton;
+        remove->setText(QStringLiteral("✕"));
+        remove->setToolTip(QStringLiteral("Delete"));
+        connect(remove, &QToolButton::clicked, this, [this, item] {
+            const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
+                                    + QStringLiteral(" will be removed.");
+            if (item.id && confirmDelete(this, QStringLiteral("Delete this gear?"), message))
+                _services.get<ArcherRepository>().deleteGear(*item.id);
+        });
+        const std::optional<ArcherProfile> owner = active;
+        column->addWidget(new CardRow(roundGlyph(item.category.left(1)), item.category, parts.join(QStringLiteral(" · ")),
+                                      remove, [this, owner, item, bow] {
+                                          if (owner)
+                                              showGearForm(this, _services, *owner, item, bow.id);
+                                      }));
+    }
+
+    std::vector<QWidget *> tapes;
+    for (const SightTape &tape : profiles.tapes())
+        if (tape.bowId == bow.id)
+            tapes.push_back(new CardRow(roundGlyph(QStringLiteral("⟷")), tape.name,
+                                        fmt(tape.arrowSpeedFps, 0) + QStringLiteral(" fps · ")
+                                            + QString::number(tape.marks.size()) + QStringLiteral(" marks · ")
+                                            + (tape.unit == DistanceUnit::yards ? QStringLiteral("yd") : QStringLiteral("m")),
+                                        nullptr, nullptr));
+    const QString tapeCount = tapes.empty() ? QStringLiteral("None yet") : QString::number(tapes.size()) + QStringLiteral(" saved");
+    if (tapes.empty())
+        tapes.push_back(new SectionNote(QStringLiteral(
+            "No tapes yet -- open the Sight tape tool under Tools and generate one with this bow selected.")));
+    column->addWidget(new CollapsibleSection(QStringLiteral("Saved tapes"), tapeCount, tapes));
+    column->addStretch();
+
+    _body = scrolling(page);
+    _column->addWidget(_body);
+}
+
+QWidget *BowDetailScreen::colorRows(const BowProfile &bow)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    const qint64 bowId = _bowId;
+    ServiceRegistry *services = &_services;
+    // Each change starts from the bow as the store holds it at the tap, so quick
+    // changes never undo each other.
+    const auto save = [services, bowId](const std::function<BowProfile(const BowProfile &)> &change) {
+        auto &profiles = services->get<ProfileRepository>();
+        if (const std::optional<BowProfile> stored = profiles.bowById(bowId))
+            profiles.saveBow(change(*stored));
+    };
+    using Setter = std::function<BowProfile(const BowProfile &, std::optional<qint64>)>;
+    const auto row = [&](const QString &label, std::optional<qint64> current, Setter setter) {
+        column->addWidget(plainLabel(label));
+        auto *strip = new QWidget;
+        strip->setObjectName(label);
+        auto *layout = new QHBoxLayout(strip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        const auto pick = [save, setter](std::optional<qint64> color) {
+            save([setter, color](const BowProfile &stored) { return setter(stored, color); });
+        };
+        auto *none = new ColorSwatch(std::nullopt, QStringLiteral("None"), !current);
+        connect(none, &QToolButton::clicked, this, [pick] { pick(std::nullopt); });
+        layout->addWidget(none);
+        bool inPalette = false;
+        for (const auto &[name, value] : stringColorPalette()) {
+            const bool isCurrent = current && *current == value;
+            inPalette = inPalette || isCurrent;
+            auto *swatch = new ColorSwatch(QColor::fromRgba(QRgb(value)), name, isCurrent);
+            const qint64 chosen = value;
+            connect(swatch, &QToolButton::clicked, this, [pick, chosen] { pick(chosen); });
+            layout->addWidget(swatch);
+        }
+        auto *custom = new ColorSwatch(std::nullopt, QStringLiteral("Custom colour"), current && !inPalette);
+        connect(custom, &QToolButton::clicked, this, [this, pick, current] {
+            const QColor color = QColorDialog::getColor(current ? QColor::fromRgba(QRgb(*current)) : Qt::white, this);
+            if (color.isValid())
+                pick(qint64(color.rgba()));
+        });
+        layout->addWidget(custom);
+        layout->addStretch();
+        column->addWidget(strip);
+    };
+    const auto stringAt = [&bow](int i) {
+        return bow.stringColors.size() > i ? std::optional<qint64>(bow.stringColors[i]) : std::nullopt;
+    };
+    row(QStringLiteral("String colour 1"), stringAt(0), [](const BowProfile &b, std::optional<qint64> c) {
+        BowProfile out = b;
+        out.stringColors = withStringColor(b.stringColors, 0, c);
+        return out;
+    });
+    row(QStringLiteral("String colour 2 (two-tone)"), stringAt(1), [](const BowProfile &b, std::optional<qint64> c) {
+        BowProfile out = b;
+        out.stringColors = withStringColor(b.stringColors, 1, c);
+        return out;
+    });
+    const auto field = [](std::optional<qint64> BowProfile::*member) {
+        return [member](const BowProfile &b, std::optional<qint64> c) {
+            BowProfile out = b;
+            out.*member = c;
+            return out;
+        };
+    };
+    row(QStringLiteral("Cable colour"), bow.cableColor, field(&BowProfile::cableColor));
+    row(QStringLiteral("Centre serving"), bow.servingColor, field(&BowProfile::servingColor));
+    row(QStringLiteral("Top serving"), bow.servingColorTop, field(&BowProfile::servingColorTop));
+    row(QStringLiteral("Bottom serving"), bow.servingColorBottom, field(&BowProfile::servingColorBottom));
+    return box;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class ServiceRegistry;
+
+// One bow: its 3D model, the colours that paint it, its specifications, the
+// accessories on it with the estimated rig weight, and its saved tapes. Every
+// change is saved at once; the page rebuilds whenever the stores change.
+class BowDetailScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidget *parent = nullptr);
+    void rebuild();
+    QWidget *body() const { return _body; }
+
+private:
+    QWidget *colorRows(const struct BowProfile &bow);
+
+    ServiceRegistry &_services;
+    qint64 _bowId;
+    QVBoxLayout *_column;
+    QWidget *_body = nullptr;
+};

@@ -1,0 +1,383 @@
+#include "features/profiles/ui/forms/arrow_form.h"
+
+#include "data/catalog/catalog_data.h"
+#include "data/profile_repository.h"
+#include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/forms/equipment_fields.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "support/error_log.h"
+#include "support/form_rules.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/message_bar.h"
+#include "widgets/option_picker.h"
+#include "widgets/required_text_field.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace profiles;
+
+namespace profiles {
+
+QStringList vaneStyleKeys()
+{
+    return {QString(), QStringLiteral("straight"), QStringLiteral("offset"), QStringLiteral("helical1"),
+            QStringLiteral("helical2"), QStringLiteral("helical3")};
+}
+
+QString vaneStyleLabel(const QString &key)
+{
+    if (key == QLatin1String("straight"))
+        return QStringLiteral("Straight");
+    if (key == QLatin1String("offset"))
+        return QStringLiteral("Offset");
+    if (key == QLatin1String("helical"))
+        return QStringLiteral("Helical");
+    if (key.startsWith(QLatin1String("helical")))
+        return QStringLiteral("Helical ") + key.mid(7) + QStringLiteral("°");
+    return QStringLiteral("Not set");
+}
+
+QMap<QString, QString> withVaneStyle(QMap<QString, QString> components, const QString &key)
+{
+    components.remove(QStringLiteral("vaneStyle"));
+    components.remove(QStringLiteral("helicalDegrees"));
+    if (key == QLatin1String("straight") || key == QLatin1String("offset") || key == QLatin1String("helical")) {
+        components.insert(QStringLiteral("vaneStyle"), key);
+    } else if (key.startsWith(QLatin1String("helical"))) {
+        const int degrees = key.mid(7).toInt();
+        components.insert(QStringLiteral("vaneStyle"), QStringLiteral("helical"));
+        if (degrees >= 1 && degrees <= 3)
+            components.insert(QStringLiteral("helicalDegrees"), QString::number(degrees));
+    }
+    return components;
+}
+
+QString vaneStyleKeyOf(const QMap<QString, QString> &components)
+{
+    const QString style = components.value(QStringLiteral("vaneStyle"));
+    const QString degrees = components.value(QStringLiteral("helicalDegrees"));
+    if (style == QLatin1String("helical") && !degrees.isEmpty())
+        return QStringLiteral("helical") + degrees;
+    return style;
+}
+
+} // namespace profiles
+
+namespace {
+
+const std::vector<MeasureSpec> &shaftMeasures()
+{
+    static const std::vector<MeasureSpec> specs = {
+        {"Diameter", "in", 0.05, 0.6, 3, true}, {"Length", "in", 10, 40, 2}, {"GPI", "gr/in", 1, 40, 1}};
+    return specs;
+}
+
+const std::vector<MeasureSpec> &componentMeasures()
+{
+    static const std::vector<MeasureSpec> specs = {{"Point", "gr", {}, {}, 1}, {"Insert", "gr", {}, {}, 1},
+                                                   {"Collar", "gr", {}, {}, 1}, {"Nock", "gr", {}, {}, 1},
+                                                   {"Vane (each)", "gr", {}, {}, 1}, {"Wrap", "gr", {}, {}, 1}};
+    return specs;
+}
+
+QString grainsText(std::optional<double> value)
+{
+    if (!value)
+        return {};
+    return *value == std::round(*value) ? fmt(*value, 0) : fmt(*value, 1);
+}
+
+} // namespace
+
+ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arrow, QWidget *parent)
+    : QWidget(parent), _services(services), _arrow(std::move(arrow))
+{
+    const CatalogData &catalog = CatalogData::instance();
+    if (_arrow) {
+        _brand = _arrow->brand.isEmpty() ? std::nullopt : std::optional<QString>(_arrow->brand);
+        _shaft = catalog.arrowCatalogById(_arrow->catalogId);
+        _spine = _arrow->spine;
+        _vaneCount = _arrow->vaneCount.value_or(3);
+        _components = _arrow->components;
+        _vaneStyleKey = vaneStyleKeyOf(_components);
+    }
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(titleLabel(_arrow ? QStringLiteral("Edit arrow") : QStringLiteral("New arrow")));
+    _problem = new FormProblem;
+    column->addWidget(_problem);
+    _name = new RequiredTextField(requiredName(QStringLiteral("Name")));
+    _name->setText(_arrow ? _arrow->name : QString());
+    column->addWidget(_name);
+
+    column->addWidget(new SectionHeader(QStringLiteral("Shaft")));
+    auto *pickers = new QHBoxLayout;
+    OptionPickerField<QString>::Items brands;
+    brands.options.push_back(QString());
+    for (const QString &brand : catalog.arrowBrands())
+        brands.options.push_back(brand);
+    brands.labelOf = [](const QString &brand) { return brand.isEmpty() ? QStringLiteral("Other / manual") : brand; };
+    brands.value = _brand.value_or(QString());
+    brands.onChanged = [this](const std::optional<QString> &brand) {
+        setBrand(brand && !brand->isEmpty() ? brand : std::nullopt);
+    };
+    _brandField = new OptionPickerField<QString>(pickerOptions(QStringLiteral("Brand")), std::move(brands));
+    pickers->addWidget(_brandField);
+
+    OptionPickerField<QString>::Items shafts;
+    shafts.labelOf = [](const QString &id) {
+        if (id.isEmpty())
+            return QStringLiteral("—");
+        const std::optional<CatalogArrow> entry = CatalogData::instance().arrowCatalogById(id);
+        return entry ? entry->model + (entry->verified ? QString() : QStringLiteral(" *")) : id;
+    };
+    shafts.value = _shaft ? _shaft->id() : QString();
+    shafts.onChanged = [this](const std::optional<QString> &id) {
+        _applyShaft(CatalogData::instance().arrowCatalogById(id && !id->isEmpty() ? id : std::nullopt), std::nullopt);
+    };
+    _shaftField = new OptionPickerField<QString>(pickerOptions(QStringLiteral("Shaft")), std::move(shafts));
+    pickers->addWidget(_shaftField);
+
+    OptionPickerField<int>::Items spines;
+    spines.labelOf = [this](int spine) {
+        QString text = QString::number(spine);
+        if (_shaft && _shaft->gpiBySpine.count(spine))
+            text += QStringLiteral("  (") + fmt(_shaft->gpiBySpine.at(spine), 1) + QStringLiteral(" gpi)");
+        return text;
+    };
+    spines.onChanged = [this](const std::optional<int> &spine) { _applyShaft(_shaft, spine); };
+    _spineField = new OptionPickerField<int>(pickerOptions(QStringLiteral("Spine")), std::move(spines));
+    pickers->addWidget(_spineField);
+    column->addLayout(pickers);
+
+    auto *shaftGrid = new QGridLayout;
+    addMeasureFields(shaftGrid, shaftMeasures(), _fields);
+    column->addLayout(shaftGrid);
+
+    column->addWidget(new SectionHeader(QStringLiteral("Components")));
+    auto *componentGrid = new QGridLayout;
+    addMeasureFields(componentGrid, componentMeasures(), _fields, 3);
+    column->addLayout(componentGrid);
+    auto *vanes = new QHBoxLayout;
+    vanes->addWidget(segmentRow({QStringLiteral("2 vanes"), QStringLiteral("3 vanes"), QStringLiteral("4 vanes")},
+                                _vaneCount - 2, [this](int index) {
+                                    _vaneCount = index + 2;
+                                    clearProblem();
+                                }));
+    OptionPickerField<QString>::Items styles;
+    for (const QString &key : vaneStyleKeys())
+        styles.options.push_back(key);
+    if (!_vaneStyleKey.isEmpty() && !vaneStyleKeys().contains(_vaneStyleKey))
+        styles.options.push_back(_vaneStyleKey);
+    styles.labelOf = [](const QString &key) { return vaneStyleLabel(key); };
+    styles.value = _vaneStyleKey;
+    styles.onChanged = [this](const std::optional<QString> &key) {
+        _vaneStyleKey = key.value_or(QString());
+        clearProblem();
+    };
+    OptionPickerFieldBase::Options styleOptions;
+    styleOptions.label = QStringLiteral("Vane style");
+    styleOptions.helper = QStringLiteral("Helical and offset vanes spin the arrow");
+    vanes->addWidget(new OptionPickerField<QString>(styleOptions, std::move(styles)), 1);
+    column->addLayout(vanes);
+
+    auto *weightGrid = new QGridLayout;
+    addMeasureFields(weightGrid, {{"Finished arrow weight", "gr", 50, 1500, 0, true, "Or leave blank to estimate it"},
+                                  {"Cost", "USD", 0, std::nullopt, 2}},
+                     _fields);
+    column->addLayout(weightGrid);
+    auto *tools = new QHBoxLayout;
+    auto *estimate = tonalButton(QStringLiteral("Estimate from the parts"));
+    connect(estimate, &QPushButton::clicked, this, &ArrowForm::_estimate);
+    tools->addWidget(estimate);
+    tools->addStretch();
+    column->addLayout(tools);
+    column->addWidget(mutedLabel(QStringLiteral(
+        "Estimate equals GPI times length plus each part. Blank parts use typical values: 20 gr insert, 8 gr nock, 6 gr "
+        "vanes. Leave total blank to calculate on save.")));
+
+    if (_arrow) {
+        const ArrowProfile &a = *_arrow;
+        field(QStringLiteral("Diameter"))->setText(initialMeasure(a.diameterIn, 3));
+        field(QStringLiteral("Length"))->setText(initialMeasure(a.lengthIn, 2));
+        field(QStringLiteral("GPI"))->setText(a.gpi ? fmt(*a.gpi, 1) : QString());
+        field(QStringLiteral("Point"))->setText(grainsText(a.pointGrains));
+        field(QStringLiteral("Insert"))->setText(grainsText(a.insertGrains));
+        field(QStringLiteral("Collar"))->setText(grainsText(a.collarGrains));
+        field(QStringLiteral("Nock"))->setText(grainsText(a.nockGrains));
+        field(QStringLiteral("Vane (each)"))->setText(grainsText(a.vaneGrains));
+        field(QStringLiteral("Wrap"))->setText(grainsText(a.wrapGrains));
+        field(QStringLiteral("Finished arrow weight"))->setText(initialMeasure(a.totalWeightGrains, 0));
+        field(QStringLiteral("Cost"))->setText(initialMeasure(a.costUsd, 2));
+    }
+    setBrand(_brand);
+    if (_arrow) {
+        _shaft = catalog.arrowCatalogById(_arrow->catalogId);
+        _spine = _arrow->spine;
+        _shaftField->setValue(_shaft ? _shaft->id() : QString());
+        _spineField->setValue(_spine);
+    }
+    _spineField->setVisible(_shaft.has_value());
+
+    for (const auto &[label, numberField] : _fields)
+        connect(numberField, &NumberField::edited, this, &ArrowForm::clearProblem);
+    connect(_name, &RequiredTextField::edited, this, &ArrowForm::clearProblem);
+
+    FormActionsOptions actions;
+    actions.onSave = [this] { _save(); };
+    if (_arrow && _arrow->id) {
+        actions.onDelete = [this] { remove(); };
+        actions.deleteTitle = QStringLiteral("Delete this arrow?");
+        actions.deleteMessage =
+            _arrow->displayName() + QStringLiteral(" will be removed. Sight tapes made with it keep their marks.");
+    }
+    column->addWidget(new FormActions(actions));
+}
+
+void ArrowForm::clearProblem()
+{
+    if (_problem->message())
+        _problem->setMessage(std::nullopt);
+}
+
+void ArrowForm::setBrand(const std::optional<QString> &brand)
+{
+    _brand = brand;
+    _shaft.reset();
+    _spine.reset();
+    std::vector<QString> ids{QString()};
+    if (_brand)
+        for (const CatalogArrow &entry : CatalogData::instance().arrowCatalog())
+            if (entry.brand == *_brand)
+                ids.push_back(entry.id());
+    _shaftField->setOptions(ids);
+    _shaftField->setValue(QString());
+    _spineField->setVisible(false);
+    clearProblem();
+}
+
+void ArrowForm::_applyShaft(const std::optional<CatalogArrow> &shaft, std::optional<int> spine)
+{
+    _shaft = shaft;
+    const QList<int> spines = shaft ? shaft->spines() : QList<int>();
+    _spine = spine ? spine : (spines.isEmpty() ? std::nullopt : std::optional<int>(spines.first()));
+    _spineField->setOptions(std::vector<int>(spines.begin(), spines.end()));
+    _spineField->setValue(_spine);
+    _spineField->setVisible(shaft.has_value());
+    _shaftField->setValue(shaft ? shaft->id() : QString());
+    clearProblem();
+    if (!shaft)
+        return;
+    _brand = shaft->brand;
+    _brandField->setValue(shaft->brand);
+    field(QStringLiteral("Diameter"))->setText(shaft->diameterIn > 0 ? fmt(shaft->diameterIn, 3) : QString());
+    if (_name->text().trimmed().isEmpty())
+        _name->setText(shaft->model + (_spine ? QStringLiteral(" ") + QString::number(*_spine) : QString()));
+    if (_spine && shaft->gpiBySpine.count(*_spine))
+        field(QStringLiteral("GPI"))->setText(fmt(shaft->gpiBySpine.at(*_spine), 1));
+}
+
+std::optional<double> ArrowForm::_estimatedWeight() const
+{
+    const double gpi = parseNum(field(QStringLiteral("GPI"))->text(), 0);
+    const double length = parseNum(field(QStringLiteral("Length"))->text(), 0);
+    if (gpi <= 0 || length <= 0)
+        return std::nullopt;
+    const double point = parseNum(field(QStringLiteral("Point"))->text(), 100);
+    const auto part = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
+    ArrowWeightParts parts;
+    parts.insertGrains = part("Insert");
+    parts.collarGrains = part("Collar");
+    parts.nockGrains = part("Nock");
+    parts.vaneGrains = part("Vane (each)");
+    parts.vaneCount = _vaneCount;
+    parts.wrapGrains = part("Wrap");
+    return ArrowProfile::estimateWeight(gpi, length, point, parts);
+}
+
+void ArrowForm::_estimate()
+{
+    const std::optional<double> estimate = _estimatedWeight();
+    if (!estimate) {
+        showMessageBar(this,
+                       QStringLiteral("To estimate the weight, fill in GPI (grains per inch, from the shaft's spec) and "
+                                      "the shaft length first."),
+                       4000);
+        return;
+    }
+    if (field(QStringLiteral("Point"))->text().trimmed().isEmpty())
+        field(QStringLiteral("Point"))->setText(QStringLiteral("100"));
+    field(QStringLiteral("Finished arrow weight"))->setText(fmt(*estimate, 0));
+}
+
+void ArrowForm::_save()
+{
+    NumberField *total = field(QStringLiteral("Finished arrow weight"));
+    if (parseNum(total->text(), 0) <= 0) {
+        if (const std::optional<double> estimate = _estimatedWeight())
+            total->setText(fmt(*estimate, 0));
+        else if (field(QStringLiteral("GPI"))->text().trimmed().isEmpty()
+                 || field(QStringLiteral("Length"))->text().trimmed().isEmpty())
+            showMessageBar(this,
+                           QStringLiteral("Enter the total arrow weight, or fill in GPI (grains per inch) and shaft "
+                                          "length and it will be worked out for you."),
+                           4000);
+    }
+    bool valid = _name->validate();
+    valid = validateAll(_fields) && valid;
+    if (!valid) {
+        QStringList missing;
+        if (_name->text().trimmed().isEmpty())
+            missing << QStringLiteral("a name");
+        if (!parseDecimal(field(QStringLiteral("Diameter"))->text()))
+            missing << QStringLiteral("the diameter");
+        if (parseNum(total->text(), 0) <= 0)
+            missing << QStringLiteral("the total weight (or GPI and shaft length)");
+        _problem->setMessage(stillNeeded(missing).value_or(QStringLiteral("Check the highlighted fields.")));
+        return;
+    }
+    ArrowProfile arrow = _arrow.value_or(ArrowProfile{});
+    const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
+    const auto optional = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
+    arrow.name = _name->text().trimmed();
+    arrow.totalWeightGrains = number("Finished arrow weight");
+    arrow.diameterIn = number("Diameter");
+    arrow.lengthIn = number("Length");
+    arrow.costUsd = std::max(0.0, number("Cost"));
+    arrow.brand = _brand.value_or(QString());
+    arrow.model = _shaft ? _shaft->model : (_arrow ? _arrow->model : QString());
+    arrow.spine = _spine;
+    arrow.catalogId = _shaft ? std::optional<QString>(_shaft->id()) : std::nullopt;
+    arrow.gpi = optional("GPI");
+    arrow.pointGrains = optional("Point");
+    arrow.insertGrains = optional("Insert");
+    arrow.collarGrains = optional("Collar");
+    arrow.nockGrains = optional("Nock");
+    arrow.vaneGrains = optional("Vane (each)");
+    arrow.wrapGrains = optional("Wrap");
+    arrow.vaneCount = _vaneCount;
+    arrow.components = withVaneStyle(_components, _vaneStyleKey);
+    QPointer<ArrowForm> self(this);
+    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { _services.get<ProfileRepository>().saveArrow(arrow); })
+        && self)
+        emit saved();
+}
+
+void ArrowForm::remove()
+{
+    QPointer<ArrowForm> self(this);
+    if (tryStore(QStringLiteral("Delete arrow"), _problem,
+                 [this] { _services.get<ProfileRepository>().deleteArrow(*_arrow->id); })
+        && self)
+        emit deleted();
+}

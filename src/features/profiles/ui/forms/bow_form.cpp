@@ -1,0 +1,190 @@
+#include "features/profiles/ui/forms/bow_form.h"
+
+#include "data/archer_repository.h"
+#include "data/catalog/catalog_data.h"
+#include "data/profile_repository.h"
+#include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/forms/equipment_fields.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "support/error_log.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/option_picker.h"
+#include "widgets/required_text_field.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace profiles;
+
+namespace {
+
+const std::vector<MeasureSpec> &bowMeasures()
+{
+    static const std::vector<MeasureSpec> specs = {
+        {"Axle to axle", "in", 10, 60, 2},          {"Brace height", "in", 3, 15, 3},
+        {"Draw weight", "lb", 5, 150, 0},           {"Draw length", "in", 10, 40, 1},
+        {"Sight radius", "in", 5, 80, 2},           {"Peep height", "in", 0.1, 15, 2},
+        {"Click value", "in/click", 0.001, 1, 4, false, "Leave blank to assume 1/64 in"},
+        {"Arrow speed", "fps", 50, 600, 0, false, ""},
+        {"Cost", "USD", 0, std::nullopt, 2},
+    };
+    return specs;
+}
+
+} // namespace
+
+BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidget *parent)
+    : QWidget(parent), _services(services), _bow(std::move(bow))
+{
+    _catalogId = _bow ? _bow->catalogId : std::nullopt;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->addWidget(titleLabel(_bow ? QStringLiteral("Edit bow") : QStringLiteral("New bow")), 1);
+    _catalogButton = tonalButton(_catalogId ? QStringLiteral("Change model") : QStringLiteral("Pick from catalog"));
+    connect(_catalogButton, &QPushButton::clicked, this, [this] {
+        const QList<CatalogBow> &catalog = CatalogData::instance().bowCatalog();
+        OptionChoiceList list;
+        list.title = QStringLiteral("Pick a bow");
+        for (const CatalogBow &entry : catalog)
+            list.labels << entry.label();
+        const std::optional<OptionChoice> choice = showOptionPickerChoice(this, list);
+        if (choice && !choice->add && choice->index >= 0 && choice->index < catalog.size())
+            applyCatalogBow(catalog.at(choice->index));
+    });
+    head->addWidget(_catalogButton);
+    column->addLayout(head);
+
+    _problem = new FormProblem;
+    column->addWidget(_problem);
+
+    _name = new RequiredTextField(requiredName(QStringLiteral("Name")));
+    _name->setText(_bow ? _bow->name : QString());
+    column->addWidget(_name);
+
+    QStringList makes, models, retailers;
+    for (const BowProfile &each : services.get<ProfileRepository>().bows()) {
+        makes << each.make;
+        models << each.model;
+        retailers << each.retailer;
+    }
+    for (const GearItem &item : services.get<ArcherRepository>().gear())
+        retailers << item.retailer;
+    auto *names = new QHBoxLayout;
+    _make = new AutocompleteTextField(QStringLiteral("Make"), distinctSorted(makes));
+    _model = new AutocompleteTextField(QStringLiteral("Model"), distinctSorted(models));
+    _make->setText(_bow ? _bow->make : QString());
+    _model->setText(_bow ? _bow->model : QString());
+    names->addWidget(_make);
+    names->addWidget(_model);
+    column->addLayout(names);
+
+    auto *grid = new QGridLayout;
+    addMeasureFields(grid, bowMeasures(), _fields);
+    column->addLayout(grid);
+    _retailer = new AutocompleteTextField(QStringLiteral("Retailer"), distinctSorted(retailers));
+    _retailer->setPlaceholderText(QStringLiteral("A pro shop, Lancaster, Amazon…"));
+    _retailer->setText(_bow ? _bow->retailer : QString());
+    column->addWidget(_retailer);
+
+    if (_bow) {
+        const BowProfile &b = *_bow;
+        const std::pair<const char *, std::pair<double, int>> values[] = {
+            {"Axle to axle", {b.axleToAxleIn, 2}}, {"Brace height", {b.braceHeightIn, 3}},
+            {"Draw weight", {b.drawWeightLbs, 0}}, {"Draw length", {b.drawLengthIn, 1}},
+            {"Sight radius", {b.sightRadiusIn, 2}}, {"Peep height", {b.peepHeightIn, 2}},
+            {"Arrow speed", {b.arrowSpeedFps, 0}}, {"Cost", {b.costUsd, 2}}};
+        for (const auto &[label, value] : values)
+            _fields.at(QString::fromUtf8(label))->setText(initialMeasure(value.first, value.second));
+        _fields.at(QStringLiteral("Click value"))->setText(b.clickValueIn ? fmt(*b.clickValueIn, 4) : QString());
+    }
+
+    FormActionsOptions actions;
+    actions.onSave = [this] { _save(); };
+    if (_bow && _bow->id) {
+        actions.onDelete = [this] { remove(); };
+        actions.deleteTitle = QStringLiteral("Delete this bow?");
+        actions.deleteMessage = _bow->displayName()
+                                + QStringLiteral(" and everything saved for it will be removed: its sight tapes, sight "
+                                                 "marks, speed readings, reminders and tuning history. Your accessories "
+                                                 "stay, unassigned.");
+    }
+    column->addWidget(new FormActions(actions));
+}
+
+void BowForm::applyCatalogBow(const CatalogBow &entry)
+{
+    _catalogId = entry.id();
+    _catalogButton->setText(QStringLiteral("Change model"));
+    _make->setText(entry.brand);
+    _model->setText(entry.model + QStringLiteral(" (") + QString::number(entry.year) + QStringLiteral(")"));
+    if (_name->text().trimmed().isEmpty())
+        _name->setText(entry.model);
+    if (entry.ataIn)
+        _fields.at(QStringLiteral("Axle to axle"))->setText(fmt(*entry.ataIn, 2));
+    if (entry.braceIn)
+        _fields.at(QStringLiteral("Brace height"))->setText(fmt(*entry.braceIn, 3));
+    NumberField *speed = _fields.at(QStringLiteral("Arrow speed"));
+    if (entry.speedFps && speed->text().trimmed().isEmpty())
+        speed->setText(fmt(*entry.speedFps, 0));
+}
+
+void BowForm::_save()
+{
+    bool valid = _name->validate();
+    valid = validateAll(_fields) && valid;
+    if (!valid)
+        return;
+    BowProfile bow = _bow.value_or(BowProfile{});
+    const auto number = [this](const char *label) { return parseNum(_fields.at(QString::fromUtf8(label))->text(), 0); };
+    bow.name = _name->text().trimmed();
+    bow.make = _make->text().trimmed();
+    bow.model = _model->text().trimmed();
+    bow.retailer = _retailer->text().trimmed();
+    bow.axleToAxleIn = number("Axle to axle");
+    bow.braceHeightIn = number("Brace height");
+    bow.drawWeightLbs = number("Draw weight");
+    bow.drawLengthIn = number("Draw length");
+    bow.sightRadiusIn = number("Sight radius");
+    bow.peepHeightIn = number("Peep height");
+    bow.arrowSpeedFps = number("Arrow speed");
+    bow.costUsd = std::max(0.0, number("Cost"));
+    const QString click = _fields.at(QStringLiteral("Click value"))->text().trimmed();
+    bow.clickValueIn = click.isEmpty() ? std::nullopt : parseDecimal(click);
+    bow.catalogId = _catalogId;
+    QPointer<BowForm> self(this);
+    BowProfile stored;
+    const bool ok = tryStore(QStringLiteral("Save bow"), _problem, [&] {
+        // The colours, photo and finishes as the store holds them now, not as the form opened.
+        if (_bow && _bow->id)
+            if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bow->id)) {
+                bow.stringColors = stored->stringColors;
+                bow.servingColor = stored->servingColor;
+                bow.cableColor = stored->cableColor;
+                bow.limbColor = stored->limbColor;
+                bow.servingColorTop = stored->servingColorTop;
+                bow.servingColorBottom = stored->servingColorBottom;
+                bow.photo = stored->photo;
+                bow.limbFinish = stored->limbFinish;
+            }
+        stored = _services.get<ProfileRepository>().saveBow(bow);
+    });
+    if (ok && self)
+        emit saved(stored);
+}
+
+void BowForm::remove()
+{
+    QPointer<BowForm> self(this);
+    if (tryStore(QStringLiteral("Delete bow"), _problem, [this] { _services.get<ProfileRepository>().deleteBow(*_bow->id); })
+        && self)
+        emit deleted();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/models/bow_profile.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class AutocompleteTextField;
+class FormActions;
+class FormProblem;
+class NumberField;
+class QPushButton;
+class RequiredTextField;
+class ServiceRegistry;
+struct CatalogBow;
+
+// Creates or edits one bow. Colours, photo and limb finish are carried through.
+class BowForm : public QWidget
+{
+    Q_OBJECT
+public:
+    BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidget *parent = nullptr);
+
+    // Validates and writes; the saved bow goes to `saved`.
+    void _save();
+    // Fills make, model and specifications from a catalog entry.
+    void applyCatalogBow(const CatalogBow &entry);
+
+    RequiredTextField *nameField() const { return _name; }
+    NumberField *field(const QString &label) const { return _fields.at(label); }
+    AutocompleteTextField *makeField() const { return _make; }
+    AutocompleteTextField *modelField() const { return _model; }
+    FormProblem *problem() const { return _problem; }
+    std::optional<QString> catalogId() const { return _catalogId; }
+
+signals:
+    void saved(const BowProfile &bow);
+    void deleted();
+
+private:
+    void remove();
+
+    ServiceRegistry &_services;
+    std::optional<BowProfile> _bow;
+    std::optional<QString> _catalogId;
+    RequiredTextField *_name;
+    AutocompleteTextField *_make;
+    AutocompleteTextField *_model;
+    AutocompleteTextField *_retailer;
+    std::map<QString, NumberField *> _fields;
+    FormProblem *_problem;
+    QPushButton *_catalogButton;
+};

@@ -1,0 +1,229 @@
+#include "features/profiles/ui/forms/gear_form.h"
+
+#include "data/archer_repository.h"
+#include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "support/error_log.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/number_field.h"
+#include "widgets/option_picker.h"
+#include "widgets/photo_field.h"
+#include "widgets/required_text_field.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace profiles;
+
+namespace {
+
+QString iconGlyph(const QString &key)
+{
+    static const QHash<QString, QString> glyphs = {
+        {QStringLiteral("box"), QStringLiteral("▣")},      {QStringLiteral("wrench"), QStringLiteral("🔧")},
+        {QStringLiteral("shield"), QStringLiteral("⛨")},   {QStringLiteral("bag"), QStringLiteral("💼")},
+        {QStringLiteral("cable"), QStringLiteral("⌁")},    {QStringLiteral("extension"), QStringLiteral("🧩")},
+        {QStringLiteral("category"), QStringLiteral("◆")}, {QStringLiteral("star"), QStringLiteral("☆")}};
+    return glyphs.value(key, QStringLiteral("▣"));
+}
+
+QLineEdit *lineEdit(const QString &placeholder, const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    return edit;
+}
+
+} // namespace
+
+GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optional<qint64> defaultBowId,
+                   std::optional<GearItem> item, QWidget *parent)
+    : QWidget(parent), _services(services), _archer(std::move(archer)), _item(std::move(item))
+{
+    _bowId = _item ? _item->bowId : defaultBowId;
+    _category = _item ? _item->category : QStringLiteral("Sight");
+    _icon = _item ? _item->icon : std::nullopt;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(titleLabel(_item ? QStringLiteral("Edit gear") : QStringLiteral("Add gear")));
+    _problem = new FormProblem;
+    column->addWidget(_problem);
+
+    OptionPickerField<QString>::Items categories;
+    for (const QString &category : gearCategories())
+        categories.options.push_back(category);
+    categories.labelOf = [](const QString &category) { return category; };
+    categories.value = _category;
+    categories.onChanged = [this](const std::optional<QString> &category) { setCategory(category.value_or(QString())); };
+    column->addWidget(new OptionPickerField<QString>(pickerOptions(QStringLiteral("Category")), std::move(categories)));
+
+    _iconRow = new QWidget;
+    {
+        auto *row = new QHBoxLayout(_iconRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(new QLabel(QStringLiteral("Icon")));
+        auto *group = new QButtonGroup(_iconRow);
+        const QStringList keys = otherIconKeys();
+        for (int i = 0; i < keys.size(); ++i) {
+            auto *chip = new QPushButton(iconGlyph(keys[i]));
+            chip->setProperty("variant", QStringLiteral("chip"));
+            chip->setCheckable(true);
+            chip->setToolTip(keys[i]);
+            chip->setChecked(keys[i] == _icon.value_or(QStringLiteral("box")));
+            group->addButton(chip, i);
+            row->addWidget(chip);
+        }
+        row->addStretch();
+        connect(group, &QButtonGroup::idClicked, this, [this, keys](int id) { _icon = keys[id]; });
+    }
+    column->addWidget(_iconRow);
+
+    auto *names = new QHBoxLayout;
+    _brand = lineEdit(QStringLiteral("Brand"), _item ? _item->brand : QString());
+    _model = lineEdit(QStringLiteral("Model"), _item ? _item->model : QString());
+    names->addWidget(_brand);
+    names->addWidget(_model);
+    column->addLayout(names);
+
+    auto *weightRow = new QHBoxLayout;
+    NumberFieldOptions weightOptions;
+    weightOptions.label = GearItem::isStabilizer(_category) ? QStringLiteral("End weight") : QStringLiteral("Weight");
+    weightOptions.unit = QStringLiteral("oz");
+    weightOptions.helper = QStringLiteral("Feeds the rig-weight total on the bow page");
+    _weight = new NumberField(weightOptions);
+    _weight->setText(_item && _item->weightOz > 0 ? fmt(_item->weightOz, 2) : QString());
+    weightRow->addWidget(_weight, 1);
+    weightRow->addWidget(segmentRow({QStringLiteral("oz"), QStringLiteral("g")}, 0,
+                                    [this](int index) { setGrams(index == 1); }, &_unitGroup));
+    column->addLayout(weightRow);
+
+    _notes = new QPlainTextEdit(_item ? _item->notes : QString());
+    _notes->setPlaceholderText(QStringLiteral("settings, lens power…"));
+    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(new QLabel(QStringLiteral("Notes")));
+    column->addWidget(_notes);
+
+    FormActionsOptions actions;
+    actions.onSave = [this] { _save(); };
+    if (_item && _item->id) {
+        actions.onDelete = [this] { remove(); };
+        actions.deleteTitle = QStringLiteral("Delete this item?");
+        actions.deleteMessage = _item->label() + QStringLiteral(" will be removed.");
+    }
+    column->addWidget(new FormActions(actions));
+    refreshIcons();
+}
+
+void GearForm::setCategory(const QString &category)
+{
+    _category = category;
+    refreshIcons();
+}
+
+void GearForm::refreshIcons()
+{
+    _iconRow->setVisible(_category == QLatin1String("Other"));
+}
+
+void GearForm::setGrams(bool grams)
+{
+    if (grams == _grams)
+        return;
+    _grams = grams;
+    if (_unitGroup && _unitGroup->button(grams ? 1 : 0))
+        _unitGroup->button(grams ? 1 : 0)->setChecked(true);
+    _weight->setText(convertWeightText(_weight->text(), grams));
+}
+
+void GearForm::applyCatalogGrams(double grams)
+{
+    if (parseNum(_weight->text(), 0) > 0)
+        return;
+    _grams = false;
+    if (_unitGroup)
+        _unitGroup->button(0)->setChecked(true);
+    _weight->setText(catalogGramsAsOunces(grams));
+}
+
+void GearForm::_save()
+{
+    GearItem item = _item.value_or(GearItem{});
+    item.archerId = _archer.id.value_or(0);
+    item.bowId = _bowId;
+    item.category = _category;
+    item.brand = _brand->text().trimmed();
+    item.model = _model->text().trimmed();
+    item.notes = _notes->toPlainText().trimmed();
+    item.weightOz = storedOunces(_weight->text(), _grams);
+    item.costUsd = std::max(0.0, item.costUsd);
+    item.icon = storedGearIcon(_category, _icon);
+    QPointer<GearForm> self(this);
+    if (tryStore(QStringLiteral("Save gear"), _problem, [&] { _services.get<ArcherRepository>().saveGear(item); }) && self)
+        emit done();
+}
+
+void GearForm::remove()
+{
+    QPointer<GearForm> self(this);
+    if (tryStore(QStringLiteral("Delete gear"), _problem, [this] { _services.get<ArcherRepository>().deleteGear(*_item->id); })
+        && self)
+        emit done();
+}
+
+FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::optional<RosterFriend> partner,
+                       QWidget *parent)
+    : QWidget(parent), _services(services), _archer(std::move(archer)), _partner(std::move(partner))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(titleLabel(_partner ? QStringLiteral("Edit shooting partner")
+                                          : QStringLiteral("Add a shooting partner")));
+    _problem = new FormProblem;
+    column->addWidget(_problem);
+    _name = new RequiredTextField(requiredName(QStringLiteral("Name"), true));
+    _name->setText(_partner ? _partner->name : QString());
+    column->addWidget(_name);
+    _photo = new PhotoField(_partner ? _partner->photo : std::nullopt, {QString(MediaFolder::friendPhotos), 140, 1024, std::nullopt});
+    column->addWidget(_photo);
+    FormActionsOptions actions;
+    actions.onSave = [this] { _save(); };
+    if (_partner && _partner->id) {
+        actions.onDelete = [this] {
+            QPointer<FriendForm> self(this);
+            if (tryStore(QStringLiteral("Delete partner"), _problem,
+                         [this] { _services.get<ArcherRepository>().deleteRosterFriend(*_partner->id); })
+                && self)
+                emit done();
+        };
+        actions.deleteTitle = QStringLiteral("Remove ") + _partner->name + QStringLiteral("?");
+        actions.deleteMessage = QStringLiteral("They'll no longer show up when picking archers for a new round.");
+    }
+    column->addWidget(new FormActions(actions));
+}
+
+void FriendForm::_save()
+{
+    if (!_name->validate())
+        return;
+    RosterFriend partner = _partner.value_or(RosterFriend{});
+    partner.archerId = _archer.id.value_or(0);
+    partner.name = _name->text().trimmed();
+    partner.photo = _photo->photo();
+    QPointer<FriendForm> self(this);
+    if (tryStore(QStringLiteral("Save partner"), _problem,
+                 [&] { _services.get<ArcherRepository>().saveRosterFriend(partner); })
+        && self)
+        emit done();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/models/archer_profile.h"
+#include "data/models/gear_item.h"
+#include "data/models/roster_friend.h"
+
+#include <QWidget>
+
+class NumberField;
+class PhotoField;
+class QLineEdit;
+class QPlainTextEdit;
+class RequiredTextField;
+class ServiceRegistry;
+class FormProblem;
+
+// Adds or edits one gear item of an archer; weights are kept in ounces.
+class GearForm : public QWidget
+{
+    Q_OBJECT
+public:
+    GearForm(ServiceRegistry &services, ArcherProfile archer, std::optional<qint64> defaultBowId,
+             std::optional<GearItem> item, QWidget *parent = nullptr);
+
+    void _save();
+    void setCategory(const QString &category);
+    void setGrams(bool grams);
+    void setIcon(const QString &icon) { _icon = icon; }
+    // A catalog entry's weight in grams fills an empty weight field in ounces.
+    void applyCatalogGrams(double grams);
+    NumberField *weightField() const { return _weight; }
+    QLineEdit *brandEdit() const { return _brand; }
+    bool grams() const { return _grams; }
+
+signals:
+    void done();
+
+private:
+    void remove();
+    void refreshIcons();
+
+    ServiceRegistry &_services;
+    ArcherProfile _archer;
+    std::optional<GearItem> _item;
+    std::optional<qint64> _bowId;
+    QString _category;
+    std::optional<QString> _icon;
+    bool _grams = false;
+    QWidget *_iconRow;
+    QLineEdit *_brand;
+    QLineEdit *_model;
+    NumberField *_weight;
+    QPlainTextEdit *_notes;
+    FormProblem *_problem;
+    class QButtonGroup *_unitGroup = nullptr;
+};
+
+// Adds or edits one shooting partner: a name and a photo.
+class FriendForm : public QWidget
+{
+    Q_OBJECT
+public:
+    FriendForm(ServiceRegistry &services, ArcherProfile archer, std::optional<RosterFriend> partner,
+               QWidget *parent = nullptr);
+    void _save();
+    RequiredTextField *nameField() const { return _name; }
+
+signals:
+    void done();
+
+private:
+    ServiceRegistry &_services;
+    ArcherProfile _archer;
+    std::optional<RosterFriend> _partner;
+    RequiredTextField *_name;
+    PhotoField *_photo;
+    FormProblem *_problem;
+};

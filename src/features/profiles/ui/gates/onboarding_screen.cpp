@@ -1,0 +1,376 @@
+#include "features/profiles/ui/gates/onboarding_screen.h"
+
+#include "data/app_database.h"
+#include "features/onboarding/guest_mode.h"
+#include "features/onboarding/preview_tour.h"
+#include "features/profiles/profile_links.h"
+#include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/forms/archer_form.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "features/profiles/ui/stand_ins/archer_avatar.h"
+#include "support/error_log.h"
+#include "support/service_registry.h"
+#include "support/timer_scheduler.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace profiles;
+
+namespace {
+
+void logFunnel(ServiceRegistry &services, const QString &event, const QJsonObject &properties = {})
+{
+    if (auto *funnel = services.find<FunnelSink>())
+        funnel->log(event, properties);
+}
+
+QWidget *ring(int size)
+{
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(size, size);
+    bar->setAccessibleName(QStringLiteral("Working"));
+    return bar;
+}
+
+// A centred column at most `maxWidth` wide, scrolling when taller than the page.
+QWidget *centred(const std::vector<QWidget *> &children, int maxWidth)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    auto *outer = new QHBoxLayout(page);
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(maxWidth);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch();
+    for (QWidget *child : children) {
+        if (auto *label = qobject_cast<QLabel *>(child))
+            label->setAlignment(Qt::AlignCenter);
+        column->addWidget(child, 0, qobject_cast<QLabel *>(child) || child->maximumWidth() < 200 ? Qt::AlignHCenter
+                                                                                                  : Qt::Alignment());
+    }
+    column->addStretch();
+    outer->addWidget(inner);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+void replaceBody(QWidget *owner, QWidget *&body, QWidget *next)
+{
+    if (body) {
+        body->hide();
+        body->deleteLater();
+    }
+    body = next;
+    owner->layout()->addWidget(next);
+}
+
+QVBoxLayout *bareColumn(QWidget *owner)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
+} // namespace
+
+bool confirmSignOut(QWidget *context)
+{
+    QMessageBox box(context ? context->window() : nullptr);
+    box.setWindowTitle(QStringLiteral("Sign out?"));
+    box.setText(QStringLiteral("Sign out?"));
+    box.setInformativeText(QStringLiteral("Your archers, bows and scores stay safe in your account. You will need your "
+                                          "email and password, or Google, to sign back in."));
+    box.addButton(QStringLiteral("Stay signed in"), QMessageBox::RejectRole);
+    QPushButton *yes = box.addButton(QStringLiteral("Sign out"), QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+OnboardingScreen::OnboardingScreen(ServiceRegistry &services, QWidget *parent)
+    : QWidget(parent), _services(services), _column(bareColumn(this))
+{
+    if (!services.find<TimerScheduler>())
+        _ownTimers = std::make_unique<QtTimerScheduler>();
+    if (!services.find<HostLookup>())
+        _ownLookup = std::make_unique<SystemHostLookup>(_ownTimers ? *_ownTimers : services.get<TimerScheduler>());
+    const auto queue = [this] {
+        if (_queued)
+            return;
+        _queued = true;
+        QTimer::singleShot(0, this, &OnboardingScreen::rebuild);
+    };
+    if (auto *account = services.find<AccountLink>())
+        connect(account, &AccountLink::changed, this, queue);
+    if (auto *guest = services.find<GuestMode>())
+        connect(guest, &GuestMode::changed, this, queue);
+    rebuild();
+}
+
+OnboardingScreen::~OnboardingScreen()
+{
+    delete _current;
+}
+
+void OnboardingScreen::rebuild()
+{
+    _queued = false;
+    TimerScheduler &timers = _ownTimers ? *_ownTimers : _services.get<TimerScheduler>();
+    HostLookup &lookup = _ownLookup ? *_ownLookup : _services.get<HostLookup>();
+    auto *account = _services.find<AccountLink>();
+    auto *guest = _services.find<GuestMode>();
+    QWidget *next = nullptr;
+    if (account && account->signedIn())
+        next = new AfterSignIn(_services, timers);
+    else if (guest && guest->active())
+        next = new ProfileGate(_services, true);
+    else
+        next = new SignedOutFlow(_services, timers, lookup);
+    if (_current) {
+        _current->hide();
+        _current->deleteLater();
+    }
+    _current = next;
+    _column->addWidget(next);
+}
+
+SignedOutFlow::SignedOutFlow(ServiceRegistry &services, TimerScheduler &timers, HostLookup &lookup, QWidget *parent)
+    : QWidget(parent), _services(services), _timers(timers), _lookup(lookup)
+{
+    bareColumn(this);
+    QTimer::singleShot(0, this, &SignedOutFlow::_decide);
+}
+
+void SignedOutFlow::_decide()
+{
+    AppDatabase *db = _services.find<AppDatabase>();
+    const QString arm = PreviewTour::arm(db);
+    const bool showTour = PreviewTour::shouldShow(db);
+    GuestMode *guest = _services.find<GuestMode>();
+    if (arm == QLatin1String("guest") && guest && !guest->decided()) {
+        guest->start();
+        return;
+    }
+    _arm = arm;
+    // The preview tour's screen lands later; until then the flow goes on to the account gate.
+    _showTour = showTour;
+    _decided = true;
+    layout()->addWidget(new AccountGate(_services, _lookup, _arm));
+}
+
+AccountGate::AccountGate(ServiceRegistry &services, HostLookup &lookup, QString arm, QWidget *parent)
+    : QWidget(parent), _services(services), _lookup(lookup), _arm(std::move(arm))
+{
+    bareColumn(this);
+    _checkConnectivity();
+}
+
+void AccountGate::_checkConnectivity()
+{
+    _checking = true;
+    redraw();
+    const int generation = ++*_generation;
+    QPointer<AccountGate> self(this);
+    _lookup.lookup(productWebHost(), [self, generation](bool online) {
+        if (!self || generation != *self->_generation)
+            return;
+        self->_online = online;
+        self->_checking = false;
+        self->redraw();
+        logFunnel(self->_services,
+                  online ? QStringLiteral("account_screen_viewed") : QStringLiteral("account_screen_offline"),
+                  {{QStringLiteral("arm"), self->_arm}});
+    });
+}
+
+void AccountGate::redraw()
+{
+    QWidget *next;
+    if (_checking) {
+        next = centred({ring(36)}, 480);
+    } else if (_online) {
+        auto *card = new AccountCard(_services);
+        card->setMaximumWidth(480);
+        next = centred({new BrandMark(72), titleLabel(QStringLiteral("Welcome to Quivora"), 1.6), card}, 480);
+    } else {
+        auto *retry = filledButton(QStringLiteral("Retry"));
+        connect(retry, &QPushButton::clicked, this, &AccountGate::_checkConnectivity);
+        next = centred({new BrandMark(72), titleLabel(QStringLiteral("No internet connection"), 1.4),
+                        mutedLabel(QStringLiteral("Quivora needs an internet connection to set up your account. "
+                                                  "Connect and try again.")),
+                        retry},
+                       480);
+    }
+    replaceBody(this, _body, next);
+}
+
+AfterSignIn::AfterSignIn(ServiceRegistry &services, TimerScheduler &timers, QWidget *parent)
+    : QWidget(parent), _services(services), _timers(timers)
+{
+    bareColumn(this);
+    startTimer();
+    if (auto *sync = services.find<SyncLink>())
+        connect(sync, &SyncLink::changed, this, &AfterSignIn::redraw);
+    redraw();
+}
+
+AfterSignIn::~AfterSignIn()
+{
+    if (_timer)
+        _timers.cancel(*_timer);
+}
+
+void AfterSignIn::startTimer()
+{
+    if (_timer)
+        _timers.cancel(*_timer);
+    QPointer<AfterSignIn> self(this);
+    _timer = _timers.schedule(slowMs, [self] {
+        if (!self)
+            return;
+        self->_timer.reset();
+        self->_slow = true;
+        self->redraw();
+    });
+}
+
+void AfterSignIn::retry()
+{
+    _slow = false;
+    startTimer();
+    if (auto *sync = _services.find<SyncLink>())
+        sync->sync();
+    redraw();
+}
+
+void AfterSignIn::redraw()
+{
+    SyncLink *sync = _services.find<SyncLink>();
+    const bool finished = sync && sync->firstSyncFinished();
+    const bool archers = finished && sync->archersSynced();
+    QWidget *next;
+    if (_startNew || archers) {
+        next = new ProfileGate(_services, false);
+    } else {
+        QPointer<AfterSignIn> self(this);
+        next = new GettingReady(
+            finished, !finished && _slow, [self] { if (self) self->retry(); },
+            [self] {
+                if (!self)
+                    return;
+                QMessageBox box(self->window());
+                box.setWindowTitle(QStringLiteral("Set up a new profile?"));
+                box.setText(QStringLiteral("Set up a new profile?"));
+                box.setInformativeText(QStringLiteral(
+                    "If you already have a Quivora account, your profile is probably still on its way. Starting a new "
+                    "one now could leave you with two. Only continue if this is a brand-new account."));
+                box.addButton(QStringLiteral("Keep waiting"), QMessageBox::RejectRole);
+                QPushButton *yes = box.addButton(QStringLiteral("Set up a new profile"), QMessageBox::AcceptRole);
+                box.exec();
+                if (self && box.clickedButton() == yes)
+                    self->startNew();
+            },
+            [self] {
+                if (!self || !confirmSignOut(self))
+                    return;
+                if (auto *account = self->_services.find<AccountLink>())
+                    account->signOut([](const std::optional<AccountFailure> &) {});
+            });
+    }
+    replaceBody(this, _body, next);
+}
+
+GettingReady::GettingReady(bool failed, bool slow, std::function<void()> onRetry, std::function<void()> onNewProfile,
+                           std::function<void()> onSignOut, QWidget *parent)
+    : QWidget(parent)
+{
+    std::vector<QWidget *> children{new BrandMark(72)};
+    if (!failed)
+        children.push_back(ring(28));
+    children.push_back(titleLabel(failed ? QStringLiteral("We couldn't load your account")
+                                         : QStringLiteral("Getting your account ready…"),
+                                  1.4));
+    children.push_back(mutedLabel(
+        failed ? QStringLiteral("Check your connection and try again. If you already have an account, your profile will "
+                                "come down once it connects.")
+        : slow ? QStringLiteral("This is taking longer than usual. The server is probably still putting its boots on.")
+               : QStringLiteral("Syncing your profile and gear.")));
+    if (failed || slow) {
+        auto *retry = filledButton(QStringLiteral("Try again"));
+        connect(retry, &QPushButton::clicked, this, [onRetry] { onRetry(); });
+        auto *fresh = textButton(QStringLiteral("Set up a new profile instead"));
+        connect(fresh, &QPushButton::clicked, this, [onNewProfile] { onNewProfile(); });
+        children.push_back(retry);
+        children.push_back(fresh);
+    }
+    auto *signOut = textButton(QStringLiteral("Not you? Sign out"));
+    connect(signOut, &QPushButton::clicked, this, [onSignOut] { onSignOut(); });
+    children.push_back(signOut);
+    bareColumn(this)->addWidget(centred(children, 480));
+}
+
+ProfileGate::ProfileGate(ServiceRegistry &services, bool forGuest, QWidget *parent) : QWidget(parent)
+{
+    if (auto *db = services.find<AppDatabase>()) {
+        try {
+            db->setSetting(QStringLiteral("walkthrough_pending"), QStringLiteral("1"));
+        } catch (const std::exception &error) {
+            ErrorLog::record(QStringLiteral("Walkthrough"), error);
+        }
+    }
+    logFunnel(services, QStringLiteral("profile_screen_viewed"));
+    ArcherFormOptions options;
+    options.firstRun = true;
+    auto *account = services.find<AccountLink>();
+    if (account && account->signedIn()) {
+        if (!account->displayName().isEmpty())
+            options.suggestedName = account->displayName();
+        if (!account->email().isEmpty())
+            options.suggestedEmail = account->email();
+    }
+    ServiceRegistry *registry = &services;
+    QPointer<ProfileGate> self(this);
+    if (forGuest) {
+        options.secondaryLabel = QStringLiteral("Sign in");
+        options.onSecondary = [registry] {
+            logFunnel(*registry, QStringLiteral("guest_signin_tapped"));
+            if (auto *guest = registry->find<GuestMode>())
+                guest->leave();
+        };
+    } else {
+        options.secondaryLabel = QStringLiteral("Sign out");
+        options.onSecondary = [registry, self] {
+            logFunnel(*registry, QStringLiteral("profile_signout_tapped"));
+            if (!self || !confirmSignOut(self))
+                return;
+            if (auto *db = registry->find<AppDatabase>()) {
+                try {
+                    db->setSetting(QStringLiteral("walkthrough_pending"), QStringLiteral("0"));
+                } catch (const std::exception &error) {
+                    ErrorLog::record(QStringLiteral("Walkthrough"), error);
+                }
+            }
+            if (auto *account = registry->find<AccountLink>())
+                account->signOut([](const std::optional<AccountFailure> &) {});
+        };
+    }
+    _form = new ArcherForm(services, options);
+    _form->setMaximumWidth(560);
+    bareColumn(this)->addWidget(
+        centred({new BrandMark(72), titleLabel(QStringLiteral("Set up your archer profile"), 1.5),
+                 mutedLabel(QStringLiteral("You can add more profiles later for family or teammates.")), _form},
+                560));
+}

@@ -1,0 +1,180 @@
+#include "features/profiles/ui/profile_entry_points.h"
+
+#include "data/profile_repository.h"
+#include "features/profiles/profile_links.h"
+#include "features/profiles/ui/bow/bow_detail_screen.h"
+#include "features/profiles/ui/forms/arrow_form.h"
+#include "features/profiles/ui/forms/bow_form.h"
+#include "features/profiles/ui/forms/gear_form.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "features/profiles/ui/stand_ins/archer_avatar.h"
+#include "support/service_registry.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSet>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace profiles;
+
+namespace {
+
+// Opens `form` (built inside the sheet) scrollable, with the drag handle.
+std::optional<QVariant> openSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form)
+{
+    AdaptiveSheetOptions options;
+    options.isScrollControlled = true;
+    options.showDragHandle = true;
+    return showAdaptiveSheet(
+        [&form](AdaptiveSheet &sheet) -> QWidget * {
+            return scrolling(form(sheet));
+        },
+        context, options);
+}
+
+template<class Model>
+std::optional<qint64> largestNewId(const QList<Model> &items, const QSet<qint64> &before)
+{
+    std::optional<qint64> largest;
+    for (const Model &item : items)
+        if (item.id && !before.contains(*item.id) && (!largest || *item.id > *largest))
+            largest = item.id;
+    return largest;
+}
+
+template<class Model>
+QSet<qint64> idsOf(const QList<Model> &items)
+{
+    QSet<qint64> ids;
+    for (const Model &item : items)
+        if (item.id)
+            ids.insert(*item.id);
+    return ids;
+}
+
+} // namespace
+
+std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow)
+{
+    std::optional<BowProfile> result;
+    openSheet(context, [&](AdaptiveSheet &sheet) {
+        auto *form = new BowForm(services, bow);
+        QObject::connect(form, &BowForm::saved, &sheet, [&result, &sheet](const BowProfile &saved) {
+            result = saved;
+            sheet.closeWith(QVariant(true));
+        });
+        QObject::connect(form, &BowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
+        return form;
+    });
+    return result;
+}
+
+void showArrowForm(QWidget *context, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow)
+{
+    openSheet(context, [&](AdaptiveSheet &sheet) {
+        auto *form = new ArrowForm(services, arrow);
+        QObject::connect(form, &ArrowForm::saved, &sheet, [&sheet] { sheet.closeWith(QVariant(true)); });
+        QObject::connect(form, &ArrowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
+        return form;
+    });
+}
+
+void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
+                  const std::optional<GearItem> &item, std::optional<qint64> defaultBowId)
+{
+    openSheet(context, [&](AdaptiveSheet &sheet) {
+        auto *form = new GearForm(services, archer, defaultBowId, item);
+        QObject::connect(form, &GearForm::done, &sheet, [&sheet] { sheet.closeWith(QVariant(true)); });
+        return form;
+    });
+}
+
+void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
+                    const std::optional<RosterFriend> &partner)
+{
+    openSheet(context, [&](AdaptiveSheet &sheet) {
+        auto *form = new FriendForm(services, archer, partner);
+        QObject::connect(form, &FriendForm::done, &sheet, [&sheet] { sheet.closeWith(QVariant(true)); });
+        return form;
+    });
+}
+
+std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services)
+{
+    auto &profiles = services.get<ProfileRepository>();
+    const QSet<qint64> before = idsOf(profiles.bows());
+    const std::optional<BowProfile> saved = showBowForm(context, services, std::nullopt);
+    if (saved && saved->id)
+        return saved->id;
+    profiles.load();
+    return largestNewId(profiles.bows(), before);
+}
+
+std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services)
+{
+    auto &profiles = services.get<ProfileRepository>();
+    const QSet<qint64> before = idsOf(profiles.arrows());
+    showArrowForm(context, services, std::nullopt);
+    return largestNewId(profiles.arrows(), before);
+}
+
+void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow)
+{
+    if (bow.id)
+        openDetail(context, new BowDetailScreen(services, *bow.id));
+}
+
+QWidget *makeAnalysisSharingCard(ServiceRegistry &services)
+{
+    auto *card = new QFrame;
+    card->setProperty("role", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    auto *toggle = new QCheckBox(QStringLiteral("Help improve the analyses"));
+    SharingLink *sharing = services.find<SharingLink>();
+    toggle->setChecked(sharing && sharing->sharing());
+    toggle->setEnabled(sharing != nullptr);
+    QObject::connect(toggle, &QCheckBox::toggled, card, [sharing](bool on) {
+        if (sharing)
+            sharing->setSharing(on);
+    });
+    column->addWidget(toggle);
+    return card;
+}
+
+QWidget *makeAboutCard(ServiceRegistry &)
+{
+    auto *card = new QWidget;
+    auto *column = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new BrandMark(36));
+    auto *names = new QVBoxLayout;
+    names->addWidget(titleLabel(QStringLiteral("Quivora"), 1.15));
+    names->addWidget(mutedLabel(QStringLiteral("Version 1.82.0")));
+    head->addLayout(names, 1);
+    column->addLayout(head);
+    column->addWidget(mutedLabel(QStringLiteral(
+        "Everything for your season in one place: score your rounds, dial in a sight tape, tune your bow and track your "
+        "groups over time -- with a form check that gives you real feedback on your shot.")));
+    column->addWidget(titleLabel(QStringLiteral("What's new in 1.82.0"), 1.0));
+    for (const char *note : {"Profiles for every archer you shoot for, each with their own bows and arrows.",
+                             "Bow and arrow forms that fill in from the built-in catalogs.",
+                             "Light and dark themes that follow your system."})
+        column->addWidget(plainLabel(QStringLiteral("·  ") + QString::fromUtf8(note)));
+    auto *privacy = textButton(QStringLiteral("Privacy Policy"));
+    QObject::connect(privacy, &QPushButton::clicked, card, [] {
+        const QUrl url(privacyPageAddress());
+        if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+            QDesktopServices::openUrl(url);
+    });
+    column->addWidget(privacy, 0, Qt::AlignLeft);
+    return card;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/models/archer_profile.h"
+#include "data/models/arrow_profile.h"
+#include "data/models/bow_profile.h"
+#include "data/models/gear_item.h"
+#include "data/models/roster_friend.h"
+
+#include <optional>
+
+class QWidget;
+class ServiceRegistry;
+
+// The ways other screens open the profile editors. Each opens its form in an
+// adaptive sheet and returns when the sheet closes.
+
+// The saved bow, or nothing when the sheet was dismissed or the bow deleted.
+std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow);
+void showArrowForm(QWidget *context, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow);
+void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
+                  const std::optional<GearItem> &item, std::optional<qint64> defaultBowId = std::nullopt);
+void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
+                    const std::optional<RosterFriend> &partner);
+// A new bow or arrow for a picker: the id of what was added, or nothing.
+std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services);
+std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services);
+
+// The bow's own page, as a detail of `context`.
+void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow);
+
+// The "Help improve the analyses" card and the About card of the Profile list.
+QWidget *makeAnalysisSharingCard(ServiceRegistry &services);
+QWidget *makeAboutCard(ServiceRegistry &services);

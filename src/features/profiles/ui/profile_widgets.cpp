@@ -1,0 +1,267 @@
+#include "features/profiles/ui/profile_widgets.h"
+
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "support/error_log.h"
+#include "support/service_registry.h"
+#include "widgets/form_controls.h"
+
+#include <QButtonGroup>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace profiles {
+
+namespace {
+QPushButton *variantButton(const QString &text, const char *variant, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    if (variant)
+        button->setProperty("variant", QString::fromLatin1(variant));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+} // namespace
+
+QPushButton *textButton(const QString &text, QWidget *parent)
+{
+    return variantButton(text, "text", parent);
+}
+
+QPushButton *tonalButton(const QString &text, QWidget *parent)
+{
+    return variantButton(text, "elevated", parent);
+}
+
+QPushButton *filledButton(const QString &text, QWidget *parent)
+{
+    return variantButton(text, nullptr, parent);
+}
+
+QLabel *titleLabel(const QString &text, double scale, QWidget *parent)
+{
+    auto *label = plainLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *mutedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = plainLabel(text, parent);
+    label->setProperty("role", QStringLiteral("muted"));
+    return label;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    return label;
+}
+
+QWidget *segmentRow(const QStringList &labels, int selected, const std::function<void(int)> &chosen,
+                    QButtonGroup **groupOut, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *group = new QButtonGroup(row);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *segment = variantButton(labels[i], "segment", row);
+        segment->setCheckable(true);
+        segment->setChecked(i == selected);
+        if (i == 0)
+            segment->setProperty("position", QStringLiteral("first"));
+        else if (i == labels.size() - 1)
+            segment->setProperty("position", QStringLiteral("last"));
+        group->addButton(segment, i);
+        layout->addWidget(segment, 1);
+    }
+    QObject::connect(group, &QButtonGroup::idClicked, row, [chosen](int id) { chosen(id); });
+    if (groupOut)
+        *groupOut = group;
+    return row;
+}
+
+QWidget *scrolling(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void rebuildOnStoreChange(QWidget *owner, ServiceRegistry &services, std::function<void()> rebuild)
+{
+    auto queued = std::make_shared<bool>(false);
+    const auto queue = [owner, queued, rebuild] {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, owner, [queued, rebuild] {
+            *queued = false;
+            rebuild();
+        });
+    };
+    QObject::connect(&services.get<ArcherRepository>(), &Repository::changed, owner, queue);
+    QObject::connect(&services.get<ProfileRepository>(), &Repository::changed, owner, queue);
+}
+
+bool tryStore(const QString &context, FormProblem *problem, const std::function<void()> &write)
+{
+    QPointer<FormProblem> shown(problem);
+    try {
+        write();
+        return true;
+    } catch (const std::exception &error) {
+        ErrorLog::record(context, error);
+        if (shown)
+            shown->setMessage(QStringLiteral("Couldn't save. Try again."));
+        return false;
+    }
+}
+
+std::optional<QDate> pickDate(QWidget *context, const QDate &first, const QDate &last, const QDate &initial)
+{
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setWindowTitle(QStringLiteral("Pick a date"));
+    auto *column = new QVBoxLayout(&dialog);
+    auto *calendar = new QCalendarWidget(&dialog);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(std::clamp(initial, first, last));
+    column->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendar->selectedDate();
+}
+
+DateButton::DateButton(const QString &label, std::optional<QDate> date, QDate first, QDate last, QDate fallback,
+                       QWidget *parent)
+    : QPushButton(parent), _label(label), _date(date), _first(first), _last(last), _fallback(fallback)
+{
+    setProperty("variant", QStringLiteral("outlined"));
+    setAccessibleName(label);
+    refresh();
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QDate> chosen = pickDate(this, _first, _last, _date.value_or(_fallback))) {
+            setDate(*chosen);
+            emit picked(*chosen);
+        }
+    });
+}
+
+void DateButton::setDate(const std::optional<QDate> &date)
+{
+    _date = date;
+    refresh();
+}
+
+void DateButton::refresh()
+{
+    const QString value = _date ? QLocale().toString(*_date, QStringLiteral("MMM d, yyyy")) : QStringLiteral("Not set");
+    setText(_label + QStringLiteral(": ") + value);
+}
+
+} // namespace profiles
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace profiles {
+
+CardRow::CardRow(QWidget *leading, const QString &title, const QString &subtitle, QWidget *trailing,
+                 std::function<void()> onClick, QWidget *parent)
+    : QFrame(parent), _onClick(std::move(onClick))
+{
+    setProperty("role", QStringLiteral("card"));
+    if (_onClick)
+        setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(12);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = plainLabel(title, this);
+    QFont font = _title->font();
+    font.setWeight(QFont::DemiBold);
+    _title->setFont(font);
+    texts->addWidget(_title);
+    _subtitle = mutedLabel(subtitle, this);
+    _subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(_subtitle);
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void CardRow::click()
+{
+    if (_onClick)
+        _onClick();
+}
+
+void CardRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+}
+
+namespace {
+class RoundGlyph : public QWidget
+{
+public:
+    RoundGlyph(const QString &glyph, int size, QWidget *parent) : QWidget(parent), _glyph(glyph)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(40);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(rect());
+        painter.setPen(palette().color(QPalette::Highlight));
+        QFont font = painter.font();
+        font.setPixelSize(height() / 2);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.drawText(rect(), Qt::AlignCenter, _glyph);
+    }
+
+private:
+    QString _glyph;
+};
+} // namespace
+
+QWidget *roundGlyph(const QString &glyph, int size, QWidget *parent)
+{
+    return new RoundGlyph(glyph, size, parent);
+}
+
+} // namespace profiles
