@@ -78,18 +78,31 @@ void PresetAvatar::paintEvent(QPaintEvent *)
 }
 
 ArcherAvatar::ArcherAvatar(const ArcherProfile &archer, double radius, QWidget *parent)
+    : ArcherAvatar(archer.avatar, archer.name, radius, parent)
+{
+}
+
+ArcherAvatar::ArcherAvatar(const QString &avatar, const QString &name, double radius, QWidget *parent)
     : QWidget(parent)
-    , _index(presetIndexFor(archer.avatar))
-    , _initial(initialFor(archer.name))
+    , _index(0)
     , _radius(radius)
 {
-    if (archer.avatar.startsWith(QLatin1String("file:"))) {
-        const QString path = archer.avatar.mid(5);
+    setProfile(avatar, name);
+    setFixedSize(sizeHint());
+}
+
+void ArcherAvatar::setProfile(const QString &avatar, const QString &name)
+{
+    _index = presetIndexFor(avatar);
+    _initial = initialFor(name);
+    _photo.clear();
+    if (avatar.startsWith(QLatin1String("file:"))) {
+        const QString path = avatar.mid(5);
         if (!path.isEmpty() && QFileInfo(path).isFile())
             _photo = path;
     }
-    setFixedSize(sizeHint());
-    setAccessibleName(archer.name);
+    setAccessibleName(name);
+    update();
 }
 
 int ArcherAvatar::presetIndexFor(const QString &avatar)

@@ -44,7 +44,12 @@ class ArcherAvatar : public QWidget
     Q_OBJECT
 public:
     ArcherAvatar(const ArcherProfile &archer, double radius, QWidget *parent = nullptr);
+    // From the stored avatar text ("file:" + path or "preset:" + number) and the name.
+    ArcherAvatar(const QString &avatar, const QString &name, double radius, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+
+    // Shows another avatar text and name (a form's live preview).
+    void setProfile(const QString &avatar, const QString &name);
 
     // The photo file the avatar shows, empty when it shows a preset.
     QString photoPath() const { return _photo; }
