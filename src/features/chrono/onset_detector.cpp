@@ -30,53 +30,75 @@ double EnvelopeHighPass::process(double x)
     return y;
 }
 
-Envelope OnsetDetector::envelope(int sampleRate, std::span<const int16_t> samples) const
+EnvelopeBuilder::EnvelopeBuilder(const OnsetDetector &detector, int sampleRate)
+    : _highPassHz(detector.highPassHz), _sampleRate(sampleRate),
+      _frameLen(std::max<long long>(8, nearest(double(sampleRate) * detector.frameMs / 1000.0)))
 {
-    Envelope env;
-    if (sampleRate <= 0) {
-        env.levels.assign(1, 0.0f);
-        return env;
-    }
-    const double fs = sampleRate;
-    const long long frameLen = std::max<long long>(8, nearest(fs * frameMs / 1000.0));
-    const long long n = static_cast<long long>(samples.size()) / frameLen;
-    env.levels.assign(static_cast<size_t>(std::max<long long>(n, 1)), 0.0f);
+}
 
-    const double duration = double(frameLen * n) / fs;
-    const bool skip = duration - 1.5 >= 0.4;
-    const long long skipped = skip ? std::min<long long>(nearest(1.5 * fs / double(frameLen)), n - 1) : 0;
-    env.skipSec = double(frameLen * skipped) / fs;
+EnvelopeBuilder::~EnvelopeBuilder() = default;
+EnvelopeBuilder::EnvelopeBuilder(EnvelopeBuilder &&) noexcept = default;
+EnvelopeBuilder &EnvelopeBuilder::operator=(EnvelopeBuilder &&) noexcept = default;
 
-    std::optional<EnvelopeHighPass> hp;
-    if (!samples.empty())
-        hp.emplace(fs, samples[0], highPassHz);
-    double maxHp = 1.0;
-    double maxRaw = 1.0;
-    for (long long f = 0; f < n; ++f) {
+void EnvelopeBuilder::feed(std::span<const int16_t> samples)
+{
+    if (_sampleRate <= 0 || samples.empty())
+        return;
+    if (!_filter)
+        _filter = std::make_unique<EnvelopeHighPass>(_sampleRate, samples[0], _highPassHz);
+    const long long frames = static_cast<long long>(samples.size()) / _frameLen;
+    for (auto f = static_cast<long long>(_rms.size()); f < frames; ++f) {
         double sumY = 0.0, sumX = 0.0;
-        const long long base = f * frameLen;
-        for (long long i = 0; i < frameLen; ++i) {
+        const long long base = f * _frameLen;
+        for (long long i = 0; i < _frameLen; ++i) {
             const double x = samples[static_cast<size_t>(base + i)];
-            const double y = hp ? hp->process(x) : x;
+            const double y = _filter->process(x);
             sumY += y * y;
             sumX += x * x;
         }
-        const double rms = std::sqrt(sumY / double(frameLen));
-        env.levels[static_cast<size_t>(f)] = static_cast<float>(rms);
-        maxHp = std::max(maxHp, rms);
-        maxRaw = std::max(maxRaw, std::sqrt(sumX / double(frameLen)));
+        const double rms = std::sqrt(sumY / double(_frameLen));
+        _rms.push_back(static_cast<float>(rms));
+        _maxHp = std::max(_maxHp, rms);
+        _maxRaw = std::max(_maxRaw, std::sqrt(sumX / double(_frameLen)));
     }
-    for (float &level : env.levels)
-        level = static_cast<float>(level / maxHp);
+}
+
+Envelope EnvelopeBuilder::build() const
+{
+    Envelope env;
+    if (_sampleRate <= 0) {
+        env.levels.assign(1, 0.0f);
+        return env;
+    }
+    const double fs = _sampleRate;
+    const auto n = static_cast<long long>(_rms.size());
+    env.levels.assign(static_cast<size_t>(std::max<long long>(n, 1)), 0.0f);
+    const double duration = double(_frameLen * n) / fs;
+    const bool skip = duration - 1.5 >= 0.4;
+    const long long skipped = skip ? std::min<long long>(nearest(1.5 * fs / double(_frameLen)), n - 1) : 0;
+    env.skipSec = double(_frameLen * skipped) / fs;
+    for (long long f = 0; f < n; ++f)
+        env.levels[static_cast<size_t>(f)] = static_cast<float>(_rms[static_cast<size_t>(f)] / _maxHp);
 
     std::vector<float> rest(env.levels.begin() + skipped, env.levels.end());
-    std::sort(rest.begin(), rest.end());
-    env.floor = std::max(0.0001, rest.empty() ? 0.0 : double(rest[rest.size() / 4]));
-    env.rawPeak = std::min(maxRaw / 32768.0, 1.0);
-    env.recentFloor = recentFloorOf(env.levels, static_cast<int>(skipped));
-    env.stepSec = double(frameLen) / fs;
+    double quartile = 0.0;
+    if (!rest.empty()) {
+        std::nth_element(rest.begin(), rest.begin() + static_cast<long>(rest.size() / 4), rest.end());
+        quartile = rest[rest.size() / 4];
+    }
+    env.floor = std::max(0.0001, quartile);
+    env.rawPeak = std::min(_maxRaw / 32768.0, 1.0);
+    env.recentFloor = OnsetDetector::recentFloorOf(env.levels, static_cast<int>(skipped));
+    env.stepSec = double(_frameLen) / fs;
     env.blockFrames = 20;
     return env;
+}
+
+Envelope OnsetDetector::envelope(int sampleRate, std::span<const int16_t> samples) const
+{
+    EnvelopeBuilder builder(*this, sampleRate);
+    builder.feed(samples);
+    return builder.build();
 }
 
 std::vector<float> OnsetDetector::recentFloorOf(const std::vector<float> &levels, int skippedFrames)
@@ -109,10 +131,11 @@ bool OnsetDetector::rises(const Envelope &env, int i, double ratio) const
 {
     const auto &lv = env.levels;
     const double level = lv[static_cast<size_t>(i)];
-    if (!(level > std::min(0.9, ratio * env.floorAt(i))))
-        return false;
+    // The rise against the previous frames is the cheaper test and fails almost everywhere.
     const double before = i == 1 ? lv[0] : std::min(lv[static_cast<size_t>(i - 1)], lv[static_cast<size_t>(i - 2)]);
-    return level > riseRatio * before;
+    if (!(level > riseRatio * before))
+        return false;
+    return level > std::min(0.9, ratio * env.floorAt(i));
 }
 
 int OnsetDetector::firstOnset(const Envelope &env, int from, int start, int end) const

@@ -4,6 +4,7 @@
 #include "features/chrono/models/envelope.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,6 +75,32 @@ private:
     bool rises(const Envelope &env, int i, double ratio) const;
     int firstOnset(const Envelope &env, int from, int start, int end) const;
     int walkBack(const Envelope &env, int g, int lowerBound) const;
+};
+
+class EnvelopeHighPass;
+
+// Builds the envelope of a growing recording: each feed takes the whole recording
+// so far and filters only the frames not yet seen; build gives exactly what
+// `OnsetDetector::envelope` gives for the same samples.
+class EnvelopeBuilder
+{
+public:
+    EnvelopeBuilder(const OnsetDetector &detector, int sampleRate);
+    ~EnvelopeBuilder();
+    EnvelopeBuilder(EnvelopeBuilder &&) noexcept;
+    EnvelopeBuilder &operator=(EnvelopeBuilder &&) noexcept;
+
+    void feed(std::span<const int16_t> samples);
+    Envelope build() const;
+
+private:
+    double _highPassHz;
+    int _sampleRate;
+    long long _frameLen;
+    std::unique_ptr<EnvelopeHighPass> _filter;
+    std::vector<float> _rms;
+    double _maxHp = 1.0;
+    double _maxRaw = 1.0;
 };
 
 // The envelope's 200 Hz high-pass: a direct-form section whose previous inputs

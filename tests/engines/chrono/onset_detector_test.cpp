@@ -48,6 +48,23 @@ TEST(ChronoEngineEnvelope, BuildsLevelsFloorsAndSkip)
     EXPECT_GT(noisy.recentFloor[static_cast<size_t>(firstBlock + 26)], 0.0f);
 }
 
+TEST(ChronoEngineEnvelope, GrowingRecordingEqualsOnePass)
+{
+    ChronoShotGenerator gen(3.0);
+    gen.addShot(2.0, 10.0, 20, 300);
+    const auto samples = gen.samples();
+    EnvelopeBuilder builder(OnsetDetector(), 44100);
+    for (size_t n = 1; n < samples.size(); n += 4099)
+        builder.feed(std::span(samples.data(), n));
+    builder.feed(samples);
+    const Envelope a = builder.build(), b = OnsetDetector().envelope(44100, samples);
+    EXPECT_EQ(a.levels, b.levels);
+    EXPECT_EQ(a.recentFloor, b.recentFloor);
+    EXPECT_EQ(a.floor, b.floor);
+    EXPECT_EQ(a.rawPeak, b.rawPeak);
+    EXPECT_EQ(a.skipSec, b.skipSec);
+}
+
 TEST(ChronoEngineEnvelope, PairSearchRules)
 {
     const OnsetDetector det;

@@ -74,7 +74,7 @@ std::optional<ShotAnalysis> MultibandLiveTracker::update(std::span<const int16_t
 
 LiveShotWatcher::LiveShotWatcher(MultibandLiveTracker tracker, double distanceM, double celsius,
                                  std::optional<double> expectedFps)
-    : _tracker(std::move(tracker)), _distance(distanceM), _temperature(celsius), _expected(expectedFps)
+    : _tracker(std::move(tracker)), _envelope(OnsetDetector(), liveRate), _distance(distanceM), _temperature(celsius), _expected(expectedFps)
 {
 }
 
@@ -93,7 +93,8 @@ LiveVerdict LiveShotWatcher::check(std::span<const int16_t> samples)
     const double x = double(samples.size()) / liveRate;
     if (x < 1.8)
         return {false, false, std::nullopt, QStringLiteral("warming up (%1 s)").arg(fixed(x, 1))};
-    const Envelope env = OnsetDetector().envelope(liveRate, samples);
+    _envelope.feed(samples);
+    const Envelope env = _envelope.build();
     OnsetDetector::AutoOptions options;
     options.graceOnly = true;
     options.minFloorRatio = 6.0;

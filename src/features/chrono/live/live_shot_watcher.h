@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chrono/onset_detector.h"
 #include "features/chrono/shot_analyzer.h"
 
 #include <QString>
@@ -45,6 +46,7 @@ struct LiveVerdict
 };
 
 // Decides, every live check, whether a shot has been heard and recording may stop.
+// It is fed the same growing recording every time.
 class LiveShotWatcher
 {
 public:
@@ -59,6 +61,7 @@ private:
     LiveVerdict checkMultiband(std::span<const int16_t> samples, double x, const std::optional<ChronoReading> &pair);
 
     MultibandLiveTracker _tracker;
+    EnvelopeBuilder _envelope;
     double _distance, _temperature;
     std::optional<double> _expected;
     std::optional<ShotAnalysis> _lastMultiband;

@@ -46,10 +46,10 @@ void BandOnsetStream::feed(std::span<const int16_t> samples)
         return;
     const auto fineNeeded = static_cast<size_t>(static_cast<long long>(samples.size()) / _fineHop + 2);
     if (_fineTrace.size() < fineNeeded)
-        _fineTrace.resize(std::max(fineNeeded, 2 * _fineTrace.size()), 0.0);
+        _fineTrace.resize(fineNeeded, 0.0); // capacity grows geometrically
     const auto lowNeeded = static_cast<size_t>(hops + 2);
     if (_lowTrace.size() < lowNeeded)
-        _lowTrace.resize(std::max(lowNeeded, 2 * _lowTrace.size()), 0.0);
+        _lowTrace.resize(lowNeeded, 0.0);
     for (; _hopsDone < hops; ++_hopsDone)
         processHop(samples, _hopsDone);
 }
