@@ -1,6 +1,7 @@
 #include "app/app_lock.h"
 
 #include "support/error_log.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
 
 #include <QLabel>
@@ -34,9 +35,9 @@ AppLock::AppLock(AppLockInputs inputs, QWidget *child, QWidget *parent)
     text->setAlignment(Qt::AlignCenter);
     text->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(text);
-    QPalette pal = _error->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    _error->setPalette(pal);
+    // A style-sheet role, so a live theme switch recolours it.
+    setStyleRole(_error, "alertText");
+    _error->setObjectName(QStringLiteral("lockError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->hide();
     column->addWidget(_error);

@@ -14,6 +14,8 @@ const char *describe(BallisticsFailure kind)
     case BallisticsFailure::timeNotPositive: return "ballistics: flight time must be above 0";
     case BallisticsFailure::sightNotPositive: return "ballistics: sight radius must be above 0 and peep height not below 0";
     case BallisticsFailure::noMarks: return "ballistics: no sight marks to calibrate from";
+    case BallisticsFailure::cancelled: return "ballistics: cancelled";
+    case BallisticsFailure::outOfRange: return "ballistics: the arrow cannot reach that distance";
     }
     return "ballistics: invalid input";
 }

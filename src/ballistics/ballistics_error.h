@@ -14,6 +14,8 @@ enum class BallisticsFailure {
     timeNotPositive,     // a flight time at or below 0
     sightNotPositive,    // sight radius at or below 0, or peep height below 0
     noMarks,             // a calibration from marks without any mark
+    outOfRange,          // no launch angle of the set-up reaches that distance
+    cancelled,           // the caller cancelled a long computation
 };
 
 class BallisticsError : public std::invalid_argument

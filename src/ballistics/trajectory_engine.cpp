@@ -148,11 +148,25 @@ double TrajectoryEngine::_launchAngleFor(double distanceM) const
     return LaunchAngleSolver::solve({_zeroingShot(distanceM)}).front();
 }
 
+void TrajectoryEngine::_checkReaches(double distanceM, double angleRad) const
+{
+    constexpr double toleranceM = 0.02;
+    if (distanceM > 0 && !(std::abs(_flyTo(distanceM, angleRad).heightM) <= toleranceM))
+        throw BallisticsError(BallisticsFailure::outOfRange);
+}
+
+double TrajectoryEngine::_reachableAngleFor(double distanceM) const
+{
+    const double angle = _launchAngleFor(distanceM);
+    _checkReaches(distanceM, angle);
+    return angle;
+}
+
 double TrajectoryEngine::launchAngleFor(double distanceM) const
 {
     _checkFlight();
     BallisticsChecks::distanceOrZero(distanceM);
-    return _launchAngleFor(distanceM);
+    return _reachableAngleFor(distanceM);
 }
 
 double TrajectoryEngine::_speedAtFps(double distanceM) const
@@ -164,7 +178,7 @@ double TrajectoryEngine::speedAtFps(double distanceM) const
 {
     _checkFlight();
     BallisticsChecks::distanceOrZero(distanceM);
-    return _speedAtFps(distanceM);
+    return _flyTo(distanceM, _reachableAngleFor(distanceM)).speedMs / U::metresPerFoot;
 }
 
 double TrajectoryEngine::_pinHeightIn(double distanceM) const
@@ -184,7 +198,7 @@ double TrajectoryEngine::pinHeightIn(double distanceM) const
     _checkFlight();
     _checkSight();
     BallisticsChecks::distance(distanceM);
-    return _pinHeightIn(distanceM);
+    return _pinHeightForAngle(_reachableAngleFor(distanceM), distanceM);
 }
 
 std::vector<double> TrajectoryEngine::_pinHeightsIn(const std::vector<double> &distancesM) const
@@ -222,7 +236,17 @@ std::vector<TapeMark> TrajectoryEngine::tape(const std::vector<double> &distance
     std::vector<double> distancesM{zeroDistance * u};
     for (double d : distances)
         distancesM.push_back(d * u);
-    const std::vector<double> pins = _pinHeightsIn(distancesM);
+    std::vector<ZeroingShot> shots;
+    shots.reserve(distancesM.size());
+    for (double d : distancesM)
+        shots.push_back(_zeroingShot(d));
+    const std::vector<double> angles = LaunchAngleSolver::solve(shots);
+    std::vector<double> pins;
+    pins.reserve(distancesM.size());
+    for (size_t i = 0; i < distancesM.size(); ++i) {
+        _checkReaches(distancesM[i], angles[i]);
+        pins.push_back(_pinHeightForAngle(angles[i], distancesM[i]));
+    }
     std::vector<TapeMark> marks;
     marks.reserve(distances.size());
     for (size_t i = 0; i < distances.size(); ++i)

@@ -4,6 +4,7 @@
 #include "ballistics/flight_integrator.h"
 #include "ballistics/launch_angle_solver.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -61,8 +62,10 @@ public:
 
     // --- Calibration ---------------------------------------------------
     TrajectoryEngine calibrateDrag(bool metric, double farDistance, double travelIn, double nearDistance) const;
+    // With `solveSpeed` the speed scan runs on the thread pool, also when this is
+    // called from a background job; a set `cancel` flag stops it with `cancelled`.
     TrajectoryEngine calibrateFromMarks(const std::vector<SightedMark> &marks, bool metric, double zeroDistance,
-                                        bool solveSpeed = false) const;
+                                        bool solveSpeed = false, const std::atomic_bool *cancel = nullptr) const;
     TrajectoryEngine calibrateFromDownrangeSpeeds(bool metric, double farDistance, double farSpeedFps,
                                                   double nearDistance, double nearSpeedFps) const;
     double launchSpeedFromFlightTime(bool metric, double distance, double flightTimeS) const;
@@ -75,6 +78,7 @@ public:
     double shootForDistance(bool metric, double angleDeg, double distance,
                             const std::optional<TrajectoryEngine> &tape = {}) const;
     double levelDistanceForAngle(double launchAngleRad, double greatestDistanceM) const;
+    // Rows per distance, columns for 10..50 degrees; a cell out of reach is NaN.
     std::vector<std::vector<double>> cutChart(const std::vector<double> &distances, bool metric) const;
     double impactVsAimIn(double targetM, double sightedM) const;
     std::vector<FixedPinHold> fixedPinHolds(const std::vector<double> &distances, bool metric,
@@ -96,6 +100,11 @@ private:
 
     void _checkFlight() const;
     void _checkSight() const;
+    // Throws outOfRange unless the flight at `angleRad` ends within 2 cm of the
+    // line of sight at `distanceM`: a solver that found no angle answers with the
+    // edge of its search range, which must not pass for a zero.
+    void _checkReaches(double distanceM, double angleRad) const;
+    double _reachableAngleFor(double distanceM) const;
 
     double _dragFactor() const;
     FlightIntegrator _integrator() const;

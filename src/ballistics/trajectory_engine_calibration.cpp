@@ -79,7 +79,8 @@ double TrajectoryEngine::_bestScanSpeed(const std::vector<double> &speeds, const
 }
 
 TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedMark> &marks, bool metric,
-                                                      double zeroDistance, bool solveSpeed) const
+                                                      double zeroDistance, bool solveSpeed,
+                                                      const std::atomic_bool *cancel) const
 {
     _checkFlight();
     _checkSight();
@@ -146,11 +147,17 @@ TrajectoryEngine TrajectoryEngine::calibrateFromMarks(const std::vector<SightedM
     std::vector<double> speeds;
     for (int i = 0; i <= 40; ++i)
         speeds.push_back(100.0 + 10.0 * i);
-    const std::vector<double> scanResiduals = ParallelMap::map(speeds, fitResidual);
+    const auto stopIfCancelled = [cancel] {
+        if (cancel && cancel->load())
+            throw BallisticsError(BallisticsFailure::cancelled);
+    };
+    const std::vector<double> scanResiduals = ParallelMap::map(speeds, fitResidual, cancel);
+    stopIfCancelled();
     const double best = _bestScanSpeed(speeds, scanResiduals, _launchSpeedFps);
     const double speed = GoldenSearch::runAhead(
-        [&](const std::vector<double> &vs) { return ParallelMap::map(vs, fitResidual); }, 26, best - 10,
+        [&](const std::vector<double> &vs) { return ParallelMap::map(vs, fitResidual, cancel); }, 26, best - 10,
         best + 10);
+    stopIfCancelled();
     return fitCd(speed);
 }
 

@@ -66,6 +66,9 @@ double TrajectoryEngine::_shootFor(bool metric, double angleDeg, double distance
     const double theta = BisectionTree::bisect(-steepest, steepest, 48, [&](double mid) {
         return !(flight.flyTo(x, mid).heightM < y);
     });
+    // No angle reaches the point: the search ends at the edge of its range.
+    if (!(std::abs(flight.flyTo(x, theta).heightM - y) <= 0.02))
+        return std::nan("");
     return tape._levelDistanceForAngle(theta - slope, greatestSetting * u) / u;
 }
 
@@ -76,7 +79,10 @@ double TrajectoryEngine::shootForDistance(bool metric, double angleDeg, double d
     if (tape)
         tape->_checkFlight();
     BallisticsChecks::finite({angleDeg, distance});
-    return _shootFor(metric, angleDeg, distance, tape ? *tape : *this);
+    const double setting = _shootFor(metric, angleDeg, distance, tape ? *tape : *this);
+    if (std::isnan(setting))
+        throw BallisticsError(BallisticsFailure::outOfRange);
+    return setting;
 }
 
 std::vector<std::vector<double>> TrajectoryEngine::cutChart(const std::vector<double> &distances, bool metric) const
@@ -124,6 +130,8 @@ std::optional<ShotSolution> TrajectoryEngine::solveShot(bool metric, const Traje
     ShotSolution s;
     s.aimAngleRad = aim;
     s.shootFor = _shootFor(metric, angleDeg, distance, tapeEngine);
+    if (std::isnan(s.shootFor))
+        return std::nullopt;
     s.distance = distance;
     s.driftIn = flight.lateralM / U::metresPerInch;
     s.timeS = flight.timeS;

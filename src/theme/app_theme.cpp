@@ -164,6 +164,19 @@ QColor AppTheme::pageBackground() const
     return _brightness == Brightness::light ? QColor(Qt::white) : QColor::fromRgba(_colors.surface);
 }
 
+QColor AppTheme::selectedRowColor() const
+{
+    const QColor over = QColor::fromRgba(_colors.primaryContainer);
+    const QColor under = pageBackground();
+    const auto mix = [](int a, int b) { return (a + b + 1) / 2; };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+QColor AppTheme::amberText() const
+{
+    return QColor::fromRgba(_brightness == Brightness::light ? amberTextOnLight : inputErrorColor);
+}
+
 QPalette AppTheme::palette() const
 {
     const ColorScheme &s = _colors;
@@ -218,8 +231,11 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDate
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus,
 QDateEdit:focus, QTimeEdit:focus { border-color: @primary; }
 *[error="true"], *[error="true"]:focus { border-color: @inputError; }
-QLabel[role="errorText"] { color: @inputError; }
+QLabel[role="errorText"], QLabel[role="placeholderValue"], QLabel[pending="true"] { color: @amberText; }
+QLabel[role="alertText"] { color: @error; }
 QLabel[role="muted"] { color: @onSurfaceVariant; }
+*[role="errorContainer"] { background: @errorContainer; color: @onErrorContainer; border: none; border-radius: 12px; }
+*[role="errorContainer"] QLabel { background: transparent; color: @onErrorContainer; }
 QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 12px; padding: 14px 20px; }
 QPushButton:hover { background: @primaryHover; }
 QPushButton:disabled { background: @disabledFill; color: @disabledText; }
@@ -227,6 +243,19 @@ QPushButton[variant="outlined"] { background: transparent; color: @primary; bord
 QPushButton[variant="elevated"] { background: @secondaryContainer; color: @onSecondaryContainer; }
 QPushButton[variant="text"] { background: transparent; color: @primary; padding: 10px 12px; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @primaryTint; }
+QPushButton[variant="destructiveText"] { background: transparent; color: @error; padding: 10px 12px; }
+QPushButton[variant="destructiveText"]:hover { background: @errorTint; }
+QPushButton[variant="text"]:disabled, QPushButton[variant="destructiveText"]:disabled { background: transparent; }
+QPushButton[variant="destructive"] { background: @error; color: @onError; }
+QPushButton[variant="destructive"]:hover { background: @errorHover; }
+QPushButton[variant="option"] { background: transparent; color: @onSurface; border: none; border-radius: 0px;
+    padding: 0px; text-align: left; }
+QPushButton[variant="option"]:hover { background: @onSurfaceTint; }
+QPushButton[variant="option"]:focus { background: @onSurfaceFocus; }
+QPushButton[variant="option"][selected="true"] { background: @selectedRow; }
+QPushButton[variant="option"] QLabel { background: transparent; color: @onSurface; }
+QPushButton[variant="option"] QLabel[role="muted"] { color: @onSurfaceVariant; }
+QPushButton[variant="option"] QLabel[role="check"] { color: @primary; }
 QPushButton[variant="fab"] { background: @primary; color: @onPrimary; border-radius: 16px; padding: 16px; }
 QPushButton[variant="chip"] { background: transparent; color: @onSurface; border: 1px solid @outlineVariant;
     border-radius: 10px; padding: 6px 12px; font-weight: 500; }
@@ -240,6 +269,13 @@ QToolTip { background: @inverseSurface; color: @onInverseSurface; border: none; 
     const std::pair<const char *, QString> values[] = {
         {"@primaryHover", css(QColor::fromRgba(s.primary).lighter(_brightness == Brightness::light ? 115 : 108).rgba())},
         {"@primaryTint", cssAlpha(s.primary, 0.08)},
+        {"@errorTint", cssAlpha(s.error, 0.08)},
+        {"@errorHover", css(QColor::fromRgba(s.error).lighter(_brightness == Brightness::light ? 115 : 108).rgba())},
+        {"@onSurfaceTint", cssAlpha(s.onSurface, 0.06)},
+        {"@onSurfaceFocus", cssAlpha(s.onSurface, 0.12)},
+        // The selected row: primary container at half strength over the page.
+        {"@selectedRow", selectedRowColor().name()},
+        {"@amberText", amberText().name()},
         {"@disabledFill", cssAlpha(s.onSurface, 0.12)},
         {"@disabledText", cssAlpha(s.onSurface, 0.38)},
         {"@page", pageBackground().name()},

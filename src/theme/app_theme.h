@@ -11,8 +11,20 @@ enum class Brightness { light, dark };
 // The program's visual theme for one brightness: the colour scheme seeded from a
 // deep green (with an amber secondary colour), the palette Qt draws with, and one
 // style sheet for the shared component styles. Widgets opt into a component style
-// through the dynamic property "role" (card, divider, navigationBar, errorText)
-// or "variant" on buttons (outlined, elevated, text, fab, chip, segment).
+// through dynamic properties, set before the widget is shown or followed by a
+// re-polish (setStyleProperty in theme/ui/style_properties.h does both):
+//   "role" on frames and labels: card, divider, navigationBar, muted,
+//       errorText (amber input error), alertText (error colour), placeholderValue
+//       (amber "still to choose" text), errorContainer (box in the error-container
+//       colours, its labels in on-error-container);
+//   "pending"=true on labels: the amber "still to fill" highlight;
+//   "variant" on QPushButton: outlined, elevated, text (Cancel and other quiet
+//       actions), destructiveText (Delete, Remove: a text button in the error
+//       colour), destructive (filled in the error colours: the confirmed action),
+//       fab, chip, segment, option (a transparent full-width row of a choice list;
+//       with "selected"=true it is tinted, its labels follow the row's colours).
+// Colours come from the scheme of the theme applied, so a live switch of the
+// application's style sheet recolours every widget that uses these properties.
 class AppTheme
 {
 public:
@@ -20,6 +32,9 @@ public:
     static constexpr QRgb secondaryColor = 0xFFE0A030;
     // Errors in inputs are shown in the amber secondary colour, not in red.
     static constexpr QRgb inputErrorColor = 0xFFE0A030;
+    // Amber for text on light surfaces: the secondary colour itself reads at only
+    // 2.3:1 on white, this darker amber at 4.8:1 or better on every light surface.
+    static constexpr QRgb amberTextOnLight = 0xFF8A5A00;
 
     static AppTheme light();
     static AppTheme dark();
@@ -28,6 +43,12 @@ public:
     const ColorScheme &scheme() const { return _colors; }
     // White in light, the surface role in dark.
     QColor pageBackground() const;
+    // The amber used for text (input errors, fields still to fill): the secondary
+    // colour in dark, a darker amber in light.
+    QColor amberText() const;
+    // The tint of the selected row of a choice list (primary container at 50 %
+    // over the page), given opaque so that its labels' contrast can be checked.
+    QColor selectedRowColor() const;
     QPalette palette() const;
     QString styleSheet() const;
 

@@ -1,5 +1,7 @@
 #include "widgets/adaptive_sheet.h"
 
+#include <QEvent>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -26,6 +28,21 @@ AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &option
     auto *layout = new QVBoxLayout(this);
     const int top = _bottom ? (options.showDragHandle ? 22 : 8) : (options.showDragHandle ? 24 : 8);
     layout->setContentsMargins(0, top, 0, 12);
+    if (window)
+        window->installEventFilter(this);
+}
+
+AdaptiveSheet::~AdaptiveSheet()
+{
+    if (_window)
+        _window->removeEventFilter(this);
+}
+
+bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QDialog::eventFilter(watched, event);
 }
 
 void AdaptiveSheet::setContent(QWidget *content)
@@ -89,13 +106,47 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
     }
 }
 
+void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished)
+{
+    QObject *receiver = context ? context : dialog;
+    auto delivery = std::make_shared<QMetaObject::Connection>();
+    *delivery = QObject::connect(dialog, &QDialog::finished, receiver,
+                                 [onFinished = std::move(onFinished)](int result) { onFinished(result); });
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    if (context && context != dialog) {
+        // The context is half torn down when it says so: cut the delivery first.
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog, delivery] {
+            QObject::disconnect(*delivery);
+            dialog->reject();
+        });
+    }
+}
+
+AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
+                                 std::function<void(const std::optional<QVariant> &)> onClosed,
+                                 const AdaptiveSheetOptions &options)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    auto *sheet = new AdaptiveSheet(window, options);
+    sheet->setContent(build(*sheet));
+    whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
+        if (onClosed)
+            onClosed(result == QDialog::Accepted ? std::optional<QVariant>(sheet->value()) : std::nullopt);
+    });
+    sheet->open();
+    return sheet;
+}
+
 std::optional<QVariant> showAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
                                           const AdaptiveSheetOptions &options)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    AdaptiveSheet sheet(window, options);
-    sheet.setContent(build(sheet));
-    if (sheet.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return sheet.value();
+    std::optional<QVariant> value;
+    QEventLoop loop;
+    QPointer<AdaptiveSheet> sheet = openAdaptiveSheet(
+        build, context, [&value](const std::optional<QVariant> &result) { value = result; }, options);
+    QObject::connect(sheet, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(sheet, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (sheet && sheet->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return value;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
@@ -17,12 +18,14 @@ struct AdaptiveSheetOptions
     bool showDragHandle = false;
 };
 
-// The modal surface of showAdaptiveSheet; its content closes it with a value.
+// The modal surface of openAdaptiveSheet; its content closes it with a value.
+// It follows its window: placed again whenever the window is resized or moved.
 class AdaptiveSheet : public QDialog
 {
     Q_OBJECT
 public:
     AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &options);
+    ~AdaptiveSheet() override;
 
     bool isBottomSheet() const { return _bottom; }
     void closeWith(const QVariant &value);
@@ -30,20 +33,37 @@ public:
     void setContent(QWidget *content);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
 
-    QWidget *_window;
+    QPointer<QWidget> _window;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;
 };
 
-// Opens `build`'s content modally: a bottom sheet in a window narrower than 840,
-// else a dialog at most 560 wide and 85 % of the window high, kept 24 from its
-// edges. Returns the value the content closed it with, nothing when dismissed.
+// Opens `build`'s content modally, without blocking: a bottom sheet in a window
+// narrower than 840, else a dialog at most 560 wide and 85 % of the window high,
+// kept 24 from its edges. When it closes, `onClosed` gets the value the content
+// closed it with, or nothing when dismissed. `context` is the receiver: once it
+// is destroyed the sheet closes and `onClosed` is never called. The sheet deletes
+// itself after closing.
+AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
+                                 std::function<void(const std::optional<QVariant> &)> onClosed,
+                                 const AdaptiveSheetOptions &options = {});
+
+// Calls `onFinished` with the dialog's result when `dialog` finishes, unless
+// `context` has gone by then; a `context` destroyed while the dialog is open
+// rejects it instead. The dialog deletes itself once finished. The shared part of
+// every non-blocking dialog and sheet of the program.
+void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished);
+
+// The blocking form of openAdaptiveSheet, kept for callers that hold nothing the
+// sheet could outlive: it runs a local event loop until the sheet closes (or its
+// context goes, which gives nothing). Prefer openAdaptiveSheet in widgets.
 std::optional<QVariant> showAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
                                           const AdaptiveSheetOptions &options = {});

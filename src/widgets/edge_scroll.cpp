@@ -16,13 +16,23 @@ constexpr int thumbWidth = 10;
 constexpr int thumbInset = 2;
 constexpr int minThumbHeight = 36;
 
+// Inside `ancestor` and in its window: a pop-up (a combo box's list) is a child
+// of its control but a window of its own, and never ours.
 bool isInside(const QWidget *widget, const QWidget *ancestor)
 {
+    if (widget->window() != ancestor->window())
+        return false;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (w == ancestor)
             return true;
     }
     return false;
+}
+
+// Only a scrollable whose viewport is high enough can take the thumb.
+bool canTakeThumb(const QAbstractScrollArea *area)
+{
+    return area->viewport()->height() >= minViewportHeight;
 }
 
 } // namespace
@@ -110,13 +120,17 @@ void EdgeScroll::setActive(bool active)
 
 void EdgeScroll::adoptAll()
 {
-    for (QAbstractScrollArea *area : _child->findChildren<QAbstractScrollArea *>())
-        adopt(area);
+    for (QAbstractScrollArea *area : _child->findChildren<QAbstractScrollArea *>()) {
+        if (isInside(area, _child))
+            adopt(area);
+    }
 }
 
 void EdgeScroll::adopt(QAbstractScrollArea *area)
 {
-    area->setVerticalScrollBarPolicy(_active ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Small scrollables (a text area, a short list) keep their own bars: the
+    // thumb never shows for them, and without a bar their content would hide.
+    area->setVerticalScrollBarPolicy(_active && canTakeThumb(area) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (area->property("quivoraEdgeScroll").value<QObject *>() == this)
         return;
     area->setProperty("quivoraEdgeScroll", QVariant::fromValue<QObject *>(this));
@@ -129,7 +143,7 @@ void EdgeScroll::adopt(QAbstractScrollArea *area)
 
 void EdgeScroll::take(QAbstractScrollArea *area)
 {
-    if (!area || !_active || area->viewport()->height() < minViewportHeight || !area->isVisibleTo(this))
+    if (!area || !_active || !canTakeThumb(area) || !area->isVisibleTo(this) || !isInside(area, _child))
         return;
     _area = area;
     // Repaint after the current frame, and only while we are still shown.
@@ -138,12 +152,34 @@ void EdgeScroll::take(QAbstractScrollArea *area)
 
 bool EdgeScroll::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Resize) {
         auto *area = qobject_cast<QAbstractScrollArea *>(watched);
         if (area && isInside(area, _child))
             adopt(area);
+    } else if (type == QEvent::Hide && _area && (watched == _area || (watched->isWidgetType()
+                                                                      && static_cast<QWidget *>(watched)->isAncestorOf(_area)))) {
+        // The tracked scrollable went (a page popped): hand the thumb to another.
+        QMetaObject::invokeMethod(this, &EdgeScroll::fallBack, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EdgeScroll::fallBack()
+{
+    if (_area && _area->isVisibleTo(this))
+        return;
+    _area = nullptr;
+    // The highest shown scrollable of the column that can take the thumb.
+    QAbstractScrollArea *best = nullptr;
+    for (QAbstractScrollArea *area : _child->findChildren<QAbstractScrollArea *>()) {
+        if (isInside(area, _child) && canTakeThumb(area) && area->isVisibleTo(this)
+            && (!best || area->viewport()->height() > best->viewport()->height()))
+            best = area;
+    }
+    if (best && _active)
+        _area = best;
+    updateThumb();
 }
 
 void EdgeScroll::resizeEvent(QResizeEvent *event)

@@ -35,6 +35,7 @@ private:
     void adopt(QAbstractScrollArea *area);
     void take(QAbstractScrollArea *area);
     void adoptAll();
+    void fallBack();
     void placeChild();
     void updateThumb();
     void startDrag();

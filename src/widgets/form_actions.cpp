@@ -1,6 +1,7 @@
 #include "widgets/form_actions.h"
 
 #include "support/form_rules.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigation_stack.h"
 
@@ -14,12 +15,12 @@
 
 namespace {
 
+// Delete and Cancel: text buttons in the error colour (a style-sheet variant, so
+// the application's button rule cannot fill them and a theme switch recolours them).
 void useErrorText(QPushButton *button)
 {
     button->setFlat(true);
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, errorColor(pal));
-    button->setPalette(pal);
+    setButtonVariant(button, "destructiveText");
 }
 
 } // namespace
@@ -90,8 +91,11 @@ void FormActions::cancel()
 
 void FormActions::askDelete()
 {
-    if (confirmDelete(this, _options.deleteTitle, _options.deleteMessage))
-        _options.onDelete();
+    // The answer comes only while this row lives.
+    confirmDelete(this, _options.deleteTitle, _options.deleteMessage, [this](bool confirmed) {
+        if (confirmed && _options.onDelete)
+            _options.onDelete();
+    });
 }
 
 AutocompleteTextField::AutocompleteTextField(const QString &label, const QStringList &options, QWidget *parent)

@@ -1,15 +1,20 @@
 #include "widgets/form_controls.h"
 
 #include "theme/app_theme.h"
+#include "theme/ui/style_properties.h"
+#include "widgets/adaptive_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,19 +24,11 @@ bool isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-void paintText(QWidget *widget, const QColor &color)
-{
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::ButtonText, color);
-    widget->setPalette(pal);
-}
-
 } // namespace
 
 QColor errorColor(const QPalette &palette)
 {
-    return isDark(palette) ? QColor(0xFFFFB4AB) : QColor(0xFFBA1A1A);
+    return QColor::fromRgba((isDark(palette) ? AppTheme::dark() : AppTheme::light()).scheme().error);
 }
 
 QColor errorContainerColor(const QPalette &palette)
@@ -46,11 +43,9 @@ QColor onErrorContainerColor(const QPalette &palette)
 
 void useErrorContainer(QWidget *widget)
 {
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, errorContainerColor(pal));
-    pal.setColor(QPalette::WindowText, onErrorContainerColor(pal));
-    widget->setPalette(pal);
+    // A style-sheet role, not a palette: it follows a live switch of the theme.
+    widget->setAttribute(Qt::WA_StyledBackground);
+    setStyleRole(widget, "errorContainer");
 }
 
 QColor secondaryColor()
@@ -60,26 +55,14 @@ QColor secondaryColor()
 
 void highlightPending(QLabel *label, bool pending)
 {
-    if (label->property("pending") == QVariant(pending))
-        return;
-    label->setProperty("pending", pending);
-    if (pending) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, secondaryColor());
-        label->setPalette(pal);
-    } else {
-        // An unresolved palette follows the parent's again.
-        label->setPalette(QPalette());
-    }
+    // The style sheet draws pending labels in the theme's amber for text.
+    setStyleProperty(label, "pending", pending);
 }
 
 QLabel *makeFieldErrorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setProperty("role", QStringLiteral("errorText"));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    label->setPalette(pal);
+    setStyleRole(label, "errorText");
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -103,7 +86,92 @@ double textScale(const QWidget *widget)
     return base > 0 ? widget->font().pointSizeF() / base : 1.0;
 }
 
-FieldValueText::FieldValueText(const QString &text, QWidget *parent) : QLabel(parent)
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode mode)
+{
+    if (maxLines < 1 || width <= 0)
+        return text;
+    const QFontMetrics metrics(font);
+    if (maxLines == 1)
+        return metrics.elidedText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), mode, width);
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    int lastStart = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            lastStart = line.textStart();
+            break;
+        }
+        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+        lastStart = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (int(lines.size()) < maxLines - 1 || lastStart >= flat.size())
+        return text; // fits as it is
+    // The rest goes on the last line, elided when it does not fit.
+    QString rest = flat.mid(lastStart).trimmed();
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    lines.append(metrics.elidedText(rest, mode, width));
+    return lines.join(QLatin1Char('\n'));
+}
+
+CappedText::CappedText(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setText(text);
+}
+
+void CappedText::setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow)
+{
+    _maxLines = maxLines;
+    _overflow = overflow;
+    setWordWrap(maxLines.value_or(2) > 1);
+    refresh();
+}
+
+void CappedText::setText(const QString &text)
+{
+    _fullText = text;
+    setAccessibleName(text);
+    refresh();
+}
+
+void CappedText::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (_maxLines)
+        refresh();
+}
+
+void CappedText::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (_maxLines && event->type() == QEvent::FontChange)
+        refresh();
+}
+
+void CappedText::refresh()
+{
+    // Whole lines up to the limit, the last one elided; never a cut line.
+    const int room = contentsRect().width() - 2 * margin() - 2 * std::max(0, indent());
+    if (!_maxLines || room <= 0) {
+        QLabel::setText(_fullText);
+        return;
+    }
+    const QString shown = elideToLines(_fullText, font(), room, *_maxLines, _overflow);
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
+}
+
+FieldValueText::FieldValueText(const QString &text, QWidget *parent) : CappedText(QString(), parent)
 {
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 1.1);
@@ -120,45 +188,6 @@ void FieldValueText::setColor(const std::optional<QColor> &color)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, *color);
     setPalette(pal);
-}
-
-void FieldValueText::setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow)
-{
-    _maxLines = maxLines;
-    _overflow = overflow;
-    setWordWrap(maxLines.value_or(2) > 1);
-    refresh();
-}
-
-void FieldValueText::setText(const QString &text)
-{
-    _fullText = text;
-    setAccessibleName(text);
-    refresh();
-}
-
-void FieldValueText::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    if (_maxLines)
-        refresh();
-}
-
-void FieldValueText::refresh()
-{
-    if (!_maxLines || *_maxLines < 1 || width() <= 0) {
-        QLabel::setText(_fullText);
-        return;
-    }
-    // Keep whole lines up to the limit and elide the last one.
-    const QFontMetrics metrics = fontMetrics();
-    const int lines = *_maxLines;
-    if (lines == 1) {
-        QLabel::setText(metrics.elidedText(_fullText, _overflow, width()));
-        return;
-    }
-    setMaximumHeight(metrics.lineSpacing() * lines + 2);
-    QLabel::setText(_fullText);
 }
 
 EmptyState::EmptyState(const EmptyStateOptions &options, QWidget *parent) : QWidget(parent)
@@ -249,32 +278,50 @@ void FormProblem::setMessage(const std::optional<QString> &message)
     QAccessible::updateAccessibility(&event);
 }
 
-bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)
+QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
+                       std::function<void(bool confirmed)> onAnswer, const QString &action)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(title);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(title, &dialog);
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("confirmDelete"));
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     heading->setFont(font);
     layout->addWidget(heading);
-    auto *text = new QLabel(message, &dialog);
+    auto *text = new QLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(&dialog);
+    auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setFlat(true);
-    paintText(cancel, errorColor(dialog.palette()));
+    setButtonVariant(cancel, "destructiveText");
     QPushButton *confirm = buttons->addButton(action, QDialogButtonBox::AcceptRole);
-    QPalette pal = confirm->palette();
-    pal.setColor(QPalette::Button, errorColor(pal));
-    pal.setColor(QPalette::ButtonText, dialog.palette().color(QPalette::Window));
-    confirm->setPalette(pal);
+    setButtonVariant(confirm, "destructive");
     confirm->setObjectName(QStringLiteral("confirmAction"));
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
+        if (onAnswer)
+            onAnswer(result == QDialog::Accepted);
+    });
+    dialog->open();
+    return dialog;
+}
+
+bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)
+{
+    bool confirmed = false;
+    QEventLoop loop;
+    QPointer<QDialog> dialog = confirmDelete(
+        context, title, message, [&confirmed](bool answer) { confirmed = answer; }, action);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (dialog && dialog->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return confirmed;
 }

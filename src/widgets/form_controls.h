@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QDialog;
 
 // Plain building blocks of forms and lists.
 
@@ -22,20 +25,26 @@ private:
     QString _title;
 };
 
-// The value line inside picker fields, in the large body style; optionally in
-// a given colour, limited to `maxLines` lines and elided at the end beyond them.
-class FieldValueText : public QLabel
+// `text` laid out in lines of `width` in `font`: unchanged when it takes at most
+// `maxLines` lines, else the first lines whole and the rest elided on the last
+// line (lines joined with newlines).
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines,
+                     Qt::TextElideMode mode = Qt::ElideRight);
+
+// A wrapping label limited to `maxLines` lines: beyond them the last line is
+// elided, so no line is ever cut in half. Helper lines of fields use it.
+class CappedText : public QLabel
 {
     Q_OBJECT
 public:
-    explicit FieldValueText(const QString &text, QWidget *parent = nullptr);
-    void setColor(const std::optional<QColor> &color);
+    explicit CappedText(const QString &text, QWidget *parent = nullptr);
     void setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow = Qt::ElideRight);
     void setText(const QString &text);
     QString fullText() const { return _fullText; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
@@ -43,6 +52,16 @@ private:
     QString _fullText;
     std::optional<int> _maxLines;
     Qt::TextElideMode _overflow = Qt::ElideRight;
+};
+
+// The value line inside picker fields, in the large body style; optionally in
+// a given colour, limited to `maxLines` lines and elided at the end beyond them.
+class FieldValueText : public CappedText
+{
+    Q_OBJECT
+public:
+    explicit FieldValueText(const QString &text, QWidget *parent = nullptr);
+    void setColor(const std::optional<QColor> &color);
 };
 
 // What a list shows while it has nothing: centred, an icon (56 px, muted) or a
@@ -85,8 +104,14 @@ private:
     QLabel *_text;
 };
 
-// Asks before a deletion: "Cancel" and the action text. True only for the action;
-// Cancel and dismissing give false.
+// Asks before a deletion: "Cancel" (a text button in the error colour) and the
+// action text (filled in the error colours). Opens without blocking and calls
+// `onAnswer` with true only for the action; Cancel and dismissing give false.
+// Nothing is called once `context` is gone (the dialog then closes).
+QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
+                       std::function<void(bool confirmed)> onAnswer, const QString &action = QStringLiteral("Delete"));
+// The blocking form: a local event loop until answered; false when `context`
+// goes meanwhile. Prefer the form above in widgets that can be rebuilt.
 bool confirmDelete(QWidget *context, const QString &title, const QString &message,
                    const QString &action = QStringLiteral("Delete"));
 

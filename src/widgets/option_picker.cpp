@@ -1,11 +1,13 @@
 #include "widgets/option_picker.h"
 
+#include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +25,7 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
     auto *row = new QPushButton(parent);
     row->setFlat(true);
     row->setObjectName(QStringLiteral("optionRow"));
+    setButtonVariant(row, "option");
     row->setAccessibleName(list.labels[index]);
     row->setMinimumHeight(48);
     auto *layout = new QHBoxLayout(row);
@@ -35,18 +38,13 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
         QFont font = title->font();
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        row->setAutoFillBackground(true);
-        QPalette pal = row->palette();
-        QColor tint = pal.color(QPalette::Highlight);
-        tint.setAlphaF(0.25f);
-        pal.setColor(QPalette::Button, tint);
-        row->setPalette(pal);
+        setStyleProperty(row, "selected", true);
     }
     texts->addWidget(title);
     const QString subtitle = std::size_t(index) < list.subtitles.size() ? list.subtitles[std::size_t(index)] : QString();
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, row);
-        sub->setForegroundRole(QPalette::PlaceholderText);
+        setStyleRole(sub, "muted");
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);
@@ -58,7 +56,9 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
     }
     if (selected) {
         auto *check = new QLabel(QStringLiteral("\u2713"), row);
+        check->setObjectName(QStringLiteral("selectedMark"));
         check->setForegroundRole(QPalette::Highlight);
+        setStyleRole(check, "check");
         layout->addWidget(check);
     }
     return row;
@@ -66,16 +66,21 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
 
 } // namespace
 
-std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list)
+namespace {
+
+AdaptiveSheetOptions choiceSheetOptions(QWidget *context)
 {
     AdaptiveSheetOptions options;
     options.showDragHandle = true;
     options.isScrollControlled = true;
     if (QWidget *window = context ? context->window() : nullptr)
         options.constraints = QSize(window->width(), int(window->height() * sheetHeightShare));
+    return options;
+}
 
-    const std::optional<QVariant> result = showAdaptiveSheet(
-        [&list](AdaptiveSheet &sheet) {
+std::function<QWidget *(AdaptiveSheet &)> choiceContent(const OptionChoiceList &list)
+{
+    return [&list](AdaptiveSheet &sheet) {
             auto *content = new QWidget;
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
@@ -105,11 +110,13 @@ std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const Optio
 
             if (!list.addLabel.isEmpty()) {
                 auto *divider = new QFrame(content);
-                divider->setFrameShape(QFrame::HLine);
+                setStyleRole(divider, "divider");
                 column->addWidget(divider);
                 auto *add = new QPushButton(QStringLiteral("\u2295  ") + list.addLabel, content);
                 add->setObjectName(QStringLiteral("addRow"));
                 add->setFlat(true);
+                setButtonVariant(add, "text");
+                add->setStyleSheet(QStringLiteral("text-align: left;"));
                 QFont addFont = add->font();
                 addFont.setWeight(QFont::DemiBold);
                 add->setFont(addFont);
@@ -118,12 +125,34 @@ std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const Optio
                 column->addWidget(add);
             }
             return content;
-        },
-        context, options);
+    };
+}
+
+std::optional<OptionChoice> toChoice(const std::optional<QVariant> &result)
+{
     if (!result)
         return std::nullopt;
     const int index = result->toInt();
     return index < 0 ? OptionChoice{true, -1} : OptionChoice{false, index};
+}
+
+} // namespace
+
+AdaptiveSheet *openOptionPickerChoice(QWidget *context, const OptionChoiceList &list,
+                                      std::function<void(const std::optional<OptionChoice> &)> onChosen)
+{
+    return openAdaptiveSheet(
+        choiceContent(list), context,
+        [onChosen = std::move(onChosen)](const std::optional<QVariant> &result) {
+            if (onChosen)
+                onChosen(toChoice(result));
+        },
+        choiceSheetOptions(context));
+}
+
+std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list)
+{
+    return toChoice(showAdaptiveSheet(choiceContent(list), context, choiceSheetOptions(context)));
 }
 
 OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *parent)
@@ -152,9 +181,8 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
         helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 3 + 2);
         column->addWidget(helper);
     }
-    QPalette pal = _errorLabel->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    _errorLabel->setPalette(pal);
+    _errorLabel->setObjectName(QStringLiteral("fieldError"));
+    setStyleRole(_errorLabel, "errorText");
     _errorLabel->hide();
     column->addWidget(_errorLabel);
 }
@@ -168,7 +196,7 @@ void OptionPickerFieldBase::showValue(const std::optional<QString> &text)
 {
     _value->setText(text.value_or(_options.placeholder.isEmpty() ? QStringLiteral("Select") : _options.placeholder));
     // The placeholder shows in the secondary colour, like every field still to fill.
-    _value->setColor(text ? std::nullopt : std::optional<QColor>(secondaryColor()));
+    setStyleRole(_value, text ? "" : "placeholderValue");
 }
 
 void OptionPickerFieldBase::afterChoice()
@@ -192,10 +220,19 @@ void OptionPickerFieldBase::showError(const std::optional<QString> &message)
     update();
 }
 
+void OptionPickerFieldBase::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    _pressed = event->button() == Qt::LeftButton;
+}
+
 void OptionPickerFieldBase::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (_options.enabled)
+    // Like a button: a left click that also ends inside the field.
+    const bool click = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    _pressed = false;
+    if (click && _options.enabled)
         choose();
 }
 

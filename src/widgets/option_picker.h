@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,7 +27,14 @@ struct OptionChoiceList
     QString addLabel;                                  // empty: no add entry
 };
 
-// The choice list of an option picker as an adaptive sheet; nothing when dismissed.
+class AdaptiveSheet;
+
+// The choice list of an option picker as an adaptive sheet, opened without
+// blocking; `onChosen` gets the choice, or nothing when dismissed. Nothing is
+// delivered once `context` is gone (the sheet then closes).
+AdaptiveSheet *openOptionPickerChoice(QWidget *context, const OptionChoiceList &list,
+                                      std::function<void(const std::optional<OptionChoice> &)> onChosen);
+// The blocking form (a local event loop until the list closes); prefer the one above.
 std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list);
 
 // The field part of OptionPickerField: looks like the other form fields, shows
@@ -61,6 +69,7 @@ protected:
     void showValue(const std::optional<QString> &text);
     // After a choice: validates on interaction when required, and tells the form.
     void afterChoice();
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -73,6 +82,7 @@ private:
     FieldValueText *_value;
     QLabel *_errorLabel;
     std::optional<QString> _error;
+    bool _pressed = false;
 };
 
 // A form field choosing one item of `options`, with an optional add entry
@@ -124,16 +134,32 @@ protected:
             list.trailingOf = [this](int index) { return _items.trailingOf(_items.options[std::size_t(index)]); };
         if (_items.onAdd)
             list.addLabel = _items.addLabel;
-        const std::optional<OptionChoice> choice = showOptionPickerChoice(this, list);
-        if (!choice)
-            return;
+        // Delivered only while this field lives: a pane rebuilt under the open
+        // list takes the field with it and the list closes.
+        openOptionPickerChoice(this, list, [this](const std::optional<OptionChoice> &choice) {
+            if (choice)
+                take(*choice);
+        });
+    }
+
+    std::optional<QString> runValidator() const override
+    {
+        return _items.validator ? _items.validator(_formValue) : std::nullopt;
+    }
+
+private:
+    void take(const OptionChoice &choice)
+    {
         std::optional<T> picked;
-        if (choice->add) {
-            picked = _items.onAdd();
-            if (!picked)
+        if (choice.add) {
+            QPointer<QWidget> alive(this);
+            picked = _items.onAdd(); // may open its own form
+            if (!alive || !picked)
                 return;
         } else {
-            picked = _items.options[std::size_t(choice->index)];
+            if (choice.index < 0 || std::size_t(choice.index) >= _items.options.size())
+                return;
+            picked = _items.options[std::size_t(choice.index)];
         }
         if (_items.onChanged)
             _items.onChanged(picked);
@@ -143,12 +169,6 @@ protected:
         afterChoice();
     }
 
-    std::optional<QString> runValidator() const override
-    {
-        return _items.validator ? _items.validator(_formValue) : std::nullopt;
-    }
-
-private:
     void refresh()
     {
         showValue(_items.value ? std::optional<QString>(_items.labelOf(*_items.value)) : std::nullopt);

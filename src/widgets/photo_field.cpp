@@ -3,6 +3,7 @@
 #include "data/app_database.h"
 #include "support/clock.h"
 #include "support/media_names.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/message_bar.h"
 
 #include <QDialog>
@@ -25,19 +26,66 @@ namespace {
 constexpr int pickerErrorMs = 6000;
 constexpr int previewMaxHeight = 320;
 
-QPixmap coverCrop(const QPixmap &source, const QSize &size, int radius)
+constexpr int previewRadius = 12;
+
+} // namespace
+
+// The photo, cropped to cover the whole box, or the placeholder box; drawn at
+// paint time at the screen's pixel ratio, so it follows the field's width and
+// stays sharp at any scale. Any width is fine: the form decides.
+class PhotoField::Preview : public QWidget
 {
-    QPixmap result(size);
-    result.fill(Qt::transparent);
-    QPainter p(&result);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-    p.setClipPath(clip);
-    const QPixmap scaled = source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    p.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
-    return result;
-}
+public:
+    explicit Preview(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("photoPreview"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void showPhoto(const QImage &photo, int height)
+    {
+        _photo = photo;
+        _cache = QPixmap();
+        setFixedHeight(height);
+        update();
+    }
+    QSize sizeHint() const override { return QSize(200, height()); }
+    QSize minimumSizeHint() const override { return QSize(0, height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), previewRadius, previewRadius);
+        p.setClipPath(clip);
+        if (_photo.isNull()) {
+            p.fillRect(rect(), palette().color(QPalette::Base));
+            const QPixmap icon = style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(QSize(32, 32), devicePixelRatioF());
+            p.setOpacity(0.6);
+            p.drawPixmap((width() - 32) / 2, (height() - 32) / 2, icon);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (_cache.size() != pixels) {
+            const QImage scaled = _photo.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            _cache = QPixmap::fromImage(scaled.copy((scaled.width() - pixels.width()) / 2,
+                                                    (scaled.height() - pixels.height()) / 2, pixels.width(),
+                                                    pixels.height()));
+        }
+        _cache.setDevicePixelRatio(ratio);
+        p.drawPixmap(0, 0, _cache);
+    }
+
+private:
+    QImage _photo;
+    QPixmap _cache; // the crop at the current size and ratio
+};
+
+namespace {
 
 // A zoomable, pannable view of one picture.
 class ZoomView : public QGraphicsView
@@ -114,7 +162,7 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
     : QWidget(parent),
       _photo(photo),
       _options(std::move(options)),
-      _preview(new QLabel(this)),
+      _preview(new Preview(this)),
       _pick(new QPushButton(this)),
       _remove(new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remove"), this))
 {
@@ -127,12 +175,13 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
     buttons->addWidget(_remove);
     buttons->addStretch();
     column->addLayout(buttons);
-    _preview->setAlignment(Qt::AlignCenter);
     _preview->installEventFilter(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setButtonVariant(_pick, "text");
+    _pick->setObjectName(QStringLiteral("pickPhoto"));
     _pick->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    QPalette pal = _remove->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0xFFBA1A1A));
-    _remove->setPalette(pal);
+    _remove->setObjectName(QStringLiteral("removePhoto"));
+    setButtonVariant(_remove, "destructiveText");
     connect(_pick, &QPushButton::clicked, this, &PhotoField::pick);
     connect(_remove, &QPushButton::clicked, this, [this] {
         _photo.reset();
@@ -159,25 +208,10 @@ void PhotoField::refresh()
     _pick->setText(present ? QStringLiteral("Replace photo") : QStringLiteral("Add photo"));
     _remove->setVisible(present);
     if (present) {
-        _preview->setFixedHeight(_options.previewHeight);
-        const int w = std::max(width(), 200);
-        _preview->setPixmap(coverCrop(QPixmap(*_photo), QSize(w, _options.previewHeight), 12));
+        _preview->showPhoto(QImage(*_photo), _options.previewHeight);
         _preview->setCursor(Qt::PointingHandCursor);
     } else {
-        const int h = int(0.6 * _options.previewHeight);
-        _preview->setFixedHeight(h);
-        QPixmap box(std::max(width(), 200), h);
-        box.fill(Qt::transparent);
-        QPainter p(&box);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette().color(QPalette::AlternateBase));
-        p.drawRoundedRect(QRectF(box.rect()), 12, 12);
-        const QPixmap icon = style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32);
-        p.setOpacity(0.6);
-        p.drawPixmap((box.width() - 32) / 2, (h - 32) / 2, icon);
-        p.end();
-        _preview->setPixmap(box);
+        _preview->showPhoto(QImage(), int(0.6 * _options.previewHeight));
         _preview->unsetCursor();
     }
 }
@@ -187,8 +221,10 @@ void PhotoField::pick()
     PhotoPickLimits limits;
     limits.maxWidth = _options.maxWidth;
     limits.maxHeight = _options.maxHeight;
+    // The picker may run its own event loop, in which this field can be deleted.
+    QPointer<PhotoField> alive(this);
     const std::optional<QString> stored = pickAndStorePhoto(this, _options.subdir, limits);
-    if (!stored)
+    if (!alive || !stored)
         return;
     _photo = stored;
     refresh();
@@ -206,11 +242,13 @@ bool PhotoField::eventFilter(QObject *watched, QEvent *event)
 
 void PhotoField::showWhole()
 {
-    QDialog dialog(window());
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new ZoomView(QPixmap(*_photo), &dialog));
-    dialog.resize(window()->size() * 0.8);
-    dialog.exec();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("wholePhoto"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new ZoomView(QPixmap(*_photo), dialog));
+    dialog->resize(window()->size() * 0.8);
+    dialog->open();
 }
 
 PhotoEditBadge::PhotoEditBadge(const QString &tooltip, QWidget *parent) : QToolButton(parent)

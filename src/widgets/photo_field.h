@@ -70,9 +70,10 @@ private:
     void pick();
     void showWhole();
 
+    class Preview;
     std::optional<QString> _photo;
     Options _options;
-    QLabel *_preview;
+    Preview *_preview;
     QPushButton *_pick;
     QPushButton *_remove;
 };

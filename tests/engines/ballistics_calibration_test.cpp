@@ -89,9 +89,13 @@ TEST(BallisticsCalibration, DragRecoversTheCoefficientThatMadeTheTravel)
     EXPECT_NEAR(start.calibrateDrag(false, 60, travel, 20).dragCoefficient(), 2.0, 1e-6);
     // The engine's own predicted travel gives back its own Cd.
     EXPECT_NEAR(truth.calibrateDrag(false, 60, travel, 20).dragCoefficient(), 2.0, 1e-6);
-    // Travels nothing in the bracket explains end at its edges.
-    EXPECT_GT(truth.calibrateDrag(false, 60, 100, 20).dragCoefficient(), 10 - 1e-9);
-    EXPECT_LT(truth.calibrateDrag(false, 60, 0.01, 20).dragCoefficient(), 1e-9);
+    // The fitted model predicts the travel it was fitted to, for any travel a
+    // real arrow gives.
+    for (double share : {0.97, 1.0, 1.03}) {
+        const double wanted = share * travel;
+        const TrajectoryEngine fit = start.calibrateDrag(false, 60, wanted, 20);
+        EXPECT_NEAR(fit.pinHeightIn(20 * 0.9144) - fit.pinHeightIn(60 * 0.9144), wanted, 0.01) << wanted;
+    }
     // Calibration makes a new engine and keeps every other field.
     const TrajectoryEngine fitted = start.calibrateDrag(false, 60, travel, 20);
     EXPECT_EQ(fitted.launchSpeedFps(), 280);

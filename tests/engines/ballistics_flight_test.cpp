@@ -194,12 +194,15 @@ TEST(BallisticsFlight, DownrangeAtZeroOrBelowIsTheLaunchState)
     EXPECT_DOUBLE_EQ(far.momentum, TrajectoryEngine::momentum(400, far.speedFps));
 }
 
-TEST(BallisticsFlight, LaunchAngleSaturatesAtItsBracket)
+TEST(BallisticsFlight, LaunchAngleBeyondReachIsOutOfRange)
 {
     const TrajectoryEngine e = typicalEngine();
-    const double beyond = e.launchAngleFor(5000);
-    EXPECT_LT(beyond, 0.5);
-    EXPECT_GT(beyond, 0.5 - 1e-6);
+    try {
+        e.launchAngleFor(5000);
+        ADD_FAILURE() << "no error";
+    } catch (const BallisticsError &error) {
+        EXPECT_EQ(error.kind(), BallisticsFailure::outOfRange);
+    }
     const double zero = e.launchAngleFor(0);
     EXPECT_GE(zero, 0);
     EXPECT_LT(zero, 1e-6);
@@ -298,8 +301,8 @@ TEST(BallisticsFlight, AbsurdArrowIsBoundedInTime)
     const TrajectoryEngine absurd(280, 1, 5, 0, 2.0, 32, 4.5);
     QElapsedTimer timer;
     timer.start();
-    const std::vector<TapeMark> marks = absurd.tape({30, 60}, false, 20);
-    EXPECT_EQ(marks.size(), 2u);
+    // The feather-light, broad arrow reaches neither distance: refused, quickly.
+    EXPECT_THROW(absurd.tape({30, 60}, false, 20), BallisticsError);
     const double k = Access::dragFactor(absurd);
     const PlanarArrival end = FlightIntegrator(k, 1).flyTo(1000, 0);
     EXPECT_LE(end.steps, int(FlightIntegrator::maxFlightTimeS / FlightIntegrator::defaultStepS));

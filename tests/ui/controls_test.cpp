@@ -19,13 +19,16 @@
 
 namespace {
 
-// Runs `act` on the modal widget once it is open.
-void whenModalOpens(const std::function<void(QWidget *)> &act)
+// The sheet or dialog just opened (they open without blocking).
+QWidget *openModal()
 {
-    QTimer::singleShot(0, [act] {
-        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
-        act(QApplication::activeModalWidget());
-    });
+    waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+    return QApplication::activeModalWidget();
+}
+
+void waitUntilClosed()
+{
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
 }
 
 TEST(Controls, NumberFieldFiltersAndValidatesAfterTheFirstEdit)
@@ -72,20 +75,21 @@ TEST(Controls, OptionPickerDismissAddAndChoose)
     OptionPickerField<QString> field(bow, items, &window);
     EXPECT_EQ(field.displayedText(), QStringLiteral("Select"));
 
-    whenModalOpens([](QWidget *sheet) { static_cast<QDialog *>(sheet)->reject(); });
     pressKey(&field, Qt::Key_Space);
+    static_cast<QDialog *>(openModal())->reject();
+    waitUntilClosed();
     EXPECT_TRUE(changes.empty());
 
-    whenModalOpens([](QWidget *sheet) { sheet->findChild<QPushButton *>(QStringLiteral("addRow"))->click(); });
     pressKey(&field, Qt::Key_Space);
+    openModal()->findChild<QPushButton *>(QStringLiteral("addRow"))->click();
+    waitUntilClosed();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes.back(), QStringLiteral("Longbow"));
     EXPECT_EQ(field.displayedText(), QStringLiteral("Longbow"));
 
-    whenModalOpens([](QWidget *sheet) {
-        sheet->findChildren<QPushButton *>(QStringLiteral("optionRow")).at(1)->click();
-    });
     pressKey(&field, Qt::Key_Space);
+    openModal()->findChildren<QPushButton *>(QStringLiteral("optionRow")).at(1)->click();
+    waitUntilClosed();
     EXPECT_EQ(changes.back(), QStringLiteral("Compound"));
     EXPECT_EQ(field.formValue(), QStringLiteral("Compound"));
 }
@@ -96,11 +100,17 @@ TEST(Controls, DeleteThenCancelInTheConfirmationDeletesNothing)
     FormActionsOptions options;
     options.onDelete = [&] { ++deleted; };
     FormActions actions(options);
-    whenModalOpens([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
     actions.deleteButton()->click();
+    openModal()->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+    waitUntilClosed();
     EXPECT_EQ(deleted, 0);
-    whenModalOpens([](QWidget *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("confirmAction"))->click(); });
     actions.deleteButton()->click();
+    static_cast<QDialog *>(openModal())->reject(); // dismissed
+    waitUntilClosed();
+    EXPECT_EQ(deleted, 0);
+    actions.deleteButton()->click();
+    openModal()->findChild<QPushButton *>(QStringLiteral("confirmAction"))->click();
+    waitUntilClosed();
     EXPECT_EQ(deleted, 1);
     actions.setBusy(true);
     EXPECT_FALSE(actions.saveButton()->isEnabled());

@@ -37,9 +37,11 @@ void erase(QWidget *target, int count)
         pressKey(target, Qt::Key_Backspace);
 }
 
+// The style sheet draws labels marked pending in the theme's amber for text
+// (its colours are probed under the real style sheet elsewhere).
 bool highlighted(const QLabel *label)
 {
-    return label->palette().color(QPalette::WindowText) == secondaryColor();
+    return label->property("pending").toBool();
 }
 
 TEST(FormBlocks, RequiredTextFieldHighlightsUntilFilledAndValidatesAfterTheFirstEdit)
