@@ -1,34 +1,11 @@
 #include "features/chrono/onset_detector.h"
 
+#include "features/chrono/classify/classifier_features.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 using ChronoPhysics::nearest;
-
-EnvelopeHighPass::EnvelopeHighPass(double sampleRate, double firstSample, double cutoffHz)
-    : _x1(firstSample), _x2(firstSample)
-{
-    const double fc = std::min(cutoffHz, 0.45 * sampleRate);
-    const double w = 2.0 * std::numbers::pi * fc / sampleRate;
-    const double alpha = std::sin(w) / std::sqrt(2.0);
-    const double cw = std::cos(w);
-    _b0 = (1.0 + cw) / 2.0 / (1.0 + alpha);
-    _b1 = -(1.0 + cw) / (1.0 + alpha);
-    _b2 = _b0;
-    _a1 = -2.0 * cw / (1.0 + alpha);
-    _a2 = (1.0 - alpha) / (1.0 + alpha);
-}
-
-double EnvelopeHighPass::process(double x)
-{
-    const double y = _b0 * x + _b1 * _x1 + _b2 * _x2 - _a1 * _y1 - _a2 * _y2;
-    _x2 = _x1;
-    _x1 = x;
-    _y2 = _y1;
-    _y1 = y;
-    return y;
-}
 
 EnvelopeBuilder::EnvelopeBuilder(const OnsetDetector &detector, int sampleRate)
     : _highPassHz(detector.highPassHz), _sampleRate(sampleRate),
@@ -45,7 +22,9 @@ void EnvelopeBuilder::feed(std::span<const int16_t> samples)
     if (_sampleRate <= 0 || samples.empty())
         return;
     if (!_filter)
-        _filter = std::make_unique<EnvelopeHighPass>(_sampleRate, samples[0], _highPassHz);
+        _filter = std::make_unique<ClassifierBiquad>(ClassifierFilterType::highpass,
+                                                     std::min(_highPassHz, 0.45 * _sampleRate), _sampleRate,
+                                                     samples[0]);
     const long long frames = static_cast<long long>(samples.size()) / _frameLen;
     for (auto f = static_cast<long long>(_rms.size()); f < frames; ++f) {
         double sumY = 0.0, sumX = 0.0;

@@ -77,7 +77,7 @@ private:
     int walkBack(const Envelope &env, int g, int lowerBound) const;
 };
 
-class EnvelopeHighPass;
+class ClassifierBiquad;
 
 // Builds the envelope of a growing recording: each feed takes the whole recording
 // so far and filters only the frames not yet seen; build gives exactly what
@@ -97,21 +97,8 @@ private:
     double _highPassHz;
     int _sampleRate;
     long long _frameLen;
-    std::unique_ptr<EnvelopeHighPass> _filter;
+    std::unique_ptr<ClassifierBiquad> _filter; // 200 Hz high-pass primed with the first sample
     std::vector<float> _rms;
     double _maxHp = 1.0;
     double _maxRaw = 1.0;
-};
-
-// The envelope's 200 Hz high-pass: a direct-form section whose previous inputs
-// start at the first sample, so a constant offset gives no start-up transient.
-class EnvelopeHighPass
-{
-public:
-    EnvelopeHighPass(double sampleRate, double firstSample, double cutoffHz = 200.0);
-    double process(double x);
-
-private:
-    double _b0, _b1, _b2, _a1, _a2;
-    double _x1, _x2, _y1 = 0.0, _y2 = 0.0;
 };

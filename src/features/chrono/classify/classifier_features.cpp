@@ -21,7 +21,8 @@ std::vector<double> ClassifierBiquad::coefficients(ClassifierFilterType type, do
     return {(1.0 + cw) / 2.0 / a0, -(1.0 + cw) / a0, (1.0 + cw) / 2.0 / a0, a1, a2};
 }
 
-ClassifierBiquad::ClassifierBiquad(ClassifierFilterType type, double cutoffHz, double sampleRate)
+ClassifierBiquad::ClassifierBiquad(ClassifierFilterType type, double cutoffHz, double sampleRate, double firstInput)
+    : _x1(firstInput), _x2(firstInput)
 {
     const auto c = coefficients(type, cutoffHz, sampleRate);
     b0 = c[0];

@@ -11,7 +11,8 @@ enum class ClassifierFilterType { highpass, lowpass };
 class ClassifierBiquad
 {
 public:
-    ClassifierBiquad(ClassifierFilterType type, double cutoffHz, double sampleRate);
+    // `firstInput` primes both previous inputs, so a constant offset of that value gives no transient.
+    ClassifierBiquad(ClassifierFilterType type, double cutoffHz, double sampleRate, double firstInput = 0.0);
     static std::vector<double> coefficients(ClassifierFilterType type, double cutoffHz, double sampleRate);
     double process(double x);
 

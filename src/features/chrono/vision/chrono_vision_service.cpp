@@ -42,13 +42,8 @@ QByteArray ChronoVisionService::rasterize(const std::vector<OnsetCandidate> &can
     {
         const auto n = static_cast<long long>(envelope.levels.size());
         QPainterPath path(QPointF(0, 300));
-        for (long long i = 0; i < 1400 && n > 0; ++i) {
-            const long long a = n * i / 1400, b = n * (i + 1) / 1400;
-            double peak = 0.0;
-            for (long long k = a; k < std::min(std::max(b, a + 1), n); ++k)
-                peak = std::max(peak, double(envelope.levels[static_cast<size_t>(k)]));
-            path.lineTo(double(i), y(peak, 300));
-        }
+        for (long long i = 0; i < 1400 && n > 0; ++i)
+            path.lineTo(double(i), y(EnvelopePainter::columnPeak(envelope.levels, i, 1400), 300));
         path.lineTo(1400, 300);
         path.closeSubpath();
         p.fillPath(path, QColor(0, 0, 0, 191));

@@ -11,9 +11,7 @@ double EnvelopePainter::y(double level, double height)
     return height - std::sqrt(std::clamp(level, 0.0, 1.0)) * height;
 }
 
-namespace {
-// Largest level over the levels that fall in column i of `columns`.
-double columnPeak(const std::vector<float> &levels, long long i, long long columns)
+double EnvelopePainter::columnPeak(const std::vector<float> &levels, long long i, long long columns)
 {
     const auto n = static_cast<long long>(levels.size());
     const long long a = n * i / columns, b = n * (i + 1) / columns;
@@ -23,6 +21,7 @@ double columnPeak(const std::vector<float> &levels, long long i, long long colum
     return p;
 }
 
+namespace {
 QColor withOpacity(QColor c, double opacity)
 {
     c.setAlphaF(float(opacity));

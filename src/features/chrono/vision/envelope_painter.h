@@ -28,4 +28,6 @@ public:
     void paint(QPainter &painter, const QSizeF &size) const;
     bool shouldRepaint(const EnvelopePainter &previous) const;
     static double y(double level, double height);
+    // Largest level of those that fall in column i of `columns` (each column takes at least one).
+    static double columnPeak(const std::vector<float> &levels, long long i, long long columns);
 };
