@@ -30,6 +30,7 @@
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
 #include "features/onboarding/guest_mode.h"
+#include "features/profiles/auth_account_link.h"
 #include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
@@ -172,7 +173,8 @@ private:
 
     void createAuthService()
     {
-        _registry.add(std::make_unique<AuthService>(*_services.backend));
+        AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend));
+        _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
     }
 
     // The offline banner and the on-device fallbacks follow it.
@@ -190,7 +192,7 @@ private:
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
-        _registry.add(std::make_unique<GuestMode>(*_services.database));
+        _registry.add(std::make_unique<GuestMode>(*_services.database, _registry.find<AccountLink>()));
     }
 
     // The pages other parts of the program provide to the Score section; each provider

@@ -13,7 +13,8 @@ QJsonObject BackendUser::toJson() const
     return {{QStringLiteral("id"), id},
             {QStringLiteral("email"), email},
             {QStringLiteral("created_at"), createdAt},
-            {QStringLiteral("app_metadata"), appMetadata}};
+            {QStringLiteral("app_metadata"), appMetadata},
+            {QStringLiteral("user_metadata"), userMetadata}};
 }
 
 BackendUser BackendUser::fromJson(const QJsonObject &json)
@@ -23,6 +24,7 @@ BackendUser BackendUser::fromJson(const QJsonObject &json)
     user.email = json.value(QStringLiteral("email")).toString();
     user.createdAt = json.value(QStringLiteral("created_at")).toString();
     user.appMetadata = json.value(QStringLiteral("app_metadata")).toObject();
+    user.userMetadata = json.value(QStringLiteral("user_metadata")).toObject();
     return user;
 }
 

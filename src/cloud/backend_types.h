@@ -15,6 +15,8 @@ struct BackendUser
     // ISO-8601 text, as the backend sends it.
     QString createdAt;
     QJsonObject appMetadata;
+    // What the user or the sign-in provider set: "full_name", "name", ...
+    QJsonObject userMetadata;
 
     // The sign-in method ("email", "google"), or nothing when the backend names none.
     std::optional<QString> provider() const;

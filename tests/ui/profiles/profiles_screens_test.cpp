@@ -158,6 +158,26 @@ TEST(ProfilesGates, WaitForTheFirstSyncWithSlowRetryAndFailure)
     screenshotBoth(QStringLiteral("gate_first_profile"), [&] { return new ProfileGate(services.registry, false); });
 }
 
+TEST(ProfilesGates, SignedInWithoutASyncServiceGoesStraightToTheFirstProfileAndKeepsIt)
+{
+    ProfileServices services;
+    services.registry.addExternal<AccountLink>(services.account);
+    services.account.signedInNow = true;
+    OnboardingScreen screen(services.registry);
+    screen.show();
+    auto *after = screen.findChild<AfterSignIn *>();
+    ASSERT_NE(after, nullptr);
+    auto *gate = after->findChild<ProfileGate *>();
+    ASSERT_NE(gate, nullptr);
+    gate->form()->findChild<QLineEdit *>()->setText(QStringLiteral("Robin"));
+    services.timers.advance(AfterSignIn::slowMs);
+    after->redraw();
+    QApplication::processEvents();
+    EXPECT_EQ(after->findChild<ProfileGate *>(), gate);
+    EXPECT_EQ(gate->form()->findChild<QLineEdit *>()->text(), QStringLiteral("Robin"));
+    EXPECT_FALSE(shows(after, QStringLiteral("Getting your account ready…")));
+}
+
 TEST(ProfilesAccountCard, TransitionsWithAFakeAccount)
 {
     ProfileServices services;

@@ -263,7 +263,15 @@ void AfterSignIn::redraw()
     const bool finished = sync && sync->firstSyncFinished();
     const bool archers = finished && sync->archersSynced();
     QWidget *next;
-    if (_startNew || archers) {
+    // Without a sync service nothing will come down: go straight to the first profile.
+    if (_startNew || archers || !sync) {
+        // Once up, the form stays: a later sync notice or the slow timer must not wipe what was typed.
+        if (qobject_cast<ProfileGate *>(_body))
+            return;
+        if (_timer) {
+            _timers.cancel(*_timer);
+            _timer.reset();
+        }
         next = new ProfileGate(_services, false);
     } else {
         QPointer<AfterSignIn> self(this);
