@@ -80,8 +80,11 @@ TEST(BackendFunnel, FirstOpenOnceOverTwoStartsAndAccountAgeChoosesTheEvent)
         DeviceId::resetCache();
         install.start();
         ASSERT_TRUE(waitForEvents(backend, 3));
-        EXPECT_EQ(funnelEvents(backend), (QStringList{QStringLiteral("first_open"), QStringLiteral("app_open signed_in=false"),
-                                                      QStringLiteral("app_open signed_in=false")}));
+        // The events of one start go out side by side, so the stand-in may log them in either order.
+        QStringList opened = funnelEvents(backend);
+        opened.sort();
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("app_open signed_in=false"), QStringLiteral("app_open signed_in=false"),
+                                       QStringLiteral("first_open")}));
         EXPECT_EQ(install.database->getSetting(QStringLiteral("funnel_once_first_open")), QStringLiteral("1"));
 
         // Sign in to an account of the given age.
