@@ -31,7 +31,7 @@ BowSpec bowPageSpec(const BowProfile &bow, const QList<GearItem> &bowGear);
 
 // x with 2 decimals and " in".
 QString inches(double value);
-// The specification rows (label, value); an empty value shows "—".
+// The bow's data rows (label, value); an empty value shows "—".
 std::vector<std::pair<QString, QString>> bowSpecRows(const BowProfile &bow, const std::optional<CatalogBow> &catalog);
 
 // The rig-weight card's lines; nothing when the card is not shown.

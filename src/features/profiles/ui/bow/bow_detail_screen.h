@@ -5,7 +5,7 @@
 class QVBoxLayout;
 class ServiceRegistry;
 
-// One bow: its 3D model, the colours that paint it, its specifications, the
+// One bow: its 3D model, the colours that paint it, its measurements, the
 // accessories on it with the estimated rig weight, and its saved tapes. Every
 // change is saved at once; the page rebuilds whenever the stores change.
 class BowDetailScreen : public QWidget

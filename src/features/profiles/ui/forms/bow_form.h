@@ -25,7 +25,7 @@ public:
 
     // Validates and writes; the saved bow goes to `saved`.
     void _save();
-    // Fills make, model and specifications from a catalog entry.
+    // Fills make, model and measurements from a catalog entry.
     void applyCatalogBow(const CatalogBow &entry);
 
     RequiredTextField *nameField() const { return _name; }
