@@ -12,8 +12,10 @@ TEST(DataHardeningStatements, DeletesAndUndosOfEverySizeKeepTheStatementCacheFla
     ShootRepository shoot(*db);
     shoot.load();
     QList<qint64> ids;
+    NewRound round;
+    round.shooters = {{QStringLiteral("Ann")}, {QStringLiteral("Bob")}};
     for (int i = 0; i < 60; ++i)
-        ids.append(shoot.createRound({.shooters = {{QStringLiteral("Ann")}, {QStringLiteral("Bob")}}}).id);
+        ids.append(shoot.createRound(round).id);
 
     int afterWarmUp = 0;
     for (int op = 0; op < 120; ++op) {

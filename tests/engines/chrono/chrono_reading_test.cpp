@@ -119,8 +119,9 @@ TEST(ChronoEngineReconcile, ChoosesAndPhrasesDisagreement)
             continue;
         EXPECT_EQ(chosen->provenance, c.provenance) << c.name;
         EXPECT_EQ(chosen->otherSpeedFps, c.other) << c.name;
-        if (*chosen->provenance == "envelope")
+        if (*chosen->provenance == "envelope") {
             EXPECT_EQ(chosen->launchSpeedFps, 299.0) << c.name;
+        }
     }
 
     const auto multi = reading(330).withProvenance("multiband", 300.0);

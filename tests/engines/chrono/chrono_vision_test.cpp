@@ -48,10 +48,12 @@ TEST(ChronoEngineVision, ParsesAnswers)
         const ChronoRefinement r = ChronoVisionService::parse(c.answer, threeCandidates());
         EXPECT_EQ(r.release.has_value(), c.release.has_value()) << c.name;
         EXPECT_EQ(r.impact.has_value(), c.impact.has_value()) << c.name;
-        if (r.release && c.release)
+        if (r.release && c.release) {
             EXPECT_EQ(r.release->timeSec, *c.release) << c.name;
-        if (r.impact && c.impact)
+        }
+        if (r.impact && c.impact) {
             EXPECT_EQ(r.impact->timeSec, *c.impact) << c.name;
+        }
         EXPECT_EQ(r.confidence, c.confidence) << c.name;
     }
     for (const QString bad : {"{\"release\": 1, \"impact\": 2, \"confidence\": \"high\"}", "not json", "[1, 2]"})

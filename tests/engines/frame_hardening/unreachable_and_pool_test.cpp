@@ -94,8 +94,9 @@ TEST(FrameHardeningBallistics, CalibrationFromABackgroundJobUsesThePool)
     EXPECT_TRUE(mappedInParallel);
     EXPECT_EQ(background.launchSpeedFps(), here.launchSpeedFps());
     EXPECT_EQ(background.dragCoefficient(), here.dragCoefficient());
-    if (QThread::idealThreadCount() >= 4)
+    if (QThread::idealThreadCount() >= 4) {
         EXPECT_LT(jobMs, 2 * uiMs + 200); // serial would be several times slower
+    }
 
     // Cancelled: stops with its own kind.
     std::atomic_bool cancel = true;

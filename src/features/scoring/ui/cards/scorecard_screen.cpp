@@ -218,8 +218,9 @@ QWidget *ScorecardScreen::archerRow(const ShootRound &round, const RoundArcher &
     const ScoringSystem &system = ScoringSystem::byId(round.scoringSystem);
     const qint64 id = archer.id;
     const auto score = archer.scores.find(_currentTarget);
-    const std::optional<int> points =
-        score == archer.scores.end() ? std::nullopt : std::optional<int>(score->second);
+    std::optional<int> points;
+    if (score != archer.scores.end())
+        points = score->second;
     const auto hitIt = archer.hits.find(_currentTarget);
     const std::optional<QPointF> hit = hitIt == archer.hits.end() ? std::nullopt : std::optional<QPointF>(hitIt->second);
 
