@@ -6,8 +6,10 @@
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
-QString encodeVisionImage(const QByteArray &bytes, int maxWidth)
+QString encodeVisionImage(const QByteArray &bytes, int maxWidth, bool *decoded)
 {
+    if (decoded)
+        *decoded = false;
     QByteArray jpeg;
     {
         QBuffer input;
@@ -18,6 +20,8 @@ QString encodeVisionImage(const QByteArray &bytes, int maxWidth)
         QImage image = reader.read();
         if (image.isNull())
             return QString::fromLatin1(bytes.toBase64());
+        if (decoded)
+            *decoded = true;
         if (maxWidth > 0 && image.width() > maxWidth)
             image = image.scaledToWidth(maxWidth, Qt::FastTransformation);
         QBuffer output(&jpeg);
@@ -34,5 +38,17 @@ QFuture<QString> prepareVisionImage(const QString &file, int maxWidth)
         if (!in.open(QIODevice::ReadOnly))
             throw VisionImageError(QStringLiteral("Cannot read %1: %2").arg(file, in.errorString()).toStdString());
         return encodeVisionImage(in.readAll(), maxWidth);
+    });
+}
+
+QFuture<std::optional<QString>> preparePictureOnly(const QString &file, int maxWidth)
+{
+    return QtConcurrent::run([file, maxWidth]() -> std::optional<QString> {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bool decoded = false;
+        QString text = encodeVisionImage(in.readAll(), maxWidth, &decoded);
+        return decoded ? std::optional<QString>(std::move(text)) : std::nullopt;
     });
 }

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // A picture file that could not be read.
@@ -18,5 +19,8 @@ public:
 // decode as a picture gives its own bytes in base64. Runs on a background worker.
 QFuture<QString> prepareVisionImage(const QString &file, int maxWidth = 1024);
 
+// The same, but none for a file that cannot be read or is not a picture.
+QFuture<std::optional<QString>> preparePictureOnly(const QString &file, int maxWidth = 1024);
+
 // The same work, synchronously, on bytes already read.
-QString encodeVisionImage(const QByteArray &bytes, int maxWidth = 1024);
+QString encodeVisionImage(const QByteArray &bytes, int maxWidth = 1024, bool *decoded = nullptr);
