@@ -81,6 +81,10 @@ AnalysisLog::AnalysisLog(Options options, QObject *parent) : QObject(parent), _o
 {
     if (!_options.clock)
         _options.clock = &Clock::system();
+    if (!_options.timers && _options.database) {
+        _ownTimers = std::make_unique<QtTimerScheduler>();
+        _options.timers = _ownTimers.get();
+    }
 }
 
 AnalysisLog::~AnalysisLog()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AnalysisUploader;
@@ -36,6 +37,7 @@ public:
         AnalysisUploader *uploader = nullptr;
         // Where flag photo copies go ("flag_media"); empty keeps the photos' own paths.
         QString mediaFolder;
+        // The flush delay's timers; real ones when none.
         TimerScheduler *timers = nullptr;
         const Clock *clock = nullptr;
     };
@@ -85,6 +87,7 @@ private:
     void _setError(const std::optional<QString> &error);
 
     Options _options;
+    std::unique_ptr<TimerScheduler> _ownTimers;
     bool _sharing = true;
     std::optional<QString> _lastError;
     quint64 _timer = 0;
