@@ -19,9 +19,10 @@ DevBackend::DevBackend(Options options) : _options(std::move(options))
                            QString::number(_options.pageLimit)});
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.start();
-    if (!_process.waitForStarted(10000))
+    // Generous limits: a loaded machine can take many seconds to start Python.
+    if (!_process.waitForStarted(60000))
         return;
-    while (!_process.canReadLine() && _process.waitForReadyRead(10000)) {
+    while (!_process.canReadLine() && _process.waitForReadyRead(60000)) {
     }
     const QByteArray line = _process.readLine().trimmed();
     if (line.startsWith("port "))
