@@ -2,6 +2,7 @@
 
 #include "app/app_inputs.h"
 #include "app/app_services.h"
+#include "app/hosted_startup.h"
 #include "app/main_window.h"
 #include "app/quivora_application.h"
 #include "app/startup_failure_window.h"
@@ -71,12 +72,14 @@ public:
         loadRememberedInputs();
         createSettingsStores();
         createRepositories();
+        startAnalysisLog(_registry, *_services.database, *_services.backend);
         loadStores();
         initCatalogs();
         createAuthService();
         createUpdateService();
         createConnectivityService();
         attachFunnel();
+        startHostedDirectories(_registry, *_services.backend);
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);

@@ -124,6 +124,12 @@ void DevBackend::dropNext(const QString &path, int count)
          {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("drop"), true}});
 }
 
+void DevBackend::delayNext(const QString &path, int count, int delayMs)
+{
+    call("POST", QStringLiteral("/__test/fault"),
+         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("delay_ms"), delayMs}});
+}
+
 void DevBackend::holdReplies(bool hold)
 {
     call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});

@@ -51,6 +51,8 @@ public:
     // The next `count` requests of `path` (a trailing "*" matches a prefix) fail.
     void failNext(const QString &path, int count, int status, const QJsonObject &body = {});
     void dropNext(const QString &path, int count);
+    // The next `count` requests of `path` are answered as usual, but `delayMs` late.
+    void delayNext(const QString &path, int count, int delayMs);
     void holdReplies(bool hold);
     void advanceClock(double seconds);
     void setPageLimit(int limit);
