@@ -5,9 +5,7 @@
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
 
-#include "common/loopback_http_server.h"
-#include "common/test_support.h"
-#include "frame/manual_scheduler.h"
+#include "common/update_policy_host.h"
 #include "ui/ui_test_support.h"
 
 #include <QFile>
@@ -43,23 +41,13 @@ QWidget *homePage()
     return page;
 }
 
-// The update service on a loopback host, and gates over it in one support folder.
-struct GateFixture
+// Gates over one update service, sharing its support folder.
+struct GateFixture : UpdatePolicyHost
 {
-    GateFixture()
-    {
-        UpdateService::Options options;
-        options.policyUrl = QUrl(server.baseUrl().toString() + QStringLiteral("/app_config.json"));
-        options.supportDirectory = dir.path();
-        options.scheduler = &scheduler;
-        service = std::make_unique<UpdateService>(options);
-    }
-
     void setVerdict(UpdateNeed need, const QByteArray &json = {})
     {
-        server.route(QStringLiteral("/app_config.json"), json.isEmpty() ? policies[int(need)] : json);
-        QFuture<void> check = service->check();
-        ASSERT_TRUE(waitUntil([&] { return check.isFinished(); }, 10000));
+        serve(json.isEmpty() ? policies[int(need)] : json);
+        check();
         ASSERT_EQ(service->need(), need);
     }
 
@@ -81,12 +69,8 @@ struct GateFixture
         return made;
     }
 
-    LoopbackHttpServer server;
-    TempDataDir dir;
-    ManualScheduler scheduler;
     FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
     RecordingUrlOpener opener;
-    std::unique_ptr<UpdateService> service;
 };
 
 QPushButton *button(QWidget *root, const QString &text)
