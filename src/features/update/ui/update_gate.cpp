@@ -227,11 +227,11 @@ void UpdateGate::resumed()
     QPointer<UpdateGate> self(this);
     whenFinished(this, _service.check(), [self](QFuture<void>) {
         if (self)
-            self->auto_();
+            self->resumeStoreUpdate();
     });
 }
 
-void UpdateGate::auto_()
+void UpdateGate::resumeStoreUpdate()
 {
     _flow->autoResume(_service.need());
 }
@@ -241,7 +241,7 @@ void UpdateGate::rebuild()
     const UpdateNeed need = _service.need();
     if (need != _seenNeed) {
         _seenNeed = need;
-        QTimer::singleShot(0, this, &UpdateGate::auto_);
+        QTimer::singleShot(0, this, &UpdateGate::resumeStoreUpdate);
     }
     const QString latest = _service.policy().latestVersion().value(_service.platform());
     const bool required = need == UpdateNeed::required;

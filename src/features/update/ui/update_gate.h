@@ -58,7 +58,7 @@ protected:
 
 private:
     void rebuild();
-    void auto_();
+    void resumeStoreUpdate();
     void placeBars();
     void restyle();
 
