@@ -118,6 +118,7 @@ void QuivoraApp::resume()
         return;
     _active = true;
     runAll(_inputs.lifecycle.onResume);
+    emit resumed();
 }
 
 void QuivoraApp::pause()

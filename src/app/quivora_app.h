@@ -73,6 +73,10 @@ public:
     void pause();
     void resume();
 
+signals:
+    // The program came back to the foreground (after the resume hooks ran).
+    void resumed();
+
 protected:
     // Escape, Alt+Left and the mouse's back button close the page or dialog above
     // the home page; the shell's own keys work below it.

@@ -13,6 +13,7 @@
 #include "cloud/device_id.h"
 #include "cloud/funnel.h"
 #include "cloud/trust_bundle.h"
+#include "cloud/update/update_service.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
@@ -75,6 +76,7 @@ public:
         loadStores();
         initCatalogs();
         createAuthService();
+        createUpdateService();
         createConnectivityService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
@@ -182,6 +184,16 @@ private:
         options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
+    }
+
+    // The policy check runs on without start-up waiting for it; the cached verdict
+    // applies at once.
+    void createUpdateService()
+    {
+        UpdateService::Options options;
+        options.policyUrl = QUrl(QString::fromUtf8(BuildConfig::updatePolicyUrl));
+        options.supportDirectory = AppDatabase::supportDirectory();
+        _registry.add(std::make_unique<UpdateService>(options)).check();
     }
 
     // The offline banner and the on-device fallbacks follow it.

@@ -2,12 +2,11 @@
 #include "cloud/update/update_flow.h"
 #include "cloud/update/update_policy.h"
 #include "cloud/update/update_service.h"
+#include "features/update/ui/update_gate.h"
 #include "platform/url_opener.h"
 #include "support/error_log.h"
 
-#include "common/loopback_http_server.h"
-#include "common/test_support.h"
-#include "frame/manual_scheduler.h"
+#include "common/update_policy_host.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -37,28 +36,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 const char requiredPolicy[] = R"({"minVersion":{"windows":"1.83.0"},"latestVersion":{"windows":"1.84.2"}})";
 const char recommendedPolicy[] = R"({"minVersion":{"windows":"1.80.0"},"latestVersion":{"windows":"1.84.2"}})";
-
-// The service over a loopback host and a temporary support folder.
-struct PolicyHost
-{
-    PolicyHost()
-    {
-        UpdateService::Options options;
-        options.policyUrl = QUrl(server.baseUrl().toString() + QStringLiteral("/app_config.json"));
-        options.supportDirectory = dir.path();
-        options.scheduler = &scheduler;
-        service = std::make_unique<UpdateService>(options);
-    }
-
-    QString cacheFile() const { return dir.file(QString::fromLatin1(UpdateService::cacheFileName)); }
-    void serve(const QByteArray &body, int status = 200) { server.route(QStringLiteral("/app_config.json"), body, status); }
-    void check() { EXPECT_TRUE(waitUntil([future = service->check()] { return future.isFinished(); }, 10000)); }
-
-    LoopbackHttpServer server;
-    TempDataDir dir;
-    ManualScheduler scheduler;
-    std::unique_ptr<UpdateService> service;
-};
 
 } // namespace
 
@@ -105,21 +82,26 @@ TEST(AccessUpdatePolicy, VersionsAndVerdicts)
 
 TEST(AccessUpdateService, CachedVerdictShowsOfflineThenTheRemoteFileLiftsIt)
 {
-    PolicyHost host;
+    UpdatePolicyHost host;
     writeFile(host.cacheFile(), requiredPolicy);
     ChangeCounter changes(host.service.get());
     host.server.hold();
     QFuture<void> first = host.service->check();
-    // The cached policy applies before any answer.
+    // The cached policy applies before any answer: the gate blocks at once.
     EXPECT_EQ(host.service->need(), UpdateNeed::required);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(first.isFinished());
+    RecordingUrlOpener opener;
+    UpdateGate gate(new QWidget, *host.service, opener, UpdateGate::Options{});
+    EXPECT_TRUE(gate.blockingPageShown());
 
     host.serve(recommendedPolicy);
     host.server.release();
     ASSERT_TRUE(waitUntil([&] { return first.isFinished(); }, 10000));
     EXPECT_EQ(host.service->need(), UpdateNeed::recommended);
     EXPECT_EQ(changes.count(), 2);
+    EXPECT_FALSE(gate.blockingPageShown());
+    EXPECT_TRUE(gate.bannerShown());
     EXPECT_EQ(UpdatePolicy::fromJson(QJsonDocument::fromJson(readFile(host.cacheFile())).object()),
               policyOf(recommendedPolicy));
 
@@ -138,7 +120,7 @@ TEST(AccessUpdateService, CachedVerdictShowsOfflineThenTheRemoteFileLiftsIt)
 
 TEST(AccessUpdateService, FailuresLeaveThePolicyAndSayNothing)
 {
-    PolicyHost host;
+    UpdatePolicyHost host;
     host.serve(recommendedPolicy);
     host.check();
     ASSERT_EQ(host.service->need(), UpdateNeed::recommended);
