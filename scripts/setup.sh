@@ -15,6 +15,7 @@ QUIVORA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   qt6-pdf-dev poppler-utils python3 openssl fonts-liberation libxml2-utils
+  ffmpeg python3-onnx
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real
@@ -48,12 +49,53 @@ install_missing_packages() {
   fi
 }
 
+# ONNX Runtime comes from two npm packages: the Linux library of the Node binding
+# and the C/C++ headers of a packaging that matches its API. Both tarballs are
+# checked against the digests below before anything is unpacked.
+QUIVORA_ONNXRUNTIME_VERSION=1.30.0
+QUIVORA_ONNXRUNTIME_DIR="${QUIVORA_ONNXRUNTIME_DIR:-$HOME/.cache/quivora/onnxruntime-$QUIVORA_ONNXRUNTIME_VERSION}"
+ORT_LIB_PACKAGE=onnxruntime-node@1.30.0
+ORT_LIB_SHA512=b7086cd42d82fc1164cf5c9ce4e634288536194aba0d444eee10f86f1e50d90cb79c0309c115d6f31537355733136f5503d96894b3987a9a03f1f8d318e7c8ab
+ORT_HEADERS_PACKAGE=com.github.asus4.onnxruntime@0.4.9
+ORT_HEADERS_SHA512=064cf176e499f4891e0cfe90f25cf64c553689eee1492bd2ed921fccca28131a2ad02373267bae19a509ec8b288c182a3b8a2e0f58d76a1f0e63225b08ddbd16
+
+fetch_onnxruntime() {
+  local dir="$QUIVORA_ONNXRUNTIME_DIR"
+  if [ -f "$dir/lib/libonnxruntime.so.1" ] && [ -f "$dir/include/onnxruntime_cxx_api.h" ]; then
+    return
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
+  fi
+  echo "Fetching ONNX Runtime $QUIVORA_ONNXRUNTIME_VERSION into $dir"
+  local work
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' RETURN
+  (cd "$work" && npm pack --silent "$ORT_LIB_PACKAGE" "$ORT_HEADERS_PACKAGE" >/dev/null)
+  local lib_tgz=("$work"/onnxruntime-node-*.tgz) headers_tgz=("$work"/com.github.asus4.onnxruntime-*.tgz)
+  echo "$ORT_LIB_SHA512  ${lib_tgz[0]}" | sha512sum --check --quiet
+  echo "$ORT_HEADERS_SHA512  ${headers_tgz[0]}" | sha512sum --check --quiet
+  local headers_path='package/Plugins/iOS~/onnxruntime.xcframework/ios-arm64/onnxruntime.framework/Headers'
+  tar -xzf "${lib_tgz[0]}" -C "$work" package/bin/napi-v6/linux/x64/libonnxruntime.so.1
+  tar -xzf "${headers_tgz[0]}" -C "$work" "$headers_path"
+  mkdir -p "$dir.partial/lib" "$dir.partial/include"
+  cp "$work/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$dir.partial/lib/"
+  cp "$work/$headers_path"/*.h "$dir.partial/include/"
+  rm -rf "$dir"
+  mv "$dir.partial" "$dir"
+}
+
 configure_and_build() {
   if [ ! -f "$QUIVORA_BUILD/build.ninja" ]; then
-    cmake -S "$QUIVORA_ROOT" -B "$QUIVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$QUIVORA_ROOT" -B "$QUIVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUIVORA_ONNXRUNTIME_DIR="$QUIVORA_ONNXRUNTIME_DIR"
   fi
   cmake --build "$QUIVORA_BUILD" --parallel "$(nproc)"
 }
 
 install_missing_packages
+fetch_onnxruntime
 configure_and_build

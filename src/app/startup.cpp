@@ -29,6 +29,7 @@
 #include "data/shoot_repository.h"
 #include "data/shot_heart_rate_repository.h"
 #include "data/shot_tracker_repository.h"
+#include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
 #include "features/onboarding/guest_mode.h"
@@ -67,6 +68,7 @@ public:
     void run()
     {
         installHooks();
+        clearStaleVideoFolders();
         initBackendClient();
         openDatabase();
         loadRememberedInputs();
@@ -90,6 +92,12 @@ private:
     void installHooks()
     {
         installErrorLogHooks();
+    }
+
+    // Frame, motion, overlay and list folders a video analysis left behind.
+    void clearStaleVideoFolders()
+    {
+        removeStaleVideoTemporaries(QDateTime::currentDateTime());
     }
 
     // One process-wide client of the hosted backend, with the session kept in

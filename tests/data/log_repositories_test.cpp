@@ -70,7 +70,7 @@ TEST_F(LogStores, FormChecksNewestFirstPerArcherWithNotesAndDeletes)
     EXPECT_EQ(repo.forArcher(archer).size(), 1);
 }
 
-TEST_F(LogStores, FormCheckMetricsJson)
+TEST_F(LogStores, FormMetricsJson)
 {
     const struct
     {

@@ -2,24 +2,6 @@
 
 #include "data/models/model_support.h"
 
-QJsonObject FormCheckMetric::toJson() const
-{
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("score"), score},
-            {QStringLiteral("measured"), measured},
-            {QStringLiteral("note"), note}};
-}
-
-FormCheckMetric FormCheckMetric::fromJson(const QJsonObject &json)
-{
-    const QJsonValue name = json.value(QStringLiteral("name"));
-    const QJsonValue score = json.value(QStringLiteral("score"));
-    if (!name.isString() || !score.isDouble())
-        throw RowReadError("column metrics_json: a metric without name or score");
-    return {name.toString(), score.toDouble(), json.value(QStringLiteral("measured")).toString(),
-            json.value(QStringLiteral("note")).toString()};
-}
-
 FormCheckEntry FormCheckEntry::fromRow(const SqlRow &row)
 {
     const RowReader r(row);
@@ -33,7 +15,7 @@ FormCheckEntry FormCheckEntry::fromRow(const SqlRow &row)
     for (const QJsonValue &metric : r.jsonArray(QStringLiteral("metrics_json"))) {
         if (!metric.isObject())
             throw RowReadError("column metrics_json: a metric is not an object");
-        e.metrics.append(FormCheckMetric::fromJson(metric.toObject()));
+        e.metrics.append(FormMetric::fromJson(metric.toObject()));
     }
     e.recordedAt = readTime(r, QStringLiteral("recorded_at"));
     e.sourcePath = r.optText(QStringLiteral("source_path"));
@@ -45,7 +27,7 @@ FormCheckEntry FormCheckEntry::fromRow(const SqlRow &row)
 SqlRow FormCheckEntry::toRow(const Clock &clock) const
 {
     QJsonArray metricList;
-    for (const FormCheckMetric &metric : metrics)
+    for (const FormMetric &metric : metrics)
         metricList.append(metric.toJson());
     SqlRow row;
     row.insert(QStringLiteral("archer_id"), archerId);

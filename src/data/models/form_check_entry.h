@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/form_metric.h"
 #include "data/sql_connection.h"
 #include "support/clock.h"
 
@@ -9,27 +10,13 @@
 
 #include <optional>
 
-// One scored aspect of a form check.
-struct FormCheckMetric
-{
-    QString name;
-    double score = 0;
-    QString measured; // what was measured, shown as is
-    QString note;
-
-    QJsonObject toJson() const;
-    // "name" and "score" are required; a missing "measured" or "note" reads as "".
-    static FormCheckMetric fromJson(const QJsonObject &json);
-    bool operator==(const FormCheckMetric &) const = default;
-};
-
 // A scored form check from a photo, with the coaching note added later.
 struct FormCheckEntry
 {
     std::optional<qint64> id;
     qint64 archerId = 0;
     double overall = 0;
-    QList<FormCheckMetric> metrics;
+    QList<FormMetric> metrics;
     QDateTime recordedAt;
     std::optional<QString> sourcePath;
     std::optional<QString> thumbnailPath;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/tools/video/video_tool.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The part of a clip to analyse: where the archer moves.
+struct ActiveWindow
+{
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    qint64 clipUs = 0; // the whole clip's length
+
+    qint64 lengthMs() const { return endMs - startMs; }
+    bool operator==(const ActiveWindow &) const = default;
+};
+
+// The active window from a motion trace (one sample per 400 ms, mean grey change per
+// pixel): the most energetic burst with a second of lead and 0.8 s of tail, at least
+// 4 s long; none for a short, still or evenly busy clip, or a window of 90 % of it.
+std::optional<ActiveWindow> activeWindowFromMotion(const QList<double> &trace, qint64 clipUs);
+
+// The motion trace of small frames in time order; none when a frame does not decode.
+std::optional<QList<double>> motionTrace(const QStringList &frameFiles);
+
+struct WindowSearch
+{
+    std::optional<ActiveWindow> window;
+    bool toolMissing = false;
+};
+
+// Finds the active window of a video with FFmpeg; every failure gives no window.
+QFuture<WindowSearch> findActiveWindow(const QString &videoPath, const VideoToolLimits &limits = {});
+
+// Analysis frames, in time order, and the time between two of them in the clip.
+struct FrameSet
+{
+    QStringList files;
+    int intervalMs = 0;
+    bool toolMissing = false;
+};
+
+// The frame rate giving about 40 frames over a span (clamped to 0.2 ... 30 per second).
+double frameRateForSpan(double spanSeconds);
+
+// The FFmpeg arguments that extract the frames of a window (or the whole clip of a
+// known or assumed length) into `pattern`.
+QStringList frameExtractionArguments(const QString &videoPath, const std::optional<ActiveWindow> &window,
+                                     double rate, const QString &pattern);
+
+// Extracts at most 40 frames, at most 720 pixels wide, of the window or the whole clip
+// into a new folder under the temporary "form_frames"; the frames are left for the caller.
+// A failed run gives an empty set; a folder that cannot be made fails the future.
+QFuture<FrameSet> extractFrames(const QString &videoPath, const std::optional<ActiveWindow> &window,
+                                const VideoToolLimits &limits = {});
+
+// Copies the best-scored frame (the first of equal scores) to "draw_cycle_videos" under
+// `supportDir` as "thumb_<epoch ms>.jpg"; none for an empty list.
+std::optional<QString> saveBestFrame(const QStringList &frames, const QList<double> &scores, const QDir &supportDir,
+                                     qint64 epochMs);

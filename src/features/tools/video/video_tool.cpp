@@ -1,0 +1,116 @@
+#include "features/tools/video/video_tool.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+} // namespace
+
+std::optional<QString> ffmpegPath()
+{
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (found.isEmpty())
+        return std::nullopt;
+    return QFileInfo(found).absoluteFilePath();
+}
+
+QString ffmpegMissingMessage()
+{
+    return QStringLiteral("Video analysis needs the FFmpeg program, which isn't installed on this computer.");
+}
+
+int VideoToolLimits::runMsFor(double clipSeconds) const
+{
+    const double ms = runBaseMs + 2 * std::max(0.0, clipSeconds) * 1000;
+    return int(std::min<double>(runCapMs, ms));
+}
+
+ToolRun runTool(const QString &program, const QStringList &arguments, int limitMs,
+                const std::function<bool()> &canceled)
+{
+    ToolRun run;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted())
+        return run;
+    run.started = true;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!process.waitForFinished(kPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        run.canceled = canceled && canceled();
+        run.timedOut = elapsed.elapsed() >= limitMs;
+        if (run.canceled || run.timedOut) {
+            process.kill();
+            process.waitForFinished();
+            break;
+        }
+    }
+    run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+std::optional<double> clipSecondsFromReport(const QString &standardError)
+{
+    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+\\.\\d+)"));
+    const QRegularExpressionMatch m = duration.match(standardError);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt() * 3600.0 + m.captured(2).toInt() * 60.0 + QLocale::c().toDouble(m.captured(3));
+}
+
+QString shortestNumber(double value)
+{
+    QString text = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString threeDecimals(double value)
+{
+    return QLocale::c().toString(value, 'f', 3);
+}
+
+QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, const QString &suffix)
+{
+    const QString base = prefix + QString::number(epochMs);
+    QString path = parent.filePath(base + suffix);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = parent.filePath(base + QLatin1Char('-') + QString::number(n) + suffix);
+    return path;
+}
+
+void removeStaleVideoTemporaries(const QDateTime &now)
+{
+    const QDateTime cutoff = now.addDays(-1);
+    const QDir temp(QDir::tempPath());
+    const auto removeIfStale = [&cutoff](const QFileInfo &info) {
+        if (info.isDir() && !info.isSymLink() && info.lastModified() < cutoff)
+            QDir(info.absoluteFilePath()).removeRecursively();
+    };
+    for (const QString &holder : {QStringLiteral("form_frames"), QStringLiteral("motion_frames")}) {
+        const QDir folder(temp.filePath(holder));
+        for (const QFileInfo &info : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            removeIfStale(info);
+    }
+    for (const QFileInfo &info : temp.entryInfoList({QStringLiteral("pose_overlay_*"), QStringLiteral("ffmpeg_concat_*")},
+                                                    QDir::Dirs | QDir::NoDotAndDotDot))
+        removeIfStale(info);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Where the FFmpeg program is: the absolute path of "ffmpeg" found on PATH, looked up
+// on every call; none when it is not installed.
+std::optional<QString> ffmpegPath();
+
+// The sentence shown when a video feature needs FFmpeg and it is not installed.
+QString ffmpegMissingMessage();
+
+// Time limits of the child processes, in milliseconds: the length probe, and the other
+// runs (a base plus twice the clip's length, capped).
+struct VideoToolLimits
+{
+    int probeMs = 30'000;
+    int runBaseMs = 120'000;
+    int runCapMs = 600'000;
+
+    int runMsFor(double clipSeconds) const;
+};
+
+// The end of one child process.
+struct ToolRun
+{
+    bool started = false;
+    bool timedOut = false;
+    bool canceled = false;
+    int exitCode = -1;
+    QString standardOutput;
+    QString standardError;
+
+    bool succeeded() const { return started && !timedOut && !canceled && exitCode == 0; }
+};
+
+// Runs a program directly with an argument list (never through a shell), inheriting the
+// environment, and waits for it on the calling thread. The child is killed when the
+// limit passes or `canceled` answers true.
+ToolRun runTool(const QString &program, const QStringList &arguments, int limitMs,
+                const std::function<bool()> &canceled = {});
+
+// The clip length FFmpeg reports for "-i" on standard error ("Duration: 00:00:10.00"),
+// in seconds; none without such a line.
+std::optional<double> clipSecondsFromReport(const QString &standardError);
+
+// Numbers in arguments and list files: C locale, the shortest text that reads back as
+// the same double, ".0" kept for whole numbers (10.0, 0.1, 6.666666666666667).
+QString shortestNumber(double value);
+// C locale with exactly three decimals (1.700).
+QString threeDecimals(double value);
+
+// A new folder or file path in `parent` named by epoch milliseconds (and `suffix`);
+// a name already taken gets "-1", "-2"... before the suffix.
+QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, const QString &suffix = {});
+
+// Removes the temporary frame, motion, overlay and concat folders older than a day
+// from the system temporary folder. Run at start-up.
+void removeStaleVideoTemporaries(const QDateTime &now);

@@ -1,0 +1,281 @@
+// Frame extraction, the active window and video encoding, run against the real FFmpeg
+// on clips the tests make, and against small fake programs for its failures.
+
+#include "features/tools/video/pose_overlay_export.h"
+#include "features/tools/video/video_encoder.h"
+#include "features/tools/video/video_frames.h"
+#include "support/future_result.h"
+
+#include "common/test_support.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the real FFmpeg to make a test clip.
+bool makeClip(const QString &path, const QStringList &inputAndFilters)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-y", "-loglevel", "error"} + inputAndFilters +
+                     QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// The frame number burnt into the top half of a clip as ten black or white columns.
+const char *kNumberedFrames = "format=gray,geq=lum='if(lt(Y,120),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'";
+
+int burntInNumber(const QString &frame)
+{
+    const QImage image = QImage(frame).convertToFormat(QImage::Format_Grayscale8);
+    int n = 0;
+    for (int bit = 0; bit < 10; ++bit) {
+        if (qGray(image.pixel(16 + 32 * bit, 60)) > 128)
+            n |= 1 << bit;
+    }
+    return n;
+}
+
+// Puts a folder alone on PATH for the life of the object.
+class PathOverride
+{
+public:
+    explicit PathOverride(const QString &path) : _saved(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathOverride() { qputenv("PATH", _saved); }
+
+private:
+    QByteArray _saved;
+};
+
+// Writes an executable "ffmpeg" shell script into a folder.
+void writeFakeFfmpeg(const QString &folder, const QByteArray &body)
+{
+    QFile script(QDir(folder).filePath(QStringLiteral("ffmpeg")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+QJsonObject probe(const QString &video)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                              "stream=codec_name,width,height:format=duration:frame=pts_time",
+                                              "-show_frames", "-of", "json", video});
+    ffprobe.waitForFinished(60000);
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST(FormEngineActiveWindow, MotionRuleCases)
+{
+    const auto trace = [](int n, std::initializer_list<std::pair<int, double>> bursts) {
+        QList<double> t(n, 0.5);
+        t[0] = 0;
+        for (const auto &[i, v] : bursts)
+            t[i] = v;
+        return t;
+    };
+    const struct
+    {
+        const char *name;
+        QList<double> samples;
+        qint64 clipUs;
+        std::optional<std::pair<qint64, qint64>> window;
+    } cases[] = {
+        {"one burst widened", trace(25, {{8, 3}, {9, 6}, {10, 8}, {11, 7.5}, {12, 5}}), 10'000'000, {{1700, 5700}}},
+        {"two bursts, the stronger wins", trace(30, {{8, 3}, {9, 6}, {13, 7.5}, {14, 5}}), 12'000'000, {{3100, 7100}}},
+        {"two quiet samples join the runs", trace(30, {{8, 3}, {9, 6}, {12, 7.5}, {13, 5}}), 12'000'000, {{1800, 6000}}},
+        {"six samples of a 4 s clip", trace(6, {{3, 8}}), 4'000'000, std::nullopt},
+        {"five samples", trace(5, {{3, 8}}), 10'000'000, std::nullopt},
+        {"too little motion", trace(25, {{10, 1.4}}), 10'000'000, std::nullopt},
+        {"no burst over a busy background", QList<double>(25, 3.0), 10'000'000, std::nullopt},
+        {"a burst at the start clamps to 0", trace(25, {{1, 8}, {2, 8}}), 10'000'000, {{0, 4000}}},
+        {"a burst at the very end", trace(25, {{24, 8}}), 10'000'000, {{6000, 10000}}},
+        {"a short clip gains nothing", trace(11, {{8, 8}}), 4'200'000, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ActiveWindow> w = activeWindowFromMotion(c.samples, c.clipUs);
+        ASSERT_EQ(w.has_value(), c.window.has_value());
+        if (w) {
+            EXPECT_EQ(w->startMs, c.window->first);
+            EXPECT_EQ(w->endMs, c.window->second);
+            EXPECT_EQ(w->clipUs, c.clipUs);
+        }
+    }
+}
+
+TEST(FormEngineVideo, ArgumentsNumbersAndRates)
+{
+    EXPECT_EQ(shortestNumber(10), QStringLiteral("10.0"));
+    EXPECT_EQ(shortestNumber(1.0 / 30), QStringLiteral("0.03333333333333333"));
+    EXPECT_EQ(shortestNumber(40 / 6.0), QStringLiteral("6.666666666666667"));
+    const struct
+    {
+        double span, rate;
+        int intervalMs;
+    } rates[] = {{40, 1, 1000}, {20, 2, 500}, {400, 0.2, 5000}, {1, 30, 33}, {0.3, 30, 33}, {4, 10, 100}};
+    for (const auto &r : rates) {
+        EXPECT_DOUBLE_EQ(frameRateForSpan(r.span), r.rate) << r.span;
+        EXPECT_EQ(int(std::round(1000 / frameRateForSpan(r.span))), r.intervalMs) << r.span;
+    }
+    const ActiveWindow window{1700, 5700, 10'000'000};
+    EXPECT_EQ(frameExtractionArguments("/v.mp4", window, 10, "/f/f_%03d.jpg"),
+              QStringList({"-y", "-loglevel", "error", "-ss", "1.700", "-i", "/v.mp4", "-t", "4.000", "-vf",
+                           "fps=10.0,scale='min(720,iw)':-2", "-frames:v", "40", "/f/f_%03d.jpg"}));
+
+    const struct
+    {
+        std::chrono::microseconds interval;
+        double rate;
+    } overlay[] = {{100ms, 10}, {20ms, 30}, {2s, 1}, {0us, 30}};
+    for (const auto &o : overlay)
+        EXPECT_DOUBLE_EQ(overlayFrameRate(o.interval), o.rate);
+
+    EXPECT_EQ(concatListText({"/t/O'Neil/a.jpg", "/t/b.jpg"}, 10),
+              QStringLiteral("file '/t/O'\\''Neil/a.jpg'\nduration 0.1\nfile '/t/b.jpg'\nduration 0.1\n"
+                             "file '/t/b.jpg'\n"));
+    EXPECT_EQ(encoderArguments("/l/frames.txt", "/o.mp4", 10).mid(0, 7),
+              QStringList({"-y", "-loglevel", "error", "-r", "10.0", "-f", "concat"}));
+}
+
+TEST(FormEngineVideo, RealFfmpegExtractsTheWindow)
+{
+    const TempDataDir dir;
+    const QString clip = dir.file(QStringLiteral("numbered.mp4"));
+    ASSERT_TRUE(makeClip(clip, {"-f", "lavfi", "-i", "testsrc=duration=10:size=320x240:rate=30", "-vf",
+                                kNumberedFrames}));
+    const FrameSet set = takeResult(extractFrames(clip, ActiveWindow{1700, 5700, 10'000'000}));
+    ASSERT_EQ(set.files.size(), 40);
+    EXPECT_EQ(set.intervalMs, 100);
+    for (int k = 0; k < 40; k += 13)
+        EXPECT_NEAR(burntInNumber(set.files[k]), 51 + 3 * k, 1) << k;
+    QDir(QFileInfo(set.files.first()).path()).removeRecursively();
+
+    const QString whole = dir.file(QStringLiteral("whole.mp4"));
+    ASSERT_TRUE(makeClip(whole, {"-f", "lavfi", "-i", "testsrc=duration=20:size=1280x720:rate=10"}));
+    const FrameSet all = takeResult(extractFrames(whole, std::nullopt));
+    ASSERT_EQ(all.files.size(), 40);
+    EXPECT_EQ(all.intervalMs, 500);
+    EXPECT_EQ(QImage(all.files.first()).size(), QSize(720, 406));
+    QDir(QFileInfo(all.files.first()).path()).removeRecursively();
+}
+
+TEST(FormEngineVideo, RealFfmpegFindsTheMovingBox)
+{
+    const TempDataDir dir;
+    const QString clip = dir.file(QStringLiteral("box.mp4"));
+    ASSERT_TRUE(makeClip(clip, {"-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25:duration=12", "-f", "lavfi",
+                                "-i", "color=c=white:size=60x60:rate=25:duration=12", "-filter_complex",
+                                "[0][1]overlay=x='if(between(t,3,5),(t-3)*120,0)':y=90"}));
+    const WindowSearch search = takeResult(findActiveWindow(clip));
+    EXPECT_FALSE(search.toolMissing);
+    ASSERT_TRUE(search.window);
+    EXPECT_LE(search.window->startMs, 3000);
+    EXPECT_GE(search.window->endMs, 5000);
+    EXPECT_GE(search.window->lengthMs(), 4000);
+    EXPECT_EQ(search.window->clipUs, 12'000'000);
+}
+
+TEST(FormEngineVideo, FailingOrMissingTool)
+{
+    const TempDataDir dir;
+    const QString video = dir.file(QStringLiteral("any.mp4"));
+    QFile(video).open(QIODevice::WriteOnly);
+
+    {   // No FFmpeg on PATH at all.
+        const PathOverride path(dir.file(QStringLiteral("empty")));
+        EXPECT_FALSE(ffmpegPath());
+        EXPECT_TRUE(takeResult(findActiveWindow(video)).toolMissing);
+        EXPECT_TRUE(takeResult(extractFrames(video, std::nullopt)).toolMissing);
+        EXPECT_TRUE(takeResult(encodeFramesToVideo({dir.file("a.jpg")}, dir.file("o.mp4"), 10)).toolMissing);
+    }
+
+    const QString fakes = dir.file(QStringLiteral("fakes"));
+    QDir().mkpath(fakes);
+    const PathOverride path(fakes);
+    {   // Exit code 1 and no "Duration:": no window, no frames.
+        writeFakeFfmpeg(fakes, "echo oops >&2\nexit 1\n");
+        EXPECT_EQ(ffmpegPath(), QDir(fakes).filePath("ffmpeg"));
+        const WindowSearch search = takeResult(findActiveWindow(video));
+        EXPECT_FALSE(search.window);
+        EXPECT_FALSE(search.toolMissing);
+        const FrameSet set = takeResult(extractFrames(video, std::nullopt));
+        EXPECT_TRUE(set.files.isEmpty());
+        EXPECT_EQ(set.intervalMs, 0);
+    }
+    {   // The argument log: an unreadable length means a 40 s clip at 1.0 per second.
+        const QString log = dir.file(QStringLiteral("args.log"));
+        writeFakeFfmpeg(fakes, "for a in \"$@\"; do echo \"$a\" >> '" + log.toUtf8() + "'; done\necho --- >> '" +
+                                   log.toUtf8() + "'\nexit 0\n");
+        takeResult(extractFrames(video, std::nullopt));
+        QFile logFile(log);
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QStringList runs = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("---\n"));
+        ASSERT_GE(runs.size(), 2);
+        EXPECT_EQ(runs[0], QStringLiteral("-i\n") + QFileInfo(video).absoluteFilePath() + '\n');
+        EXPECT_TRUE(runs[1].contains(QStringLiteral("fps=1.0,scale='min(720,iw)':-2\n"))) << runs[1].toStdString();
+        EXPECT_FALSE(runs[1].contains(QStringLiteral("-ss")));
+    }
+    {   // A hang is killed at the limit.
+        writeFakeFfmpeg(fakes, "exec sleep 30\n");
+        VideoToolLimits quick;
+        quick.probeMs = 300;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(takeResult(findActiveWindow(video, quick)).window);
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+}
+
+TEST(FormEngineVideo, EncodesFramesWithTheirSpacing)
+{
+    const TempDataDir dir;
+    const QString folder = dir.file(QStringLiteral("O'Neil"));
+    QDir().mkpath(folder);
+    QStringList frames;
+    for (int i = 0; i < 40; ++i) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 9, 200, 200));
+        const QString path = QDir(folder).filePath(QStringLiteral("f_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(image.save(path, "JPG", 90));
+        frames << path;
+    }
+    const auto concatFolders = [] {
+        return QDir::temp().entryList({QStringLiteral("ffmpeg_concat_*")}, QDir::Dirs).size();
+    };
+    const qsizetype before = concatFolders();
+    const QString output = dir.file(QStringLiteral("out.mp4"));
+    const EncodeResult result = takeResult(encodeFramesToVideo(frames, output, 10));
+    ASSERT_EQ(result.path, output);
+    EXPECT_EQ(concatFolders(), before);
+
+    const QJsonObject info = probe(output);
+    const QJsonObject stream = info["streams"].toArray().first().toObject();
+    EXPECT_EQ(stream["codec_name"].toString(), QStringLiteral("h264"));
+    EXPECT_EQ(stream["width"].toInt(), 320);
+    EXPECT_EQ(stream["height"].toInt(), 240);
+    EXPECT_NEAR(info["format"].toObject()["duration"].toString().toDouble(), 4.1, 0.051);
+    const QJsonArray frameList = info["frames"].toArray();
+    ASSERT_GE(frameList.size(), 40);
+    for (int i = 1; i < 40; ++i) {
+        const double gap = frameList[i].toObject()["pts_time"].toString().toDouble() -
+                           frameList[i - 1].toObject()["pts_time"].toString().toDouble();
+        EXPECT_NEAR(gap, 0.1, 0.002) << i;
+    }
+
+    EXPECT_THROW(takeResult(encodeFramesToVideo({QStringLiteral("relative.jpg")}, output, 10)), std::invalid_argument);
+    EXPECT_THROW(takeResult(encodeFramesToVideo({dir.file("bad\nname.jpg")}, output, 10)), std::invalid_argument);
+}
