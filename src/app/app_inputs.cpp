@@ -2,6 +2,7 @@
 
 #include "cloud/auth_service.h"
 #include "cloud/connectivity_service.h"
+#include "cloud/sync_service.h"
 #include "data/archer_repository.h"
 #include "data/course_repository.h"
 #include "data/shoot_repository.h"
@@ -31,6 +32,8 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
+    if (SyncService *sync = services.find<SyncService>())
+        inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
     return inputs;

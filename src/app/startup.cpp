@@ -12,6 +12,8 @@
 #include "cloud/connectivity_service.h"
 #include "cloud/device_id.h"
 #include "cloud/funnel.h"
+#include "cloud/sync_repository_link.h"
+#include "cloud/sync_service.h"
 #include "cloud/trust_bundle.h"
 #include "cloud/update/update_service.h"
 #include "data/app_database.h"
@@ -34,6 +36,7 @@
 #include "data/tuning_repository.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/sync_service_link.h"
 #include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
@@ -78,6 +81,7 @@ public:
         loadStores();
         initCatalogs();
         createAuthService();
+        createSyncService();
         createUpdateService();
         createConnectivityService();
         attachFunnel();
@@ -85,6 +89,7 @@ public:
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);
+        startFirstSync();
     }
 
 private:
@@ -192,6 +197,33 @@ private:
         options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
+    }
+
+    // The sync service, the sync trigger on the mirrored repositories (in the order of
+    // the reload step) and the reload step itself. The event, photo group, draw cycle,
+    // practice and program stores join the list as they arrive; their tables sync anyway.
+    void createSyncService()
+    {
+        SyncService &sync = _registry.add(
+            std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
+        _registry.addExternal<SyncTrigger>(sync);
+        _registry.add<SyncLink>(std::make_unique<SyncServiceLink>(sync));
+        std::vector<Repository *> mirrored = {
+            &_registry.get<ArcherRepository>(),       &_registry.get<ProfileRepository>(),
+            &_registry.get<ShootRepository>(),        &_registry.get<CourseRepository>(),
+            &_registry.get<TuningRepository>(),       &_registry.get<ReminderRepository>(),
+            &_registry.get<SightMarkRepository>(),    &_registry.get<CoachingLogRepository>(),
+            &_registry.get<ChronoReadingRepository>(), &_registry.get<FormCheckRepository>(),
+            &_registry.get<ShotTrackerRepository>(),
+        };
+        _registry.add(std::make_unique<SyncRepositoryLink>(sync, std::move(mirrored)));
+    }
+
+    // One run at start for a signed-in user, not waited for.
+    void startFirstSync()
+    {
+        if (_registry.get<AuthService>().signedIn())
+            _registry.get<SyncService>().sync();
     }
 
     // The policy check runs on without start-up waiting for it; the cached verdict

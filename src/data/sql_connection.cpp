@@ -410,3 +410,29 @@ bool SqlConnection::foreignKeysEnabled()
 {
     return scalar(QStringLiteral("PRAGMA foreign_keys")).toInt() == 1;
 }
+
+void SqlConnection::backupTo(const QString &target)
+{
+    sqlite3 *copy = nullptr;
+    const QByteArray name = target.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", _db, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            int attempts = 0;
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(20);
+            } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++attempts < busyTimeoutMs / 20);
+            const int finish = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finish : rc;
+        }
+    }
+    const QString message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK)
+        throw SqlException(rc, QStringLiteral("Backup failed: ") + message);
+}

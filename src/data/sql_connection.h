@@ -97,6 +97,10 @@ public:
     static constexpr int statementCacheLimit = 200;
     bool inTransaction() const { return _transactionDepth > 0; }
 
+    // Copies the whole database, as of now, into a new file at `target` with SQLite's
+    // online backup (consistent while the file is open and in WAL mode). Throws on failure.
+    void backupTo(const QString &target);
+
     qint64 lastInsertRowId() const;
     int userVersion();
     void setUserVersion(int version);

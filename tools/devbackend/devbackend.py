@@ -47,6 +47,9 @@ TABLES.update({
     "coach_links": ("athlete_user_id", [("id",), ("invite_code",)]),
 })
 SERVER_IDS = {"clubs", "coach_links"}
+# Mirrored rows: every stored write gets the next receive stamp, and an incoming
+# row older than the stored one (by updated_at) does not replace it.
+SYNCED = set(MIRRORED) | {"round_scores", "round_arrows", "event_marks"}
 BUCKETS = {"history-pictures", "analysis-flags"}
 
 
@@ -150,9 +153,18 @@ class Store:
                        for r in self.db.execute("SELECT token, kind, uid, exp FROM tokens")}
         self.tables = {name: {} for name in TABLES}
         self.unique = {}
+        self.seq = 0
+        self.by_seq = {name: [] for name in SYNCED}   # (server_seq, rid) in stamp order
+        loaded = []
         for tbl, rid, data in self.db.execute("SELECT tbl, rid, data FROM rows"):
             if tbl in self.tables:
-                self._index(tbl, rid, json.loads(data))
+                row = json.loads(data)
+                self._index(tbl, rid, row)
+                if tbl in SYNCED:
+                    loaded.append((row.get("server_seq") or 0, tbl, rid))
+        for seq, tbl, rid in sorted(loaded):
+            self.by_seq[tbl].append((seq, rid))
+            self.seq = max(self.seq, seq)
         self.codes = {}       # email -> (code, kind, expiry)
         self.oauth = {}       # code -> (uid, challenge)
         self.outbox = []
@@ -197,6 +209,10 @@ class Store:
                 del self.unique[(tbl, cons)][key]
 
     def _put_row(self, tbl, rid, row):
+        if tbl in SYNCED:
+            self.seq += 1
+            row["server_seq"] = self.seq
+            self.by_seq[tbl].append((self.seq, rid))
         if rid in self.tables[tbl]:
             self._unindex(tbl, rid)
         self._index(tbl, rid, row)
@@ -392,6 +408,9 @@ class Store:
 
     def select(self, tbl, query, uid):
         filters, options = self.parse_filters(query)
+        paged = self.seq_page(tbl, filters, options, uid)
+        if paged is not None:
+            return paged
         rows = [r for r in self.tables[tbl].values() if self.visible(tbl, r, uid) and matches(r, filters)]
         if "order" in options:
             for part in reversed(options["order"].split(",")):
@@ -405,6 +424,42 @@ class Store:
         offset = int(options.get("offset", 0) or 0)
         limit = min(int(options.get("limit", self.page_limit) or self.page_limit), self.page_limit)
         rows = rows[offset:offset + limit]
+        if options.get("select", "*") not in ("*", ""):
+            columns = [c.strip() for c in options["select"].split(",")]
+            rows = [{c: r.get(c) for c in columns} for r in rows]
+        return rows
+
+    def seq_page(self, tbl, filters, options, uid):
+        """A select that pages a mirrored table by receive stamp (server_seq=gt.N,
+        order=server_seq.asc) walks the stamp list instead of every row."""
+        if tbl not in SYNCED or not options.get("order", "").startswith("server_seq.asc"):
+            return None
+        after = [f for f in filters if f[0] == "server_seq"]
+        if len(after) != 1 or after[0][1] != "gt":
+            return None
+        start = int(after[0][2])
+        entries = self.by_seq[tbl]
+        lo, hi = 0, len(entries)
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if entries[mid][0] <= start:
+                lo = mid + 1
+            else:
+                hi = mid
+        others = [f for f in filters if f[0] != "server_seq"]
+        offset = int(options.get("offset", 0) or 0)
+        limit = min(int(options.get("limit", self.page_limit) or self.page_limit), self.page_limit)
+        rows = []
+        for seq, rid in entries[lo:]:
+            row = self.tables[tbl].get(rid)
+            if row is None or row.get("server_seq") != seq or not self.visible(tbl, row, uid) or not matches(row, others):
+                continue
+            if offset:
+                offset -= 1
+                continue
+            rows.append(row)
+            if len(rows) >= limit:
+                break
         if options.get("select", "*") not in ("*", ""):
             columns = [c.strip() for c in options["select"].split(",")]
             rows = [{c: r.get(c) for c in columns} for r in rows]
@@ -431,6 +486,7 @@ class Store:
         stored = []
         for row in rows:
             row = dict(row)
+            row.pop("server_seq", None)
             if row.get(owner_column) is None:
                 row[owner_column] = uid
             if row[owner_column] != uid:
@@ -455,6 +511,16 @@ class Store:
                 else:
                     raise table_error(409, 'duplicate key value violates unique constraint "%s_%s_key"'
                                       % (tbl, "_".join(cons)), "23505")
+            if target is not None and tbl in SYNCED:
+                old = self.tables[tbl][target]
+                mine, theirs = as_time(row.get("updated_at")), as_time(old.get("updated_at"))
+                if mine is not None and theirs is not None and mine <= theirs:
+                    # Equal times change nothing; an older row leaves the stored one,
+                    # stamped again so that its sender pulls it.
+                    if mine < theirs:
+                        self._put_row(tbl, target, dict(old))
+                    stored.append(self.tables[tbl][target])
+                    continue
             if target is not None:
                 merged = dict(self.tables[tbl][target])
                 merged.update(row)
@@ -622,7 +688,7 @@ class Handler(BaseHTTPRequestHandler):
                     f["count"] -= 1
                     fault = f
                     break
-            entry = {"method": self.command, "path": path, "query": dict(query), "status": 0}
+            entry = {"method": self.command, "path": path, "query": dict(query), "status": 0, "bytes": length}
             store.log.append(entry)
             held_ms = 0
             if fault and fault.get("delay_ms"):

@@ -1,0 +1,1182 @@
+#include "cloud/sync_service.h"
+
+#include "cloud/auth_service.h"
+#include "cloud/backend_client.h"
+#include "cloud/retry_transient.h"
+#include "data/app_database.h"
+#include "support/clock.h"
+#include "support/error_log.h"
+#include "support/timer_scheduler.h"
+
+#include <QFutureWatcher>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QTimeZone>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+const char *const SyncService::tableErrorMessage =
+    "Some of your data didn't sync this time. It'll try again next time, or tap the refresh icon.";
+const char *const SyncService::generalErrorMessage =
+    "Something went wrong syncing your data. It'll try again next time, or tap the refresh icon.";
+
+namespace
+{
+
+const QString kUpdatedAt = QStringLiteral("updated_at");
+const QString kDeletedAt = QStringLiteral("deleted_at");
+const QString kUuid = QStringLiteral("uuid");
+const QString kUserId = QStringLiteral("user_id");
+const QString kServerSeq = QStringLiteral("server_seq");
+const QString kRoundArcherUuid = QStringLiteral("round_archer_uuid");
+
+// A table or column name inside SQL: only names from the fixed table list or from
+// PRAGMA table_info reach here, and they are quoted all the same.
+QString q(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QFuture<void> finishedVoid()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+template <class T> QFuture<T> failedFuture(std::exception_ptr error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+// Calls `then` with the failure (or none) once the future has ended, on the
+// context's thread; nothing when the context is gone.
+void whenDone(QFuture<void> future, QObject *context, std::function<void(std::exception_ptr)> then)
+{
+    auto *watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then] {
+        watcher->deleteLater();
+        std::exception_ptr error;
+        try {
+            watcher->future().waitForFinished();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        then(error);
+    });
+    watcher->setFuture(future);
+}
+
+template <class T> void whenResult(QFuture<T> future, QObject *context, std::function<void(std::exception_ptr, T)> then)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then] {
+        watcher->deleteLater();
+        std::exception_ptr error;
+        T value{};
+        try {
+            value = watcher->future().result();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        then(error, value);
+    });
+    watcher->setFuture(future);
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// A value of a local row as JSON for the backend.
+QJsonValue toJson(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue(QJsonValue::Null);
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QJsonValue(value.toLongLong());
+    case QMetaType::Double:
+        return QJsonValue(value.toDouble());
+    case QMetaType::QByteArray:
+        return QJsonValue(QString::fromLatin1(value.toByteArray().toBase64()));
+    default:
+        return QJsonValue(value.toString());
+    }
+}
+
+// A remote value for a local column: true/false as 1/0, whole numbers as integers,
+// objects and lists as their JSON text.
+QVariant toLocal(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return QVariant(qint64(value.toBool() ? 1 : 0));
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)) && std::abs(number) < 9.0e15)
+            return QVariant(qint64(number));
+        return QVariant(number);
+    }
+    case QJsonValue::String:
+        return QVariant(value.toString());
+    case QJsonValue::Array:
+        return QVariant(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+    case QJsonValue::Object:
+        return QVariant(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
+    default:
+        return QVariant();
+    }
+}
+
+// A foreign-key column under its remote name: a final "_id" becomes "_uuid".
+QString remoteFkColumn(const QString &column)
+{
+    return column.endsWith(QStringLiteral("_id")) ? column.left(column.size() - 3) + QStringLiteral("_uuid") : column;
+}
+
+enum class ChildAction { cascade, unlink };
+struct ChildEntry {
+    const char *parent;
+    const char *child;
+    const char *column;
+    ChildAction action;
+};
+
+// Which local rows follow a row deleted elsewhere, per parent table, in order.
+const std::vector<ChildEntry> &childMap()
+{
+    using A = ChildAction;
+    static const std::vector<ChildEntry> map = {
+        {"archers", "gear", "archer_id", A::cascade},
+        {"archers", "roster_friends", "archer_id", A::cascade},
+        {"archers", "coaching_log", "archer_id", A::cascade},
+        {"archers", "practice_sessions", "archer_id", A::cascade},
+        {"archers", "photo_group_sessions", "archer_id", A::cascade},
+        {"archers", "program_enrollments", "archer_id", A::cascade},
+        {"archers", "form_check_entries", "archer_id", A::cascade},
+        {"archers", "shot_tracker_entries", "archer_id", A::cascade},
+        {"archers", "draw_cycle_entries", "archer_id", A::cascade},
+        {"archers", "preferred_clubs", "archer_id", A::cascade},
+        {"archers", "bows", "archer_id", A::unlink},
+        {"archers", "arrows", "archer_id", A::unlink},
+        {"bows", "sight_tapes", "bow_id", A::cascade},
+        {"bows", "reminders", "bow_id", A::cascade},
+        {"bows", "tuning_sessions", "bow_id", A::cascade},
+        {"bows", "sight_marks", "bow_id", A::cascade},
+        {"bows", "chrono_readings", "bow_id", A::cascade},
+        {"bows", "gear", "bow_id", A::unlink},
+        {"arrows", "sight_tapes", "arrow_id", A::unlink},
+        {"arrows", "chrono_readings", "arrow_id", A::unlink},
+        {"courses", "course_targets", "course_id", A::cascade},
+        {"rounds", "round_archers", "round_id", A::cascade},
+        {"round_archers", "round_scores", "round_archer_id", A::cascade},
+        {"round_archers", "round_arrows", "round_archer_id", A::cascade},
+        {"practice_sessions", "photo_group_sessions", "practice_session_id", A::unlink},
+        {"program_enrollments", "program_day_completions", "enrollment_id", A::cascade},
+    };
+    return map;
+}
+
+bool hasChildren(const QString &table)
+{
+    const auto &map = childMap();
+    return std::any_of(map.begin(), map.end(), [&](const ChildEntry &e) { return table == QLatin1String(e.parent); });
+}
+
+} // namespace
+
+// One of the tables keyed by their columns: scores and arrows under their round
+// archer, event marks under their text key.
+struct SyncService::Keyed {
+    QString table;
+    QStringList keys;
+    bool underRoundArcher = true;
+};
+
+// The run in progress.
+struct SyncService::RunState {
+    QPromise<void> promise;
+    QFuture<void> future;
+    bool tableError = false;
+};
+
+const std::vector<SyncService::TableSpec> &SyncService::tableSpecs()
+{
+    static const std::vector<TableSpec> specs = {
+        {QStringLiteral("archers"), {{"active_bow_id", "bows"}, {"active_arrow_id", "arrows"}}},
+        {QStringLiteral("bows"), {{"archer_id", "archers"}}},
+        {QStringLiteral("gear"), {{"archer_id", "archers"}, {"bow_id", "bows"}}},
+        {QStringLiteral("roster_friends"), {{"archer_id", "archers"}}},
+        {QStringLiteral("coaching_log"), {{"archer_id", "archers"}}},
+        {QStringLiteral("practice_sessions"), {{"archer_id", "archers"}}},
+        {QStringLiteral("photo_group_sessions"),
+         {{"archer_id", "archers"}, {"practice_session_id", "practice_sessions"}}},
+        {QStringLiteral("program_enrollments"), {{"archer_id", "archers"}}},
+        {QStringLiteral("program_day_completions"), {{"enrollment_id", "program_enrollments"}}},
+        {QStringLiteral("form_check_entries"), {{"archer_id", "archers"}}},
+        {QStringLiteral("shot_tracker_entries"), {{"archer_id", "archers"}}},
+        {QStringLiteral("draw_cycle_entries"), {{"archer_id", "archers"}}},
+        {QStringLiteral("preferred_clubs"), {{"archer_id", "archers"}}},
+        {QStringLiteral("arrows"), {{"archer_id", "archers"}}},
+        {QStringLiteral("sight_tapes"), {{"bow_id", "bows"}, {"arrow_id", "arrows"}}},
+        {QStringLiteral("reminders"), {{"bow_id", "bows"}}},
+        {QStringLiteral("tuning_sessions"), {{"bow_id", "bows"}}},
+        {QStringLiteral("sight_marks"), {{"bow_id", "bows"}}},
+        {QStringLiteral("chrono_readings"), {{"bow_id", "bows"}, {"arrow_id", "arrows"}}},
+        {QStringLiteral("courses"), {}},
+        {QStringLiteral("course_targets"), {{"course_id", "courses"}}},
+        {QStringLiteral("rounds"), {{"course_id", "courses"}}},
+        {QStringLiteral("round_archers"), {{"round_id", "rounds"}, {"profile_id", "archers"}}},
+    };
+    return specs;
+}
+
+QStringList SyncService::wipedTables()
+{
+    QStringList tables{QStringLiteral("round_scores"), QStringLiteral("round_arrows"), QStringLiteral("event_marks")};
+    const auto &specs = tableSpecs();
+    for (auto it = specs.rbegin(); it != specs.rend(); ++it)
+        tables.append(it->table);
+    return tables;
+}
+
+SyncService::SyncService(AppDatabase &database, AuthService &auth, const Clock &clock, TimerScheduler *scheduler,
+                         QObject *parent)
+    : QObject(parent)
+    , _database(database)
+    , _auth(auth)
+    , _clock(clock)
+    , _ownScheduler(scheduler ? nullptr : std::make_unique<QtTimerScheduler>())
+    , _scheduler(scheduler ? *scheduler : *_ownScheduler)
+{
+    // A session restored before the service exists is no sign-in of its own: start-up
+    // starts the first run.
+    _wasSignedIn = currentUserId().has_value();
+    _authConnection = connect(&_auth, &AuthService::changed, this, &SyncService::_onAuthChanged);
+}
+
+SyncService::~SyncService()
+{
+    dispose();
+}
+
+void SyncService::dispose()
+{
+    if (_debounce) {
+        _scheduler.cancel(*_debounce);
+        _debounce.reset();
+    }
+    disconnect(_authConnection);
+}
+
+BackendClient &SyncService::client() const
+{
+    return _auth.client();
+}
+
+SqlConnection &SyncService::db() const
+{
+    return _database.db();
+}
+
+std::optional<QString> SyncService::currentUserId() const
+{
+    if (!_auth.signedIn())
+        return std::nullopt;
+    const std::optional<BackendUser> user = _auth.user();
+    if (!user || user->id.isEmpty())
+        return std::nullopt;
+    return user->id;
+}
+
+QString SyncService::status() const
+{
+    if (_running)
+        return QStringLiteral("Syncing…");
+    if (_lastMessage)
+        return *_lastMessage;
+    if (!_lastSyncAt)
+        return QStringLiteral("Not synced yet");
+    return QStringLiteral("Synced ") + _lastSyncAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void SyncService::ownWrite(const std::function<void()> &work)
+{
+    ++_ownWrites;
+    try {
+        db().transaction(work);
+    } catch (...) {
+        --_ownWrites;
+        throw;
+    }
+    --_ownWrites;
+}
+
+// ---------------------------------------------------------------- scheduling
+
+void SyncService::requestSync()
+{
+    // The repositories reloading after the engine's own writes are no new changes.
+    if (_ownWrites > 0 || !currentUserId())
+        return;
+    if (_debounce)
+        _scheduler.cancel(*_debounce);
+    _debounce = _scheduler.schedule(debounceMs, [this] {
+        _debounce.reset();
+        syncNow();
+    });
+}
+
+void SyncService::syncIfStale()
+{
+    if (_lastSyncAt && _lastSyncAt->msecsTo(_clock.now()) < qint64(staleAfterS) * 1000)
+        return;
+    syncNow();
+}
+
+void SyncService::_onAuthChanged()
+{
+    const bool signedIn = currentUserId().has_value();
+    if (signedIn && !_wasSignedIn) {
+        _firstSyncDone = false;
+        if (!_running) {
+            _wasSignedIn = signedIn;
+            syncNow();
+            return;
+        }
+        if (_abortRequested) {
+            _rerunQueued = true;
+            _rerunAfterSignIn = true;
+        }
+    } else if (!signedIn && _wasSignedIn) {
+        _firstSyncDone = false;
+        _rerunQueued = false;
+        _rerunAfterSignIn = false;
+        if (_running)
+            _abortRequested = true;
+        _wasSignedIn = signedIn;
+        emit changed();
+        return;
+    }
+    _wasSignedIn = signedIn;
+}
+
+// ---------------------------------------------------------------- the run
+
+QFuture<void> SyncService::syncNow()
+{
+    if (!currentUserId())
+        return finishedVoid();
+    if (_running) {
+        // Changes made during a run (live scores) get one run after it.
+        _rerunQueued = true;
+        return _run->future;
+    }
+    _running = true;
+    _lastMessage.reset();
+    _archersSynced = false;
+    _deferredLinks.clear();
+    _run = std::make_shared<RunState>();
+    _run->promise.start();
+    _run->future = _run->promise.future();
+    QFuture<void> future = _run->future;
+    emit changed();
+
+    QFuture<void> claim;
+    try {
+        claim = _claimLocalData();
+    } catch (...) {
+        claim = failedFuture<void>(std::current_exception());
+    }
+    whenDone(claim, this, [this](std::exception_ptr error) {
+        if (error)
+            return finishRun(true, error);
+        runTable(0);
+    });
+    return future;
+}
+
+void SyncService::runTable(std::size_t index)
+{
+    const auto &specs = tableSpecs();
+    if (index >= specs.size())
+        return runKeyedStep(0);
+    if (!currentUserId() || _abortRequested) {
+        // Aborted: nothing more of this run's user is sent; the links still apply.
+        return runKeyedStep(3);
+    }
+    const TableSpec &spec = specs[index];
+    auto push = retryTransient<void>([this, &spec] { return _pushTable(spec); }, 2, &_scheduler);
+    whenDone(push, this, [this, index, &spec](std::exception_ptr error) {
+        if (error) {
+            ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table), errorText(error));
+            _run->tableError = true;
+            return runTable(index + 1);
+        }
+        auto pull = retryTransient<void>([this, &spec] { return _pullTable(spec); }, 2, &_scheduler);
+        whenDone(pull, this, [this, index, &spec](std::exception_ptr error) {
+            if (error) {
+                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table), errorText(error));
+                _run->tableError = true;
+            } else if (spec.table == QLatin1String("archers")) {
+                _archersSynced = true;
+            }
+            runTable(index + 1);
+        });
+    });
+}
+
+void SyncService::runKeyedStep(int index)
+{
+    if (index < 3 && !(!currentUserId() || _abortRequested)) {
+        static const QString names[] = {QStringLiteral("round_scores"), QStringLiteral("round_arrows"),
+                                        QStringLiteral("event_marks")};
+        std::function<QFuture<void>()> step;
+        if (index == 0)
+            step = [this] {
+                return _syncRoundChildren(QStringLiteral("round_scores"), {QStringLiteral("target_index")});
+            };
+        else if (index == 1)
+            step = [this] {
+                return _syncRoundChildren(QStringLiteral("round_arrows"),
+                                          {QStringLiteral("end_index"), QStringLiteral("arrow_index")});
+            };
+        else
+            step = [this] { return _syncEventMarks(); };
+        whenDone(retryTransient<void>(step, 2, &_scheduler), this, [this, index](std::exception_ptr error) {
+            if (error) {
+                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(names[index]), errorText(error));
+                _run->tableError = true;
+            }
+            runKeyedStep(index + 1);
+        });
+        return;
+    }
+    try {
+        _applyDeferredLinks();
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Cloud sync (deferred links)"), error);
+        _run->tableError = true;
+    }
+    finishRun(false, nullptr);
+}
+
+void SyncService::finishRun(bool unexpected, std::exception_ptr error)
+{
+    if (unexpected) {
+        ErrorLog::record(QStringLiteral("Cloud sync"), errorText(error));
+        _lastMessage = QString::fromUtf8(generalErrorMessage);
+    } else {
+        _lastSyncAt = _clock.now();
+        if (_run->tableError)
+            _lastMessage = QString::fromUtf8(tableErrorMessage);
+    }
+    _running = false;
+    if (_onAfterSync) {
+        try {
+            _onAfterSync();
+        } catch (const std::exception &reload) {
+            ErrorLog::record(QStringLiteral("Cloud sync (reload)"), reload);
+        }
+    }
+    if (currentUserId())
+        _firstSyncDone = true;
+    _abortRequested = false;
+    std::shared_ptr<RunState> run = std::move(_run);
+    emit changed();
+    run->promise.finish();
+    if (_rerunQueued && currentUserId()) {
+        _rerunQueued = false;
+        if (_rerunAfterSignIn)
+            _firstSyncDone = false;
+        _rerunAfterSignIn = false;
+        syncNow();
+    }
+}
+
+// ---------------------------------------------------------------- watermarks and lookups
+
+std::pair<qint64, qint64> SyncService::_watermarks(const QString &table)
+{
+    const SqlRows rows = db().rawQuery(
+        QStringLiteral("SELECT last_pushed_at, last_pulled_at FROM sync_state WHERE table_name = ?"), {table});
+    if (rows.empty())
+        return {0, 0};
+    return {rows.front().value(QStringLiteral("last_pushed_at")).toLongLong(),
+            rows.front().value(QStringLiteral("last_pulled_at")).toLongLong()};
+}
+
+void SyncService::_setWatermark(const QString &table, std::optional<qint64> pushed, std::optional<qint64> pulled)
+{
+    const auto [oldPushed, oldPulled] = _watermarks(table);
+    ownWrite([&] {
+        db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO sync_state (table_name, last_pushed_at, last_pulled_at) "
+                                      "VALUES (?, ?, ?)"),
+                       {table, pushed.value_or(oldPushed), pulled.value_or(oldPulled)});
+    });
+}
+
+std::optional<QString> SyncService::_uuidOf(const QString &table, const QVariant &id)
+{
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    const QVariant uuid = db().scalar(QStringLiteral("SELECT uuid FROM %1 WHERE id = ?").arg(q(table)), {id});
+    if (!uuid.isValid() || uuid.isNull() || uuid.toString().isEmpty())
+        return std::nullopt;
+    return uuid.toString();
+}
+
+std::optional<qint64> SyncService::_localIdOf(const QString &table, const QString &uuid)
+{
+    if (uuid.isEmpty())
+        return std::nullopt;
+    const QVariant id = db().scalar(QStringLiteral("SELECT id FROM %1 WHERE uuid = ?").arg(q(table)), {uuid});
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+const QSet<QString> &SyncService::_localColumns(const QString &table)
+{
+    auto it = _columnCache.find(table);
+    if (it == _columnCache.end()) {
+        QSet<QString> columns;
+        for (const SqlRow &row : db().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(q(table))))
+            columns.insert(row.value(QStringLiteral("name")).toString());
+        it = _columnCache.insert(table, columns);
+    }
+    return it.value();
+}
+
+QString SyncService::toRemoteTime(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+std::optional<qint64> SyncService::fromRemoteTime(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    const QString text = value.toString();
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    // A text without a zone counts as local time (fromString already reads it so).
+    return time.toMSecsSinceEpoch();
+}
+
+// ---------------------------------------------------------------- push
+
+QFuture<void>
+SyncService::pushRows(const QString &table, const QString &onConflict,
+                      std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build)
+{
+    const std::optional<QString> uid = currentUserId();
+    if (!uid)
+        return finishedVoid();
+    struct State {
+        QString table, onConflict, uid;
+        qint64 pushed = 0;
+        qint64 cap = 0;                     // below local now
+        qint64 cursorAt = 0, cursorRow = 0; // last row read, by (updated_at, rowid)
+        qint64 maxRead = 0;
+        bool anyRead = false;
+        std::optional<qint64> firstLeftOut; // a row that must be tried again
+        std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build;
+        QPromise<void> promise;
+    };
+    auto state = std::make_shared<State>();
+    state->table = table;
+    state->onConflict = onConflict;
+    state->uid = *uid;
+    state->pushed = _watermarks(table).first;
+    state->cap = _clock.nowMs() - 1;
+    state->cursorAt = state->pushed;
+    state->cursorRow = std::numeric_limits<qint64>::max();
+    state->build = std::move(build);
+    state->promise.start();
+    QFuture<void> future = state->promise.future();
+
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, state, weak = std::weak_ptr<std::function<void()>>(step)] {
+        const std::shared_ptr<std::function<void()>> step = weak.lock();
+        try {
+            const SqlRows rows =
+                db().rawQuery(QStringLiteral("SELECT rowid AS sync_rowid, * FROM %1 WHERE updated_at > ? AND "
+                                             "(updated_at > ? OR (updated_at = ? AND rowid > ?)) "
+                                             "ORDER BY updated_at, rowid LIMIT %2")
+                                  .arg(q(state->table))
+                                  .arg(pushChunk),
+                              {state->pushed, state->cursorAt, state->cursorAt, state->cursorRow});
+            if (rows.empty()) {
+                if (state->anyRead) {
+                    qint64 pushed = std::min(state->maxRead, state->cap);
+                    if (state->firstLeftOut)
+                        pushed = std::min(pushed, *state->firstLeftOut - 1);
+                    _setWatermark(state->table, std::max(state->pushed, pushed), std::nullopt);
+                }
+                state->promise.finish();
+                return;
+            }
+            QJsonArray remote;
+            for (const SqlRow &row : rows) {
+                const qint64 at = row.value(kUpdatedAt).toLongLong();
+                state->anyRead = true;
+                state->maxRead = std::max(state->maxRead, at);
+                QVariantMap copy = row;
+                copy.remove(QStringLiteral("sync_rowid"));
+                std::optional<QJsonObject> built = state->build(copy, state->uid);
+                if (built)
+                    remote.append(*built);
+                else if (!state->firstLeftOut || at < *state->firstLeftOut)
+                    state->firstLeftOut = at;
+            }
+            state->cursorAt = rows.back().value(kUpdatedAt).toLongLong();
+            state->cursorRow = rows.back().value(QStringLiteral("sync_rowid")).toLongLong();
+            if (remote.isEmpty())
+                return (*step)();
+            auto upsert = client().from(state->table).upsert(remote, state->onConflict);
+            whenResult<QJsonArray>(upsert, this, [state, step](std::exception_ptr error, const QJsonArray &) {
+                if (error) {
+                    state->promise.setException(error);
+                    state->promise.finish();
+                    return;
+                }
+                (*step)();
+            });
+        } catch (...) {
+            state->promise.setException(std::current_exception());
+            state->promise.finish();
+        }
+    };
+    (*step)();
+    return future;
+}
+
+QFuture<void> SyncService::_pushTable(const TableSpec &spec)
+{
+    return pushRows(
+        spec.table, kUuid, [this, spec](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
+            QString uuid = row.value(kUuid).toString();
+            if (uuid.isEmpty()) {
+                // A row from before uuids: it gets one now (its time stays) and goes up.
+                uuid = AppDatabase::newUuid();
+                ownWrite([&] {
+                    db().rawUpdate(QStringLiteral("UPDATE %1 SET uuid = ? WHERE id = ?").arg(q(spec.table)),
+                                   {uuid, row.value(QStringLiteral("id"))});
+                });
+            }
+            QJsonObject remote;
+            remote.insert(kUuid, uuid);
+            remote.insert(kUserId, uid);
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const QString &column = it.key();
+                if (column == QLatin1String("id") || column == kUuid)
+                    continue;
+                const auto fk = std::find_if(spec.foreignKeys.begin(), spec.foreignKeys.end(),
+                                             [&](const auto &entry) { return entry.first == column; });
+                if (fk != spec.foreignKeys.end()) {
+                    const std::optional<QString> parent = _uuidOf(fk->second, it.value());
+                    remote.insert(remoteFkColumn(column), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
+                } else if (column == kUpdatedAt || column == kDeletedAt) {
+                    remote.insert(column, it.value().isNull() ? QJsonValue(QJsonValue::Null)
+                                                              : QJsonValue(toRemoteTime(it.value().toLongLong())));
+                } else {
+                    remote.insert(column, toJson(it.value()));
+                }
+            }
+            return remote;
+        });
+}
+
+// ---------------------------------------------------------------- pull
+
+QFuture<void> SyncService::pullRows(const QString &table,
+                                    std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &)> apply)
+{
+    const std::optional<QString> uid = currentUserId();
+    if (!uid)
+        return finishedVoid();
+    struct State {
+        QString table, uid;
+        qint64 cursor = 0;
+        // The earliest row skipped for a missing parent: the stored watermark stays below it.
+        std::optional<qint64> firstSkipped;
+        std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &)> apply;
+        QPromise<void> promise;
+    };
+    auto state = std::make_shared<State>();
+    state->table = table;
+    state->uid = *uid;
+    state->cursor = _watermarks(table).second;
+    state->apply = std::move(apply);
+    state->promise.start();
+    QFuture<void> future = state->promise.future();
+
+    auto fetch = std::make_shared<std::function<void()>>();
+    *fetch = [this, state, weak = std::weak_ptr<std::function<void()>>(fetch)] {
+        const std::shared_ptr<std::function<void()>> fetch = weak.lock();
+        auto page = client()
+                        .from(state->table)
+                        .select()
+                        .eq(kUserId, state->uid)
+                        .gt(kServerSeq, state->cursor)
+                        .order(kServerSeq, false, true)
+                        .range(0, pullPage)
+                        .get();
+        whenResult<QJsonArray>(page, this, [this, state, fetch](std::exception_ptr error, const QJsonArray &rows) {
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+                std::optional<qint64> &firstSkipped = state->firstSkipped;
+                qint64 cursor = state->cursor;
+                ownWrite([&] {
+                    auto [pushed, pulled] = _watermarks(state->table);
+                    // Local changes not sent yet keep the push watermark below them.
+                    const QVariant oldestUnsent = db().scalar(
+                        QStringLiteral("SELECT MIN(updated_at) FROM %1 WHERE updated_at > ?").arg(q(state->table)),
+                        {pushed});
+                    qint64 cap = _clock.nowMs() - 1;
+                    if (oldestUnsent.isValid() && !oldestUnsent.isNull())
+                        cap = std::min(cap, oldestUnsent.toLongLong() - 1);
+                    qint64 written = 0;
+                    for (const QJsonValue &value : rows) {
+                        const QJsonObject row = value.toObject();
+                        const qint64 seq = row.value(kServerSeq).toInteger();
+                        cursor = std::max(cursor, seq);
+                        const std::optional<std::pair<bool, qint64>> applied = state->apply(row);
+                        if (!applied) {
+                            if (!firstSkipped || seq < *firstSkipped)
+                                firstSkipped = seq;
+                        } else if (applied->first) {
+                            written = std::max(written, applied->second);
+                        }
+                    }
+                    const qint64 newPulled =
+                        firstSkipped ? std::min(cursor, std::max(pulled, *firstSkipped - 1)) : cursor;
+                    const qint64 newPushed = std::max(pushed, std::min(written, cap));
+                    db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO sync_state (table_name, last_pushed_at, "
+                                                  "last_pulled_at) VALUES (?, ?, ?)"),
+                                   {state->table, newPushed, newPulled});
+                });
+                state->cursor = cursor;
+                if (rows.size() >= pullPage)
+                    return (*fetch)();
+                state->promise.finish();
+            } catch (...) {
+                state->promise.setException(std::current_exception());
+                state->promise.finish();
+            }
+        });
+    };
+    (*fetch)();
+    return future;
+}
+
+std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const TableSpec &spec, const QJsonObject &remote)
+{
+    const std::optional<qint64> t = fromRemoteTime(remote.value(kUpdatedAt));
+    const QString uuid = remote.value(kUuid).toString();
+    if (!t || uuid.isEmpty())
+        return std::pair<bool, qint64>{false, 0};
+    const SqlRows local =
+        db().rawQuery(QStringLiteral("SELECT id, updated_at FROM %1 WHERE uuid = ?").arg(q(spec.table)), {uuid});
+    if (!local.empty() && local.front().value(kUpdatedAt).toLongLong() >= *t)
+        return std::pair<bool, qint64>{false, *t};
+
+    const QSet<QString> &columns = _localColumns(spec.table);
+    QStringList names{kUuid, kUpdatedAt, kDeletedAt};
+    const std::optional<qint64> deletedAt = fromRemoteTime(remote.value(kDeletedAt));
+    QVariantList values{uuid, *t, deletedAt ? QVariant(*deletedAt) : QVariant()};
+    std::vector<DeferredLink> deferred;
+    for (auto it = remote.begin(); it != remote.end(); ++it) {
+        const QString &name = it.key();
+        if (name == kUuid || name == kUserId || name == kUpdatedAt || name == kDeletedAt)
+            continue;
+        const auto fk = std::find_if(spec.foreignKeys.begin(), spec.foreignKeys.end(),
+                                     [&](const auto &entry) { return remoteFkColumn(entry.first) == name; });
+        if (fk != spec.foreignKeys.end()) {
+            const QString parentUuid = it.value().toString();
+            QVariant localId;
+            if (!parentUuid.isEmpty()) {
+                const std::optional<qint64> parent = _localIdOf(fk->second, parentUuid);
+                if (parent) {
+                    localId = *parent;
+                } else if (fk->first == QLatin1String("active_bow_id") ||
+                           fk->first == QLatin1String("active_arrow_id")) {
+                    deferred.push_back({fk->first, fk->second, parentUuid, spec.table, uuid});
+                } else {
+                    return std::nullopt; // the parent has not arrived: taken again later
+                }
+            }
+            names.append(fk->first);
+            values.append(localId);
+            continue;
+        }
+        if (!columns.contains(name) || name == QLatin1String("id"))
+            continue;
+        names.append(name);
+        values.append(toLocal(it.value()));
+    }
+    _deferredLinks.insert(_deferredLinks.end(), deferred.begin(), deferred.end());
+
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(q(name));
+    if (local.empty()) {
+        db().rawUpdate(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(q(spec.table), quoted.join(QLatin1Char(',')),
+                                QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       values);
+    } else {
+        QStringList sets;
+        for (const QString &name : quoted)
+            sets.append(name + QStringLiteral(" = ?"));
+        values.append(uuid);
+        db().rawUpdate(
+            QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?").arg(q(spec.table), sets.join(QLatin1Char(','))), values);
+    }
+    if (deletedAt) {
+        if (const std::optional<qint64> id = _localIdOf(spec.table, uuid))
+            _cascadeLocalDelete(spec.table, *id);
+    }
+    return std::pair<bool, qint64>{true, *t};
+}
+
+QFuture<void> SyncService::_pullTable(const TableSpec &spec)
+{
+    return pullRows(spec.table, [this, spec](const QJsonObject &row) { return applyMirroredRow(spec, row); });
+}
+
+void SyncService::_cascadeLocalDelete(const QString &table, qint64 id)
+{
+    const qint64 now = _clock.nowMs();
+    for (const ChildEntry &entry : childMap()) {
+        if (table != QLatin1String(entry.parent))
+            continue;
+        const QString child = QString::fromLatin1(entry.child);
+        const QString column = QString::fromLatin1(entry.column);
+        if (entry.action == ChildAction::unlink) {
+            db().rawUpdate(
+                QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = ? WHERE %2 = ?").arg(q(child), q(column)),
+                {now, id});
+            continue;
+        }
+        std::vector<qint64> ids;
+        if (hasChildren(child)) {
+            for (const SqlRow &row : db().rawQuery(
+                     QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND deleted_at IS NULL").arg(q(child), q(column)),
+                     {id}))
+                ids.push_back(row.value(QStringLiteral("id")).toLongLong());
+        }
+        db().rawUpdate(
+            QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE %2 = ? AND deleted_at IS NULL")
+                .arg(q(child), q(column)),
+            {now, now, id});
+        for (qint64 childId : ids)
+            _cascadeLocalDelete(child, childId);
+    }
+}
+
+void SyncService::_applyDeferredLinks()
+{
+    std::vector<DeferredLink> links = std::move(_deferredLinks);
+    _deferredLinks.clear();
+    if (links.empty())
+        return;
+    ownWrite([&] {
+        for (const DeferredLink &link : links) {
+            const std::optional<qint64> parent = _localIdOf(link.parentTable, link.parentUuid);
+            if (!parent)
+                continue;
+            SqlConnection::checkIdentifier(link.column);
+            db().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = ? WHERE uuid = ?").arg(q(link.table), q(link.column)),
+                           {*parent, link.uuid});
+        }
+    });
+}
+
+// ---------------------------------------------------------------- keyed tables
+
+QFuture<void> SyncService::_syncRoundChildren(const QString &table, const QStringList &keys)
+{
+    auto keyed = std::make_shared<Keyed>(Keyed{table, keys, true});
+    QString conflict = kRoundArcherUuid;
+    for (const QString &key : keys)
+        conflict += QLatin1Char(',') + key;
+    auto push =
+        pushRows(table, conflict, [this](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
+            const std::optional<QString> archer =
+                _uuidOf(QStringLiteral("round_archers"), row.value(QStringLiteral("round_archer_id")));
+            if (!archer)
+                return std::nullopt;
+            QJsonObject remote;
+            remote.insert(kRoundArcherUuid, *archer);
+            remote.insert(kUserId, uid);
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (it.key() == QLatin1String("round_archer_id"))
+                    continue;
+                if (it.key() == kUpdatedAt || it.key() == kDeletedAt)
+                    remote.insert(it.key(), it.value().isNull() ? QJsonValue(QJsonValue::Null)
+                                                                : QJsonValue(toRemoteTime(it.value().toLongLong())));
+                else
+                    remote.insert(it.key(), toJson(it.value()));
+            }
+            return remote;
+        });
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenDone(push, this, [this, keyed, promise](std::exception_ptr error) {
+        if (error) {
+            promise->setException(error);
+            promise->finish();
+            return;
+        }
+        auto pull =
+            pullRows(keyed->table, [this, keyed](const QJsonObject &row) { return applyKeyedRow(*keyed, row); });
+        whenDone(pull, this, [promise](std::exception_ptr error) {
+            if (error)
+                promise->setException(error);
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
+QFuture<void> SyncService::_syncEventMarks()
+{
+    auto keyed = std::make_shared<Keyed>(Keyed{QStringLiteral("event_marks"), {QStringLiteral("key")}, false});
+    // One user's mark never meets another's: the conflict target names the user.
+    auto push = pushRows(keyed->table, QStringLiteral("user_id,key"),
+                         [](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
+                             QJsonObject remote;
+                             remote.insert(kUserId, uid);
+                             for (auto it = row.begin(); it != row.end(); ++it) {
+                                 if (it.key() == kUpdatedAt || it.key() == kDeletedAt)
+                                     remote.insert(it.key(), it.value().isNull()
+                                                                 ? QJsonValue(QJsonValue::Null)
+                                                                 : QJsonValue(toRemoteTime(it.value().toLongLong())));
+                                 else
+                                     remote.insert(it.key(), toJson(it.value()));
+                             }
+                             return remote;
+                         });
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenDone(push, this, [this, keyed, promise](std::exception_ptr error) {
+        if (error) {
+            promise->setException(error);
+            promise->finish();
+            return;
+        }
+        auto pull =
+            pullRows(keyed->table, [this, keyed](const QJsonObject &row) { return applyKeyedRow(*keyed, row); });
+        whenDone(pull, this, [promise](std::exception_ptr error) {
+            if (error)
+                promise->setException(error);
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
+std::optional<std::pair<bool, qint64>> SyncService::applyKeyedRow(const Keyed &keyed, const QJsonObject &remote)
+{
+    const std::optional<qint64> t = fromRemoteTime(remote.value(kUpdatedAt));
+    if (!t)
+        return std::pair<bool, qint64>{false, 0};
+    QStringList where;
+    QVariantList whereArgs;
+    QStringList names;
+    QVariantList values;
+    if (keyed.underRoundArcher) {
+        const std::optional<qint64> archer =
+            _localIdOf(QStringLiteral("round_archers"), remote.value(kRoundArcherUuid).toString());
+        if (!archer)
+            return std::nullopt;
+        where.append(QStringLiteral("round_archer_id = ?"));
+        whereArgs.append(*archer);
+        names.append(QStringLiteral("round_archer_id"));
+        values.append(*archer);
+    }
+    for (const QString &key : keyed.keys) {
+        where.append(q(key) + QStringLiteral(" = ?"));
+        whereArgs.append(toLocal(remote.value(key)));
+    }
+    const QVariant localAt = db().scalar(
+        QStringLiteral("SELECT updated_at FROM %1 WHERE %2").arg(q(keyed.table), where.join(QStringLiteral(" AND "))),
+        whereArgs);
+    if (localAt.isValid() && !localAt.isNull() && localAt.toLongLong() >= *t)
+        return std::pair<bool, qint64>{false, *t};
+
+    // Only columns of the local table are written, values bound.
+    const QSet<QString> &columns = _localColumns(keyed.table);
+    const std::optional<qint64> deletedAt = fromRemoteTime(remote.value(kDeletedAt));
+    for (auto it = remote.begin(); it != remote.end(); ++it) {
+        const QString &name = it.key();
+        if (name == kRoundArcherUuid || name == kUserId || name == QLatin1String("round_archer_id") ||
+            !columns.contains(name))
+            continue;
+        names.append(name);
+        if (name == kUpdatedAt)
+            values.append(*t);
+        else if (name == kDeletedAt)
+            values.append(deletedAt ? QVariant(*deletedAt) : QVariant());
+        else
+            values.append(toLocal(it.value()));
+    }
+    if (!names.contains(kDeletedAt)) {
+        names.append(kDeletedAt);
+        values.append(QVariant());
+    }
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(q(name));
+    db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                       .arg(q(keyed.table), quoted.join(QLatin1Char(',')),
+                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                   values);
+    return std::pair<bool, qint64>{true, *t};
+}
+
+// ---------------------------------------------------------------- account claim
+
+QFuture<void> SyncService::_claimLocalData()
+{
+    const std::optional<QString> uid = currentUserId();
+    if (!uid)
+        return finishedVoid();
+    const std::optional<QString> owner = _database.getSetting(QStringLiteral("sync_owner_user_id"));
+    if (owner && *owner == *uid)
+        return finishedVoid();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QString user = *uid;
+    auto adopt = [this, promise, user](bool wipe) {
+        try {
+            if (wipe)
+                _backupAndWipeLocalData();
+            ownWrite([&] { _database.setSetting(QStringLiteral("sync_owner_user_id"), user); });
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
+    if (owner) {
+        adopt(true);
+    } else {
+        whenResult<bool>(_localLooksForeign(), this, [promise, adopt](std::exception_ptr error, bool foreign) {
+            if (error) {
+                promise->setException(error);
+                promise->finish();
+                return;
+            }
+            adopt(foreign);
+        });
+    }
+    return promise->future();
+}
+
+QFuture<bool> SyncService::_localLooksForeign()
+{
+    const std::optional<QString> uid = currentUserId();
+    const qint64 pushed = _watermarks(QStringLiteral("archers")).first;
+    QSet<QString> uploaded;
+    if (pushed > 0) {
+        for (const SqlRow &row : db().rawQuery(
+                 QStringLiteral("SELECT uuid FROM archers WHERE uuid IS NOT NULL AND uuid != '' AND updated_at <= ?"),
+                 {pushed}))
+            uploaded.insert(row.value(kUuid).toString());
+    }
+    if (!uid || uploaded.isEmpty()) {
+        QPromise<bool> promise;
+        promise.start();
+        promise.addResult(false);
+        promise.finish();
+        return promise.future();
+    }
+    struct State {
+        QSet<QString> missing;
+        QString uid;
+        int offset = 0;
+        QPromise<bool> promise;
+    };
+    auto state = std::make_shared<State>();
+    state->missing = uploaded;
+    state->uid = *uid;
+    state->promise.start();
+    auto fetch = std::make_shared<std::function<void()>>();
+    *fetch = [this, state, weak = std::weak_ptr<std::function<void()>>(fetch)] {
+        const std::shared_ptr<std::function<void()>> fetch = weak.lock();
+        auto page = client()
+                        .from(QStringLiteral("archers"))
+                        .select(kUuid)
+                        .eq(kUserId, state->uid)
+                        .order(kUuid, false, true)
+                        .range(state->offset, pullPage)
+                        .get();
+        whenResult<QJsonArray>(page, this, [state, fetch](std::exception_ptr error, const QJsonArray &rows) {
+            if (error) {
+                state->promise.setException(error);
+                state->promise.finish();
+                return;
+            }
+            for (const QJsonValue &row : rows)
+                state->missing.remove(row.toObject().value(kUuid).toString());
+            state->offset += int(rows.size());
+            if (rows.size() >= pullPage && !state->missing.isEmpty())
+                return (*fetch)();
+            state->promise.addResult(!state->missing.isEmpty());
+            state->promise.finish();
+        });
+    };
+    (*fetch)();
+    return state->promise.future();
+}
+
+void SyncService::_backupAndWipeLocalData()
+{
+    // A consistent copy of the open file; without it nothing is deleted.
+    const QString digits =
+        _clock.now().toUTC().toString(Qt::ISODateWithMs).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString target = db().path() + QStringLiteral(".account-switch-") + digits + QStringLiteral(".bak");
+    try {
+        db().backupTo(target);
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Cloud sync (account-switch backup)"), error);
+        throw;
+    }
+    db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    std::exception_ptr failure;
+    try {
+        ownWrite([&] {
+            for (const QString &table : wipedTables())
+                db().rawUpdate(QStringLiteral("DELETE FROM %1").arg(q(table)));
+            db().rawUpdate(QStringLiteral("DELETE FROM sync_state"));
+            db().rawUpdate(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("active_archer_id")});
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "support/sync_trigger.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AppDatabase;
+class AuthService;
+class BackendClient;
+class Clock;
+class SqlConnection;
+class TimerScheduler;
+
+// Mirrors the local database to the hosted backend for the signed-in user.
+//
+// A run claims the local data for the user (backing up and wiping another user's
+// rows), pushes and pulls the 23 mirrored tables in a fixed order, then the three
+// tables keyed by their columns (scores, arrows, event marks), repairs the links
+// that had to wait for their parent and finally calls the reload hook.
+//
+// Conflicts: the row with the later `updated_at` wins, on the device and on the
+// backend (which keeps a stored row that is newer than an incoming one). Pulls page
+// through the backend's receive stamp `server_seq`, so a row that reaches the
+// backend late, or from a device whose clock runs behind, is still pulled by every
+// other device. `sync_state.last_pulled_at` keeps the largest stamp taken;
+// `last_pushed_at` the largest local `updated_at` already sent.
+//
+// Everything runs on the UI thread; timers and "now" come from the injected
+// scheduler and clock. Failures never reach the caller: they go to the error log
+// and show as `status()`.
+class SyncService : public QObject, public SyncTrigger
+{
+    Q_OBJECT
+public:
+    // One mirrored table: its name (the same locally and on the backend) and its
+    // foreign-key columns with their parent tables, in order.
+    struct TableSpec
+    {
+        QString table;
+        std::vector<std::pair<QString, QString>> foreignKeys;
+    };
+    // Set `column` of row `uuid` of `table` to the local id of row `parentUuid` of
+    // `parentTable` once that row exists.
+    struct DeferredLink
+    {
+        QString column;
+        QString parentTable;
+        QString parentUuid;
+        QString table;
+        QString uuid;
+    };
+
+    static constexpr int debounceMs = 2000;
+    static constexpr int staleAfterS = 300;
+    // Rows in one upsert, and rows one pull asks for.
+    static constexpr int pushChunk = 500;
+    static constexpr int pullPage = 1000;
+
+    static const char *const tableErrorMessage;
+    static const char *const generalErrorMessage;
+
+    // The 23 mirrored tables in the order a run visits them.
+    static const std::vector<TableSpec> &tableSpecs();
+    // Every table a wipe empties besides `sync_state`: the three keyed tables, then
+    // the mirrored ones in reverse order.
+    static QStringList wipedTables();
+
+    // Without a scheduler the service uses real timers of its own.
+    SyncService(AppDatabase &database, AuthService &auth, const Clock &clock, TimerScheduler *scheduler = nullptr,
+                QObject *parent = nullptr);
+    ~SyncService() override;
+
+    bool running() const { return _running; }
+    std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
+    std::optional<QString> lastMessage() const { return _lastMessage; }
+    bool firstSyncDone() const { return _firstSyncDone; }
+    bool archersSynced() const { return _archersSynced; }
+    bool rerunQueued() const { return _rerunQueued; }
+    std::optional<QString> currentUserId() const;
+    // "Syncing…", the last problem, "Not synced yet" or "Synced 2026-05-01 14:05".
+    QString status() const;
+
+    // The reload step run at the end of every run; a throw is logged as "Cloud sync (reload)".
+    void setOnAfterSync(std::function<void()> hook) { _onAfterSync = std::move(hook); }
+
+    // A run 2 s after the last call (signed in only).
+    void requestSync();
+    // A run unless the last one ended less than 300 s ago.
+    void syncIfStale();
+    // One run; the future ends with it and never fails. During a run it queues
+    // exactly one re-run and returns the running one's future.
+    QFuture<void> syncNow();
+    // SyncTrigger: a run without waiting for it.
+    void sync() override { syncNow(); }
+    // Cancels the pending timer and stops following the auth state.
+    void dispose();
+
+signals:
+    void changed();
+
+public:
+    // The steps of a run, public for their tests.
+    std::pair<qint64, qint64> _watermarks(const QString &table);
+    void _setWatermark(const QString &table, std::optional<qint64> pushed, std::optional<qint64> pulled);
+    std::optional<QString> _uuidOf(const QString &table, const QVariant &id);
+    std::optional<qint64> _localIdOf(const QString &table, const QString &uuid);
+    const QSet<QString> &_localColumns(const QString &table);
+    QFuture<void> _pushTable(const TableSpec &spec);
+    QFuture<void> _pullTable(const TableSpec &spec);
+    QFuture<void> _syncRoundChildren(const QString &table, const QStringList &keys);
+    QFuture<void> _syncEventMarks();
+    void _cascadeLocalDelete(const QString &table, qint64 id);
+    void _applyDeferredLinks();
+    QFuture<void> _claimLocalData();
+    QFuture<bool> _localLooksForeign();
+    void _backupAndWipeLocalData();
+    const std::vector<DeferredLink> &deferredLinks() const { return _deferredLinks; }
+
+    // Milliseconds since the epoch as the backend's UTC text, and back.
+    static QString toRemoteTime(qint64 ms);
+    static std::optional<qint64> fromRemoteTime(const QJsonValue &value);
+
+private:
+    struct Keyed;
+    struct RunState;
+
+    void _onAuthChanged();
+    BackendClient &client() const;
+    SqlConnection &db() const;
+    // Runs a local write of the engine: the repositories reload from it, but it does
+    // not ask for another run.
+    void ownWrite(const std::function<void()> &work);
+
+    // The generic push: rows changed since the watermark, `pushChunk` at a time.
+    QFuture<void> pushRows(const QString &table, const QString &onConflict,
+                           std::function<std::optional<QJsonObject>(const QVariantMap &row, const QString &uid)> build);
+    // The generic pull: pages of remote rows by receive stamp; `apply` writes one row
+    // and returns (written, its updated_at) or nothing when it skipped it.
+    QFuture<void> pullRows(const QString &table,
+                           std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &row)> apply);
+    std::optional<std::pair<bool, qint64>> applyMirroredRow(const TableSpec &spec, const QJsonObject &remote);
+    std::optional<std::pair<bool, qint64>> applyKeyedRow(const Keyed &keyed, const QJsonObject &remote);
+
+    void runTable(std::size_t index);
+    void runKeyedStep(int index);
+    void finishRun(bool unexpected, std::exception_ptr error);
+
+    AppDatabase &_database;
+    AuthService &_auth;
+    const Clock &_clock;
+    std::unique_ptr<TimerScheduler> _ownScheduler;
+    TimerScheduler &_scheduler;
+
+    bool _wasSignedIn = false;
+    bool _running = false;
+    std::optional<QDateTime> _lastSyncAt;
+    std::optional<QString> _lastMessage;
+    bool _firstSyncDone = false;
+    bool _archersSynced = false;
+    bool _rerunQueued = false;
+    bool _rerunAfterSignIn = false;
+    bool _abortRequested = false;
+    std::function<void()> _onAfterSync;
+    std::optional<quint64> _debounce;
+    std::vector<DeferredLink> _deferredLinks;
+    QHash<QString, QSet<QString>> _columnCache;
+    QMetaObject::Connection _authConnection;
+    int _ownWrites = 0;
+    std::shared_ptr<RunState> _run;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// Simulated devices for the sync suites: each has its own database file, backend
+// client, auth state, clock and scheduler, all against one stand-in backend.
+
+#include "cloud/auth_service.h"
+#include "cloud/sync_service.h"
+#include "data/app_database.h"
+
+#include "cloud/cloud_test_support.h"
+#include "frame/manual_scheduler.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+struct SyncDevice
+{
+    explicit SyncDevice(DevBackend &backend, QDateTime start = QDateTime::currentDateTime())
+        : clock(start), remote(backend, &clock),
+          database(AppDatabase::openFile(dir.file(QStringLiteral("quivora.db")))), auth(*remote.client),
+          sync(*database, auth, clock, &scheduler)
+    {
+    }
+
+    // Signs up (or in) and waits for the run the sign-in starts.
+    void signUp(DevBackend &backend, const QString &email)
+    {
+        remote.signUp(backend, email);
+        settle();
+    }
+    void signIn(const QString &email)
+    {
+        awaitResult(remote.client->signInWithPassword(email, QStringLiteral("archery-123")));
+        settle();
+    }
+    QString userId() const { return remote.userId(); }
+
+    // Runs until no run is going and none is queued; timers fire as their time comes.
+    void settle(int timeoutMs = 30000)
+    {
+        waitUntil(
+            [this] {
+                if (!sync.running() && scheduler.active() > 0)
+                    scheduler.advance(SyncService::debounceMs);
+                return !sync.running() && scheduler.active() == 0;
+            },
+            timeoutMs);
+    }
+    // One run, to its end (retries of transient failures included).
+    void run()
+    {
+        QFuture<void> future = sync.syncNow();
+        waitUntil(
+            [&] {
+                if (!future.isFinished() && scheduler.active() > 0)
+                    scheduler.advance(2000);
+                return future.isFinished();
+            },
+            60000);
+        settle();
+    }
+
+    SqlConnection &db() { return database->db(); }
+    qint64 now() const { return clock.nowMs(); }
+    // Moves this device's clock (and its timers) on.
+    void tick(qint64 ms = 1) { clock.advanceMs(ms); }
+
+    // A live archer (and the id), stamped now.
+    qint64 addArcher(const QString &name)
+    {
+        tick();
+        return db().insert(QStringLiteral("archers"),
+                           {{QStringLiteral("name"), name},
+                            {QStringLiteral("created_at"), now()},
+                            {QStringLiteral("uuid"), AppDatabase::newUuid()},
+                            {QStringLiteral("updated_at"), now()}});
+    }
+    void edit(const QString &table, qint64 id, const QString &column, const QVariant &value)
+    {
+        tick();
+        db().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = ?, updated_at = ? WHERE id = ?").arg(table, column),
+                       {value, now(), id});
+    }
+    QVariant value(const QString &table, const QString &column, const QString &uuid)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE uuid = ?").arg(column, table), {uuid});
+    }
+    QString uuidOf(const QString &table, qint64 id)
+    {
+        return db().scalar(QStringLiteral("SELECT uuid FROM %1 WHERE id = ?").arg(table), {id}).toString();
+    }
+    int count(const QString &table, const QString &where = QStringLiteral("1"))
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    }
+
+    TempDataDir dir;
+    FakeClock clock;
+    ManualScheduler scheduler;
+    TestDevice remote;
+    std::unique_ptr<AppDatabase> database;
+    AuthService auth;
+    SyncService sync;
+};
