@@ -160,3 +160,9 @@ void DevBackend::queueAi(const QJsonObject &entry)
     call("POST", QStringLiteral("/__test/ai"), entry);
 }
 
+
+void DevBackend::refuseNextAuthorize(const QString &error, const QString &description)
+{
+    call("POST", QStringLiteral("/__test/oauth_refusal"),
+         {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
+}

@@ -59,6 +59,8 @@ public:
     void setCreatedAt(const QString &email, const QString &isoTime);
     void block(const QString &emailOrDevice);
     void queueAi(const QJsonObject &entry);
+    // The next OAuth authorize redirects back with this error instead of a code.
+    void refuseNextAuthorize(const QString &error, const QString &description);
 
     QJsonValue call(const QByteArray &method, const QString &route, const QJsonObject &body = {},
                     const QUrlQuery &query = {});

@@ -160,6 +160,7 @@ class Store:
         self.records = []
         self.faults = []
         self.blocked = set()
+        self.oauth_refusal = None  # set: the next authorize redirects with this error
         self.ai_queue = {}
         self.hold = threading.Event()
         self.hold.set()
@@ -344,6 +345,13 @@ class Store:
         redirect = args.get("redirect_to") or ""
         if args.get("provider") != "google" or not redirect:
             return 400, {"msg": "Unsupported provider or missing redirect address"}, None
+        refusal, self.oauth_refusal = self.oauth_refusal, None
+        if refusal:
+            location = redirect + ("&" if "?" in redirect else "?") + "error=" + quote(refusal.get("error", "access_denied")) \
+                + "&error_description=" + quote(refusal.get("error_description", "The user denied access"))
+            if args.get("state"):
+                location += "&state=" + quote(args["state"])
+            return 302, None, location
         email = (args.get("login_hint") or "google.user@example.test").lower()
         user = self.user_by_email(email) or self.new_user(email, None, "google", True)
         code = secrets.token_hex(16)
@@ -766,6 +774,9 @@ class Handler(BaseHTTPRequestHandler):
                 result = store.public_user(user) if user else None
             elif path == "/__test/block":
                 store.blocked.add(body.get("value", "").lower())
+                result = {}
+            elif path == "/__test/oauth_refusal":
+                store.oauth_refusal = body
                 result = {}
             elif path == "/__test/ai":
                 store.ai_queue.setdefault(body.get("mode") or "", []).append(body)
