@@ -25,17 +25,6 @@ HistoryPictures *replacement = nullptr;
 const QStringList phaseLabels = {QStringLiteral("Draw start"), QStringLiteral("Mid-draw"), QStringLiteral("Anchor"),
                                  QStringLiteral("Release")};
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 } // namespace
 
 struct HistoryPictures::Pass
@@ -233,7 +222,7 @@ void HistoryPictures::_push(std::shared_ptr<Pass> pass)
         whenFinished<void>(client()->upload(QString::fromLatin1(bucket), pass->userId + QLatin1Char('/') + name, file.readAll()),
                            [this, pass, name, line, folder](QFuture<void> done) {
                                if (std::exception_ptr failure = failureOf(done)) {
-                                   qWarning().noquote() << "History picture upload failed (" + name + "): " + errorText(failure);
+                                   qWarning().noquote() << "History picture upload failed (" + name + "): " + errorTextOf(failure);
                                } else {
                                    QDir().mkpath(folder);
                                    QFile list(QDir(folder).filePath(QStringLiteral("_uploaded.txt")));
