@@ -1,10 +1,13 @@
 #include "app/hosted_startup.h"
 
+#include "cloud/auth_service.h"
 #include "cloud/club_repository.h"
+#include "cloud/history_pictures.h"
 #include "cloud/coach_link_repository.h"
 #include "cloud/coaching_client.h"
 #include "cloud/connectivity_service.h"
 #include "data/app_database.h"
+#include "data/form_check_repository.h"
 #include "feedback/analysis_log.h"
 #include "feedback/backend_analysis_uploader.h"
 #include "features/profiles/hosted_links.h"
@@ -33,6 +36,9 @@ void startAnalysisLog(ServiceRegistry &registry, AppDatabase &database, BackendC
 void startHostedDirectories(ServiceRegistry &registry, BackendClient &backend)
 {
     CoachingLine::setConnectivity(registry.find<ConnectivityService>());
+    // The draw-cycle store joins through attachDrawCycles once it exists.
+    if (auto *auth = registry.find<AuthService>(); auth && registry.has<FormCheckRepository>())
+        HistoryPictures::instance().attach(*auth, registry.get<FormCheckRepository>());
     auto &clubs = registry.add(std::make_unique<ClubRepository>(backend));
     registry.add<ClubsLink>(std::make_unique<ClubRepositoryLink>(clubs));
     registry.add(std::make_unique<CoachLinkRepository>(backend));

@@ -9,6 +9,7 @@ class ServiceRegistry;
 // switch is registered for the profile screens.
 void startAnalysisLog(ServiceRegistry &registry, AppDatabase &database, BackendClient &backend);
 
-// The club directory (its first load started) and the coach links; the coaching
-// client learns the device's connectivity.
+// The history pictures attached to the sign-in state and the form checks, the club
+// directory (its first load started) and the coach links; the coaching client learns
+// the device's connectivity.
 void startHostedDirectories(ServiceRegistry &registry, BackendClient &backend);

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -33,6 +34,18 @@ std::exception_ptr failureOf(QFuture<T> future)
         return std::current_exception();
     }
     return nullptr;
+}
+
+// The text of a failure, for logs.
+inline QString errorTextOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
 }
 
 template<class T>

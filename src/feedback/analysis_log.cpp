@@ -48,17 +48,6 @@ QCborValue cleanValue(const QCborValue &v)
     return v;
 }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 QJsonArray jsonStrings(const QCborValue &list)
 {
     QJsonArray out;
@@ -255,7 +244,7 @@ void AnalysisLog::_sendFlags(std::shared_ptr<FlushRun> run)
     run->flags.erase(run->flags.begin());
     _sendFlag(row, [this, run](std::exception_ptr failure) {
         if (failure) {
-            const QString text = errorText(failure);
+            const QString text = errorTextOf(failure);
             _setError(text);
             qWarning().noquote() << "analysis flag upload failed: " + text;
         }
@@ -289,7 +278,7 @@ void AnalysisLog::_sendMetrics(std::shared_ptr<FlushRun> run)
     }
     whenFinished<void>(_options.uploader->uploadMetrics(rows), [this, run, ids, marks](QFuture<void> done) {
         if (std::exception_ptr failure = failureOf(done)) {
-            const QString text = errorText(failure);
+            const QString text = errorTextOf(failure);
             _setError(text);
             qWarning().noquote() << "analysis upload failed: " + text;
             return _finish(run);

@@ -162,6 +162,19 @@ const QHash<QString, Drawing> &drawings()
             if (filled)
                 disc(p, {12, 12}, 3.5);
         };
+        t["flag"] = [](QPainter &p, bool filled) {
+            QPainterPath pole;
+            pole.addRect(5, 3, 2, 18);
+            shape(p, pole, true);
+            QPainterPath pennant;
+            pennant.moveTo(7, 4);
+            pennant.lineTo(19, 4);
+            pennant.lineTo(16, 8.5);
+            pennant.lineTo(19, 13);
+            pennant.lineTo(7, 13);
+            pennant.closeSubpath();
+            shape(p, pennant, filled);
+        };
         t["camera_alt"] = [](QPainter &p, bool filled) {
             QPainterPath body = roundedRect({2.5, 6.5, 19, 14}, 2);
             body.addRect(8, 4, 8, 2.5);

@@ -113,3 +113,24 @@ TEST(ChronoEngineLive, SpikePairs)
     EXPECT_EQ(debounce.feed(1540, -30), SpikeEvent::none); // within 60 ms of the last spike
 }
 } // namespace
+
+// A check that comes late (the screen's timer held up) first sees the shot with its
+// tail already long enough: it confirms on the next check instead of stopping at once.
+TEST(ChronoEngineLive, LateFirstSightingConfirmsBeforeStopping)
+{
+    ChronoShotGenerator gen(6.0);
+    const double truth = gen.addShot(2.6, yd20, 20, 300);
+    LiveShotWatcher watcher(MultibandLiveTracker(std::nullopt, nullptr, yd20, 20), yd20, 20, std::nullopt);
+    const std::vector<int16_t> &samples = gen.samples();
+    auto at = [&](double sec) { return watcher.check(std::span(samples.data(), size_t(sec * 44100))); };
+    EXPECT_FALSE(at(2.5).stop);
+    const LiveVerdict late = at(3.3);
+    EXPECT_FALSE(late.stop);
+    EXPECT_TRUE(late.log.startsWith("multiband ")) << late.log.toStdString();
+    EXPECT_TRUE(late.log.endsWith(", agreed 1×, tail 0.45 s -- confirming")) << late.log.toStdString();
+    const LiveVerdict next = at(3.55);
+    EXPECT_TRUE(next.stop);
+    EXPECT_TRUE(next.log.contains(", agreed 2×, tail ")) << next.log.toStdString();
+    ASSERT_TRUE(next.reading);
+    EXPECT_NEAR(next.reading->averageFps, truth, truth * 0.005);
+}

@@ -313,7 +313,7 @@ TEST_F(KitOverlayPictures, StatesAndGrid)
     EXPECT_TRUE(nothing.isHidden());
 
     // A remote name that is not cached (signed out): the placeholder, then nothing.
-    missing.remoteName = QStringLiteral("form_x.jpg");
+    missing.remoteName = QStringLiteral("form_0f8e2a4c-1b2d-4e5f-8a9b-0c1d2e3f4a5b.jpg");
     OverlayPicture remote(missing);
     EXPECT_EQ(remote.state(), OverlayPicture::State::loading);
     ASSERT_TRUE(waitUntil([&] { return remote.state() != OverlayPicture::State::loading; }));
@@ -321,8 +321,8 @@ TEST_F(KitOverlayPictures, StatesAndGrid)
 
     // A cached copy answers; a damaged file leaves an empty frame.
     QDir().mkpath(dir.file("cache"));
-    QFile::copy(picture("p.png", Qt::darkGreen), dir.file("cache/form_y.jpg"));
-    missing.remoteName = QStringLiteral("form_y.jpg");
+    QFile::copy(picture("p.png", Qt::darkGreen), dir.file("cache/form_1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d_0.jpg"));
+    missing.remoteName = QStringLiteral("form_1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d.jpg");
     OverlayPicture cached(missing);
     ASSERT_TRUE(waitUntil([&] { return cached.state() != OverlayPicture::State::loading; }));
     EXPECT_EQ(cached.state(), OverlayPicture::State::picture);

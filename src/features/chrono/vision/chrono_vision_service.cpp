@@ -1,5 +1,7 @@
 #include "features/chrono/vision/chrono_vision_service.h"
 
+#include "features/chrono/vision/backend_function_call.h"
+
 #include "features/chrono/vision/envelope_painter.h"
 
 #include <QBuffer>
@@ -94,6 +96,8 @@ QString ChronoVisionService::answerOf(const ChronoFunctionReply &reply)
         throw ChronoAiUnavailable(body.value("error").toString().toStdString());
     throw ChronoAiUnavailable(QStringLiteral("Server declined the request (%1).").arg(reply.status).toStdString());
 }
+
+ChronoVisionService::ChronoVisionService() : ChronoVisionService(backendFunctionCall()) {}
 
 ChronoRefinement ChronoVisionService::parse(const QString &answer, const std::vector<OnsetCandidate> &candidates)
 {

@@ -54,6 +54,8 @@ class ChronoVisionService
 public:
     static constexpr int timeoutMs = 10000;
 
+    // Over the process-wide backend client.
+    ChronoVisionService();
     explicit ChronoVisionService(ChronoFunctionCall call) : _call(std::move(call)) {}
 
     // Completes with nothing for fewer than two candidates (no request), with the
