@@ -61,6 +61,10 @@ void timeClicks(benchmark::State &state, QWidget &card, const std::function<void
     for (auto _ : state) {
         state.PauseTiming();
         clear();
+        // What the event loop does between two clicks of the running program: without
+        // it, layout and update requests of every earlier rebuild pile up in the posted
+        // queue and each widget deletion of the next click scans all of them.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QAbstractButton *button = firstArcherButton(&card, cardName, buttonName, text, archer);
         state.ResumeTiming();

@@ -37,6 +37,7 @@
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
 #include "features/profiles/sync_service_link.h"
+#include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
@@ -151,7 +152,8 @@ private:
         auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
         setHintArchers(&archers);
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
-        _registry.add(std::make_unique<ShootRepository>(db));
+        auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
+        _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
         _registry.add(std::make_unique<TuningRepository>(db)).load();
         _registry.add(std::make_unique<ReminderRepository>(db)).load();
         _registry.add(std::make_unique<CourseRepository>(db));

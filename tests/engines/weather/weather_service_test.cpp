@@ -1,5 +1,8 @@
 #include "common/loopback_http_server.h"
 #include "common/test_support.h"
+#include "data/app_database.h"
+#include "data/shoot_repository.h"
+#include "features/scoring/rounds/round_weather.h"
 #include "features/weather/weather_service.h"
 #include "frame/manual_scheduler.h"
 #include "platform/position_source.h"
@@ -16,11 +19,6 @@ QJsonObject json(const char *text)
     return QJsonDocument::fromJson(text).object();
 }
 
-class FixedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 6, 1), QTime(9, 30)); }
-};
 
 constexpr const char *fullCurrent = R"({"temperature_2m":68.5,"relative_humidity_2m":55,"apparent_temperature":67,
     "precipitation":0.02,"weather_code":3,"wind_speed_10m":7.5,"wind_direction_10m":225,"wind_gusts_10m":14,
@@ -39,7 +37,7 @@ QJsonObject currentWith(const char *key, std::optional<QJsonValue> value)
 
 TEST(ScoreWeatherReply, ForecastValues)
 {
-    const QDateTime at = FixedClock().now();
+    const QDateTime at = FakeClock().now();
     const std::optional<WeatherSnapshot> full = WeatherService::_snapshot(json(fullCurrent), at);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->tempF, 68.5);
@@ -170,7 +168,7 @@ protected:
     ManualScheduler scheduler;
     HttpClient http{&scheduler};
     FakePositionSource positions;
-    FixedClock clock;
+    FakeClock clock;
 };
 
 TEST_F(ScoreWeatherServiceTest, ForecastRequestAndReplies)
@@ -320,6 +318,70 @@ TEST_F(ScoreWeatherServiceTest, AnswerIsDroppedWhenTheCallerIsGone)
     server.release();
     ASSERT_TRUE(waitUntil([&] { return http.pending() == 0; }));
     EXPECT_FALSE(answered);
+}
+
+TEST_F(ScoreWeatherServiceTest, NewRoundCapture)
+{
+    std::unique_ptr<AppDatabase> db = AppDatabase::openFile(QStringLiteral(":memory:"));
+    ShootRepository rounds(*db, clock);
+    WeatherServiceCapture capture(rounds);
+    auto newRound = [&] {
+        NewRound round;
+        round.shooters = {NewShooter{QStringLiteral("Robin")}};
+        round.format = QStringLiteral("wa18");
+        round.targetCount = 20;
+        return rounds.createRound(round).id;
+    };
+    auto stored = [&](qint64 id, const char *column) {
+        return db->db().scalar(QStringLiteral("SELECT %1 FROM rounds WHERE id = ?").arg(QLatin1String(column)), {id});
+    };
+    auto run = [&](qint64 id, const QString &place) {
+        QObject guard;
+        capture.capture(&guard, id, place);
+        EXPECT_TRUE(waitUntil([&] { return http.pending() == 0 && positions.waiting() == 0; }));
+        QCoreApplication::processEvents();
+    };
+    positions.setMode(FakePositionSource::Mode::deniedForever);
+
+    // No position anywhere: nothing stored.
+    server.route("/json/", "{}", 404);
+    const qint64 nowhere = newRound();
+    run(nowhere, QString());
+    EXPECT_TRUE(stored(nowhere, "lat").isNull());
+    EXPECT_FALSE(rounds.byId(nowhere)->weather);
+
+    // A position without weather: coordinates only.
+    server.route("/json/", R"({"latitude":47.6,"longitude":-122.3})");
+    server.route("/v1/forecast", "{}", 503);
+    const qint64 bare = newRound();
+    run(bare, QString());
+    EXPECT_EQ(stored(bare, "lat").toDouble(), 47.6);
+    EXPECT_EQ(stored(bare, "lon").toDouble(), -122.3);
+    EXPECT_FALSE(rounds.byId(bare)->weather);
+
+    // Position and weather, located by the place text.
+    server.route("/search", R"([{"lat":"46.5","lon":"6.6"}])");
+    server.route("/v1/forecast", QByteArray(R"({"current":)") + fullCurrent + "}");
+    const qint64 full = newRound();
+    run(full, QStringLiteral("Lausanne"));
+    EXPECT_EQ(stored(full, "lat").toDouble(), 46.5);
+    ASSERT_TRUE(rounds.byId(full)->weather);
+    EXPECT_EQ(rounds.byId(full)->weather->tempF, 68.5);
+    EXPECT_TRUE(server.recorded().last().query.startsWith("latitude=46.5&longitude=6.6&"));
+
+    // The round went while the weather was on its way: nothing is written, nothing thrown.
+    server.hold();
+    const qint64 gone = newRound();
+    {
+        QObject guard;
+        capture.capture(&guard, gone, QStringLiteral("Lausanne"));
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 6; }));
+        rounds.deleteRounds({gone});
+        server.release();
+        EXPECT_TRUE(waitUntil([&] { return server.requests().size() == 7 && http.pending() == 0; }));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(rounds.byId(gone), std::nullopt);
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include "widgets/navigation_stack.h"
 
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -142,6 +145,33 @@ TEST_F(ScoreSheet, ARingRoundIsStoredWithItsEndsAndTheBonusOption)
     EXPECT_EQ(round.options, (QJsonObject{{QStringLiteral("bonus"), true}}));
 }
 
+TEST_F(ScoreSheet, A3DRoundKeepsItsTargetCountAndTheBonusSwitchAsSet)
+{
+    addArcher(QStringLiteral("Robin"));
+    ScoreScreen screen(registry);
+    screen.resize(1280, 800);
+    screen.show();
+    for (const bool bonus : {false, true}) {
+        whenDialogOpens([bonus](QWidget *dialog) {
+            auto *sheet = dialog->findChild<NewRoundSheet *>();
+            ASSERT_EQ(sheet->formatId(), QStringLiteral("3d"));
+            if (sheet->bonus() != bonus)
+                sheet->setBonus(bonus);
+            sheet->setTargetCount(12);
+            sheet->start();
+        });
+        screen.list()->newRound();
+        const QList<ShootRound> all = rounds->rounds();
+        const ShootRound round = *std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+            return a.id < b.id;
+        });
+        EXPECT_EQ(round.format, QStringLiteral("3d"));
+        EXPECT_EQ(round.targetCount, 12);
+        EXPECT_EQ(round.options, (QJsonObject{{QStringLiteral("bonus"), bonus}})) << bonus;
+    }
+    EXPECT_EQ(rounds->rounds().size(), 2);
+}
+
 TEST(ScoreRules, DistanceLabelsInBothUnits)
 {
     const struct
@@ -151,7 +181,10 @@ TEST(ScoreRules, DistanceLabelsInBothUnits)
         const char *label;
     } cases[] = {{"wa18", DistanceUnit::meters, "18 m"}, {"wa18", DistanceUnit::yards, "19.7 yd"},
                  {"vegas", DistanceUnit::yards, "20 yd"}, {"vegas", DistanceUnit::meters, "18.3 m"},
-                 {"3d", DistanceUnit::yards, ""}};
+                 {"3d", DistanceUnit::yards, ""},
+                 // A list of distances is shown as the format gives it, in either unit.
+                 {"wa1440_men", DistanceUnit::yards, "90/70/50/30 m"},
+                 {"wa1440_men", DistanceUnit::meters, "90/70/50/30 m"}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundRules::formatDistanceLabel(RoundFormat::byId(QString::fromLatin1(c.format)), c.unit),
                   QString::fromLatin1(c.label))
@@ -162,18 +195,44 @@ TEST(ScoreRules, DistanceLabelsInBothUnits)
 
 namespace {
 
+// Sends one mouse event at `at` in `row`'s coordinates.
+void mouse(QWidget *row, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, row->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(row, &event);
+}
+
 void drag(QWidget *row, double dx)
 {
     const QPointF start(row->width() - 20.0, row->height() / 2.0);
-    QMouseEvent down(QEvent::MouseButtonPress, start, row->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(row, &down);
     const QPointF end = start + QPointF(dx, 0);
-    QMouseEvent move(QEvent::MouseMove, end, row->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(row, &move);
-    QMouseEvent up(QEvent::MouseButtonRelease, end, row->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(row, &up);
+    mouse(row, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    mouse(row, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    mouse(row, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(ScoreRoundList, LongPressOnAFinished3DRoundStartsSelectionWithIt)
+{
+    const ShootRound kept = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
+    const ShootRound held = makeRound(QStringLiteral("3d"), {QStringLiteral("A")}, 5);
+    rounds->finishRound(kept.id);
+    rounds->finishRound(held.id);
+    ScoreScreen screen(registry);
+    screen.resize(700, 800);
+    screen.show();
+    auto *row = screen.findChild<HistoryRow *>(QStringLiteral("round-%1").arg(held.id));
+    ASSERT_NE(row, nullptr);
+    const QPointF at(row->width() / 2.0, row->height() / 2.0);
+    mouse(row, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(row->longPressTimer()->isActive());
+    EXPECT_EQ(row->longPressTimer()->interval(), HistoryRow::longPressMs);
+    EXPECT_FALSE(screen.list()->selecting()) << "not before the hold has passed";
+    row->longPressTimer()->stop();
+    emit row->longPressTimer()->timeout({}); // the hold has passed
+    mouse(row, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); // the old row goes later
+    EXPECT_TRUE(screen.list()->selecting());
+    EXPECT_EQ(screen.list()->selected(), QList<qint64>{held.id});
+    EXPECT_EQ(rounds->rounds().size(), 2) << "a hold deletes nothing";
 }
 
 TEST_F(ScoreRoundList, SwipeAsksFirstAndUndoMessagesReplaceEachOther)

@@ -5,7 +5,10 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "data/app_database.h"
+#include "common/loopback_http_server.h"
 #include "data/shoot_repository.h"
+#include "features/weather/weather_service.h"
+#include "platform/position_source.h"
 #include "features/scoring/ui/cards/card_frame.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
 #include "features/scoring/ui/round_list/new_round_sheet.h"
@@ -48,6 +51,17 @@ void runRoad(bool dark)
                                                       {QStringLiteral("created_at"), 0}});
         seed->setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
     }
+    // The weather of the new round comes from a loopback server, located by address.
+    LoopbackHttpServer weather;
+    weather.route(QStringLiteral("/json/"), R"({"latitude":47.6,"longitude":-122.3})");
+    weather.route(QStringLiteral("/v1/forecast"), R"({"current":{"temperature_2m":61,"wind_speed_10m":4,"pressure_msl":1012}})");
+    FakePositionSource positions;
+    positions.setMode(FakePositionSource::Mode::deniedForever);
+    WeatherServices weatherServices;
+    weatherServices.forecastUrl = weatherServices.geocoderUrl = weatherServices.ipLocationUrl = weather.baseUrl();
+    weatherServices.positions = &positions;
+    WeatherService::setServices(weatherServices);
+
     QApplication::setPalette(themePalette(dark));
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     {
@@ -87,6 +101,8 @@ void runRoad(bool dark)
         EXPECT_EQ(round.archers[1].name, QStringLiteral("Sam"));
         auto *card = shown<EndScorecardScreen>(&window);
         ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return rounds.byId(round.id)->weather.has_value(); }));
+        EXPECT_EQ(rounds.byId(round.id)->weather->tempF, 61);
         snap("2_new_round");
 
         for (const RoundArcher &archer : round.archers)
@@ -138,6 +154,7 @@ void runRoad(bool dark)
     }
     QApplication::setPalette(themePalette(false));
     qunsetenv("XDG_DATA_HOME");
+    WeatherService::setServices(WeatherServices::fromBuild());
 }
 
 TEST(ScoreRoad, NewRoundToUndoInTheRunningProgramLight) { runRoad(false); }

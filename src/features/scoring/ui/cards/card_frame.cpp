@@ -5,6 +5,7 @@
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "features/scoring/ui/score_dialogs.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -16,58 +17,41 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ScoreBar::ScoreBar(const QString &title, QWidget *parent) : QWidget(parent)
+QToolButton *ScoreBarActions::addAction(const QString &text, const QString &tooltip, const std::function<void()> &run)
 {
-    setObjectName(QStringLiteral("scoreBar"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    _back = new QToolButton(this);
-    _back->setText(QStringLiteral("←"));
-    _back->setToolTip(QStringLiteral("Back"));
-    _back->setAutoRaise(true);
-    _back->hide();
-    connect(_back, &QToolButton::clicked, this, [this] {
-        if (NavigationStack *stack = NavigationStack::of(this))
-            stack->pop();
-    });
-    row->addWidget(_back);
-    _title = new QLabel(title, this);
-    QFont font = _title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.35);
-    font.setWeight(QFont::DemiBold);
-    _title->setFont(font);
-    row->addWidget(_title, 1);
-}
-
-void ScoreBar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const NavigationStack *stack = NavigationStack::of(this);
-    _back->setVisible(stack && stack->canPop() && stack->top() != stack->root());
-}
-
-QToolButton *ScoreBar::addAction(const QString &text, const QString &tooltip, const std::function<void()> &run)
-{
-    auto *button = new QToolButton(this);
+    auto *button = new QToolButton(_owner);
     button->setText(text);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, run);
-    layout()->addWidget(button);
+    QObject::connect(button, &QToolButton::clicked, button, run);
+    _actions << button;
     return button;
 }
 
-QToolButton *ScoreBar::addMenu(QMenu *menu)
+QToolButton *ScoreBarActions::addMenu(QMenu *menu)
 {
-    auto *button = new QToolButton(this);
+    auto *button = new QToolButton(_owner);
     button->setText(QStringLiteral("⋮"));
     button->setToolTip(QStringLiteral("More"));
+    button->setAccessibleName(QStringLiteral("More"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     menu->setParent(button, menu->windowFlags());
     button->setMenu(menu);
-    layout()->addWidget(button);
+    _actions << button;
     return button;
+}
+
+BrandAppBar *ScoreBarActions::makeBar(const QString &title, QWidget *parent) const
+{
+    BrandAppBar::Options options;
+    options.title = title;
+    options.actions = _actions;
+    options.showBackAtRoot = true;
+    auto *bar = new BrandAppBar(options, parent);
+    bar->setObjectName(QStringLiteral("scoreBar"));
+    return bar;
 }
 
 CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, QWidget *parent)
@@ -99,14 +83,16 @@ void CardFrame::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<ShootRound> current = round();
-    _bar = new ScoreBar(current ? current->name : QStringLiteral("Round"), page);
-    column->addWidget(_bar);
+    ScoreBarActions actions(page);
     _menu = nullptr;
     if (current) {
-        _menu = new QMenu(_bar);
-        build(*current, _bar, _menu, column);
-        _bar->addMenu(_menu);
-    } else {
+        _menu = new QMenu(page);
+        build(*current, &actions, _menu, column);
+        actions.addMenu(_menu);
+    }
+    _bar = actions.makeBar(current ? current->name : QStringLiteral("Round"), page);
+    column->insertWidget(0, _bar);
+    if (!current) {
         column->addStretch();
         _advance.stop();
         QTimer::singleShot(0, this, &CardFrame::closeCard);
@@ -127,7 +113,7 @@ void CardFrame::syncWhenShared(qint64 roundId)
         requestSyncNow(_registry);
 }
 
-void CardFrame::addLiveButton(ScoreBar *bar, const ShootRound &round)
+void CardFrame::addLiveButton(ScoreBarActions *bar, const ShootRound &round)
 {
     const bool shared = RoundShareStatus::isSharedLive(round);
     QToolButton *live = bar->addAction(shared ? QStringLiteral("◉") : QStringLiteral("◎"),

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class BrandAppBar;
 class CourseRepository;
 class QLabel;
 class QMenu;
@@ -19,24 +20,20 @@ class QVBoxLayout;
 class ServiceRegistry;
 class ShootRepository;
 
-// The bar along the top of a Score page: Back (when the page can go back), the
-// title and the page's action buttons at the end.
-class ScoreBar : public QWidget
+// The actions of a Score page's top bar, gathered while the page builds and then
+// handed to the kit's bar (Back or the brand mark, the title, these actions).
+class ScoreBarActions
 {
-    Q_OBJECT
 public:
-    explicit ScoreBar(const QString &title, QWidget *parent = nullptr);
+    explicit ScoreBarActions(QWidget *owner) : _owner(owner) {}
     QToolButton *addAction(const QString &text, const QString &tooltip, const std::function<void()> &run);
-    // A "⋮" button opening `menu`; the bar owns the menu.
+    // A "⋮" button opening `menu`; the button owns the menu.
     QToolButton *addMenu(QMenu *menu);
-    QLabel *titleLabel() const { return _title; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    BrandAppBar *makeBar(const QString &title, QWidget *parent) const;
 
 private:
-    QToolButton *_back;
-    QLabel *_title;
+    QWidget *_owner;
+    QList<QWidget *> _actions;
 };
 
 // What both scorecards share: they watch the round store, rebuild their body from
@@ -51,13 +48,13 @@ public:
     QTimer *advanceTimer() { return &_advance; }
     // The round's menu of the current build.
     QMenu *menu() const { return _menu; }
-    ScoreBar *bar() const { return _bar; }
+    BrandAppBar *bar() const { return _bar; }
 
 protected:
     CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, QWidget *parent);
 
     // Builds the bar's actions, the menu and the body for the round.
-    virtual void build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body) = 0;
+    virtual void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) = 0;
     // Adds one to the shown end or target.
     virtual void stepForward() = 0;
 
@@ -76,7 +73,7 @@ protected:
     // the card then closes itself as its round is gone.
     void askDelete(const QString &what);
     // The live-share button of the bar.
-    void addLiveButton(ScoreBar *bar, const ShootRound &round);
+    void addLiveButton(ScoreBarActions *bar, const ShootRound &round);
 
     ServiceRegistry &_registry;
     ShootRepository &_rounds;
@@ -86,6 +83,6 @@ private:
     QTimer _advance;
     QVBoxLayout *_layout;
     QPointer<QWidget> _page;
-    ScoreBar *_bar = nullptr;
+    BrandAppBar *_bar = nullptr;
     QMenu *_menu = nullptr;
 };

@@ -112,7 +112,7 @@ void EndScorecardScreen::removeLast(qint64 archerId)
     _rounds.clearArrow(archerId, _currentEnd, end->second.rbegin()->first);
 }
 
-void EndScorecardScreen::build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body)
+void EndScorecardScreen::build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body)
 {
     const RoundFormat &format = formatOf(round);
     if (!_startChosen) {

@@ -27,7 +27,7 @@ public:
     void showEnd(int end);
 
 protected:
-    void build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body) override;
+    void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
 
 private:

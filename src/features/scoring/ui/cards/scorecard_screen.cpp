@@ -10,6 +10,7 @@
 #include "features/scoring/ui/zone_target.h"
 #include "support/service_registry.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/catalog_photo.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -32,33 +33,18 @@ using namespace RoundRules;
 
 namespace {
 
-// The catalog picture of a target: a tinted box with a forest mark while the
-// catalog holds no picture for it.
-QWidget *catalogPicture(QWidget *parent, const std::optional<QString> &)
-{
-    auto *box = new QLabel(QStringLiteral("♣"), parent);
-    box->setObjectName(QStringLiteral("catalogPhoto"));
-    box->setFixedSize(240, 180);
-    box->setAlignment(Qt::AlignCenter);
-    QFont font = box->font();
-    font.setPixelSize(int(180 * 0.45));
-    box->setFont(font);
-    box->setStyleSheet(QStringLiteral("border-radius: 12px; background: %1;")
-                           .arg(primaryContainer(box->palette()).name()));
-    return box;
-}
-
-// The station's photo, large, in a dialog.
+// The station's photo, large, without blocking; it deletes itself once closed.
 void showPhoto(QWidget *context, const QString &path)
 {
-    QDialog dialog(context->window());
-    dialog.setWindowTitle(QStringLiteral("Station photo"));
-    auto *column = new QVBoxLayout(&dialog);
-    auto *picture = new QLabel(&dialog);
+    auto *dialog = new QDialog(context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Station photo"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *picture = new QLabel(dialog);
     picture->setPixmap(QPixmap(path).scaled(context->window()->size() * 0.8, Qt::KeepAspectRatio,
                                             Qt::SmoothTransformation));
     column->addWidget(picture);
-    dialog.exec();
+    dialog->open();
 }
 
 } // namespace
@@ -112,7 +98,7 @@ void ScorecardScreen::record(qint64 archerId, int value, std::optional<QPointF> 
         scheduleAdvance();
 }
 
-void ScorecardScreen::build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body)
+void ScorecardScreen::build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body)
 {
     if (!_startChosen) {
         _currentTarget = startTarget(round);
@@ -310,14 +296,14 @@ QWidget *ScorecardScreen::totalsView(QWidget *parent) const
 
 void ScorecardScreen::showTotals()
 {
-    showAdaptiveSheet([this](AdaptiveSheet &sheet) { return totalsView(&sheet); }, this,
+    openAdaptiveSheet([this](AdaptiveSheet &sheet) { return totalsView(&sheet); }, this, {},
                       AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = false,
                                            .showDragHandle = true});
 }
 
 void ScorecardScreen::showTargetSheet(const QString &title, const std::optional<QString> &catalogId)
 {
-    showAdaptiveSheet(
+    openAdaptiveSheet(
         [&](AdaptiveSheet &sheet) {
             auto *view = new QWidget(&sheet);
             auto *column = new QVBoxLayout(view);
@@ -329,10 +315,19 @@ void ScorecardScreen::showTargetSheet(const QString &title, const std::optional<
             column->addWidget(heading);
             if (const auto target = CatalogData::instance().targetCatalogById(catalogId))
                 column->addWidget(new QLabel(target->brand + QLatin1Char(' ') + target->model, view));
-            column->addWidget(catalogPicture(view, catalogId));
+            CatalogPhoto::Options photo;
+            photo.catalogId = catalogId;
+            photo.width = 240;
+            photo.height = 180;
+            photo.radius = 12;
+            photo.fallbackIcon = QStringLiteral("forest");
+            photo.enlargeOnTap = true;
+            auto *picture = new CatalogPhoto(photo, view);
+            picture->setObjectName(QStringLiteral("catalogPhoto"));
+            column->addWidget(picture);
             return view;
         },
-        this, AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = false, .showDragHandle = true});
+        this, {}, AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = false, .showDragHandle = true});
 }
 
 void ScorecardScreen::rename()

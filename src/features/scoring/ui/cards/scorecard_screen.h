@@ -29,7 +29,7 @@ public:
     void switchBonus();
 
 protected:
-    void build(const ShootRound &round, ScoreBar *bar, QMenu *menu, QVBoxLayout *body) override;
+    void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
 
 private:

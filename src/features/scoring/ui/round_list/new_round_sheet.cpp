@@ -5,18 +5,23 @@
 #include "features/scoring/round_format.h"
 #include "features/scoring/rounds/round_rules.h"
 #include "features/scoring/scoring_system.h"
+#include "features/scoring/ui/cards/card_parts.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/archer_avatar.h"
 #include "widgets/form_controls.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -347,6 +352,48 @@ void NewRoundSheet::start()
         _onStart(result);
 }
 
+namespace {
+
+constexpr int chipAvatarSize = 24;
+
+// A friend's round avatar: the photo when its file exists, an empty circle when the
+// file is missing, else the name's first letter ("?" without a name).
+QPixmap friendAvatar(const RosterFriend &friendRow, const QPalette &palette)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(chipAvatarSize, chipAvatarSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(0.5, 0.5, chipAvatarSize - 1, chipAvatarSize - 1);
+    QPainterPath clip;
+    clip.addEllipse(disc);
+    const QImage photo = friendRow.photo ? QImage(*friendRow.photo) : QImage();
+    if (!photo.isNull()) {
+        painter.setClipPath(clip);
+        painter.drawImage(disc, photo.scaled(chipAvatarSize * ratio, chipAvatarSize * ratio,
+                                             Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    } else if (friendRow.photo) {
+        painter.setPen(QPen(palette.color(QPalette::PlaceholderText), 1.5));
+        painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(secondaryContainer(palette));
+        painter.drawEllipse(disc);
+        painter.setPen(palette.color(QPalette::WindowText));
+        QFont font = qApp->font();
+        font.setPixelSize(chipAvatarSize / 2);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.drawText(disc, Qt::AlignCenter,
+                         friendRow.name.isEmpty() ? QStringLiteral("?") : friendRow.name.left(1).toUpper());
+    }
+    return pixmap;
+}
+
+} // namespace
+
 void NewRoundSheet::rebuildChips()
 {
     QLayout *row = _chips->layout();
@@ -360,10 +407,13 @@ void NewRoundSheet::rebuildChips()
     const auto active = _archers.active();
     if (!active || !active->id)
         return;
-    auto chip = [&](const QString &name, bool on, const QString &badge, std::function<void()> toggle) {
+    auto chip = [&](const QString &name, bool on, const QPixmap &avatar, std::function<void()> toggle) {
         auto *button = new QToolButton(_chips);
         button->setObjectName(QStringLiteral("archerChip"));
-        button->setText(badge + QLatin1Char(' ') + name);
+        button->setText(name);
+        button->setIcon(QIcon(avatar));
+        button->setIconSize(QSize(chipAvatarSize, chipAvatarSize));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAccessibleName(name);
         button->setCheckable(true);
         button->setChecked(on);
@@ -372,17 +422,13 @@ void NewRoundSheet::rebuildChips()
         button->show();
     };
     const qint64 activeId = *active->id;
-    chip(active->name, _profileIds.contains(activeId), QStringLiteral("●"), [this, activeId] { toggleProfile(activeId); });
+    ArcherAvatar own(*active, chipAvatarSize / 2.0);
+    own.resize(own.sizeHint());
+    chip(active->name, _profileIds.contains(activeId), own.grab(), [this, activeId] { toggleProfile(activeId); });
     for (const RosterFriend &friendRow : _archers.rosterFor(activeId)) {
         const qint64 id = friendRow.id.value_or(-1);
-        QString badge;
-        if (friendRow.photo && QFileInfo::exists(*friendRow.photo))
-            badge = QStringLiteral("◉");
-        else if (friendRow.photo)
-            badge = QStringLiteral("○");
-        else
-            badge = friendRow.name.isEmpty() ? QStringLiteral("?") : friendRow.name.left(1).toUpper();
-        chip(friendRow.name, _friendIds.contains(id), badge, [this, id] { toggleFriend(id); });
+        chip(friendRow.name, _friendIds.contains(id), friendAvatar(friendRow, palette()),
+             [this, id] { toggleFriend(id); });
     }
     static_cast<QHBoxLayout *>(row)->addStretch();
 }

@@ -11,6 +11,7 @@
 #include "features/scoring/ui/round_list/round_rows.h"
 #include "features/scoring/ui/score_dialogs.h"
 #include "support/service_registry.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/adaptive_sections.h"
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
@@ -69,14 +70,12 @@ ScoreList::ScoreList(ServiceRegistry &registry, QWidget *parent)
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    auto *bar = new QLabel(QStringLiteral("Score"), this);
-    bar->setObjectName(QStringLiteral("scoreTitle"));
-    bar->setContentsMargins(16, 10, 16, 10);
-    QFont font = bar->font();
-    font.setPointSizeF(font.pointSizeF() * 1.35);
-    font.setWeight(QFont::DemiBold);
-    bar->setFont(font);
-    _column->addWidget(bar);
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Score");
+    bar.icon = QStringLiteral("center_focus_strong");
+    auto *appBar = new BrandAppBar(bar, this);
+    appBar->setObjectName(QStringLiteral("scoreTitle"));
+    _column->addWidget(appBar);
     _newRound = new QPushButton(QStringLiteral("+ New round"), this);
     _newRound->setObjectName(QStringLiteral("newRound"));
     _newRound->setMinimumHeight(48);

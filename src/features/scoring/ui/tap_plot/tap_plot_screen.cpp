@@ -6,6 +6,7 @@
 #include "features/scoring/ui/round_list/round_rows.h"
 #include "features/scoring/ui/zone_target.h"
 #include "support/form_rules.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
@@ -72,7 +73,10 @@ void TapPlotScreen::rebuild()
     auto *page = new QWidget(this);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new ScoreBar(QStringLiteral("Tap arrow locations"), page));
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Tap arrow locations");
+    bar.showBackAtRoot = true;
+    column->addWidget(new BrandAppBar(bar, page));
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
