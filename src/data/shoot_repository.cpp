@@ -184,7 +184,7 @@ QList<ShootRound> ShootRepository::hydrate(const QList<qint64> *only) const
                     const int points = int(row.integer(2));
                     const auto hit = row.hit(3, 4);
                     const auto arrowNo = row.optInteger(5);
-                    archer.scores[target] = points;
+                    archer.scores.set(target, points);
                     if (hit)
                         archer.hits[target] = *hit;
                     if (arrowNo)
@@ -205,7 +205,7 @@ QList<ShootRound> ShootRepository::hydrate(const QList<qint64> *only) const
                     if (const auto no = row.optInteger(5))
                         shot.arrowNo = int(*no);
                     shot.hit = row.hit(6, 7);
-                    archer.ends[end][arrow] = shot;
+                    archer.ends.set(end, arrow, shot);
                 });
 
     // Headers, newest start first, each with its shooters.

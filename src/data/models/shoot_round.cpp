@@ -4,20 +4,12 @@
 
 int RoundArcher::total() const
 {
-    if (!ends.empty())
-        return endsTotal();
-    int sum = 0;
-    for (const auto &[target, points] : scores)
-        sum += points;
-    return sum;
+    return ends.empty() ? scores.sum() : ends.total();
 }
 
 int RoundArcher::endsTotal() const
 {
-    int sum = 0;
-    for (const auto &[index, end] : ends)
-        sum += endScore(index);
-    return sum;
+    return ends.total();
 }
 
 int RoundArcher::endScore(int endIndex) const
@@ -33,20 +25,12 @@ int RoundArcher::endScore(int endIndex) const
 
 int RoundArcher::xCount() const
 {
-    int count = 0;
-    for (const auto &[index, end] : ends) {
-        for (const auto &[arrow, shot] : end)
-            count += shot.isX ? 1 : 0;
-    }
-    return count;
+    return ends.xCount();
 }
 
 int RoundArcher::arrowsShot() const
 {
-    int count = 0;
-    for (const auto &[index, end] : ends)
-        count += int(end.size());
-    return count;
+    return ends.arrows();
 }
 
 ShootRound ShootRound::fromRow(const SqlRow &row, const Clock &clock)

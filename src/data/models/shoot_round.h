@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/archer_scores.h"
 #include "data/models/weather_snapshot.h"
 #include "data/sql_connection.h"
 #include "support/clock.h"
@@ -13,29 +14,19 @@
 #include <map>
 #include <optional>
 
-// One arrow of an end.
-struct ArrowShot
-{
-    int value = 0;  // ring value; 0 for a miss
-    bool isX = false;
-    std::optional<int> arrowNo;
-    std::optional<QPointF> hit; // as the scoring screens deliver it
-
-    bool operator==(const ArrowShot &) const = default;
-};
-
 // One shooter of a round with the live scores of its four maps, each in
-// ascending index order.
+// ascending index order. The arrows and points keep their sums, so totals,
+// X and arrow counts cost nothing however many rounds are read.
 struct RoundArcher
 {
-    using End = std::map<int, ArrowShot>;
+    using End = ArcherEnds::End;
 
     std::map<int, int> arrowNos;        // target index -> arrow number
-    std::map<int, End> ends;            // end index -> (arrow index -> arrow)
+    ArcherEnds ends;                    // end index -> (arrow index -> arrow)
     qint64 id = 0;                      // round archer id, the key of every score operation
     QString name;
     std::optional<qint64> profileId;    // archer profile, when the shooter is one
-    std::map<int, int> scores;          // target index -> points
+    TargetScores scores;                // target index -> points
     std::map<int, QPointF> hits;        // target index -> hit, where both coordinates are set
 
     // `endsTotal` when any end is shot, else the sum of the per-target points.

@@ -97,6 +97,36 @@ std::optional<Earlier> earlierScores(const ShootRound &round, const RoundArcher 
     return earlier;
 }
 
+// How a profile archer's total stands against their earlier rounds of the same
+// kind: a personal best, or at least `band` points off their average. None for a
+// shooter without a profile, with too few earlier rounds, or close to the average.
+struct Comparison
+{
+    bool personalBest = false;
+    int total = 0;
+    Earlier earlier;
+
+    QString aboveOrBelow() const
+    {
+        return total > earlier.average ? QStringLiteral("above") : QStringLiteral("below");
+    }
+};
+
+std::optional<Comparison> compareWithEarlier(const ShootRound &round, const RoundArcher &archer,
+                                             const QList<ShootRound> &allRounds,
+                                             const std::function<bool(const ShootRound &)> &sameKind, double band)
+{
+    if (!archer.profileId)
+        return std::nullopt;
+    const auto earlier = earlierScores(round, archer, allRounds, sameKind);
+    if (!earlier)
+        return std::nullopt;
+    const Comparison comparison{archer.total() > earlier->best, archer.total(), *earlier};
+    if (!comparison.personalBest && std::abs(comparison.total - earlier->average) < band)
+        return std::nullopt;
+    return comparison;
+}
+
 QString resultParagraph3d(const QList<RoundArcher> &ranked, int targets)
 {
     const RoundArcher &first = ranked[0];
@@ -314,26 +344,22 @@ QString ShootRecap::write(const ShootRound &round, const QList<ShootRound> &allR
         for (const RoundArcher &archer : ranked)
             paragraphs.append(steadiness(archer, pointsList(archer, targets)));
     }
+    const auto sameSystemAndLength = [&](const ShootRound &other) {
+        return other.scoringSystem == round.scoringSystem && other.targetCount == targets;
+    };
     for (const RoundArcher &archer : ranked) {
-        if (!archer.profileId)
+        const auto c = compareWithEarlier(round, archer, allRounds, sameSystemAndLength, 3);
+        if (!c)
             continue;
-        const auto earlier = earlierScores(round, archer, allRounds, [&](const ShootRound &other) {
-            return other.scoringSystem == round.scoringSystem && other.targetCount == targets;
-        });
-        if (!earlier)
-            continue;
-        const int best = earlier->best;
-        const double avg = earlier->average;
-        const int total = archer.total();
-        if (total > best)
+        if (c->personalBest)
             paragraphs.append(QStringLiteral("%1's %2 is a personal best for a %3-target %4 round (previous best %5).")
-                                  .arg(archer.name, QString::number(total), QString::number(targets), system.name(),
-                                       QString::number(best)));
-        else if (std::abs(total - avg) >= 3)
+                                  .arg(archer.name, QString::number(c->total), QString::number(targets), system.name(),
+                                       QString::number(c->earlier.best)));
+        else
             paragraphs.append(QStringLiteral("%1 shot %2 their usual: %3 against an average of %4 over %5 rounds.")
-                                  .arg(archer.name, total > avg ? QStringLiteral("above") : QStringLiteral("below"),
-                                       QString::number(total), QString::number(roundedHalfAway(avg)),
-                                       QString::number(earlier->count)));
+                                  .arg(archer.name, c->aboveOrBelow(), QString::number(c->total),
+                                       QString::number(roundedHalfAway(c->earlier.average)),
+                                       QString::number(c->earlier.count)));
     }
     if (round.weather) {
         if (const QString c = conditions(*round.weather); !c.isEmpty())
@@ -417,22 +443,19 @@ QString ShootRecap::writeEnds(const ShootRound &round, const QList<ShootRound> &
                                                 : QStringLiteral("faded in the second half"));
         paragraphs.append(archer.name + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) + QLatin1Char('.'));
 
-        if (!archer.profileId)
+        const auto c = compareWithEarlier(round, archer, allRounds,
+                                          [&](const ShootRound &other) { return other.format == round.format; },
+                                          2 * arrows);
+        if (!c)
             continue;
-        const auto earlier = earlierScores(round, archer, allRounds,
-                                           [&](const ShootRound &other) { return other.format == round.format; });
-        if (!earlier)
-            continue;
-        const int best = earlier->best;
-        const double avg = earlier->average;
-        const int total = archer.total();
-        if (total > best)
+        if (c->personalBest)
             paragraphs.append(QStringLiteral("%1's %2 is a personal best for %3 (previous %4).")
-                                  .arg(archer.name, QString::number(total), shape.formatName, QString::number(best)));
-        else if (std::abs(total - avg) >= 2 * arrows)
+                                  .arg(archer.name, QString::number(c->total), shape.formatName,
+                                       QString::number(c->earlier.best)));
+        else
             paragraphs.append(QStringLiteral("%1 shot %2 their %3 average of %4.")
-                                  .arg(archer.name, total > avg ? QStringLiteral("above") : QStringLiteral("below"),
-                                       shape.formatName, QString::number(roundedHalfAway(avg))));
+                                  .arg(archer.name, c->aboveOrBelow(), shape.formatName,
+                                       QString::number(roundedHalfAway(c->earlier.average))));
     }
     return paragraphs.join(QStringLiteral("\n\n"));
 }

@@ -9,20 +9,16 @@
 
 namespace {
 
-struct Entry
-{
-    QString name;
-    int points = 0;
-};
-
 struct Person
 {
-    QList<Entry> entries;
+    QString name; // as first written, trimmed
+    QList<int> points;
 };
 
 struct Kind
 {
     QString title;
+    int required = 0; // arrows of a complete ring round; 3D rounds give their own
     QHash<QString, int> personIndex;
     QList<Person> people;
 };
@@ -46,24 +42,6 @@ QString nameKey(const QString &trimmed)
     return key;
 }
 
-// Arrows recorded and the archer's total, in one walk over the arrows.
-std::pair<int, int> arrowsAndTotal(const RoundArcher &archer)
-{
-    int arrows = 0;
-    int endsSum = 0;
-    for (const auto &[index, end] : archer.ends) {
-        arrows += int(end.size());
-        for (const auto &[arrow, shot] : end)
-            endsSum += shot.value;
-    }
-    if (!archer.ends.empty())
-        return {arrows, endsSum};
-    int points = 0;
-    for (const auto &[target, value] : archer.scores)
-        points += value;
-    return {arrows, points};
-}
-
 double orderValue(const StandingsRow &row, StandingsOrder order)
 {
     switch (order) {
@@ -82,61 +60,60 @@ double orderValue(const StandingsRow &row, StandingsOrder order)
 QList<StandingsTable> buildStandings(const QList<ShootRound> &rounds, std::optional<int> bestCount,
                                      StandingsOrder order, const std::optional<QDateTime> &since)
 {
-    QHash<QString, int> kindIndex;
+    // Kinds by format id, 3D kinds by scoring system id; the person key of each
+    // name as written, made once per distinct name.
+    QHash<QString, int> formatKinds;
+    QHash<QString, int> systemKinds;
     QList<Kind> kinds;
+    QHash<QString, QString> personKeys;
     for (const ShootRound &round : rounds) {
         if (!round.finishedAt || (since && round.startedAt < *since))
             continue;
         const bool threeD = round.isThreeD();
-        const QString key = threeD ? QStringLiteral("3d:") + round.scoringSystem : round.format;
-        int required = 0;
-        QString title;
-        if (threeD) {
-            required = round.targetCount;
-            title = QStringLiteral("3D \u00b7 ") + ScoringSystem::byId(round.scoringSystem).name();
-        } else {
-            const RoundFormat &format = RoundFormat::byId(round.format);
-            required = format.ends() * format.arrowsPerEnd();
-            title = format.name();
+        QHash<QString, int> &kindIndex = threeD ? systemKinds : formatKinds;
+        const QString &kindId = threeD ? round.scoringSystem : round.format;
+        auto found = kindIndex.constFind(kindId);
+        if (found == kindIndex.constEnd()) {
+            Kind kind;
+            if (threeD) {
+                kind.title = QStringLiteral("3D \u00b7 ") + ScoringSystem::byId(kindId).name();
+            } else {
+                const RoundFormat &format = RoundFormat::byId(kindId);
+                kind.title = format.name();
+                kind.required = format.ends() * format.arrowsPerEnd();
+            }
+            found = kindIndex.insert(kindId, int(kinds.size()));
+            kinds.append(std::move(kind));
         }
-        Kind *kind = nullptr;
+        Kind &kind = kinds[*found];
+        const int required = threeD ? round.targetCount : kind.required;
         for (const RoundArcher &archer : round.archers) {
-            const auto [arrows, total] = arrowsAndTotal(archer);
-            const int scored = threeD ? int(archer.scores.size()) : arrows;
+            const int scored = threeD ? int(archer.scores.size()) : archer.arrowsShot();
             if (scored == 0 || (required >= 1 && scored < required))
                 continue;
-            const QString trimmed = archer.name.trimmed();
-            const QString personKey = nameKey(trimmed);
-            if (personKey.isEmpty())
+            auto key = personKeys.constFind(archer.name);
+            if (key == personKeys.constEnd())
+                key = personKeys.insert(archer.name, nameKey(archer.name.trimmed()));
+            if (key->isEmpty())
                 continue;
-            if (!kind) {
-                auto it = kindIndex.find(key);
-                if (it == kindIndex.end()) {
-                    it = kindIndex.insert(key, int(kinds.size()));
-                    kinds.append(Kind{title, {}, {}});
-                }
-                kind = &kinds[*it];
+            auto person = kind.personIndex.constFind(*key);
+            if (person == kind.personIndex.constEnd()) {
+                person = kind.personIndex.insert(*key, int(kind.people.size()));
+                kind.people.append(Person{archer.name.trimmed(), {}});
             }
-            auto person = kind->personIndex.find(personKey);
-            if (person == kind->personIndex.end()) {
-                person = kind->personIndex.insert(personKey, int(kind->people.size()));
-                kind->people.append(Person{});
-            }
-            kind->people[*person].entries.append(Entry{trimmed, total});
+            kind.people[*person].points.append(archer.total());
         }
     }
 
     QList<StandingsTable> tables;
-    for (const Kind &kind : kinds) {
+    for (Kind &kind : kinds) {
         StandingsTable table{kind.title, {}};
-        for (const Person &person : kind.people) {
-            QList<int> points;
-            for (const Entry &entry : person.entries)
-                points.append(entry.points);
+        for (Person &person : kind.people) {
+            QList<int> &points = person.points;
             std::sort(points.begin(), points.end(), std::greater<int>());
             const int counted = bestCount && *bestCount >= 1 && points.size() > *bestCount ? *bestCount : int(points.size());
             StandingsRow row;
-            row.name = person.entries.front().name;
+            row.name = person.name;
             row.rounds = counted;
             for (int i = 0; i < counted; ++i)
                 row.total += points[i];
