@@ -14,7 +14,7 @@ QUIVORA_PACKAGES=(
   qt6-positioning-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  qt6-pdf-dev poppler-utils python3 openssl
+  qt6-pdf-dev poppler-utils python3 openssl fonts-liberation libxml2-utils
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real

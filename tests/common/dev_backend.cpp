@@ -19,9 +19,10 @@ DevBackend::DevBackend(Options options) : _options(std::move(options))
                            QString::number(_options.pageLimit)});
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.start();
-    if (!_process.waitForStarted(10000))
+    // Generous limits: a loaded machine can take many seconds to start Python.
+    if (!_process.waitForStarted(60000))
         return;
-    while (!_process.canReadLine() && _process.waitForReadyRead(10000)) {
+    while (!_process.canReadLine() && _process.waitForReadyRead(60000)) {
     }
     const QByteArray line = _process.readLine().trimmed();
     if (line.startsWith("port "))
@@ -124,6 +125,12 @@ void DevBackend::dropNext(const QString &path, int count)
          {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("drop"), true}});
 }
 
+void DevBackend::delayNext(const QString &path, int count, int delayMs)
+{
+    call("POST", QStringLiteral("/__test/fault"),
+         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("delay_ms"), delayMs}});
+}
+
 void DevBackend::holdReplies(bool hold)
 {
     call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});
@@ -154,3 +161,9 @@ void DevBackend::queueAi(const QJsonObject &entry)
     call("POST", QStringLiteral("/__test/ai"), entry);
 }
 
+
+void DevBackend::refuseNextAuthorize(const QString &error, const QString &description)
+{
+    call("POST", QStringLiteral("/__test/oauth_refusal"),
+         {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
+}

@@ -55,7 +55,7 @@ TEST(ThemeSettings, PreferencesSurviveARestartAndNotifyAfterWriting)
 {
     TempDataDir dir;
     const QString path = dir.file(QStringLiteral("quivora.db"));
-    const TapeStyle style = TapeStyle::fromJson(QStringLiteral("{\"w\":0.75,\"fm\":\"dial\"}"));
+    const TapeStyle style = TapeStyle::fromJson(QStringLiteral("{\"w\":0.75,\"fm\":\"wheel\"}"));
     {
         auto database = openDatabase(path);
         ThemeSettings settings(*database);

@@ -1,4 +1,4 @@
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 #include "features/scoring/results/pdf/printable_sheets.h"
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 #include "engines/results/results_fixtures.h"

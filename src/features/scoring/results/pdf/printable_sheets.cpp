@@ -1,7 +1,7 @@
 #include "features/scoring/results/pdf/printable_sheets.h"
 
 #include "features/scoring/face_painter.h"
-#include "features/scoring/results/pdf/pdf_flow.h"
+#include "support/pdf/pdf_flow.h"
 #include "features/scoring/results/round_shape.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 #include "features/scoring/round_format.h"
 #include "features/scoring/scoring_system.h"
 

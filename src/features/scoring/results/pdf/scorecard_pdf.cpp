@@ -1,6 +1,6 @@
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 
-#include "features/scoring/results/pdf/pdf_flow.h"
+#include "support/pdf/pdf_flow.h"
 #include "features/scoring/results/round_shape.h"
 #include "features/scoring/results/round_summary.h"
 #include "features/scoring/results/shoot_recap.h"

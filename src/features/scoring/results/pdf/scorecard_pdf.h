@@ -2,7 +2,7 @@
 
 #include "data/models/course.h"
 #include "data/models/shoot_round.h"
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 
 #include <QByteArray>
 

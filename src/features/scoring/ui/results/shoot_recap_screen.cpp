@@ -2,7 +2,7 @@
 
 #include "data/course_repository.h"
 #include "data/shoot_repository.h"
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 #include "features/scoring/results/round_shape.h"
 #include "features/scoring/results/round_summary.h"

@@ -1,4 +1,4 @@
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 
 #include <QLocale>
 

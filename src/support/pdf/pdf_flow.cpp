@@ -1,4 +1,4 @@
-#include "features/scoring/results/pdf/pdf_flow.h"
+#include "support/pdf/pdf_flow.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/scoring/results/page_format.h"
+#include "support/pdf/page_format.h"
 
 #include <QBuffer>
 #include <QColor>
