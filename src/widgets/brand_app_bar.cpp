@@ -255,6 +255,8 @@ void BrandAppBar::showEvent(QShowEvent *event)
 void BrandAppBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // A palette change arrives while the application walks over every widget (a new
+    // style sheet); the bar is rebuilt after that walk, never inside it.
     if (event->type() == QEvent::PaletteChange && _row)
-        rebuild();
+        QMetaObject::invokeMethod(this, &BrandAppBar::rebuild, Qt::QueuedConnection);
 }

@@ -9,7 +9,10 @@
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/profile_links.h"
 #include "settings/app_lock_settings.h"
+#include "platform/position_source.h"
 #include "settings/theme_settings.h"
+#include "support/http_client.h"
+#include "support/location_lookup.h"
 #include "support/service_registry.h"
 #include "support/timer_scheduler.h"
 #include "theme/app_theme.h"
@@ -99,7 +102,13 @@ public:
         emit changed();
         done(std::nullopt);
     }
-    void deleteAccount(Done done) override { finish(done); }
+    void deleteAccount(Done done) override
+    {
+        if (deleteHook)
+            deleteHook();
+        finish(done);
+    }
+    std::function<void()> deleteHook;
     void finish(const Done &done)
     {
         const std::optional<AccountFailure> failure = nextFailure;
@@ -142,6 +151,11 @@ struct ProfileServices
         registry.addExternal<FunnelSink>(funnel);
         registry.addExternal<HostLookup>(lookup);
         registry.addExternal<TimerScheduler>(timers);
+        // Place lookups go nowhere: a closed loopback port and a device that never answers.
+        LocationServices nowhere;
+        nowhere.geocoderUrl = nowhere.postcodeUrl = nowhere.ipLocationUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        places = std::make_unique<LocationLookup>(http, positions, nowhere);
+        registry.addExternal(*places);
     }
     // Adds the fake account (before any screen is made) and guest mode over it.
     void withAccount()
@@ -161,6 +175,9 @@ struct ProfileServices
     FakeTimers timers;
     FakeAccount account;
     FakeSync sync;
+    FakePositionSource positions;
+    HttpClient http{&timers};
+    std::unique_ptr<LocationLookup> places;
     ServiceRegistry registry;
 };
 

@@ -1,12 +1,18 @@
 #include "features/profiles/ui/profile_entry_points.h"
 
+#include "data/app_database.h"
 #include "data/profile_repository.h"
+#include "features/onboarding/getting_started_setting.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/ui/bow/bow_detail_screen.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
 #include "features/profiles/ui/forms/gear_form.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "features/profiles/ui/stand_ins/later_pages.h"
+#include "support/error_log.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/message_bar.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand/brand_marks.h"
 #include "support/service_registry.h"
@@ -151,7 +157,7 @@ QWidget *makeAnalysisSharingCard(ServiceRegistry &services)
     return card;
 }
 
-QWidget *makeAboutCard(ServiceRegistry &)
+QWidget *makeAboutCard(ServiceRegistry &services)
 {
     auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
@@ -162,6 +168,27 @@ QWidget *makeAboutCard(ServiceRegistry &)
     names->addWidget(mutedLabel(QStringLiteral("Version 1.82.0")));
     head->addLayout(names, 1);
     column->addLayout(head);
+    auto *tour = textButton(QStringLiteral("Take the app tour"));
+    tour->setIcon(stockIcon(QStringLiteral("timeline"), QPalette::Highlight));
+    tour->setIconSize(QSize(18, 18));
+    QObject::connect(tour, &QPushButton::clicked, card, [card] { showWalkthrough(card); });
+    column->addWidget(tour, 0, Qt::AlignLeft);
+    auto *checklist = textButton(QStringLiteral("Show the setup checklist on Home"));
+    checklist->setIcon(stockIcon(QStringLiteral("checklist"), QPalette::Highlight));
+    checklist->setIconSize(QSize(18, 18));
+    QObject::connect(checklist, &QPushButton::clicked, card, [card, &services] {
+        if (AppDatabase *db = services.find<AppDatabase>()) {
+            try {
+                bringBackGettingStarted(*db);
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Setup checklist"), error);
+                return;
+            }
+        }
+        showMessageBar(card, QStringLiteral(
+            "The setup checklist is back on Home (once there is still something to set up or tune)."), 4000);
+    });
+    column->addWidget(checklist, 0, Qt::AlignLeft);
     column->addWidget(mutedLabel(QStringLiteral(
         "Everything for your season in one place: score your rounds, dial in a sight tape, tune your bow and track your "
         "groups over time -- with a form check that gives you real feedback on your shot.")));

@@ -11,6 +11,7 @@
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "widgets/archer_avatar.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/brand/brand_marks.h"
 #include "features/profiles/ui/stand_ins/later_pages.h"
 #include "settings/theme_settings.h"
@@ -116,15 +117,10 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     _holderLayout->setContentsMargins(0, 0, 0, 0);
     _holderLayout->setSpacing(0);
-    auto *bar = new QWidget;
-    {
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(16, 12, 16, 8);
-        row->addWidget(roundGlyph(QStringLiteral("☺"), 32));
-        row->addWidget(titleLabel(QStringLiteral("Profile"), 1.5));
-        row->addStretch();
-    }
-    _holderLayout->addWidget(bar);
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Profile");
+    bar.icon = QStringLiteral("accessibility_new");
+    _holderLayout->addWidget(new BrandAppBar(std::move(bar)));
     auto *detail = new MasterDetail(
         _holder, [&services] { return makeGearScreen(services); }, this, 1000, 400);
     column->addWidget(detail);

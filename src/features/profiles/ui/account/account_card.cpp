@@ -5,8 +5,17 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
+#include "theme/ui/style_properties.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/brand/brand_marks.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,7 +28,74 @@ using namespace profiles;
 namespace {
 const QString pendingKey = QStringLiteral("pending_confirmation_email");
 const QString connectionSentence = QStringLiteral("Something went wrong. Check your connection and try again.");
+
+// A small alert: title, scrollable text, a text button that closes with false and
+// the action that closes with true.
+QDialog *askAccount(QWidget *context, const QString &title, const QString &text, const QString &keep,
+                    const QString &action, const char *actionVariant, std::function<void(bool)> answer)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("accountConfirm"));
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(titleLabel(title, 1.3));
+    auto *body = new QLabel(text);
+    body->setWordWrap(true);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(360);
+    layout->addWidget(scroll);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *no = buttons->addButton(keep, QDialogButtonBox::RejectRole);
+    setButtonVariant(no, "text");
+    QPushButton *yes = buttons->addButton(action, QDialogButtonBox::AcceptRole);
+    setButtonVariant(yes, actionVariant);
+    yes->setObjectName(QStringLiteral("confirmAction"));
+    no->setObjectName(QStringLiteral("confirmCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    whenDialogFinishes(dialog, context, [answer = std::move(answer)](int result) {
+        if (answer)
+            answer(result == QDialog::Accepted);
+    });
+    dialog->open();
+    return dialog;
+}
+
+bool isBackEvent(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return !key->isAutoRepeat()
+               && (key->key() == Qt::Key_Escape
+                   || (key->key() == Qt::Key_Left && key->modifiers().testFlag(Qt::AltModifier)));
+    }
+    return event->type() == QEvent::MouseButtonRelease
+           && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
+}
 } // namespace
+
+QDialog *confirmSignOut(QWidget *context, std::function<void(bool)> answer)
+{
+    return askAccount(context, QStringLiteral("Sign out?"),
+                      QStringLiteral("Your archers, bows and scores stay safe in your account. You will need your "
+                                     "email and password, or Google, to sign back in."),
+                      QStringLiteral("Stay signed in"), QStringLiteral("Sign out"), "filled", std::move(answer));
+}
+
+QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer)
+{
+    return askAccount(context, QStringLiteral("Delete your account?"),
+                      QStringLiteral("This permanently deletes your account and all online data. This includes synced "
+                                     "archers, bows, scores, tuning, notes, and photos. You cannot undo this. This "
+                                     "email and device cannot create a new account.\n\nData saved only on this device "
+                                     "stays here until you uninstall the app."),
+                      QStringLiteral("Keep my account"), QStringLiteral("Delete permanently"), "destructiveText",
+                      std::move(answer));
+}
 
 AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
     : QFrame(parent),
@@ -44,10 +120,40 @@ AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
         if (text.trimmed().size() == 6 && !_busy)
             verifyCode();
     });
+    _password->setEchoMode(QLineEdit::Password);
     if (_account)
         connect(_account, &AccountLink::changed, this, &AccountCard::redraw);
+    qApp->installEventFilter(this);
     redraw();
     _restorePending();
+}
+
+bool AccountCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_mode == Mode::home || (_account && _account->signedIn()) || !isVisible() || !watched->isWidgetType()
+        || !isBackEvent(event))
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    if (target->window() != window() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    // Fields elsewhere on the page keep their keys.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::KeyPress && focus && !isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus))
+        return false;
+    backToHome();
+    return true;
+}
+
+void AccountCard::backToHome()
+{
+    _doneText.reset();
+    setMode(Mode::home);
+}
+
+void AccountCard::log(const QString &event, const QJsonObject &properties)
+{
+    if (auto *funnel = _services.find<FunnelSink>())
+        funnel->log(event, properties);
 }
 
 AppDatabase *AccountCard::_db() const
@@ -81,7 +187,7 @@ void AccountCard::_restorePending()
 }
 
 void AccountCard::_run(const Action &action, std::optional<QString> working, std::optional<QString> done,
-                       std::optional<Mode> onSuccess)
+                       std::optional<Mode> onSuccess, std::function<void()> after)
 {
     _busy = true;
     _errorText.reset();
@@ -89,7 +195,7 @@ void AccountCard::_run(const Action &action, std::optional<QString> working, std
     _workingText = working;
     redraw();
     QPointer<AccountCard> self(this);
-    const auto finish = [self, done, onSuccess](const std::optional<AccountFailure> &failure) {
+    const auto finish = [self, done, onSuccess, after](const std::optional<AccountFailure> &failure) {
         if (!failure) {
             if (self && onSuccess)
                 self->_mode = *onSuccess;
@@ -109,6 +215,8 @@ void AccountCard::_run(const Action &action, std::optional<QString> working, std
         self->_workingText.reset();
         self->_googleWaiting = false;
         self->redraw();
+        if (after)
+            after();
     };
     if (!_account) {
         finish(AccountFailure{AccountFailure::Kind::Other, QStringLiteral("No account service")});
@@ -129,16 +237,73 @@ void AccountCard::submitSignUp()
     }
     const QString email = _email->text().trimmed();
     const QString password = _password->text();
+    log(QStringLiteral("signup_started"), {{QStringLiteral("method"), QStringLiteral("email")}});
+    QPointer<AccountCard> self(this);
     _run(
-        [this, email, password](AccountLink::Done done) {
-            QPointer<AccountCard> self(this);
-            _account->signUp(email, password, [self, email, done](const std::optional<AccountFailure> &failure) {
-                if (!failure && self)
-                    self->storePending(email);
-                done(failure);
-            });
-        },
-        std::nullopt, std::nullopt, Mode::pending);
+        [this, email, password](AccountLink::Done done) { _account->signUp(email, password, std::move(done)); },
+        std::nullopt, std::nullopt, Mode::pending, [self, email] {
+            if (!self)
+                return;
+            if (self->_mode == Mode::pending) {
+                self->storePending(email);
+                self->log(QStringLiteral("signup_confirm_sent"));
+            } else if (self->_errorText) {
+                const QString text = self->_errorText->toLower();
+                const QString reason = text.contains(QStringLiteral("already"))        ? QStringLiteral("exists")
+                                       : text.contains(QStringLiteral("can't create")) ? QStringLiteral("blocked")
+                                       : text.contains(QStringLiteral("connection"))   ? QStringLiteral("network")
+                                                                                       : QStringLiteral("other");
+                self->log(QStringLiteral("signup_failed"), {{QStringLiteral("reason"), reason}});
+            }
+        });
+}
+
+void AccountCard::forgotPassword()
+{
+    if (emailProblem(_email->text())) {
+        _errorText = QStringLiteral("Type your email address above first, then tap \"Forgot password?\" again.");
+        _doneText.reset();
+        return redraw();
+    }
+    const QString email = _email->text().trimmed();
+    _run([this, email](AccountLink::Done done) { _account->sendPasswordReset(email, std::move(done)); },
+         QStringLiteral("Sending a reset link…"),
+         QStringLiteral("If there is an account for ") + email
+             + QStringLiteral(", we have emailed a link to reset the password. Check your spam folder if it does not "
+                              "arrive in a few minutes."));
+}
+
+void AccountCard::resend()
+{
+    const QString email = _email->text().trimmed();
+    _run([this, email](AccountLink::Done done) { _account->resendCode(email, std::move(done)); },
+         QStringLiteral("Sending…"), QStringLiteral("We sent a new code to ") + email + QStringLiteral("."));
+}
+
+void AccountCard::signInWithGoogle()
+{
+    log(QStringLiteral("signup_started"), {{QStringLiteral("method"), QStringLiteral("google")}});
+    _googleWaiting = true;
+    _run([this](AccountLink::Done done) { _account->signInWithGoogle(std::move(done)); });
+}
+
+void AccountCard::confirmAndSignOut()
+{
+    QPointer<AccountCard> self(this);
+    confirmSignOut(this, [self](bool yes) {
+        if (yes && self)
+            self->_run([self](AccountLink::Done done) { self->_account->signOut(std::move(done)); });
+    });
+}
+
+void AccountCard::confirmAndDeleteAccount()
+{
+    QPointer<AccountCard> self(this);
+    confirmDeleteAccount(this, [self](bool yes) {
+        if (yes && self)
+            self->_run([self](AccountLink::Done done) { self->_account->deleteAccount(std::move(done)); },
+                       QStringLiteral("Deleting your account…"));
+    });
 }
 
 void AccountCard::storePending(const QString &email)
@@ -213,14 +378,36 @@ void AccountCard::redraw()
     if (signedIn) {
         column->addWidget(titleLabel(_account->email().isEmpty() ? QStringLiteral("Signed in") : _account->email(), 1.0));
         column->addWidget(mutedLabel(QStringLiteral("Your archers, bows and scores sync to this login")));
-        button(textButton(QStringLiteral("Sign out")), [this] {
-            _run([this](AccountLink::Done done) { _account->signOut(std::move(done)); });
-        });
+        auto *row = new QHBoxLayout;
+        auto *signOut = textButton(QStringLiteral("Sign out"));
+        auto *remove = textButton(QStringLiteral("Delete account"));
+        setButtonVariant(remove, "destructiveText");
+        for (QPushButton *b : {signOut, remove}) {
+            b->setEnabled(!_busy);
+            row->addWidget(b);
+        }
+        row->addStretch();
+        connect(signOut, &QPushButton::clicked, this, &AccountCard::confirmAndSignOut);
+        connect(remove, &QPushButton::clicked, this, &AccountCard::confirmAndDeleteAccount);
+        column->addLayout(row);
     } else if (_mode == Mode::home) {
-        button(filledButton(QStringLiteral("Continue with Google")), [this] {
-            _googleWaiting = true;
-            _run([this](AccountLink::Done done) { _account->signInWithGoogle(std::move(done)); });
-        });
+        QPushButton *google = button(filledButton(QStringLiteral("Continue with Google")), [this] { signInWithGoogle(); });
+        {
+            // The one-colour G at the left of the button's text.
+            auto *mark = new GoogleIcon(18, google->palette().color(QPalette::ButtonText), google);
+            mark->move(16, (google->sizeHint().height() - 18) / 2);
+            google->setAccessibleName(QStringLiteral("Continue with Google"));
+        }
+        if (_googleWaiting) {
+            column->addWidget(mutedLabel(QStringLiteral("Finish signing in with Google in your browser, then come back "
+                                                        "here. This waits up to 5 minutes.")));
+            auto *cancel = textButton(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, this, [this] {
+                if (_account)
+                    _account->cancelGoogle();
+            });
+            column->addWidget(cancel, 0, Qt::AlignLeft);
+        }
         auto *row = new QHBoxLayout;
         auto *create = textButton(QStringLiteral("Create account with email"));
         auto *signIn = textButton(QStringLiteral("Sign in with email"));
@@ -234,19 +421,46 @@ void AccountCard::redraw()
         column->addLayout(row);
     } else if (_mode == Mode::signIn || _mode == Mode::signUp) {
         const bool up = _mode == Mode::signUp;
-        button(textButton(QStringLiteral("Back")), [this] {
-            _doneText.reset();
-            setMode(Mode::home);
-        });
+        button(textButton(QStringLiteral("Back")), [this] { backToHome(); });
         column->addWidget(titleLabel(up ? QStringLiteral("Create account with email") : QStringLiteral("Sign in with email"), 1.1));
         showEdit(_email);
-        showEdit(_password);
+        {
+            auto *row = new QHBoxLayout;
+            row->addWidget(_password, 1);
+            _password->show();
+            _password->setEchoMode(_obscure ? QLineEdit::Password : QLineEdit::Normal);
+            auto *eye = new QToolButton;
+            eye->setObjectName(QStringLiteral("showPassword"));
+            eye->setText(_obscure ? QStringLiteral("Show") : QStringLiteral("Hide"));
+            eye->setToolTip(_obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+            eye->setAutoRaise(true);
+            connect(eye, &QToolButton::clicked, this, [this] {
+                _obscure = !_obscure;
+                redraw();
+            });
+            row->addWidget(eye);
+            column->addLayout(row);
+        }
         if (up && !_password->text().isEmpty()) {
             const std::optional<QString> problem = passwordProblem(_password->text());
-            column->addWidget(mutedLabel(problem.value_or(QStringLiteral("Looks good."))));
+            QLabel *strength = mutedLabel(problem.value_or(QStringLiteral("Looks good.")));
+            if (!problem)
+                strength->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+            column->addWidget(strength);
         }
-        button(filledButton(up ? QStringLiteral("Create account") : QStringLiteral("Sign in")),
-               [this, up] { up ? submitSignUp() : submitSignIn(); });
+        auto *row = new QHBoxLayout;
+        QPushButton *submit = filledButton(up ? QStringLiteral("Create account") : QStringLiteral("Sign in"));
+        submit->setEnabled(!_busy);
+        connect(submit, &QPushButton::clicked, this, [this, up] { up ? submitSignUp() : submitSignIn(); });
+        row->addWidget(submit);
+        row->addStretch();
+        if (!up) {
+            auto *forgot = textButton(QStringLiteral("Forgot password?"));
+            forgot->setEnabled(!_busy);
+            connect(forgot, &QPushButton::clicked, this, &AccountCard::forgotPassword);
+            row->addWidget(forgot);
+        }
+        column->addLayout(row);
         button(textButton(up ? QStringLiteral("Already have an account? Sign in") : QStringLiteral("New here? Create an account")),
                [this, up] { setMode(up ? Mode::signIn : Mode::signUp); });
     } else {
@@ -256,16 +470,31 @@ void AccountCard::redraw()
                                                       "check your spam folder.")));
         showEdit(_code);
         button(filledButton(QStringLiteral("Verify")), [this] { verifyCode(); });
-        button(textButton(QStringLiteral("Wrong email?")), [this] {
+        auto *row = new QHBoxLayout;
+        auto *wrong = textButton(QStringLiteral("Wrong email?"));
+        auto *again = textButton(QStringLiteral("Resend code"));
+        wrong->setEnabled(!_busy);
+        again->setEnabled(!_busy);
+        connect(wrong, &QPushButton::clicked, this, [this] {
             storePending(QString());
             _code->clear();
+            _doneText.reset();
             setMode(Mode::signUp);
         });
+        connect(again, &QPushButton::clicked, this, &AccountCard::resend);
+        row->addWidget(wrong);
+        row->addWidget(again);
+        row->addStretch();
+        column->addLayout(row);
     }
     if (_workingText)
         column->addWidget(mutedLabel(*_workingText));
-    if (_doneText && !signedIn)
-        column->addWidget(plainLabel(*_doneText));
+    if (_doneText && !signedIn) {
+        QLabel *notice = plainLabel(*_doneText);
+        notice->setObjectName(QStringLiteral("accountNotice"));
+        notice->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+        column->addWidget(notice);
+    }
     if (_errorText) {
         auto *error = plainLabel(*_errorText);
         error->setObjectName(QStringLiteral("accountError"));

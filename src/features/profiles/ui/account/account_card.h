@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class AppDatabase;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,15 +34,30 @@ public:
 
     using Action = std::function<void(AccountLink::Done)>;
     void _run(const Action &action, std::optional<QString> working = std::nullopt,
-              std::optional<QString> done = std::nullopt, std::optional<Mode> onSuccess = std::nullopt);
+              std::optional<QString> done = std::nullopt, std::optional<Mode> onSuccess = std::nullopt,
+              std::function<void()> after = nullptr);
     void _restorePending();
 
     void submitSignUp();
     void submitSignIn();
     void verifyCode();
+    void forgotPassword();
+    void resend();
+    void signInWithGoogle();
+    // Ask first; the operation runs when the answer is yes and the card is still shown.
+    void confirmAndSignOut();
+    void confirmAndDeleteAccount();
+    // Back to the choice of sign-in method, clearing the error and notice lines.
+    void backToHome();
+
+protected:
+    // While a signed-out form is shown, Esc, Alt+Left and the mouse's back button go
+    // back to the choice of sign-in method instead of leaving the page.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void redraw();
+    void log(const QString &event, const QJsonObject &properties = {});
     void storePending(const QString &email);
     AppDatabase *_db() const;
 
@@ -50,6 +66,7 @@ private:
     Mode _mode = Mode::home;
     bool _busy = false;
     bool _googleWaiting = false;
+    bool _obscure = true;
     std::optional<QString> _errorText;
     std::optional<QString> _doneText;
     std::optional<QString> _workingText;
@@ -59,3 +76,9 @@ private:
     QWidget *_body = nullptr;
     QVBoxLayout *_column;
 };
+
+// Asks before signing out or deleting the account. Both open without blocking and
+// call `answer` with true only for "Sign out" / "Delete permanently"; nothing is
+// called once `context` is gone.
+QDialog *confirmSignOut(QWidget *context, std::function<void(bool)> answer);
+QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer);

@@ -7,6 +7,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/bow_page_rules.h"
 #include "features/profiles/profile_rules.h"
+#include "features/profiles/ui/bow/bow_panels.h"
 #include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
@@ -160,12 +161,41 @@ void BowDetailScreen::rebuild()
     auto *viewer = new BowViewer(spec, (dark ? AppTheme::dark() : AppTheme::light()).scheme());
     viewer->setPanelHeight(340);
     column->addWidget(viewer);
-    column->addWidget(mutedLabel(effective.caption));
+    const qint64 bowId = _bowId;
+    ServiceRegistry *services = &_services;
+    // Each change starts from the bow as the store holds it at the tap.
+    const auto saveChanges = [services, bowId](const BowProfileChanges &changes) {
+        auto &store = services->get<ProfileRepository>();
+        if (const std::optional<BowProfile> stored = store.bowById(bowId))
+            store.saveBow(stored->copyWith(changes));
+    };
+    auto *photo = new BowPhotoPanel(bow, catalogs.catalogImageFor(bow.catalogId), effective.caption, saveChanges);
+    photo->setObjectName(QStringLiteral("bowPhoto"));
+    column->addWidget(photo);
     if (bow.axleToAxleIn <= 0 && !catalog)
         column->addWidget(mutedLabel(QStringLiteral(
             "Generic proportions -- add axle-to-axle and brace height (or pick a catalog model) for an accurate model.")));
 
     column->addWidget(new SectionHeader(QStringLiteral("3D model")));
+    auto *riser = new FinishPicker(effective.make.value_or(QString()), effective.model.value_or(QString()), bow.finish, QStringLiteral("Default finish"),
+                                   [saveChanges](const std::optional<QString> &name) {
+                                       BowProfileChanges changes;
+                                       changes.finish = name;
+                                       changes.clearFinish = !name;
+                                       saveChanges(changes);
+                                   });
+    riser->setObjectName(QStringLiteral("riserFinish"));
+    column->addWidget(new CollapsibleSection(QStringLiteral("Riser finish"),
+                                             QStringLiteral("Colour of the riser in the 3D model"), {riser}));
+    auto *limbs = new FinishPicker(effective.make.value_or(QString()), effective.model.value_or(QString()), bow.limbFinish, QStringLiteral("Match riser"),
+                                   [saveChanges](const std::optional<QString> &name) {
+                                       BowProfileChanges changes;
+                                       changes.limbFinish = name;
+                                       changes.clearLimbFinish = !name;
+                                       saveChanges(changes);
+                                   });
+    limbs->setObjectName(QStringLiteral("limbFinish"));
+    column->addWidget(new CollapsibleSection(QStringLiteral("Limb finish"), QStringLiteral("Colour of the limbs"), {limbs}));
     column->addWidget(new CollapsibleSection(QStringLiteral("String & serving"),
                                              QStringLiteral("String, serving and cable colours"), {colorRows(bow)}));
 

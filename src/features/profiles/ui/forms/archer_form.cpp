@@ -4,7 +4,10 @@
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "support/location_lookup.h"
+#include "support/timer_scheduler.h"
 #include "widgets/archer_avatar.h"
+#include "widgets/location_field.h"
 #include "widgets/brand/brand_marks.h"
 #include "support/error_log.h"
 #include "support/form_rules.h"
@@ -122,18 +125,14 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     _nameField->setText(archer ? archer->name : _options.suggestedName.value_or(QString()));
     connect(_nameField, &RequiredTextField::edited, this, &ArcherForm::redrawName);
 
-    auto *location = new QWidget;
-    {
-        auto *box = new QVBoxLayout(location);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(2);
-        box->addWidget(new QLabel(QStringLiteral("Location")));
-        _locationEdit = new QLineEdit(archer ? archer->location : QString());
-        _locationEdit->setPlaceholderText(QStringLiteral("ZIP/postal code or City, State"));
-        box->addWidget(_locationEdit);
-        _locationError = makeFieldErrorLabel(location);
-        box->addWidget(_locationError);
-    }
+    LocationField::Options place;
+    place.hint = QStringLiteral("ZIP/postal code or City, State");
+    place.required = !_options.firstRun;
+    place.autoLocate = true;
+    place.text = archer ? archer->location : QString();
+    _location = new LocationField(std::move(place), nullptr, _services.find<LocationLookup>(),
+                                  _services.find<TimerScheduler>());
+    QWidget *location = _location;
 
     _goals = new QPlainTextEdit(archer ? archer->goals : QString());
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
@@ -345,11 +344,8 @@ void ArcherForm::_save(bool skip)
     if (!skip) {
         bool valid = _nameField->validate();
         valid = _styleField->validate() && valid;
-        if (!_options.firstRun) {
-            const std::optional<QString> locationProblem = checkRequiredText(_locationEdit->text());
-            showFieldError(_locationEdit, _locationError, locationProblem);
-            valid = valid && !locationProblem;
-        }
+        if (!_options.firstRun)
+            valid = _location->validate() && valid;
         if (!valid) {
             if (_options.firstRun)
                 logFunnel(QStringLiteral("profile_validation_failed"),
@@ -362,7 +358,7 @@ void ArcherForm::_save(bool skip)
     setSaving(true);
 
     const std::optional<ArcherProfile> &archer = _options.archer;
-    const QString location = _locationEdit->text().trimmed();
+    const QString location = _location->text().trimmed();
     const bool refreshEvents = locationRefreshNeeded(archer ? archer->location : QString(), location);
 
     ArcherProfile profile;
@@ -461,4 +457,9 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
             return scrolling(new ArcherForm(services, options));
         },
         context, sheetOptions);
+}
+
+QLineEdit *ArcherForm::locationEdit() const
+{
+    return _location->editor();
 }

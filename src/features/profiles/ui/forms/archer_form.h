@@ -15,6 +15,7 @@ class CollapsibleSection;
 class FormActions;
 class FormProblem;
 class QButtonGroup;
+class LocationField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,7 +52,7 @@ public:
     void _save(bool skip = false);
 
     RequiredTextField *nameField() const { return _nameField; }
-    QLineEdit *locationEdit() const { return _locationEdit; }
+    QLineEdit *locationEdit() const;
     FormActions *actions() const { return _actions; }
     QPushButton *skipButton() const { return _skip; }
     CollapsibleSection *moreSection() const { return _more; }
@@ -91,8 +92,7 @@ private:
     std::vector<ArcherAvatar *> _presets;
     std::vector<QWidget *> _presetRings;
     RequiredTextField *_nameField = nullptr;
-    QLineEdit *_locationEdit = nullptr;
-    QLabel *_locationError = nullptr;
+    LocationField *_location = nullptr;
     OptionPickerField<QString> *_styleField = nullptr;
     QLabel *_experienceNote = nullptr;
     QPlainTextEdit *_goals = nullptr;

@@ -1,6 +1,10 @@
 #include "features/profiles/ui/forms/arrow_form.h"
 
 #include "data/catalog/catalog_data.h"
+#include "features/profiles/ui/forms/purchase_section.h"
+#include "features/profiles/ui/pickers/catalog_pickers.h"
+#include "features/profiles/ui/stand_ins/later_pages.h"
+#include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/forms/equipment_fields.h"
@@ -15,6 +19,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -95,6 +100,12 @@ QString grainsText(std::optional<double> value)
     return *value == std::round(*value) ? fmt(*value, 0) : fmt(*value, 1);
 }
 
+// A build value: empty when 0, whole numbers without decimals, else one decimal.
+QString buildText(double value)
+{
+    return value == 0 ? QString() : grainsText(value);
+}
+
 } // namespace
 
 ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arrow, QWidget *parent)
@@ -165,15 +176,34 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
     column->addLayout(shaftGrid);
 
     column->addWidget(new SectionHeader(QStringLiteral("Components")));
-    auto *componentGrid = new QGridLayout;
-    addMeasureFields(componentGrid, componentMeasures(), _fields, 3);
-    column->addLayout(componentGrid);
+    {
+        QGridLayout made;
+        addMeasureFields(&made, componentMeasures(), _fields, 1);
+        auto *componentGrid = new QGridLayout;
+        componentGrid->setColumnStretch(0, 1);
+        int row = 0;
+        for (const ComponentSlot &slot : componentSlots()) {
+            auto *pick = new QPushButton;
+            pick->setProperty("variant", QStringLiteral("outlined"));
+            pick->setToolTip(slot.label);
+            pick->setAccessibleName(slot.label);
+            const QString key = slot.key;
+            connect(pick, &QPushButton::clicked, this, [this, key] { _pickComponent(key); });
+            _pickButtons.insert(slot.key, pick);
+            NumberField *weight = _fields.at(slot.field);
+            weight->setFixedWidth(108);
+            componentGrid->addWidget(pick, row, 0, Qt::AlignBottom);
+            componentGrid->addWidget(weight, row, 1);
+            ++row;
+        }
+        column->addLayout(componentGrid);
+    }
     auto *vanes = new QHBoxLayout;
     vanes->addWidget(segmentRow({QStringLiteral("2 vanes"), QStringLiteral("3 vanes"), QStringLiteral("4 vanes")},
                                 _vaneCount - 2, [this](int index) {
                                     _vaneCount = index + 2;
                                     clearProblem();
-                                }));
+                                }, &_vaneGroup));
     OptionPickerField<QString>::Items styles;
     for (const QString &key : vaneStyleKeys())
         styles.options.push_back(key);
@@ -192,14 +222,16 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
     column->addLayout(vanes);
 
     auto *weightGrid = new QGridLayout;
-    addMeasureFields(weightGrid, {{"Finished arrow weight", "gr", 50, 1500, 0, true, "Or leave blank to estimate it"},
-                                  {"Cost", "USD", 0, std::nullopt, 2}},
+    addMeasureFields(weightGrid, {{"Finished arrow weight", "gr", 50, 1500, 0, true, "Or leave blank to estimate it"}},
                      _fields);
     column->addLayout(weightGrid);
     auto *tools = new QHBoxLayout;
     auto *estimate = tonalButton(QStringLiteral("Estimate from the parts"));
     connect(estimate, &QPushButton::clicked, this, &ArrowForm::_estimate);
     tools->addWidget(estimate);
+    auto *builder = textButton(QStringLiteral("Open in arrow builder"));
+    connect(builder, &QPushButton::clicked, this, &ArrowForm::_openBuilder);
+    tools->addWidget(builder);
     tools->addStretch();
     column->addLayout(tools);
     column->addWidget(mutedLabel(QStringLiteral(
@@ -218,8 +250,22 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
         field(QStringLiteral("Vane (each)"))->setText(grainsText(a.vaneGrains));
         field(QStringLiteral("Wrap"))->setText(grainsText(a.wrapGrains));
         field(QStringLiteral("Finished arrow weight"))->setText(initialMeasure(a.totalWeightGrains, 0));
-        field(QStringLiteral("Cost"))->setText(initialMeasure(a.costUsd, 2));
     }
+    {
+        QStringList retailers;
+        for (const BowProfile &bow : services.get<ProfileRepository>().bows())
+            retailers << bow.retailer;
+        for (const ArrowProfile &each : services.get<ProfileRepository>().arrows())
+            retailers << each.retailer;
+        for (const GearItem &item : services.get<ArcherRepository>().gear())
+            retailers << item.retailer;
+        PurchaseSection::Values purchase;
+        if (_arrow)
+            purchase = {_arrow->costUsd, _arrow->purchasedAt, _arrow->retailer};
+        _purchase = new PurchaseSection(purchase, retailers, QStringLiteral("A pro shop, Lancaster, Amazon…"));
+        column->addWidget(_purchase);
+    }
+    refreshComponentButtons();
     setBrand(_brand);
     if (_arrow) {
         _shaft = catalog.arrowCatalogById(_arrow->catalogId);
@@ -353,7 +399,10 @@ void ArrowForm::_save()
     arrow.totalWeightGrains = number("Finished arrow weight");
     arrow.diameterIn = number("Diameter");
     arrow.lengthIn = number("Length");
-    arrow.costUsd = std::max(0.0, number("Cost"));
+    const PurchaseSection::Values purchase = _purchase->values();
+    arrow.costUsd = purchase.costUsd;
+    arrow.purchasedAt = purchase.purchasedAt;
+    arrow.retailer = purchase.retailer;
     arrow.brand = _brand.value_or(QString());
     arrow.model = _shaft ? _shaft->model : (_arrow ? _arrow->model : QString());
     arrow.spine = _spine;
@@ -380,4 +429,108 @@ void ArrowForm::remove()
                  [this] { _services.get<ProfileRepository>().deleteArrow(*_arrow->id); })
         && self)
         emit deleted();
+}
+
+const std::vector<ComponentSlot> &componentSlots()
+{
+    static const std::vector<ComponentSlot> table = {
+        {QStringLiteral("point"), QStringLiteral("Point / broadhead"), {QStringLiteral("field point"), QStringLiteral("broadhead")}, QStringLiteral("Point")},
+        {QStringLiteral("insert"), QStringLiteral("Insert / outsert"), {QStringLiteral("insert")}, QStringLiteral("Insert")},
+        {QStringLiteral("collar"), QStringLiteral("Collar"), {QStringLiteral("collar")}, QStringLiteral("Collar")},
+        {QStringLiteral("nock"), QStringLiteral("Nock"), {QStringLiteral("nock")}, QStringLiteral("Nock")},
+        {QStringLiteral("vane"), QStringLiteral("Vane (each)"), {QStringLiteral("vane")}, QStringLiteral("Vane (each)")},
+        {QStringLiteral("wrap"), QStringLiteral("Wrap"), {QStringLiteral("wrap")}, QStringLiteral("Wrap")}};
+    return table;
+}
+
+void ArrowForm::refreshComponentButtons()
+{
+    auto &archers = _services.get<ArcherRepository>();
+    const std::optional<ArcherProfile> active = archers.active();
+    const QList<CustomComponent> custom =
+        active && active->id ? archers.customComponentsFor(*active->id) : QList<CustomComponent>();
+    for (const ComponentSlot &slot : componentSlots()) {
+        QPushButton *button = _pickButtons.value(slot.key);
+        const std::optional<CatalogComponent> chosen =
+            CatalogData::instance().componentById(_components.contains(slot.key)
+                                                      ? std::optional<QString>(_components.value(slot.key))
+                                                      : std::nullopt,
+                                                  custom);
+        const QString text = chosen ? chosen->label() : QStringLiteral("Pick…");
+        button->setText(slot.label + QStringLiteral(":  ")
+                        + button->fontMetrics().elidedText(text, Qt::ElideRight, 220));
+    }
+}
+
+QString ArrowForm::componentText(const QString &slotKey) const
+{
+    const QPushButton *button = _pickButtons.value(slotKey);
+    return button ? button->text() : QString();
+}
+
+void ArrowForm::_pickComponent(const QString &slotKey)
+{
+    for (const ComponentSlot &slot : componentSlots()) {
+        if (slot.key != slotKey)
+            continue;
+        QPointer<ArrowForm> self(this);
+        const std::optional<CatalogComponent> picked = showComponentPicker(this, _services, slot.categories, slot.label);
+        if (picked && self)
+            applyComponent(slotKey, *picked);
+        return;
+    }
+}
+
+void ArrowForm::applyComponent(const QString &slotKey, const CatalogComponent &component)
+{
+    for (const ComponentSlot &slot : componentSlots()) {
+        if (slot.key != slotKey)
+            continue;
+        _components.insert(slotKey, component.id());
+        field(slot.field)->setText(grainsText(component.grains));
+        refreshComponentButtons();
+        clearProblem();
+    }
+}
+
+ArrowBuild ArrowForm::currentBuild() const
+{
+    const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
+    ArrowBuild build;
+    build.lengthIn = number("Length");
+    build.gpi = number("GPI");
+    build.pointGrains = number("Point");
+    build.insertGrains = number("Insert");
+    build.collarGrains = number("Collar");
+    build.nockGrains = number("Nock");
+    build.vaneGrains = number("Vane (each)");
+    build.wrapGrains = number("Wrap");
+    build.vaneCount = _vaneCount;
+    return build;
+}
+
+void ArrowForm::applyBuild(const ArrowBuild &build)
+{
+    field(QStringLiteral("Length"))->setText(buildText(build.lengthIn));
+    field(QStringLiteral("Point"))->setText(buildText(build.pointGrains));
+    field(QStringLiteral("Insert"))->setText(buildText(build.insertGrains));
+    field(QStringLiteral("Collar"))->setText(buildText(build.collarGrains));
+    field(QStringLiteral("Nock"))->setText(buildText(build.nockGrains));
+    field(QStringLiteral("Vane (each)"))->setText(buildText(build.vaneGrains));
+    field(QStringLiteral("Wrap"))->setText(buildText(build.wrapGrains));
+    field(QStringLiteral("GPI"))->setText(build.gpi == 0 ? QString() : fmt(build.gpi, 1));
+    _vaneCount = build.vaneCount;
+    if (_vaneGroup && _vaneGroup->button(_vaneCount - 2))
+        _vaneGroup->button(_vaneCount - 2)->setChecked(true);
+    field(QStringLiteral("Finished arrow weight"))->setText(fmt(build.totalGrains(), 0));
+    clearProblem();
+}
+
+void ArrowForm::_openBuilder()
+{
+    QPointer<ArrowForm> self(this);
+    openArrowBuilder(this, currentBuild(), [self](const std::optional<ArrowBuild> &build) {
+        if (build && self)
+            self->applyBuild(*build);
+    });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ballistics/arrow_build.h"
 #include "data/catalog/catalog_entries.h"
 #include "data/models/arrow_profile.h"
 
+#include <QHash>
+#include <QMap>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -11,6 +15,9 @@ class FormProblem;
 class NumberField;
 class QButtonGroup;
 class RequiredTextField;
+class PurchaseSection;
+class QButtonGroup;
+class QPushButton;
 class ServiceRegistry;
 template<class T>
 class OptionPickerField;
@@ -34,6 +41,16 @@ public:
     NumberField *field(const QString &label) const { return _fields.at(label); }
     FormProblem *problem() const { return _problem; }
     std::optional<int> spine() const { return _spine; }
+    PurchaseSection *purchase() const { return _purchase; }
+    // A component row: picks from the catalog, or applies a picked component.
+    void _pickComponent(const QString &slotKey);
+    void applyComponent(const QString &slotKey, const CatalogComponent &component);
+    QString componentText(const QString &slotKey) const;
+    QMap<QString, QString> components() const { return _components; }
+    // The arrow builder hand-off: the form's parts as a build, and a returned build.
+    ArrowBuild currentBuild() const;
+    void applyBuild(const ArrowBuild &build);
+    void _openBuilder();
 
 signals:
     void saved();
@@ -42,6 +59,7 @@ signals:
 private:
     void clearProblem();
     void remove();
+    void refreshComponentButtons();
 
     ServiceRegistry &_services;
     std::optional<ArrowProfile> _arrow;
@@ -57,7 +75,20 @@ private:
     OptionPickerField<QString> *_brandField;
     OptionPickerField<QString> *_shaftField;
     OptionPickerField<int> *_spineField;
+    PurchaseSection *_purchase;
+    QHash<QString, QPushButton *> _pickButtons;
+    QButtonGroup *_vaneGroup = nullptr;
 };
+
+// A component row of the arrow form: slot key, row label, catalog categories, weight field.
+struct ComponentSlot
+{
+    QString key;
+    QString label;
+    QStringList categories;
+    QString field;
+};
+const std::vector<ComponentSlot> &componentSlots();
 
 // The vane-style keys offered, and how they are stored in the components map.
 namespace profiles {

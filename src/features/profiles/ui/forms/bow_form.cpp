@@ -2,9 +2,12 @@
 
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_data.h"
+#include "features/profiles/ui/pickers/catalog_pickers.h"
 #include "data/profile_repository.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/forms/equipment_fields.h"
+#include "features/profiles/ui/forms/purchase_section.h"
+#include "widgets/kit/finish_swatch.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/error_log.h"
 #include "support/number_rules.h"
@@ -14,7 +17,10 @@
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -32,7 +38,6 @@ const std::vector<MeasureSpec> &bowMeasures()
         {"Sight radius", "in", 5, 80, 2},           {"Peep height", "in", 0.1, 15, 2},
         {"Click value", "in/click", 0.001, 1, 4, false, "Leave blank to assume 1/64 in"},
         {"Arrow speed", "fps", 50, 600, 0, false, ""},
-        {"Cost", "USD", 0, std::nullopt, 2},
     };
     return specs;
 }
@@ -51,14 +56,10 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
     head->addWidget(titleLabel(_bow ? QStringLiteral("Edit bow") : QStringLiteral("New bow")), 1);
     _catalogButton = tonalButton(_catalogId ? QStringLiteral("Change model") : QStringLiteral("Pick from catalog"));
     connect(_catalogButton, &QPushButton::clicked, this, [this] {
-        const QList<CatalogBow> &catalog = CatalogData::instance().bowCatalog();
-        OptionChoiceList list;
-        list.title = QStringLiteral("Pick a bow");
-        for (const CatalogBow &entry : catalog)
-            list.labels << entry.label();
-        const std::optional<OptionChoice> choice = showOptionPickerChoice(this, list);
-        if (choice && !choice->add && choice->index >= 0 && choice->index < catalog.size())
-            applyCatalogBow(catalog.at(choice->index));
+        QPointer<BowForm> self(this);
+        const std::optional<CatalogBow> entry = showCatalogPicker(this);
+        if (entry && self)
+            applyCatalogBow(*entry);
     });
     head->addWidget(_catalogButton);
     column->addLayout(head);
@@ -87,13 +88,27 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
     names->addWidget(_model);
     column->addLayout(names);
 
+    _finish = _bow ? _bow->finish : std::nullopt;
+    _finishBox = new QComboBox;
+    _finishBox->setAccessibleName(QStringLiteral("Finish"));
+    _finishBox->setIconSize(QSize(28, 18));
+    connect(_finishBox, &QComboBox::activated, this, [this](int index) {
+        const QString name = _finishBox->itemData(index).toString();
+        _finish = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    });
+    connect(_make, &QLineEdit::editingFinished, this, &BowForm::refreshFinishes);
+    connect(_model, &QLineEdit::editingFinished, this, &BowForm::refreshFinishes);
+    column->addWidget(_finishBox);
+    refreshFinishes();
+
     auto *grid = new QGridLayout;
     addMeasureFields(grid, bowMeasures(), _fields);
     column->addLayout(grid);
-    _retailer = new AutocompleteTextField(QStringLiteral("Retailer"), distinctSorted(retailers));
-    _retailer->setPlaceholderText(QStringLiteral("A pro shop, Lancaster, Amazon…"));
-    _retailer->setText(_bow ? _bow->retailer : QString());
-    column->addWidget(_retailer);
+    PurchaseSection::Values purchase;
+    if (_bow)
+        purchase = {_bow->costUsd, _bow->purchasedAt, _bow->retailer};
+    _purchase = new PurchaseSection(purchase, retailers, QStringLiteral("A pro shop, Lancaster, Amazon…"));
+    column->addWidget(_purchase);
 
     if (_bow) {
         const BowProfile &b = *_bow;
@@ -101,7 +116,7 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
             {"Axle to axle", {b.axleToAxleIn, 2}}, {"Brace height", {b.braceHeightIn, 3}},
             {"Draw weight", {b.drawWeightLbs, 0}}, {"Draw length", {b.drawLengthIn, 1}},
             {"Sight radius", {b.sightRadiusIn, 2}}, {"Peep height", {b.peepHeightIn, 2}},
-            {"Arrow speed", {b.arrowSpeedFps, 0}}, {"Cost", {b.costUsd, 2}}};
+            {"Arrow speed", {b.arrowSpeedFps, 0}}};
         for (const auto &[label, value] : values)
             _fields.at(QString::fromUtf8(label))->setText(initialMeasure(value.first, value.second));
         _fields.at(QStringLiteral("Click value"))->setText(b.clickValueIn ? fmt(*b.clickValueIn, 4) : QString());
@@ -135,6 +150,38 @@ void BowForm::applyCatalogBow(const CatalogBow &entry)
     NumberField *speed = _fields.at(QStringLiteral("Arrow speed"));
     if (entry.speedFps && speed->text().trimmed().isEmpty())
         speed->setText(fmt(*entry.speedFps, 0));
+    refreshFinishes();
+}
+
+void BowForm::refreshFinishes()
+{
+    const QList<BowFinish> finishes = CatalogData::instance().finishesFor(_make->text(), _model->text());
+    const QColor empty = palette().color(QPalette::Mid);
+    _finishBox->clear();
+    _finishBox->addItem(QStringLiteral("Default"), QString());
+    for (const BowFinish &finish : finishes) {
+        QPixmap swatch(28, 18);
+        swatch.fill(Qt::transparent);
+        {
+            QPainter painter(&swatch);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(0, 0, 28, 18), 4, 4);
+            painter.setClipPath(clip);
+            paintFinish(painter, QRectF(0, 0, 28, 18), finish, empty);
+        }
+        _finishBox->addItem(QIcon(swatch), finish.name, finish.name);
+    }
+    const int at = _finish ? _finishBox->findData(*_finish) : -1;
+    _finishBox->setCurrentIndex(at > 0 ? at : 0);
+}
+
+QStringList BowForm::finishNames() const
+{
+    QStringList names;
+    for (int i = 0; i < _finishBox->count(); ++i)
+        names << _finishBox->itemText(i);
+    return names;
 }
 
 void BowForm::_save()
@@ -148,7 +195,11 @@ void BowForm::_save()
     bow.name = _name->text().trimmed();
     bow.make = _make->text().trimmed();
     bow.model = _model->text().trimmed();
-    bow.retailer = _retailer->text().trimmed();
+    const PurchaseSection::Values purchase = _purchase->values();
+    bow.retailer = purchase.retailer;
+    bow.costUsd = purchase.costUsd;
+    bow.purchasedAt = purchase.purchasedAt;
+    bow.finish = _finish;
     bow.axleToAxleIn = number("Axle to axle");
     bow.braceHeightIn = number("Brace height");
     bow.drawWeightLbs = number("Draw weight");
@@ -156,7 +207,6 @@ void BowForm::_save()
     bow.sightRadiusIn = number("Sight radius");
     bow.peepHeightIn = number("Peep height");
     bow.arrowSpeedFps = number("Arrow speed");
-    bow.costUsd = std::max(0.0, number("Cost"));
     const QString click = _fields.at(QStringLiteral("Click value"))->text().trimmed();
     bow.clickValueIn = click.isEmpty() ? std::nullopt : parseDecimal(click);
     bow.catalogId = _catalogId;

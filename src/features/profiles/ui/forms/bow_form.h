@@ -11,6 +11,8 @@ class AutocompleteTextField;
 class FormActions;
 class FormProblem;
 class NumberField;
+class PurchaseSection;
+class QComboBox;
 class QPushButton;
 class RequiredTextField;
 class ServiceRegistry;
@@ -34,6 +36,12 @@ public:
     AutocompleteTextField *modelField() const { return _model; }
     FormProblem *problem() const { return _problem; }
     std::optional<QString> catalogId() const { return _catalogId; }
+    PurchaseSection *purchase() const { return _purchase; }
+    // The finish drop-down: "Default" and the finishes of the make and model typed.
+    QComboBox *finishBox() const { return _finishBox; }
+    QStringList finishNames() const;
+    std::optional<QString> finish() const { return _finish; }
+    void refreshFinishes();
 
 signals:
     void saved(const BowProfile &bow);
@@ -48,7 +56,9 @@ private:
     RequiredTextField *_name;
     AutocompleteTextField *_make;
     AutocompleteTextField *_model;
-    AutocompleteTextField *_retailer;
+    PurchaseSection *_purchase;
+    QComboBox *_finishBox;
+    std::optional<QString> _finish;
     std::map<QString, NumberField *> _fields;
     FormProblem *_problem;
     QPushButton *_catalogButton;

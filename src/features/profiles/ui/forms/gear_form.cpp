@@ -1,6 +1,11 @@
 #include "features/profiles/ui/forms/gear_form.h"
 
 #include "data/archer_repository.h"
+#include "data/catalog/catalog_data.h"
+#include "data/catalog/catalog_rules.h"
+#include "data/profile_repository.h"
+#include "features/profiles/ui/forms/purchase_section.h"
+#include "features/profiles/ui/pickers/catalog_pickers.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/error_log.h"
@@ -49,13 +54,18 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
                    std::optional<GearItem> item, QWidget *parent)
     : QWidget(parent), _services(services), _archer(std::move(archer)), _item(std::move(item))
 {
-    _bowId = _item ? _item->bowId : defaultBowId;
+    _bowId = _item ? _item->bowId : (defaultBowId ? defaultBowId : _archer.activeBowId);
     _category = _item ? _item->category : QStringLiteral("Sight");
     _icon = _item ? _item->icon : std::nullopt;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
-    column->addWidget(titleLabel(_item ? QStringLiteral("Edit gear") : QStringLiteral("Add gear")));
+    auto *head = new QHBoxLayout;
+    head->addWidget(titleLabel(_item ? QStringLiteral("Edit gear") : QStringLiteral("Add gear")), 1);
+    _catalogButton = tonalButton(QStringLiteral("Pick from catalog"));
+    connect(_catalogButton, &QPushButton::clicked, this, &GearForm::pickFromCatalog);
+    head->addWidget(_catalogButton);
+    column->addLayout(head);
     _problem = new FormProblem;
     column->addWidget(_problem);
 
@@ -65,7 +75,7 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     categories.labelOf = [](const QString &category) { return category; };
     categories.value = _category;
     categories.onChanged = [this](const std::optional<QString> &category) { setCategory(category.value_or(QString())); };
-    column->addWidget(new OptionPickerField<QString>(pickerOptions(QStringLiteral("Category")), std::move(categories)));
+    column->addWidget(new OptionPickerField<QString>(pickerOptions(QStringLiteral("Type")), std::move(categories)));
 
     _iconRow = new QWidget;
     {
@@ -96,6 +106,30 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     names->addWidget(_model);
     column->addLayout(names);
 
+    OptionPickerField<qint64>::Items bows;
+    bows.options.push_back(0);
+    QStringList retailers;
+    for (const BowProfile &bow : services.get<ProfileRepository>().bows()) {
+        retailers << bow.retailer;
+        if (bow.id)
+            bows.options.push_back(*bow.id);
+    }
+    for (const GearItem &gear : services.get<ArcherRepository>().gear())
+        retailers << gear.retailer;
+    ProfileRepository *profiles = &services.get<ProfileRepository>();
+    bows.labelOf = [profiles](const qint64 &id) {
+        const std::optional<BowProfile> bow = id ? profiles->bowById(id) : std::nullopt;
+        return bow ? bow->displayName() : QStringLiteral("Any / not bow-specific");
+    };
+    bows.value = _bowId && profiles->bowById(*_bowId) ? std::optional<qint64>(*_bowId) : std::nullopt;
+    bows.onChanged = [this](const std::optional<qint64> &id) {
+        _bowId = id && *id ? id : std::nullopt;
+    };
+    OptionPickerFieldBase::Options bowOptions = pickerOptions(QStringLiteral("On which bow"));
+    bowOptions.placeholder = QStringLiteral("Any / not bow-specific");
+    _bowField = new OptionPickerField<qint64>(bowOptions, std::move(bows));
+    column->addWidget(_bowField);
+
     auto *weightRow = new QHBoxLayout;
     NumberFieldOptions weightOptions;
     weightOptions.label = GearItem::isStabilizer(_category) ? QStringLiteral("End weight") : QStringLiteral("Weight");
@@ -113,6 +147,12 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(new QLabel(QStringLiteral("Notes")));
     column->addWidget(_notes);
+
+    PurchaseSection::Values purchase;
+    if (_item)
+        purchase = {_item->costUsd, _item->purchasedAt, _item->retailer};
+    _purchase = new PurchaseSection(purchase, retailers, QStringLiteral("Lancaster, Amazon, a local shop…"));
+    column->addWidget(_purchase);
 
     FormActionsOptions actions;
     actions.onSave = [this] { _save(); };
@@ -134,6 +174,39 @@ void GearForm::setCategory(const QString &category)
 void GearForm::refreshIcons()
 {
     _iconRow->setVisible(_category == QLatin1String("Other"));
+    _catalogButton->setVisible(gearCatalogCategory(_category).has_value());
+}
+
+void GearForm::pickFromCatalog()
+{
+    const std::optional<QString> key = gearCatalogCategory(_category);
+    if (!key)
+        return;
+    QPointer<GearForm> self(this);
+    const std::optional<CatalogGear> picked = showGearPicker(this, *key, _category);
+    if (picked && self)
+        applyCatalogGear(*key, *picked);
+}
+
+void GearForm::applyCatalogGear(const QString &key, const CatalogGear &picked)
+{
+    _brand->setText(picked.brand);
+    _model->setText(picked.model);
+    if (key == QLatin1String("sight")) {
+        for (const CatalogSight &sight : CatalogData::instance().sightCatalog()) {
+            if (sight.brand != picked.brand || sight.model != picked.model)
+                continue;
+            if (_notes->toPlainText().trimmed().isEmpty())
+                _notes->setPlainText(sight.summary());
+            if (sight.weightOz && parseNum(_weight->text(), 0) <= 0) {
+                setGrams(false);
+                _weight->setText(fmt(*sight.weightOz, 1));
+            }
+            break;
+        }
+    }
+    if (picked.weightG)
+        applyCatalogGrams(*picked.weightG);
 }
 
 void GearForm::setGrams(bool grams)
@@ -166,7 +239,10 @@ void GearForm::_save()
     item.model = _model->text().trimmed();
     item.notes = _notes->toPlainText().trimmed();
     item.weightOz = storedOunces(_weight->text(), _grams);
-    item.costUsd = std::max(0.0, item.costUsd);
+    const PurchaseSection::Values purchase = _purchase->values();
+    item.costUsd = purchase.costUsd;
+    item.purchasedAt = purchase.purchasedAt;
+    item.retailer = purchase.retailer;
     item.icon = storedGearIcon(_category, _icon);
     QPointer<GearForm> self(this);
     if (tryStore(QStringLiteral("Save gear"), _problem, [&] { _services.get<ArcherRepository>().saveGear(item); }) && self)

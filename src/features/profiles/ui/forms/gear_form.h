@@ -7,6 +7,11 @@
 #include <QWidget>
 
 class NumberField;
+class PurchaseSection;
+class QPushButton;
+struct CatalogGear;
+template<class T>
+class OptionPickerField;
 class PhotoField;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +36,12 @@ public:
     NumberField *weightField() const { return _weight; }
     QLineEdit *brandEdit() const { return _brand; }
     bool grams() const { return _grams; }
+    std::optional<qint64> bowId() const { return _bowId; }
+    QPushButton *catalogButton() const { return _catalogButton; }
+    PurchaseSection *purchase() const { return _purchase; }
+    QPlainTextEdit *notesEdit() const { return _notes; }
+    // Fills brand and model (and for sights notes and weight) from a picked catalog entry.
+    void applyCatalogGear(const QString &key, const CatalogGear &picked);
 
 signals:
     void done();
@@ -38,6 +49,7 @@ signals:
 private:
     void remove();
     void refreshIcons();
+    void pickFromCatalog();
 
     ServiceRegistry &_services;
     ArcherProfile _archer;
@@ -53,6 +65,9 @@ private:
     QPlainTextEdit *_notes;
     FormProblem *_problem;
     class QButtonGroup *_unitGroup = nullptr;
+    QPushButton *_catalogButton;
+    OptionPickerField<qint64> *_bowField;
+    PurchaseSection *_purchase;
 };
 
 // Adds or edits one shooting partner: a name and a photo.

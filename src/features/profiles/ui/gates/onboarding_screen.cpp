@@ -1,5 +1,6 @@
 #include "features/profiles/ui/gates/onboarding_screen.h"
 
+#include "cloud/device_id.h"
 #include "data/app_database.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/onboarding/preview_tour.h"
@@ -16,7 +17,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,15 +93,14 @@ QVBoxLayout *bareColumn(QWidget *owner)
 
 bool confirmSignOut(QWidget *context)
 {
-    QMessageBox box(context ? context->window() : nullptr);
-    box.setWindowTitle(QStringLiteral("Sign out?"));
-    box.setText(QStringLiteral("Sign out?"));
-    box.setInformativeText(QStringLiteral("Your archers, bows and scores stay safe in your account. You will need your "
-                                          "email and password, or Google, to sign back in."));
-    box.addButton(QStringLiteral("Stay signed in"), QMessageBox::RejectRole);
-    QPushButton *yes = box.addButton(QStringLiteral("Sign out"), QMessageBox::AcceptRole);
-    box.exec();
-    return box.clickedButton() == yes;
+    bool confirmed = false;
+    QEventLoop loop;
+    QPointer<QDialog> dialog = confirmSignOut(context, [&confirmed](bool yes) { confirmed = yes; });
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (dialog && dialog->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return confirmed;
 }
 
 OnboardingScreen::OnboardingScreen(ServiceRegistry &services, QWidget *parent)
@@ -158,8 +160,9 @@ SignedOutFlow::SignedOutFlow(ServiceRegistry &services, TimerScheduler &timers, 
 void SignedOutFlow::_decide()
 {
     AppDatabase *db = _services.find<AppDatabase>();
-    const QString arm = PreviewTour::arm(db);
-    const bool showTour = PreviewTour::shouldShow(db);
+    const std::optional<QString> device = DeviceId::get();
+    const QString arm = PreviewTour::arm(db, device);
+    const bool showTour = PreviewTour::shouldShow(db, device);
     GuestMode *guest = _services.find<GuestMode>();
     if (arm == QLatin1String("guest") && guest && !guest->decided()) {
         guest->start();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ballistics/arrow_build.h"
 #include "features/profiles/profile_rules.h"
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 class ServiceRegistry;
@@ -10,4 +14,9 @@ class ServiceRegistry;
 QWidget *makeGearScreen(ServiceRegistry &services);
 QWidget *makeClubDirectoryScreen(ServiceRegistry &services);
 QWidget *makeFeedbackScreen();
+// Pushes the walkthrough as a full page on the outermost navigation stack.
+void showWalkthrough(QWidget *context);
+// Pushes the arrow builder for `build`; `done` gets the build it hands back, if any.
+void openArrowBuilder(QWidget *context, const ArrowBuild &build,
+                      std::function<void(const std::optional<ArrowBuild> &)> done);
 void showClubDetails(QWidget *context, const profiles::ClubEntry &club);
