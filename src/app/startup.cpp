@@ -2,6 +2,7 @@
 
 #include "app/app_inputs.h"
 #include "app/app_services.h"
+#include "app/hosted_startup.h"
 #include "app/main_window.h"
 #include "app/quivora_application.h"
 #include "app/startup_failure_window.h"
@@ -35,6 +36,7 @@
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/network_status.h"
+#include "platform/url_opener.h"
 #include "settings/ai_settings.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
@@ -69,11 +71,13 @@ public:
         loadRememberedInputs();
         createSettingsStores();
         createRepositories();
+        startAnalysisLog(_registry, *_services.database, *_services.backend);
         loadStores();
         initCatalogs();
         createAuthService();
         createConnectivityService();
         attachFunnel();
+        startHostedDirectories(_registry, *_services.backend);
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);
@@ -171,9 +175,12 @@ private:
         _registry.addExternal(catalogs);
     }
 
+    // The browser opener comes first: the Google sign-in opens its page with it.
     void createAuthService()
     {
-        AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend));
+        AuthService::Options options;
+        options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
+        AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
     }
 

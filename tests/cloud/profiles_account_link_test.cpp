@@ -98,8 +98,6 @@ TEST(ProfilesAccountLink, FailuresBecomeAuthMessagesOrAFixedSentence)
          QStringLiteral("This device or email can't create a new account. If you think that's a mistake, email %1 "
                         "and we'll look into it.")
              .arg(supportEmailAddress())},
-        {"google", [] {}, [&](auto done) { link.signInWithGoogle(done); }, AccountFailure::Kind::Other,
-         QStringLiteral("Google sign-in isn't available yet.")},
         // A 401 renews the token and is sent once more: both refused.
         {"deletion refused", [&] { backend.failNext(QStringLiteral("/functions/v1/delete-account"), 2, 401); },
          [&](auto done) { link.deleteAccount(done); }, AccountFailure::Kind::Auth,

@@ -124,6 +124,12 @@ void DevBackend::dropNext(const QString &path, int count)
          {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("drop"), true}});
 }
 
+void DevBackend::delayNext(const QString &path, int count, int delayMs)
+{
+    call("POST", QStringLiteral("/__test/fault"),
+         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("delay_ms"), delayMs}});
+}
+
 void DevBackend::holdReplies(bool hold)
 {
     call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});
@@ -154,3 +160,9 @@ void DevBackend::queueAi(const QJsonObject &entry)
     call("POST", QStringLiteral("/__test/ai"), entry);
 }
 
+
+void DevBackend::refuseNextAuthorize(const QString &error, const QString &description)
+{
+    call("POST", QStringLiteral("/__test/oauth_refusal"),
+         {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
+}

@@ -51,12 +51,16 @@ public:
     // The next `count` requests of `path` (a trailing "*" matches a prefix) fail.
     void failNext(const QString &path, int count, int status, const QJsonObject &body = {});
     void dropNext(const QString &path, int count);
+    // The next `count` requests of `path` are answered as usual, but `delayMs` late.
+    void delayNext(const QString &path, int count, int delayMs);
     void holdReplies(bool hold);
     void advanceClock(double seconds);
     void setPageLimit(int limit);
     void setCreatedAt(const QString &email, const QString &isoTime);
     void block(const QString &emailOrDevice);
     void queueAi(const QJsonObject &entry);
+    // The next OAuth authorize redirects back with this error instead of a code.
+    void refuseNextAuthorize(const QString &error, const QString &description);
 
     QJsonValue call(const QByteArray &method, const QString &route, const QJsonObject &body = {},
                     const QUrlQuery &query = {});

@@ -160,6 +160,7 @@ class Store:
         self.records = []
         self.faults = []
         self.blocked = set()
+        self.oauth_refusal = None  # set: the next authorize redirects with this error
         self.ai_queue = {}
         self.hold = threading.Event()
         self.hold.set()
@@ -344,6 +345,13 @@ class Store:
         redirect = args.get("redirect_to") or ""
         if args.get("provider") != "google" or not redirect:
             return 400, {"msg": "Unsupported provider or missing redirect address"}, None
+        refusal, self.oauth_refusal = self.oauth_refusal, None
+        if refusal:
+            location = redirect + ("&" if "?" in redirect else "?") + "error=" + quote(refusal.get("error", "access_denied")) \
+                + "&error_description=" + quote(refusal.get("error_description", "The user denied access"))
+            if args.get("state"):
+                location += "&state=" + quote(args["state"])
+            return 302, None, location
         email = (args.get("login_hint") or "google.user@example.test").lower()
         user = self.user_by_email(email) or self.new_user(email, None, "google", True)
         code = secrets.token_hex(16)
@@ -528,7 +536,11 @@ class Store:
                             key=lambda r: self.sort_key(r.get("updated_at")), reverse=True)[:20]
             cycles = [r for r in self.tables["draw_cycle_entries"].values()
                       if r.get("user_id") == owner and not r.get("deleted_at")][:20]
-            return {"archer": {"name": archer.get("name")}, "rounds": rounds, "draw_cycles": cycles}
+            return {"name": archer.get("name"),
+                    "recent_rounds": [{"name": r.get("name"), "format": r.get("format"),
+                                       "started_at": r.get("started_at"), "total_points": r.get("total_points", 0),
+                                       "arrows": r.get("arrows", 0)} for r in rounds],
+                    "draw_cycles": [{"overall": c.get("overall"), "recorded_at": c.get("recorded_at")} for c in cycles]}
         raise table_error(404, "Could not find the function public.%s" % name, "PGRST202")
 
     # --- functions ------------------------------------------------------------
@@ -612,6 +624,10 @@ class Handler(BaseHTTPRequestHandler):
                     break
             entry = {"method": self.command, "path": path, "query": dict(query), "status": 0}
             store.log.append(entry)
+            held_ms = 0
+            if fault and fault.get("delay_ms"):
+                # Answered as usual from the data as it is now, but late.
+                held_ms, fault = fault["delay_ms"], None
             if fault and fault.get("drop"):
                 self.close_connection = True
                 self.connection.shutdown(2)
@@ -622,6 +638,7 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 try:
                     status, body, location, ctype, payload, delay = self.route(store, path, query, raw)
+                    delay = max(delay, held_ms)
                 except Refusal as refusal:
                     status, body, location, ctype, payload = refusal.status, refusal.body, None, "application/json", None
                 except (ValueError, KeyError, TypeError) as error:
@@ -736,7 +753,7 @@ class Handler(BaseHTTPRequestHandler):
                 result = list(store.tables.get(args.get("table"), {}).values())
             elif path == "/__test/fault":
                 store.faults.append({"path": body["path"], "count": int(body.get("count", 1)),
-                                     "status": int(body.get("status", 503)), "drop": bool(body.get("drop")),
+                                     "status": int(body.get("status", 503)), "drop": bool(body.get("drop")), "delay_ms": int(body.get("delay_ms", 0)),
                                      **({"body": body["body"]} if "body" in body else {})})
                 result = {}
             elif path == "/__test/hold":
@@ -757,6 +774,9 @@ class Handler(BaseHTTPRequestHandler):
                 result = store.public_user(user) if user else None
             elif path == "/__test/block":
                 store.blocked.add(body.get("value", "").lower())
+                result = {}
+            elif path == "/__test/oauth_refusal":
+                store.oauth_refusal = body
                 result = {}
             elif path == "/__test/ai":
                 store.ai_queue.setdefault(body.get("mode") or "", []).append(body)

@@ -2,13 +2,15 @@
 
 #include "features/profiles/profile_links.h"
 
-class AuthService;
-class BackendClient;
+#include <QFuture>
 
-// The account as the profile screens see it, over the signed-in state of
-// AuthService and the operations of its backend client. Backend refusals reach
-// the screens as Kind::Auth with the backend's message; anything else (no
-// connection, a time-out, an unreadable reply) as Kind::Other with a fixed sentence.
+class AuthService;
+
+// The account as the profile screens see it: a thin adapter over AuthService.
+// Auth errors (the backend's refusals and the service's own messages) reach the
+// screens as Kind::Auth; a cancelled Google sign-in as Kind::GoogleCancelled;
+// anything else (no connection, a time-out, an unreadable reply) as Kind::Other
+// with a fixed sentence.
 class AuthAccountLink final : public AccountLink
 {
     Q_OBJECT
@@ -20,20 +22,18 @@ public:
     QString displayName() const override;
 
     void signIn(const QString &email, const QString &password, Done done) override;
-    // Checks first that neither the e-mail nor this device is barred from registering.
     void signUp(const QString &email, const QString &password, Done done) override;
     void verifyCode(const QString &email, const QString &code, Done done) override;
     void resendCode(const QString &email, Done done) override;
     void sendPasswordReset(const QString &email, Done done) override;
-    // Not offered yet: always fails with Kind::Other.
+    // The browser sign-in; cancelGoogle ends its wait.
     void signInWithGoogle(Done done) override;
-    void cancelGoogle() override {}
+    void cancelGoogle() override;
     void signOut(Done done) override;
-    // Asks the backend to delete the account and its data, then signs out.
     void deleteAccount(Done done) override;
 
 private:
-    BackendClient &client() const;
+    void finish(QFuture<void> operation, Done done);
 
     AuthService &_auth;
 };

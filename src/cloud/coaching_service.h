@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cloud/coaching_client.h"
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The coaching requests of the coach chat, the coaching note and the form coaching,
+// with their fixed prompt texts. Every answer comes from `invokeCoaching`.
+class CoachingService
+{
+public:
+    // (fromUser, text), oldest first.
+    using Turn = QPair<bool, QString>;
+
+    explicit CoachingService(CoachingLine line = CoachingLine::current()) : _line(line) {}
+
+    // Coaching on the frames of a photo (one frame) or video (more); the first six are sent.
+    QFuture<QString> coach(const QStringList &frames, bool rightHanded, const QString &measurements) const;
+    QFuture<QString> coachChat(const QList<Turn> &history, const QString &question,
+                               const std::optional<QString> &summary = std::nullopt) const;
+    QFuture<QString> coachNote(const QString &summary) const;
+
+    // The request bodies, without sending.
+    static QString coachPrompt(int frames, bool rightHanded, const QString &measurements);
+    static QList<Turn> chatTurns(const QList<Turn> &history, const QString &question,
+                                 const std::optional<QString> &summary);
+    static QString notePrompt(const QString &summary);
+    static QJsonObject included(const QList<Turn> &turns, const QStringList &images);
+
+    static constexpr int maxImages = 6;
+
+private:
+    CoachingLine _line;
+};

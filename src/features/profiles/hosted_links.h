@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/profiles/profile_links.h"
+
+class AnalysisLog;
+class ClubRepository;
+
+// The loaded club directory for the profile screens.
+class ClubRepositoryLink final : public ClubsLink
+{
+    Q_OBJECT
+public:
+    explicit ClubRepositoryLink(ClubRepository &clubs);
+    std::vector<profiles::ClubEntry> clubs() const override;
+
+private:
+    ClubRepository &_clubs;
+};
+
+// The analysis log's sharing switch for the profile screens.
+class AnalysisSharingLink final : public SharingLink
+{
+    Q_OBJECT
+public:
+    explicit AnalysisSharingLink(AnalysisLog &log);
+    bool sharing() const override;
+    void setSharing(bool on) override;
+
+private:
+    AnalysisLog &_log;
+};
