@@ -6,6 +6,7 @@
 #include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/sight_tape/tape_pdf.h"
+#include "features/sight_tape/weather_air_source.h"
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "platform/ui/desktop_print_service.h"
 #include "support/service_registry.h"
@@ -254,7 +255,7 @@ private:
 
 std::unique_ptr<TapeAirSource> makeTapeAirSource()
 {
-    return nullptr;
+    return std::make_unique<WeatherAirSource>();
 }
 
 void fillDefaultNeighbours(SightTapeNeighbours &n, ServiceRegistry &services)

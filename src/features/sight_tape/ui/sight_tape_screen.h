@@ -57,6 +57,8 @@ public:
     void print(bool share);
     void printLabelTape();
     void exportSvg();
+    // Builds the form again (a theme switch in tests).
+    void buildFormForTest() { buildForm(); }
 
 private:
     void buildForm();

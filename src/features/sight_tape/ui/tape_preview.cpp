@@ -52,7 +52,7 @@ TapePreview::Colours TapePreview::coloursFor(const QWidget *widget)
 {
     const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
     const ColorScheme &s = (dark ? AppTheme::dark() : AppTheme::light()).scheme();
-    return {QColor::fromRgba(s.onSurface), QColor::fromRgba(s.surfaceContainerLowest), QColor::fromRgba(s.primary)};
+    return {QColor(s.onSurface), QColor(s.surfaceContainerLowest), QColor(s.primary)};
 }
 
 void TapePreview::paintEvent(QPaintEvent *)
