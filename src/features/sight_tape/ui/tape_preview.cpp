@@ -1,5 +1,6 @@
 #include "features/sight_tape/ui/tape_preview.h"
 
+#include "features/sight_tape/tick_painter.h"
 #include "theme/app_theme.h"
 
 #include <QPainter>
@@ -24,16 +25,6 @@ QFont labelFont(const TapeStyle &style)
     if (style.font == TapeFont::condensed)
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     return f;
-}
-
-void triangle(QPainter &p, QPointF a, QPointF b, QPointF c, const QColor &colour)
-{
-    QPainterPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    p.fillPath(path, colour);
 }
 
 } // namespace
@@ -116,42 +107,11 @@ void TapePreview::paint(QPainter &p, const TapeLayout &layout, const Colours &c)
         const bool major = tick.tickClass == TickClass::major;
         const bool medium = tick.tickClass == TickClass::medium;
         const QColor colour = major ? c.accent : c.ink;
-        const TickSpan span = tickSpan(tick.tickClass, style, cols.tickWidth);
-        switch (style.tick) {
-        case TickStyle::line:
-            p.setPen(QPen(colour, f * (major ? 1.6 : medium ? 1.3 : 1.0), Qt::SolidLine, Qt::FlatCap));
-            if (span.full) {
-                p.drawLine(QPointF(cx, y), QPointF(ce, y));
-            } else {
-                if (span.left > 0)
-                    p.drawLine(QPointF(cx, y), QPointF(cx + span.left, y));
-                if (span.right > 0)
-                    p.drawLine(QPointF(ce - span.right, y), QPointF(ce, y));
-            }
-            break;
-        case TickStyle::dot: {
-            const double r = f * (major ? 2.4 : medium ? 2.0 : 1.6);
-            const double d = major ? 6 : 4;
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-            if (span.left > 0)
-                p.drawEllipse(QPointF(cx + d, y), r, r);
-            if (span.right > 0)
-                p.drawEllipse(QPointF(ce - d, y), r, r);
-            p.setBrush(Qt::NoBrush);
-            break;
-        }
-        case TickStyle::wedge: {
-            const double h = f * (major ? 3.5 : medium ? 2.9 : 2.2);
-            if (span.left > 0)
-                triangle(p, {cx, y - h}, {cx + span.left, y}, {cx, y + h}, colour);
-            if (span.right > 0)
-                triangle(p, {ce, y - h}, {ce - span.right, y}, {ce, y + h}, colour);
-            break;
-        }
-        }
+        paintTick(p, style.tick, tickSpan(tick.tickClass, style, cols.tickWidth), cx, ce, y, colour,
+                  {f * (major ? 1.6 : medium ? 1.3 : 1.0), f * (major ? 2.4 : medium ? 2.0 : 1.6), major ? 6.0 : 4.0,
+                   f * (major ? 3.5 : medium ? 2.9 : 2.2)});
         if (tick.shortRangeMark)
-            triangle(p, {ce - 2, y}, {ce - 8.4, y - 4}, {ce - 8.4, y + 4}, c.accent);
+            fillTriangle(p, {ce - 2, y}, {ce - 8.4, y - 4}, {ce - 8.4, y + 4}, c.accent);
         if (tick.label) {
             p.setPen(colour);
             const double w = metrics.horizontalAdvance(*tick.label);
