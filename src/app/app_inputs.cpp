@@ -7,11 +7,14 @@
 #include "data/course_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
+#include "data/profile_repository.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
+#include "features/sight_tape/ui/tools_section_root.h"
 #include "settings/app_lock_settings.h"
+#include "settings/theme_settings.h"
 #include "support/service_registry.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
@@ -30,6 +33,8 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
+    if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
+        inputs.sectionRoots[AppShell::Tools] = [registry] { return makeToolsSectionRoot(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (SyncService *sync = services.find<SyncService>())

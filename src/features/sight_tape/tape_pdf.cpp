@@ -1,5 +1,6 @@
 #include "features/sight_tape/tape_pdf.h"
 
+#include "features/sight_tape/tick_painter.h"
 #include "support/pdf/pdf_flow.h"
 
 #include <QPainter>
@@ -23,16 +24,6 @@ QString fixed(double value, int decimals)
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::round(value * scale) / scale;
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
-}
-
-void fillTriangle(QPainter &p, QPointF a, QPointF b, QPointF c, const QColor &colour)
-{
-    QPainterPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    p.fillPath(path, colour);
 }
 
 // Header lines and tick numbers, drawn in tape points from the tape's top-left corner.
@@ -128,39 +119,9 @@ void _pdfTick(QPainter &p, const TapeTick &tick, const TapeStyle &style, double 
     const bool medium = tick.tickClass == TickClass::medium;
     const QColor colour = major ? QColor(Qt::black) : grey42;
     const double R = X + columnWidth - rightInset;
-    switch (style.tick) {
-    case TickStyle::line: {
-        p.setPen(QPen(colour, f * (major ? 1.0 : medium ? 0.75 : 0.5), Qt::SolidLine, Qt::FlatCap));
-        if (span.full) {
-            p.drawLine(QPointF(X, y), QPointF(R, y));
-        } else {
-            if (span.left > 0)
-                p.drawLine(QPointF(X, y), QPointF(X + span.left, y));
-            if (span.right > 0)
-                p.drawLine(QPointF(R - span.right, y), QPointF(R, y));
-        }
-        break;
-    }
-    case TickStyle::dot: {
-        const double r = f * (major ? 1.6 : medium ? 1.3 : 1.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        if (span.left > 0)
-            p.drawEllipse(QPointF(X + 4, y), r, r);
-        if (span.right > 0)
-            p.drawEllipse(QPointF(R - 4, y), r, r);
-        p.setBrush(Qt::NoBrush);
-        break;
-    }
-    case TickStyle::wedge: {
-        const double h = f * (major ? 2.4 : medium ? 2.0 : 1.5);
-        if (span.left > 0)
-            fillTriangle(p, {X, y - h}, {X + span.left, y}, {X, y + h}, colour);
-        if (span.right > 0)
-            fillTriangle(p, {R, y - h}, {R - span.right, y}, {R, y + h}, colour);
-        break;
-    }
-    }
+    paintTick(p, style.tick, span, X, R, y, colour,
+              {f * (major ? 1.0 : medium ? 0.75 : 0.5), f * (major ? 1.6 : medium ? 1.3 : 1.0), 4,
+               f * (major ? 2.4 : medium ? 2.0 : 1.5)});
     if (tick.shortRangeMark)
         fillTriangle(p, {R - 1.5, y}, {R - 5.66, y - 2.6}, {R - 5.66, y + 2.6}, Qt::black);
 }

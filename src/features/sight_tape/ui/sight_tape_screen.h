@@ -1,0 +1,106 @@
+#pragma once
+
+#include "features/sight_tape/ballistics_panel.h"
+#include "features/sight_tape/sight_tape_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class NumberField;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class ServiceRegistry;
+class ThemeSettings;
+class ProfileRepository;
+class ArcherRepository;
+
+// The pages and sheets the sight tape screen opens that other parts of the program
+// provide. Each entry has a working default; tests put stand-ins in place.
+struct SightTapeNeighbours
+{
+    std::function<std::optional<qint64>(QWidget *context)> addBow;
+    std::function<std::optional<qint64>(QWidget *context)> addArrow;
+    // Opens the measuring page of the bow; `closed` runs when the page has gone.
+    std::function<void(QWidget *context, qint64 bowId, std::function<void()> closed)> measureOnBow;
+    std::function<void(QWidget *context, const TapeLayout &layout, const QString &title)> showLabelPrinterSheet;
+    // "Save tape": true for "Create bow profile".
+    std::function<bool(QWidget *context)> confirmCreateBow;
+    // The naming dialog: the name, or none for "Cancel".
+    std::function<std::optional<QString>(QWidget *context, const QString &defaultName)> askTapeName;
+};
+
+// The sight tape tool: bow, arrow, air and sight in; a live preview of the tape; its
+// style; saving, printing and exporting it. The logic lives in SightTapeController.
+class SightTapeScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SightTapeScreen(ServiceRegistry &services, TimerScheduler *timers = nullptr,
+                             TapeAirSource *air = nullptr, SightTapeNeighbours neighbours = {},
+                             QWidget *parent = nullptr);
+    ~SightTapeScreen() override;
+
+    SightTapeController &controller() { return *_controller; }
+    NumberField *field(TapeField f) const;
+    QWidget *preview() const { return _previewHost; }
+    QPushButton *button(const QString &text) const;
+    bool busy() const { return _busy; }
+
+    void save();
+    void print(bool share);
+    void printLabelTape();
+    void exportSvg();
+    // Builds the form again (a theme switch in tests).
+    void buildFormForTest() { buildForm(); }
+
+private:
+    void buildForm();
+    void refresh();
+    void rebuildResults();
+    void rebuildPreview();
+    void setStyle(const TapeStyle &style);
+    TapeStyle style() const;
+    void showMessage(const TapeMessage &message);
+    QWidget *equipmentSection();
+    QWidget *ballisticsSection();
+    QWidget *rangeSection();
+    QWidget *sightNumbersSection();
+    QWidget *calibrationSection();
+    QWidget *sizeSection();
+    QWidget *marksSection();
+    QWidget *shadingSection();
+    QWidget *outputSection();
+    QWidget *numberField(TapeField f, const QString &helpTerm);
+
+    ServiceRegistry &_services;
+    ThemeSettings &_theme;
+    ProfileRepository &_profiles;
+    ArcherRepository &_archers;
+    std::unique_ptr<TimerScheduler> _ownTimers;
+    TimerScheduler *_timers;
+    std::unique_ptr<TapeAirSource> _ownAir;
+    SightTapeNeighbours _neighbours;
+    std::unique_ptr<SightTapeController> _controller;
+    std::map<TapeField, NumberField *> _fields;
+    QScrollArea *_previewScroll = nullptr;
+    QWidget *_previewHost = nullptr;
+    QScrollArea *_formScroll = nullptr;
+    QWidget *_form = nullptr;
+    QVBoxLayout *_results = nullptr;
+    QWidget *_resultsHost = nullptr;
+    QList<QPushButton *> _outputs;
+    QLabel *_busyLabel = nullptr;
+    bool _busy = false;
+    std::optional<std::vector<TapeMark>> _shownTape;
+    TapeStyle _shownStyle;
+    bool _shownDial = false;
+    bool _building = false;
+    BallisticsInputs _panelInputs;
+};
