@@ -159,6 +159,13 @@ std::optional<TearReading> TearReader::readBytes(const QByteArray &bytes, const 
     return TearReader().readImage(image, fletching);
 }
 
+QSize TearReader::_workingSize(QSize photo)
+{
+    const int longest = std::max(photo.width(), photo.height());
+    const int k = (longest + workingLimit - 1) / workingLimit;
+    return k > 1 ? QSize(photo.width() / k, photo.height() / k) : photo;
+}
+
 QString TearReader::_directionLabel(double angleDeg)
 {
     struct Band
@@ -338,15 +345,14 @@ std::optional<TearReading> TearReader::readImage(const QImage &source, const Fle
     if (source.isNull())
         return std::nullopt;
     // 1. Working size: the longer side at most 480.
-    const int longest = std::max(source.width(), source.height());
-    const int k = (longest + workingLimit - 1) / workingLimit;
+    const QSize working = _workingSize(source.size());
+    if (working.width() <= 0 || working.height() <= 0)
+        return std::nullopt;
     QImage image = source;
-    if (k > 1)
-        image = source.scaled(source.width() / k, source.height() / k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (working != source.size())
+        image = source.scaled(working, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const int W = image.width();
     const int H = image.height();
-    if (W <= 0 || H <= 0)
-        return std::nullopt;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
     const size_t N = size_t(W) * H;

@@ -83,6 +83,8 @@ public:
     static std::optional<TearReading> readBytes(const QByteArray &bytes, const Fletching &fletching);
     std::optional<TearReading> readImage(const QImage &image, const Fletching &fletching) const;
 
+    // The size a photo is read at: both sides divided by ceil(longer side / 480).
+    static QSize _workingSize(QSize photo);
     static QString _directionLabel(double angleDeg);
     // `labels` is the blob label of every working pixel (row-major, width W, height H).
     static std::optional<VaneAware> _vaneAware(const Fletching &fletching, int height, int label,
