@@ -138,7 +138,13 @@ void BrandAppBar::rebuild()
         if (action)
             action->setParent(this);
     }
-    delete _row;
+    if (_row) {
+        // Never deleted at once: a style change may be walking over every widget of
+        // the application right now, and would reach a freed one.
+        layout()->removeWidget(_row);
+        _row->setParent(nullptr);
+        _row->deleteLater();
+    }
 
     const bool first = isFirstPage();
     _back = !first || (_options.showBackAtRoot && !PaneRoot::isRoot(this));

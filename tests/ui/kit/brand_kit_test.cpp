@@ -7,6 +7,7 @@
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -237,3 +238,28 @@ TEST_F(KitBrandAppBar, Screenshots)
 }
 
 } // namespace
+
+// Switching the theme restyles every widget of the application while the bar rebuilds
+// itself: the old row must outlive that walk, and only the new one may remain after it.
+TEST_F(KitBrandAppBar, SurvivesAThemeSwitchWithOneRow)
+{
+    BrandAppBar::Options options;
+    options.title = QStringLiteral("Sight tape");
+    auto pages = build(options, true);
+    pages.host->show();
+    const qsizetype buttons = pages.bar->findChildren<QToolButton *>().size();
+    ASSERT_GT(buttons, 0);
+
+    const QPalette before = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+    for (const AppTheme &theme : {AppTheme::dark(), AppTheme::light(), AppTheme::dark()}) {
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(theme.styleSheet());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pages.bar->findChildren<QToolButton *>().size(), buttons);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(before);
+}
