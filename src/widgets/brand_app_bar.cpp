@@ -252,6 +252,14 @@ void BrandAppBar::rebuild()
     updateGeometry();
 }
 
+void BrandAppBar::setTitle(const QString &title)
+{
+    if (title == _options.title)
+        return;
+    _options.title = title;
+    rebuild();
+}
+
 void BrandAppBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -71,6 +71,9 @@ public:
     bool showsFadedGlyph() const { return _fadedGlyph; }
     bool showsHelpButton() const { return _help; }
     QWidget *iconSlot() const { return _iconSlot; }
+    QString title() const { return _options.title; }
+    // A page whose subject is renamed shows the new title at once.
+    void setTitle(const QString &title);
     // Rebuilds from the page's place in its navigation stack.
     void rebuild();
 

@@ -60,6 +60,11 @@ QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int e
     return buildOr(photoPlotScreen, QStringLiteral("Photo plot"), roundId, roundArcherId, endIndex);
 }
 
+QWidget *PageBuilders::makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const
+{
+    return buildOr(groupAnalysisScreen, QStringLiteral("Group analysis"), profileId, roundId);
+}
+
 QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
 {
     return sharedSyncNotice ? sharedSyncNotice(round) : nullptr;

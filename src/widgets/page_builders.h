@@ -39,6 +39,8 @@ struct PageBuilders
     // Stores the plotted arrows of that archer's end itself and closes.
     std::function<QWidget *(qint64 roundId, qint64 roundArcherId, int endIndex)> photoPlotScreen;
     std::function<void(QWidget *context, const ShootRound &round)> showLiveShareSheet;
+    // The arrow groups of a round, for one archer profile or none.
+    std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
 
@@ -51,6 +53,7 @@ struct PageBuilders
     QWidget *makeClubDirectory() const;
     QWidget *makeCourseEditor(std::optional<qint64> courseId) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
+    QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.

@@ -1,14 +1,19 @@
+#include "features/scoring/ui/cards/end_scorecard_screen.h"
+#include "features/scoring/ui/cards/scorecard_screen.h"
 #include "features/scoring/ui/results/shoot_recap_screen.h"
 #include "features/scoring/ui/results/standings_screen.h"
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 #include "features/scoring/results/results_export.h"
 #include "ui/results/results_ui_support.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/placeholder_page.h"
 
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -149,6 +154,72 @@ TEST_F(ResultsScreens, DeletedRoundClosesItsSummary)
     ASSERT_EQ(stack.depth(), 2);
     rounds->deleteRound(round.id);
     EXPECT_TRUE(waitUntil([&] { return stack.depth() == 1; }, 2000));
+}
+
+// The bar's own action, found by its tooltip.
+QToolButton *barAction(QWidget *page, const QString &tooltip)
+{
+    for (QToolButton *button : page->findChildren<QToolButton *>()) {
+        if (button->toolTip() == tooltip)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(ResultsScreens, BarOpensEachScorecardAndTheGroupAnalysis)
+{
+    const ShootRound ends = endRound();
+    const ShootRound woods = threeDRound(QStringLiteral("Woods"), {{14, 12}, {10, 8}});
+    for (const ShootRound &round : {ends, woods}) {
+        auto *recap = new ShootRecapScreen(*registry, round.id);
+        NavigationStack stack(recap);
+        stack.resize(480, 800);
+        stack.show();
+        const BrandAppBar *bar = recap->findChild<BrandAppBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->title(), round.name);
+        EXPECT_TRUE(bar->showsBack()) << "Back even at the root";
+
+        QToolButton *card = barAction(recap, QStringLiteral("Open scorecard"));
+        ASSERT_NE(card, nullptr);
+        card->click();
+        ASSERT_EQ(stack.depth(), 2);
+        const auto *frame = qobject_cast<CardFrame *>(stack.top());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->roundId(), round.id);
+        EXPECT_EQ(qobject_cast<EndScorecardScreen *>(stack.top()) != nullptr, !round.isThreeD());
+        EXPECT_EQ(qobject_cast<ScorecardScreen *>(stack.top()) != nullptr, round.isThreeD());
+        stack.pop();
+
+        barAction(recap, QStringLiteral("Group analysis"))->click();
+        ASSERT_EQ(stack.depth(), 2);
+        const auto *placeholder = qobject_cast<PlaceholderPage *>(stack.top());
+        ASSERT_NE(placeholder, nullptr) << "a named page until the analysis is built";
+        EXPECT_EQ(placeholder->title(), QStringLiteral("Group analysis"));
+    }
+
+    // With a builder in the table: the first shooter with a profile, and the round.
+    ArcherProfile cy;
+    cy.name = QStringLiteral("Cy");
+    const qint64 profile = archers->save(cy).id.value();
+    NewRound r;
+    r.format = QStringLiteral("vegas");
+    r.shooters = {{QStringLiteral("Guest")}, {QStringLiteral("Cy"), profile}};
+    const qint64 roundId = rounds->createRound(r).id;
+    std::optional<qint64> askedProfile;
+    qint64 askedRound = 0;
+    registry->get<PageBuilders>().groupAnalysisScreen = [&](std::optional<qint64> profileId, qint64 id) {
+        askedProfile = profileId;
+        askedRound = id;
+        return new QLabel(QStringLiteral("groups"));
+    };
+    auto *recap = new ShootRecapScreen(*registry, roundId);
+    NavigationStack stack(recap);
+    stack.show();
+    barAction(recap, QStringLiteral("Group analysis"))->click();
+    EXPECT_EQ(askedProfile, profile);
+    EXPECT_EQ(askedRound, roundId);
+    EXPECT_EQ(stack.depth(), 2);
 }
 
 TEST_F(ResultsScreens, StandingsWithTwoTablesAndEmptyExport)

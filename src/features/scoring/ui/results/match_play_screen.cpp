@@ -121,7 +121,7 @@ MatchPlayScreen::MatchPlayScreen(ServiceRegistry &registry, QWidget *parent)
     const ArcherRepository &archers = registry.get<ArcherRepository>();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new ResultsAppBar(QStringLiteral("Match play"), this));
+    outer->addWidget(makeResultsBar(QStringLiteral("Match play"), ResultsGlyph::match, {}, this));
     QWidget *body = nullptr;
     QVBoxLayout *column = nullptr;
     outer->addWidget(scrollingColumn(this, &body, &column), 1);
@@ -241,16 +241,16 @@ MatchScreen::MatchScreen(MatchRepository &matches, qint64 id, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (!_match) {
-        outer->addWidget(new ResultsAppBar(QStringLiteral("Match"), this));
+        outer->addWidget(makeResultsBar(QStringLiteral("Match"), ResultsGlyph::match, {}, this));
         auto *gone = new QLabel(QStringLiteral("This match is gone."), this);
         gone->setAlignment(Qt::AlignCenter);
         gone->setObjectName(QStringLiteral("gone"));
         outer->addWidget(gone, 1);
         return;
     }
-    auto *bar = new ResultsAppBar(_match->aName + QStringLiteral(" v ") + _match->bName, this);
-    bar->addAction(QStringLiteral("Share"), QStringLiteral("Share"), [this] { share(); });
-    outer->addWidget(bar);
+    outer->addWidget(makeResultsBar(_match->aName + QStringLiteral(" v ") + _match->bName, ResultsGlyph::match,
+                                    {makeBarAction(QStringLiteral("Share"), QStringLiteral("Share"), [this] { share(); })},
+                                    this));
     outer->addWidget(scrollingColumn(this, &_body, &_column), 1);
     rebuild();
 }

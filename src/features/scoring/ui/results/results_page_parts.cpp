@@ -1,65 +1,91 @@
 #include "features/scoring/ui/results/results_page_parts.h"
 
+#include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ResultsAppBar::ResultsAppBar(const QString &title, QWidget *parent) : QWidget(parent)
+namespace {
+
+// The glyph of a results page, drawn in the bar's text colour on a 20 px box.
+class ResultsGlyphBox : public QWidget
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    auto *back = new QToolButton(this);
-    back->setText(QStringLiteral("\u2190"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QToolButton::clicked, this, [this] { closeResultsPage(this); });
-    row->addWidget(back);
-    _title = new QLabel(title, this);
-    QFont f = _title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setBold(true);
-    _title->setFont(f);
-    _title->setObjectName(QStringLiteral("title"));
-    row->addWidget(_title, 1);
+public:
+    explicit ResultsGlyphBox(ResultsGlyph glyph) : _glyph(glyph) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(width() / 24.0, height() / 24.0);
+        const QColor ink = palette().color(QPalette::WindowText);
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        switch (_glyph) {
+        case ResultsGlyph::flag:
+            p.drawLine(QPointF(6, 3), QPointF(6, 21));
+            p.setBrush(ink);
+            p.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(18, 4), QPointF(15, 8), QPointF(18, 12), QPointF(6, 12)}));
+            break;
+        case ResultsGlyph::leaderboard:
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(3, 11, 6, 9));
+            p.drawRect(QRectF(9, 5, 6, 15));
+            p.drawRect(QRectF(15, 14, 6, 6));
+            break;
+        case ResultsGlyph::match:
+            // Two arrows crossing, heads up.
+            for (const bool left : {true, false}) {
+                const QPointF tail(left ? 4 : 20, 20);
+                const QPointF head(left ? 18 : 6, 6);
+                p.drawLine(tail, head);
+                const double dx = left ? -1 : 1;
+                p.drawLine(head, head + QPointF(dx * 5, 0));
+                p.drawLine(head, head + QPointF(0, 5));
+            }
+            break;
+        }
+    }
+
+private:
+    ResultsGlyph _glyph;
+};
+
+} // namespace
+
+BrandAppBar *makeResultsBar(const QString &title, ResultsGlyph glyph, const QList<QWidget *> &actions, QWidget *parent)
+{
+    BrandAppBar::Options options;
+    options.title = title;
+    options.iconWidget = new ResultsGlyphBox(glyph);
+    options.actions = actions;
+    options.showBackAtRoot = true;
+    return new BrandAppBar(options, parent);
 }
 
-void ResultsAppBar::setTitle(const QString &title)
+QToolButton *makeBarAction(const QString &text, const QString &tooltip, std::function<void()> run)
 {
-    _title->setText(title);
-}
-
-QString ResultsAppBar::title() const
-{
-    return _title->text();
-}
-
-QToolButton *ResultsAppBar::addAction(const QString &text, const QString &tooltip, std::function<void()> run)
-{
-    auto *button = new QToolButton(this);
+    auto *button = new QToolButton;
     button->setText(text);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
-    layout()->addWidget(button);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, [run = std::move(run)] { run(); });
     return button;
 }
 
-QMenu *ResultsAppBar::addMenu(const QString &text, const QString &tooltip)
+QToolButton *makeBarMenu(const QString &text, const QString &tooltip, QMenu **menu)
 {
-    auto *button = new QToolButton(this);
-    button->setText(text);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
+    QToolButton *button = makeBarAction(text, tooltip, [] {});
     button->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(button);
-    button->setMenu(menu);
-    layout()->addWidget(button);
-    return menu;
+    *menu = new QMenu(button);
+    button->setMenu(*menu);
+    return button;
 }
 
 QFrame *makeResultsCard(QWidget *parent)

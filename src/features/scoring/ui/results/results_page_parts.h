@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/brand_app_bar.h"
+
 #include <QFrame>
 #include <QList>
 #include <QPushButton>
@@ -14,23 +16,17 @@ class QToolButton;
 class QLayout;
 class QMenu;
 
-// The bar at the top of the results pages: Back (always, and it closes the page
-// when its stack can go back), a title and action buttons on the right.
-class ResultsAppBar : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ResultsAppBar(const QString &title, QWidget *parent = nullptr);
-    void setTitle(const QString &title);
-    QString title() const;
-    // An icon-less text action with a tooltip; returns the button.
-    QToolButton *addAction(const QString &text, const QString &tooltip, std::function<void()> run);
-    // A menu action; the items are added by the caller.
-    QMenu *addMenu(const QString &text, const QString &tooltip);
+// The small drawings before a results page's title.
+enum class ResultsGlyph { flag, leaderboard, match };
 
-private:
-    QLabel *_title;
-};
+// The app bar of a results page: the glyph before the title, Back even at the root
+// of its stack, and the page's actions at the right.
+BrandAppBar *makeResultsBar(const QString &title, ResultsGlyph glyph, const QList<QWidget *> &actions = {},
+                            QWidget *parent = nullptr);
+// A text action of the bar with a tooltip (also its accessible name).
+QToolButton *makeBarAction(const QString &text, const QString &tooltip, std::function<void()> run);
+// A menu button of the bar; the caller adds the items to `menu`.
+QToolButton *makeBarMenu(const QString &text, const QString &tooltip, QMenu **menu);
 
 // A card frame in the theme's card style, with a vertical layout.
 QFrame *makeResultsCard(QWidget *parent = nullptr);

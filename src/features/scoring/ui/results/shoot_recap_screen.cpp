@@ -7,9 +7,10 @@
 #include "features/scoring/results/round_shape.h"
 #include "features/scoring/results/round_summary.h"
 #include "features/scoring/results/shoot_recap.h"
-#include "features/scoring/ui/results/results_links.h"
+#include "features/scoring/rounds/round_share_status.h"
 #include "features/scoring/ui/results/results_page_parts.h"
 #include "features/scoring/ui/results/results_share_action.h"
+#include "features/scoring/ui/round_list/score_screen.h"
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "widgets/form_controls.h"
@@ -142,37 +143,27 @@ ShootRecapScreen::ShootRecapScreen(ServiceRegistry &registry, qint64 roundId, QW
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    _bar = new ResultsAppBar(QStringLiteral("Round"), this);
-    _bar->addAction(QStringLiteral("Share"), QStringLiteral("Share recap"), [this] { shareRecap(); });
-    QToolButton *live = _bar->addAction(QStringLiteral("Live"), QStringLiteral("Share live scoring"), [this] {
+    QToolButton *live = makeBarAction(QStringLiteral("Live"), QStringLiteral("Share live scoring"), [this] {
         if (const auto round = _rounds.byId(_roundId))
             PageBuilders::of(_registry).runShowLiveShareSheet(this, *round);
     });
     live->setObjectName(QStringLiteral("live"));
-    _bar->addAction(QStringLiteral("Groups"), QStringLiteral("Group analysis"), [this] {
-        const auto round = _rounds.byId(_roundId);
-        if (!round)
-            return;
-        std::optional<qint64> profile;
-        for (const RoundArcher &a : round->archers) {
-            if (a.profileId) {
-                profile = a.profileId;
-                break;
-            }
-        }
-        ResultsLinks::current().openGroupAnalysis(this, profile, _roundId);
-    });
-    _bar->addAction(QStringLiteral("Card"), QStringLiteral("Open scorecard"), [this] {
-        if (const auto round = _rounds.byId(_roundId))
-            ResultsLinks::current().openScorecard(this, *round);
-    });
-    QMenu *menu = _bar->addMenu(QStringLiteral("Export"), QStringLiteral("Export scorecard or results"));
+    _live = live;
+    QMenu *menu = nullptr;
+    QToolButton *exportButton = makeBarMenu(QStringLiteral("Export"), QStringLiteral("Export scorecard or results"), &menu);
     menu->addAction(QStringLiteral("Print scorecard"), this, [this] { exportAs(QStringLiteral("print")); });
     menu->addAction(QStringLiteral("Share as PDF"), this, [this] { exportAs(QStringLiteral("share")); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Totals (spreadsheet, CSV)"), this, [this] { exportAs(QStringLiteral("csv")); });
     menu->addAction(QStringLiteral("Every arrow (spreadsheet, CSV)"), this, [this] { exportAs(QStringLiteral("arrows")); });
     menu->addAction(QStringLiteral("Everything (JSON backup)"), this, [this] { exportAs(QStringLiteral("json")); });
+    _bar = makeResultsBar(QStringLiteral("Round"), ResultsGlyph::flag,
+                          {makeBarAction(QStringLiteral("Share"), QStringLiteral("Share recap"), [this] { shareRecap(); }),
+                           live,
+                           makeBarAction(QStringLiteral("Groups"), QStringLiteral("Group analysis"), [this] { openGroupAnalysis(); }),
+                           makeBarAction(QStringLiteral("Card"), QStringLiteral("Open scorecard"), [this] { openScorecard(); }),
+                           exportButton},
+                          this);
     outer->addWidget(_bar);
 
     auto *scroll = new QScrollArea(this);
@@ -187,6 +178,28 @@ ShootRecapScreen::ShootRecapScreen(ServiceRegistry &registry, qint64 roundId, QW
     connect(&_rounds, &ShootRepository::changed, this, &ShootRecapScreen::rebuild);
     connect(&_courses, &CourseRepository::changed, this, &ShootRecapScreen::rebuild);
     rebuild();
+}
+
+void ShootRecapScreen::openScorecard()
+{
+    if (const auto round = _rounds.byId(_roundId))
+        pushResultsPage(this, makeScorecard(_registry, *round));
+}
+
+void ShootRecapScreen::openGroupAnalysis()
+{
+    const auto round = _rounds.byId(_roundId);
+    if (!round)
+        return;
+    // The first shooter, in card order, who is one of the user's archer profiles.
+    std::optional<qint64> profile;
+    for (const RoundArcher &a : round->archers) {
+        if (a.profileId) {
+            profile = a.profileId;
+            break;
+        }
+    }
+    pushResultsPage(this, PageBuilders::of(_registry).makeGroupAnalysis(profile, _roundId));
 }
 
 void ShootRecapScreen::rebuild()
@@ -206,10 +219,12 @@ void ShootRecapScreen::rebuild()
     const RoundShape shape = RoundShape::of(round);
     const ScoringSystem &system = ScoringSystem::byId(round.scoringSystem);
     _bar->setTitle(round.name);
-    if (QToolButton *live = _bar->findChild<QToolButton *>(QStringLiteral("live"))) {
-        const bool shared = round.options.value(QStringLiteral("shareToken")).isString();
-        live->setToolTip(shared ? QStringLiteral("Live scoring shared") : QStringLiteral("Share live scoring"));
-        live->setText(shared ? QStringLiteral("Live \u25cf") : QStringLiteral("Live"));
+    if (_live) {
+        const bool shared = RoundShareStatus::isSharedLive(round);
+        const QString tip = shared ? QStringLiteral("Live scoring shared") : QStringLiteral("Share live scoring");
+        _live->setToolTip(tip);
+        _live->setAccessibleName(tip);
+        _live->setText(shared ? QStringLiteral("Live \u25cf") : QStringLiteral("Live"));
     }
 
     auto *header = makeMutedLabel(RoundSummary::headerLine(round, course), _body);

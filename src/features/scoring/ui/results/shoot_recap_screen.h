@@ -3,13 +3,15 @@
 #include "data/models/course.h"
 #include "data/models/shoot_round.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class CourseRepository;
 class QVBoxLayout;
-class ResultsAppBar;
+class BrandAppBar;
+class QToolButton;
 class ServiceRegistry;
 class ShootRepository;
 
@@ -26,6 +28,9 @@ public:
     // The export menu's items by value: "print", "share", "csv", "arrows", "json".
     void exportAs(const QString &choice);
     void shareRecap();
+    // The app bar's scorecard and group analysis actions.
+    void openScorecard();
+    void openGroupAnalysis();
 
 private:
     void rebuild();
@@ -35,7 +40,8 @@ private:
     ShootRepository &_rounds;
     CourseRepository &_courses;
     qint64 _roundId;
-    ResultsAppBar *_bar = nullptr;
+    BrandAppBar *_bar = nullptr;
+    QPointer<QToolButton> _live;
     QWidget *_body = nullptr;
     QVBoxLayout *_column = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,13 +37,13 @@ StandingsScreen::StandingsScreen(ServiceRegistry &registry, const Clock &clock, 
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new ResultsAppBar(QStringLiteral("Standings"), this);
-    QMenu *menu = bar->addMenu(QStringLiteral("Export"), QStringLiteral("Export results"));
+    QMenu *menu = nullptr;
+    QToolButton *exportButton = makeBarMenu(QStringLiteral("Export"), QStringLiteral("Export results"), &menu);
     for (const auto &[label, file] : resultsExportItems()) {
         const ResultsFile kind = file;
         menu->addAction(label, this, [this, kind] { exportResults(kind); });
     }
-    outer->addWidget(bar);
+    outer->addWidget(makeResultsBar(QStringLiteral("Standings"), ResultsGlyph::leaderboard, {exportButton}, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
