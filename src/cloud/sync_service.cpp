@@ -146,6 +146,22 @@ QVariant toLocal(const QJsonValue &value)
     }
 }
 
+// A local row of a keyed table as the backend's row: the user, every column, the
+// two times as UTC text.
+QJsonObject keyedRemoteRow(const QVariantMap &row, const QString &uid)
+{
+    QJsonObject remote;
+    remote.insert(kUserId, uid);
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (it.key() == kUpdatedAt || it.key() == kDeletedAt)
+            remote.insert(it.key(), it.value().isNull() ? QJsonValue(QJsonValue::Null)
+                                                        : QJsonValue(SyncService::toRemoteTime(it.value().toLongLong())));
+        else
+            remote.insert(it.key(), toJson(it.value()));
+    }
+    return remote;
+}
+
 // A foreign-key column under its remote name: a final "_id" becomes "_uuid".
 QString remoteFkColumn(const QString &column)
 {
@@ -928,37 +944,12 @@ QFuture<void> SyncService::_syncRoundChildren(const QString &table, const QStrin
                 _uuidOf(QStringLiteral("round_archers"), row.value(QStringLiteral("round_archer_id")));
             if (!archer)
                 return std::nullopt;
-            QJsonObject remote;
+            QJsonObject remote = keyedRemoteRow(row, uid);
+            remote.remove(QStringLiteral("round_archer_id"));
             remote.insert(kRoundArcherUuid, *archer);
-            remote.insert(kUserId, uid);
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                if (it.key() == QLatin1String("round_archer_id"))
-                    continue;
-                if (it.key() == kUpdatedAt || it.key() == kDeletedAt)
-                    remote.insert(it.key(), it.value().isNull() ? QJsonValue(QJsonValue::Null)
-                                                                : QJsonValue(toRemoteTime(it.value().toLongLong())));
-                else
-                    remote.insert(it.key(), toJson(it.value()));
-            }
             return remote;
         });
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    whenDone(push, this, [this, keyed, promise](std::exception_ptr error) {
-        if (error) {
-            promise->setException(error);
-            promise->finish();
-            return;
-        }
-        auto pull =
-            pullRows(keyed->table, [this, keyed](const QJsonObject &row) { return applyKeyedRow(*keyed, row); });
-        whenDone(pull, this, [promise](std::exception_ptr error) {
-            if (error)
-                promise->setException(error);
-            promise->finish();
-        });
-    });
-    return promise->future();
+    return pullAfter(push, keyed);
 }
 
 QFuture<void> SyncService::_syncEventMarks()
@@ -967,18 +958,13 @@ QFuture<void> SyncService::_syncEventMarks()
     // One user's mark never meets another's: the conflict target names the user.
     auto push = pushRows(keyed->table, QStringLiteral("user_id,key"),
                          [](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
-                             QJsonObject remote;
-                             remote.insert(kUserId, uid);
-                             for (auto it = row.begin(); it != row.end(); ++it) {
-                                 if (it.key() == kUpdatedAt || it.key() == kDeletedAt)
-                                     remote.insert(it.key(), it.value().isNull()
-                                                                 ? QJsonValue(QJsonValue::Null)
-                                                                 : QJsonValue(toRemoteTime(it.value().toLongLong())));
-                                 else
-                                     remote.insert(it.key(), toJson(it.value()));
-                             }
-                             return remote;
+                             return keyedRemoteRow(row, uid);
                          });
+    return pullAfter(push, keyed);
+}
+
+QFuture<void> SyncService::pullAfter(QFuture<void> push, std::shared_ptr<Keyed> keyed)
+{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     whenDone(push, this, [this, keyed, promise](std::exception_ptr error) {

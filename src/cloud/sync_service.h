@@ -156,6 +156,8 @@ private:
                            std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &row)> apply);
     std::optional<std::pair<bool, qint64>> applyMirroredRow(const TableSpec &spec, const QJsonObject &remote);
     std::optional<std::pair<bool, qint64>> applyKeyedRow(const Keyed &keyed, const QJsonObject &remote);
+    // After the push of a keyed table, its pull.
+    QFuture<void> pullAfter(QFuture<void> push, std::shared_ptr<Keyed> keyed);
 
     void runTable(std::size_t index);
     void runKeyedStep(int index);

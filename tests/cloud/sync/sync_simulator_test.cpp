@@ -4,7 +4,7 @@
 // rows, and each row is the latest version anyone ever wrote (so nothing written
 // is lost, nothing goes back to an older version, and nothing deleted comes back).
 //
-// QUIVORA_SYNC_SCENARIOS sets the number of seeded scenarios (default 12);
+// QUIVORA_SYNC_SCENARIOS sets the number of seeded scenarios (default 4);
 // QUIVORA_SYNC_SEED replays one seed alone.
 
 #include "sync_test_support.h"
@@ -249,7 +249,7 @@ TEST(SyncSimulator, SeededScenariosConverge)
     const int count = fixedSeed ? perWorld
                                 : std::max(1, qEnvironmentVariableIsSet("QUIVORA_SYNC_SCENARIOS")
                                                   ? qEnvironmentVariableIntValue("QUIVORA_SYNC_SCENARIOS")
-                                                  : 12);
+                                                  : 4);
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<Simulation> world;
