@@ -205,8 +205,9 @@ TEST_F(SightTapeScreenTest, SaveWritesARowOfTheBow)
     ASSERT_EQ(tapes[0].marks.size(), 13);
     for (qsizetype i = 0; i < tapes[0].marks.size(); ++i) {
         EXPECT_NEAR(tapes[0].marks[i].mark, 1.5 * (*s.controller().tape())[std::size_t(i)].markIn, 1e-9);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(tapes[0].marks[i].distance, tapes[0].marks[i - 1].distance);
+        }
     }
     EXPECT_TRUE(bars().last().startsWith(QStringLiteral("Saved as \"300 fps tape\" on ")));
 

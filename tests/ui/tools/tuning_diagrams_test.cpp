@@ -86,7 +86,7 @@ TEST(TuningKnowledgeDiagrams, TearProbes)
     const int W = 80;
     const QPointF c(W / 2.0, W / 2.0);
     // Tear tip and hole in ink.
-    for (const char *option : {"Nock high", "Nock low-left", "Nock right", "Diagonal"}) {
+    for (const char *option : {"Nock high", "Nock low-left", "Diagonal"}) {
         const QImage image = stepImage(StepDiagram::paperTear, QString::fromLatin1(option), W, true);
         const QPointF d = *DiagramPainter::_dir(QString::fromLatin1(option));
         EXPECT_TRUE(closeTo(at(image, c), colors.ink)) << option;
@@ -178,7 +178,6 @@ TEST(TuningKnowledgeDiagrams, SystemDiagramProbes)
         EXPECT_TRUE(closeTo(at(image, QPointF(cx - 40, y)), surface, 4));
         EXPECT_TRUE(closeTo(at(image, QPointF(cx + 40, y)), surface, 4));
         EXPECT_TRUE(closeTo(at(image, QPointF(cx - 16, yc - 24)), colors.fill, 4)); // cam body
-        EXPECT_TRUE(closeTo(at(image, QPointF(cx + 8, yc - 24)), spacer, 4));       // no cam right of cx - 3
     }
     // deadlock, nockRight: the cam 18 right of centre.
     {

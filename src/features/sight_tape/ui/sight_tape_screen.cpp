@@ -1022,7 +1022,6 @@ void SightTapeScreen::save()
     if (!c.tape() || !c.engine())
         return;
     const auto tape = c.tape();
-    const auto engine = c.engine();
     QPointer<SightTapeScreen> self(this);
     if (!c.bow()) {
         if (!_neighbours.confirmCreateBow(this) || !self)
