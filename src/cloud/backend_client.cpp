@@ -1,5 +1,7 @@
 #include "cloud/backend_client.h"
 
+#include "support/future_then.h"
+
 #include "platform/secure_storage.h"
 #include "support/clock.h"
 #include "support/error_log.h"
@@ -37,21 +39,6 @@ QString messageOf(const QJsonObject &json, const QString &fallback)
             return text;
     }
     return fallback;
-}
-
-template<class T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template<class T>
-void fail(QPromise<T> &promise, std::exception_ptr error)
-{
-    promise.setException(error);
-    promise.finish();
 }
 
 QString randomVerifier()
@@ -206,7 +193,7 @@ QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray 
     QFuture<QJsonArray> future = promise->future();
     _client.perform(request, [promise](const BackendClient::Reply &reply) {
         if (std::exception_ptr error = BackendClient::failureFor(BackendClient::Surface::rest, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         if (reply.body.trimmed().isEmpty()) {
             promise->addResult(QJsonArray());
             promise->finish();
@@ -214,7 +201,7 @@ QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray 
         }
         const std::optional<QJsonValue> json = parseJson(reply.body);
         if (!json || !(json->isArray() || json->isObject()))
-            return fail(*promise, std::make_exception_ptr(TransportError(TransportError::Kind::format,
+            return failPromise(*promise, std::make_exception_ptr(TransportError(TransportError::Kind::format,
                                                                          QStringLiteral("Malformed table reply"))));
         promise->addResult(json->isArray() ? json->toArray() : QJsonArray{*json});
         promise->finish();
@@ -351,10 +338,15 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
                        .toJson(QJsonDocument::Compact);
     request.surface = Surface::auth;
     request.authed = false;
-    sendNow(request, [this](const Reply &reply) {
+    const QString sentToken = _session->refreshToken;
+    sendNow(request, [this, sentToken](const Reply &reply) {
         _refreshing = false;
         bool ok = false;
-        if (!reply.failure && reply.status >= 200 && reply.status < 300) {
+        // A sign-out or another sign-in while the refresh was on its way wins: its
+        // answer belongs to a session that has ended.
+        const bool current = _session && _session->refreshToken == sentToken;
+        if (!current) {
+        } else if (!reply.failure && reply.status >= 200 && reply.status < 300) {
             const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
             if (json.contains(QStringLiteral("access_token"))) {
                 BackendSession session = sessionFrom(json, nowMs());
@@ -520,11 +512,11 @@ QFuture<void> BackendClient::authCall(const QString &path, const QUrlQuery &quer
     QPointer<BackendClient> self(this);
     sendNow(request, [self, promise, takesSession](const Reply &reply) {
         if (std::exception_ptr error = failureFor(Surface::auth, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
         if (takesSession && self) {
             if (!json.contains(QStringLiteral("access_token")))
-                return fail(*promise, std::make_exception_ptr(
+                return failPromise(*promise, std::make_exception_ptr(
                                           TransportError(TransportError::Kind::format, QStringLiteral("Malformed session reply"))));
             self->setSession(sessionFrom(json, self->nowMs()), AuthEvent::signedIn);
         }
@@ -608,7 +600,7 @@ QFuture<void> BackendClient::sessionFromUrl(const QUrl &callback)
         if (message.isEmpty())
             message = QStringLiteral("The sign-in address carries no authorisation code.");
         auto promise = startedPromise<void>();
-        fail(*promise, std::make_exception_ptr(AuthError(message)));
+        failPromise(*promise, std::make_exception_ptr(AuthError(message)));
         return promise->future();
     }
     QUrlQuery grant;
@@ -632,7 +624,7 @@ QFuture<QJsonValue> BackendClient::rpc(const QString &name, const QJsonObject &p
     QFuture<QJsonValue> future = promise->future();
     perform(request, [promise](const Reply &reply) {
         if (std::exception_ptr error = failureFor(Surface::rest, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         if (reply.body.trimmed().isEmpty()) {
             promise->addResult(QJsonValue());
             promise->finish();
@@ -640,7 +632,7 @@ QFuture<QJsonValue> BackendClient::rpc(const QString &name, const QJsonObject &p
         }
         const std::optional<QJsonValue> json = parseJson(reply.body);
         if (!json)
-            return fail(*promise, std::make_exception_ptr(
+            return failPromise(*promise, std::make_exception_ptr(
                                       TransportError(TransportError::Kind::format, QStringLiteral("Malformed procedure reply"))));
         promise->addResult(*json);
         promise->finish();
@@ -674,7 +666,7 @@ QFuture<void> BackendClient::performVoid(const Request &request)
     const Surface surface = request.surface;
     perform(request, [promise, surface](const Reply &reply) {
         if (std::exception_ptr error = failureFor(surface, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         promise->finish();
     });
     return future;
@@ -690,7 +682,7 @@ QFuture<QByteArray> BackendClient::download(const QString &bucket, const QString
     QFuture<QByteArray> future = promise->future();
     perform(request, [promise](const Reply &reply) {
         if (std::exception_ptr error = failureFor(Surface::storage, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         promise->addResult(reply.body);
         promise->finish();
     });
@@ -721,7 +713,7 @@ QFuture<FunctionResponse> BackendClient::invoke(const QString &name, const QJson
     QFuture<FunctionResponse> future = promise->future();
     perform(request, [promise](const Reply &reply) {
         if (std::exception_ptr error = failureFor(Surface::functions, reply))
-            return fail(*promise, error);
+            return failPromise(*promise, error);
         FunctionResponse response;
         response.status = reply.status;
         response.body = reply.body;

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for chaining the backend client's futures on the UI thread.
 
+#include "support/future_then.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -26,14 +28,7 @@ void whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> then)
 template<class T>
 std::exception_ptr failureOf(QFuture<T> future)
 {
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            (void)future.result();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
+    return exceptionOf(future);
 }
 
 // The text of a failure, for logs.
@@ -46,21 +41,6 @@ inline QString errorTextOf(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
-}
-
-template<class T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template<class T>
-void failPromise(QPromise<T> &promise, std::exception_ptr error)
-{
-    promise.setException(error);
-    promise.finish();
 }
 
 template<class T>
@@ -89,16 +69,6 @@ inline QFuture<void> readyFuture()
 {
     QPromise<void> promise;
     promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-template<class T>
-QFuture<T> failedFuture(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(error);
     promise.finish();
     return promise.future();
 }

@@ -1,5 +1,7 @@
 #include "cloud/vision_image.h"
 
+#include "support/upright_image.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -12,12 +14,7 @@ QString encodeVisionImage(const QByteArray &bytes, int maxWidth, bool *decoded)
         *decoded = false;
     QByteArray jpeg;
     {
-        QBuffer input;
-        input.setData(bytes);
-        input.open(QIODevice::ReadOnly);
-        QImageReader reader(&input);
-        reader.setAutoTransform(true);
-        QImage image = reader.read();
+        QImage image = decodeUpright(bytes);
         if (image.isNull())
             return QString::fromLatin1(bytes.toBase64());
         if (decoded)

@@ -171,7 +171,9 @@ TEST(AccessEmail, HomeChoiceFollowsSignInAndSignOut)
     registry.add(std::make_unique<ProfileRepository>(*database, archers)).load();
     registry.add(std::make_unique<AppLockSettings>(*database)).load();
     registry.addExternal(one.auth);
-    registry.add(std::make_unique<GuestMode>(*database));
+    // Decided already: the onboarding page would otherwise start guest mode for a
+    // device whose preview arm is "guest", and the arm follows the random device id.
+    registry.add(std::make_unique<GuestMode>(*database)).leave();
     database->db().insert(QStringLiteral("archers"), {{QStringLiteral("uuid"), AppDatabase::newUuid()},
                                                       {QStringLiteral("name"), QStringLiteral("Robin")},
                                                       {QStringLiteral("created_at"), 1},

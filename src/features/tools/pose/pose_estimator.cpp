@@ -1,5 +1,7 @@
 #include "features/tools/pose/pose_estimator.h"
 
+#include "support/upright_image.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +30,7 @@ QByteArray readWholeFile(const QString &path)
 
 std::optional<PosePrep> preparePoseInput(const QByteArray &imageBytes)
 {
-    QBuffer buffer;
-    buffer.setData(imageBytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QImage decoded = reader.read();
+    const QImage decoded = decodeUpright(imageBytes);
     if (decoded.isNull())
         return std::nullopt;
     return poseInputFromImage(decoded);

@@ -1,5 +1,7 @@
 #include "features/tools/pose/pose_overlay_compositor.h"
 
+#include "support/upright_image.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -81,12 +83,7 @@ QImage &compositeSkeleton(QImage &image, const Landmarks &landmarks)
 
 std::optional<QByteArray> renderOverlayJpeg(const QByteArray &imageBytes, const Landmarks &landmarks)
 {
-    QBuffer source;
-    source.setData(imageBytes);
-    source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = decodeUpright(imageBytes);
     if (image.isNull())
         return std::nullopt;
 

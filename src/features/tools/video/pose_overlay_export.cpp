@@ -2,6 +2,8 @@
 
 #include "features/tools/pose/pose_overlay_compositor.h"
 
+#include "support/upright_image.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -34,13 +36,7 @@ QByteArray readOrThrow(const QString &path)
 // that does not decode.
 void drawFrame(const QString &source, const Landmarks &landmarks, const QDir &folder, int index)
 {
-    const QByteArray bytes = readOrThrow(source);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = decodeUpright(readOrThrow(source));
     if (image.isNull())
         return;
     compositeSkeleton(image, landmarks);
