@@ -25,7 +25,7 @@ struct TearImageSpec
     bool backdrop = true; // the dark band along the bottom edge
 };
 
-// The spec of a random image (its tear label chosen by the caller through `label`,
+// The description of a random image (its tear label chosen by the caller through `label`,
 // one of the tear labels other than "Diagonal", or "Bullet hole").
 TearImageSpec randomTearSpec(std::uint32_t seed, const QString &label, int vanes, double minReach, double maxReach);
 
