@@ -205,6 +205,28 @@ TEST(BackendStorageAndFunctions, BucketFolderRuleAndFunctionWithoutReply)
     EXPECT_EQ(none.transportKind(), TransportError::Kind::socket);
 }
 
+// A sign-out while the token renewal is on its way ends the session for good: the
+// late answer of the renewal must not bring it back.
+TEST(BackendSession, RenewalAnsweredAfterSignOutIsDropped)
+{
+    DevBackend backend({.tokenTtlS = 2});
+    FakeClock clock;
+    TestDevice device(backend, &clock);
+    device.signUp(backend, QStringLiteral("robin@example.test"));
+    backend.advanceClock(3);
+    clock.advanceMs(3000);
+    backend.delayNext(QStringLiteral("/auth/v1/token"), 1, 600);
+    QFuture<QJsonArray> call = device.client->from(QStringLiteral("archers")).select().get();
+    awaitResult(device.client->signOut());
+    EXPECT_FALSE(device.client->session().has_value());
+    try {
+        awaitResult(call); // ends once the renewal's answer has been handled
+    } catch (const std::exception &) {
+    }
+    EXPECT_EQ(backend.countRequests(isRefresh), 1);
+    EXPECT_FALSE(device.client->session().has_value());
+}
+
 TEST(BackendSession, ShortTokenRenewsOnceForAllWaitingCallsAndIsRestoredFromSecureStorage)
 {
     DevBackend backend({.tokenTtlS = 2});
