@@ -4,7 +4,7 @@
 #include "common/arrow_photo_generator.h"
 #include "features/scoring/ui/photo_plot/photo_plot_screen.h"
 #include "feedback/analysis_log.h"
-#include "platform/ui/media_picker.h"
+#include "ui/scoring/photo/photo_score_support.h"
 #include "support/future_then.h"
 #include "ui/scoring/score_fixture.h"
 
@@ -13,19 +13,7 @@
 
 namespace {
 
-class PhotoPicker final : public MediaPicker
-{
-public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &) override { return next; }
-    std::optional<QString> pickVideo(QWidget *) override { return std::nullopt; }
-    std::optional<QString> next;
-};
-
-void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
+void settle() { settleEvents(); }
 
 class PhotoScorePlot : public ScoreFixture
 {

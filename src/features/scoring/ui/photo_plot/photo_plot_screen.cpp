@@ -1,5 +1,7 @@
 #include "features/scoring/ui/photo_plot/photo_plot_screen.h"
 
+#include "features/scoring/ui/photo_plot/photo_detection.h"
+
 #include "cloud/connectivity_service.h"
 #include "data/shoot_repository.h"
 #include "features/scoring/arrow_detection/arrow_vision_service.h"
@@ -30,24 +32,6 @@ namespace {
 
 constexpr double shaftLengthIn = 9.6;
 constexpr double shaftWidthIn = 0.35;
-const QString findingMessage = QStringLiteral("Finding the arrows in your photo…");
-
-// What the worker hands back: the upright size and the on-device records, or why not.
-struct WorkerResult
-{
-    bool unreadable = false;
-    QSize size;
-    QList<ArrowShaft> records;
-    std::exception_ptr error;
-};
-
-QString fallbackNote(bool fallback, bool offline)
-{
-    if (!fallback)
-        return {};
-    return QStringLiteral(" (") + (offline ? QStringLiteral("offline -- used") : QStringLiteral("used"))
-           + QStringLiteral(" the on-device detector, less accurate on tricky photos)");
-}
 
 } // namespace
 
@@ -244,29 +228,8 @@ void PhotoPlotScreen::rebuild()
     areaLayout->addWidget(pick, 0, Qt::AlignCenter);
     column->addWidget(_area, 1);
 
-    // The busy layer: a dim cover with the waiting view and the way out.
-    _overlay = new QWidget(_area);
-    _overlay->setObjectName(QStringLiteral("busyLayer"));
-    _overlay->setStyleSheet(QStringLiteral("#busyLayer { background: rgba(0, 0, 0, 115); }"));
-    auto *overlayLayout = new QVBoxLayout(_overlay);
-    auto *card = new QWidget(_overlay);
-    card->setObjectName(QStringLiteral("busyCard"));
-    const QColor surface = palette().color(QPalette::Window);
-    card->setStyleSheet(QStringLiteral("#busyCard { background: rgba(%1, %2, %3, 235); border-radius: 16px; }")
-                            .arg(surface.red())
-                            .arg(surface.green())
-                            .arg(surface.blue()));
-    auto *cardLayout = new QVBoxLayout(card);
-    AnalysisProgress::Options progress;
-    progress.message = findingMessage;
-    cardLayout->addWidget(new AnalysisProgress(progress, card));
-    _byHand = new QPushButton(QStringLiteral("Mark by hand instead"), card);
-    _byHand->setObjectName(QStringLiteral("markByHand"));
-    _byHand->setFlat(true);
+    _overlay = makeFindingArrowsLayer(_area, &_byHand);
     connect(_byHand, &QPushButton::clicked, this, &PhotoPlotScreen::markByHand);
-    cardLayout->addWidget(_byHand, 0, Qt::AlignCenter);
-    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
-    _overlay->hide();
 
     auto *buttons = new QHBoxLayout;
     auto *undo = new QPushButton(QStringLiteral("Undo"), _content);
@@ -424,30 +387,13 @@ void PhotoPlotScreen::findArrows()
     const double faceIn = f->faceRadiusIn();
     const auto onDevice = _finders.onDevice;
     QPointer<PhotoPlotScreen> self(this);
-    QFuture<WorkerResult> work = QtConcurrent::run([path, c, m, faceIn, onDevice] {
-        WorkerResult result;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.error = std::make_exception_ptr(std::runtime_error("unreadable file"));
-            return result;
-        }
-        const QImage upright = decodeUpright(file.readAll());
-        if (upright.isNull()) {
-            result.unreadable = true;
-            return result;
-        }
-        result.size = upright.size();
-        try {
-            result.records = onDevice(upright, c, shaftLengthIn * m / faceIn, shaftWidthIn * m / faceIn, m);
-        } catch (...) {
-            result.error = std::current_exception();
-        }
-        return result;
-    });
-    whenFinished(this, work, [self, request, offline, path, c, m](QFuture<WorkerResult> done) {
+    QFuture<PhotoDetection> work = detectPhotoOnWorker(
+        path, [c, m, faceIn](QSize) { return PhotoDetectionInputs{c, shaftLengthIn * m / faceIn, shaftWidthIn * m / faceIn, m}; },
+        onDevice);
+    whenFinished(this, work, [self, request, offline, path, c, m](QFuture<PhotoDetection> done) {
         if (!self || request != self->_request)
             return;
-        const WorkerResult result = done.result();
+        const PhotoDetection result = done.result();
         if (result.unreadable || result.error) {
             showMessageBar(self, result.unreadable
                                      ? QStringLiteral("Couldn't read that photo -- try another one, or tap each arrow hole by hand.")
@@ -455,10 +401,7 @@ void PhotoPlotScreen::findArrows()
             self->endRequest(request);
             return;
         }
-        double mean = 0.0;
-        for (const ArrowShaft &r : result.records)
-            mean += r.confidence;
-        mean = result.records.isEmpty() ? 0.0 : mean / result.records.size();
+        const double mean = result.meanConfidence();
         const bool trusted = result.records.size() == self->expected() && mean >= 0.85;
         QList<QPointF> own;
         for (const ArrowShaft &r : result.records)
@@ -511,7 +454,7 @@ void PhotoPlotScreen::finishDetection(quint64 request, QSize size, const QList<A
             new DisagreeButton(_record, _photoPath ? QStringList{*_photoPath} : QStringList{}, {}, std::nullopt,
                                _disagreeSlot));
     }
-    const QString note = fallbackNote(fallback, offline);
+    const QString note = onDeviceFallbackNote(fallback, offline);
     const int n = int(points.size());
     QString message;
     if (n == 0)

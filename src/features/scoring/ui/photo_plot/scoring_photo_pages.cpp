@@ -1,6 +1,7 @@
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
 #include "cloud/round_share_repository.h"
+#include "features/scoring/ui/course_editor/course_editor_screen.h"
 #include "features/scoring/ui/live_share/live_share_sheet.h"
 #include "features/scoring/ui/photo_plot/photo_plot_screen.h"
 #include "support/service_registry.h"
@@ -15,4 +16,5 @@ void registerScoringPhotoPages(ServiceRegistry &registry, BackendClient &backend
         return new PhotoPlotScreen(registry, roundId, roundArcherId, endIndex, ArrowFinders::fromRegistry(registry));
     };
     registerLiveSharePages(registry);
+    registerCourseEditorPage(registry);
 }
