@@ -4,6 +4,7 @@
 #include "features/chrono/ui/envelope_chart.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/icons/stock_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,7 +143,7 @@ ChronoReadingCard::ChronoReadingCard(const ChronoReading &reading, std::function
                                   + fixed(reading.flightSec * 1000, 0) + QStringLiteral(" ms"),
                               "muted", 0.9));
     const AcousticsRating rating = reading.acoustics();
-    QLabel *acoustics = text(QStringLiteral("🔊 Acoustics: ") + acousticsWord(rating), nullptr, 0.9, 600);
+    QLabel *acoustics = text(QStringLiteral("Acoustics: ") + acousticsWord(rating), nullptr, 0.9, 600);
     acoustics->setObjectName(QStringLiteral("acoustics"));
     colour(acoustics, acousticsColor(this, rating));
     lines->addWidget(acoustics);
@@ -165,7 +166,7 @@ ChronoReadingCard::ChronoReadingCard(const ChronoReading &reading, std::function
         lines->addWidget(l);
     }
     if (large) {
-        auto *link = new QPushButton(QStringLiteral("ⓘ How accurate is this?"));
+        auto *link = new QPushButton(stockIcon(QStringLiteral("info")), QStringLiteral("How accurate is this?"));
         setButtonVariant(link, "text");
         link->setObjectName(QStringLiteral("accuracyLink"));
         QFont f = link->font();
@@ -195,10 +196,11 @@ ChronoHistoryEntryCard::ChronoHistoryEntryCard(const ChronoReadingEntry &entry,
     _outlier = _analysis && _analysis->isOutlier(entry);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 8, 8);
-    QLabel *icon = text(QStringLiteral("⏱"), nullptr, 1.3);
+    auto *icon = new QLabel;
     icon->setObjectName(_outlier ? QStringLiteral("outlierIcon") : QStringLiteral("speedIcon"));
-    if (_outlier)
-        colour(icon, ChronoColors::of(this).error);
+    icon->setPixmap((_outlier ? stockIcon(QStringLiteral("timer"), ChronoColors::of(this).error)
+                              : stockIcon(QStringLiteral("timer")))
+                        .pixmap(22, 22));
     row->addWidget(icon);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
@@ -215,7 +217,7 @@ ChronoHistoryEntryCard::ChronoHistoryEntryCard(const ChronoReadingEntry &entry,
     row->addLayout(col, 1);
     auto *del = new QToolButton;
     del->setObjectName(QStringLiteral("deleteReading"));
-    del->setText(QStringLiteral("🗑"));
+    del->setText(QStringLiteral("Delete"));
     del->setToolTip(QStringLiteral("Delete"));
     del->setStyleSheet(QStringLiteral("color: %1;").arg(ChronoColors::of(this).error.name()));
     connect(del, &QToolButton::clicked, this, [onDelete] {

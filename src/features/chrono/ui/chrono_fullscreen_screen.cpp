@@ -2,6 +2,7 @@
 
 #include "features/chrono/ui/envelope_chart.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/icons/stock_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ ChronoFullscreenScreen::ChronoFullscreenScreen(ChronoFullscreenState state, QWid
     auto *top = new QHBoxLayout;
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("closeFullscreen"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(stockIcon(QStringLiteral("close")));
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     top->addWidget(close);

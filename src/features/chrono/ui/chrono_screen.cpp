@@ -20,6 +20,7 @@
 #include "widgets/expand_tile.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/kit/fletching_widgets.h"
 #include "widgets/kit/gear_popups.h"
@@ -272,7 +273,7 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     bar.helpKey = QStringLiteral("Chrono");
     auto *info = new QToolButton;
     info->setObjectName(QStringLiteral("aboutAccuracy"));
-    info->setText(QStringLiteral("ⓘ"));
+    info->setIcon(stockIcon(QStringLiteral("info")));
     info->setToolTip(QStringLiteral("About accuracy"));
     connect(info, &QToolButton::clicked, this, [this] { showChronoAccuracyInfo(this); });
     bar.actions = {info};
@@ -476,7 +477,10 @@ QWidget *ChronoScreen::conditionsSection()
     auto *thermometer = new QToolButton;
     thermometer->setObjectName(QStringLiteral("liveTemperature"));
     thermometer->setToolTip(QStringLiteral("Fill from current conditions here"));
-    thermometer->setText(st->weatherBusy() ? QStringLiteral("…") : QStringLiteral("🌡"));
+    if (st->weatherBusy())
+        thermometer->setText(QStringLiteral("…"));
+    else
+        thermometer->setIcon(stockIcon(QStringLiteral("wb_sunny")));
     thermometer->setEnabled(!st->weatherBusy());
     connect(thermometer, &QToolButton::clicked, this, [st] { st->useLiveTemperature(); });
     QWidget *temperatureRow =
@@ -526,7 +530,7 @@ QWidget *ChronoScreen::armBlock()
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    auto *arm = new QPushButton(analyzing ? QStringLiteral("…") : recording ? QStringLiteral("■\nStop") : QStringLiteral("🎤\nArm"));
+    auto *arm = new QPushButton(analyzing ? QStringLiteral("…") : recording ? QStringLiteral("Stop") : QStringLiteral("Arm"));
     arm->setObjectName(QStringLiteral("armButton"));
     arm->setFixedSize(140, 140);
     const QColor fill = recording ? colors.error : colors.primary;
@@ -587,7 +591,7 @@ QWidget *ChronoScreen::armBlock()
         m->addWidget(text(QStringLiteral("The reading is fine, but the recording had to be stopped by hand. Send the "
                                          "details (the sound levels from this recording) so it can be fixed."),
                           "muted", 0.9));
-        auto *send = new QPushButton(QStringLiteral("➤ Send details"));
+        auto *send = new QPushButton(QStringLiteral("Send details"));
         send->setObjectName(QStringLiteral("sendDetails"));
         setButtonVariant(send, "text");
         connect(send, &QPushButton::clicked, this, [this] { _state->sendAutoStopDiagnostics(); });
@@ -615,7 +619,7 @@ QWidget *ChronoScreen::recordingBlock()
     col->setContentsMargins(0, 0, 0, 0);
     auto *full = new QToolButton;
     full->setObjectName(QStringLiteral("openFullscreen"));
-    full->setText(QStringLiteral("⤢"));
+    full->setIcon(stockIcon(QStringLiteral("open_in_new")));
     full->setToolTip(QStringLiteral("Fullscreen (landscape)"));
     connect(full, &QToolButton::clicked, this, [this] { openFullscreen(); });
     col->addWidget(new SectionHeader(QStringLiteral("Recording"), full));
@@ -626,13 +630,13 @@ QWidget *ChronoScreen::recordingBlock()
     chart->setObjectName(QStringLiteral("envelopeChart"));
     in->addWidget(chart);
     if (st->autoMode()) {
-        in->addWidget(text(QStringLiteral("👂 Auto-detected -- no sensitivity or scope needed."), "muted", 0.9));
+        in->addWidget(text(QStringLiteral("Auto-detected -- no sensitivity or scope needed."), "muted", 0.9));
     } else {
         auto *reset = new QPushButton(QStringLiteral("Reset to auto"));
         reset->setObjectName(QStringLiteral("resetToAuto"));
         setButtonVariant(reset, "text");
         connect(reset, &QPushButton::clicked, this, [st] { st->resetToAuto(); });
-        in->addWidget(row({text(QStringLiteral("🎛 Manual override.")), reset}));
+        in->addWidget(row({text(QStringLiteral("Manual override.")), reset}));
     }
     // Manual sensitivity and scope.
     auto *slider = new QSlider(Qt::Horizontal);
@@ -732,7 +736,9 @@ QWidget *ChronoScreen::resultBlock()
     if (st->sanityNote()) {
         QFrame *note = card(QStringLiteral("sanityNote"));
         auto *n = new QHBoxLayout(note);
-        n->addWidget(text(QStringLiteral("⚠")));
+        auto *warn = new QLabel;
+        warn->setPixmap(stockIcon(QStringLiteral("error")).pixmap(20, 20));
+        n->addWidget(warn);
         n->addWidget(text(*st->sanityNote()), 1);
         const ChronoColors c = ChronoColors::of(this);
         coloured(note, c.errorContainer, c.onErrorContainer);
