@@ -1,5 +1,6 @@
 #include "features/sight_tape/ui/tools_section_root.h"
 
+#include "features/chrono/ui/chrono_screen.h"
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/master_detail.h"
@@ -23,8 +24,13 @@ QWidget *makeToolsSectionRoot(ServiceRegistry &services)
     auto *sightTape = new QPushButton(QStringLiteral("Sight tape"));
     setButtonVariant(sightTape, "option");
     column->addWidget(sightTape);
+    auto *chrono = new QPushButton(QStringLiteral("Chronograph"));
+    setButtonVariant(chrono, "option");
+    column->addWidget(chrono);
     column->addStretch(1);
     ServiceRegistry *registry = &services;
+    QObject::connect(chrono, &QPushButton::clicked, master,
+                     [master, registry] { openDetail(master, new ChronoScreen(*registry)); });
     QObject::connect(sightTape, &QPushButton::clicked, master,
                      [master, registry] { openDetail(master, new SightTapeScreen(*registry)); });
     return new MasterDetail(master, [registry] { return new SightTapeScreen(*registry); });
