@@ -58,6 +58,7 @@
 #include "theme/ui/theme_applier.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
+#include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -101,6 +102,7 @@ public:
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);
+        registerScoringPhotoPages(_registry, *_services.backend);
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
