@@ -46,6 +46,7 @@
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
+#include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/network_status.h"
@@ -90,6 +91,7 @@ public:
         loadStores();
         createCelebrationService();
         initCatalogs();
+        attachNudges();
         createAuthService();
         createSyncService();
         createUpdateService();
@@ -216,6 +218,13 @@ private:
                                           _registry.get<ProfileRepository>(),   _registry.get<ProgramRepository>(),
                                           _registry.get<ShootRepository>(),     _registry.get<TuningRepository>()};
         _registry.add(std::make_unique<CelebrationService>(*_services.database, stores, Clock::system()));
+    }
+
+    // The nudge settings load here; the reminder service hands over its notification
+    // facility once it exists, so until then no launch payload is asked for.
+    void attachNudges()
+    {
+        NudgeService::instance().attach(_services.database.get(), nullptr, false);
     }
 
     void attachDrawCyclePictures()

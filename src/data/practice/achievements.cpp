@@ -79,7 +79,7 @@ StreakInfo computeStreak(const QList<QDateTime> &times, const QDateTime &now)
     QList<QDate> days;
     days.reserve(times.size());
     for (const QDateTime &time : times)
-        days.append(time.toLocalTime().date());
+        days.append(time.timeSpec() == Qt::LocalTime ? time.date() : time.toLocalTime().date());
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
     StreakInfo info;
@@ -117,22 +117,38 @@ AchievementStats AchievementStats::compute(qint64 archerId, const DrawCycleRepos
                                            const QDateTime &now)
 {
     AchievementStats stats;
-    for (const ShootRound &round : rounds.historyFor(archerId)) {
-        if (round.finishedAt)
-            stats.roundDates.append(*round.finishedAt);
+    // Light records sorted in place of whole rows.
+    struct Stamp
+    {
+        const QDateTime *at;
+        int arrows;
+    };
+    const auto byTime = [](const Stamp &a, const Stamp &b) { return *a.at < *b.at; };
+    std::vector<Stamp> stamps;
+    // The finished rounds the archer shot in (as historyFor lists them), read in place.
+    for (const ShootRound &round : rounds.rounds()) {
+        if (round.finishedAt && std::any_of(round.archers.begin(), round.archers.end(),
+                                            [&](const RoundArcher &a) { return a.profileId == archerId; }))
+            stamps.push_back({&*round.finishedAt, 0});
     }
-    std::sort(stats.roundDates.begin(), stats.roundDates.end());
+    std::stable_sort(stamps.begin(), stamps.end(), byTime);
+    stats.roundDates.reserve(qsizetype(stamps.size()));
+    for (const Stamp &stamp : stamps)
+        stats.roundDates.append(*stamp.at);
 
-    QList<PracticeSessionEntry> sessions = practice.forArcher(archerId);
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const PracticeSessionEntry &x, const PracticeSessionEntry &y) { return x.startedAt < y.startedAt; });
+    stamps.clear();
+    for (const PracticeSessionEntry &session : practice.entries()) {
+        if (session.archerId == archerId)
+            stamps.push_back({&session.startedAt, session.totalArrows});
+    }
+    std::stable_sort(stamps.begin(), stamps.end(), byTime);
     int running = 0;
-    stats.practiceDates.reserve(sessions.size());
-    stats.cumulativeArrows.reserve(sessions.size());
-    for (const PracticeSessionEntry &session : std::as_const(sessions)) {
-        stats.practiceDates.append(session.startedAt);
-        running += session.totalArrows;
-        stats.cumulativeArrows.append({session.startedAt, running});
+    stats.practiceDates.reserve(qsizetype(stamps.size()));
+    stats.cumulativeArrows.reserve(qsizetype(stamps.size()));
+    for (const Stamp &stamp : stamps) {
+        stats.practiceDates.append(*stamp.at);
+        running += stamp.arrows;
+        stats.cumulativeArrows.append({*stamp.at, running});
     }
 
     QSet<qint64> bowIds;

@@ -209,3 +209,27 @@ TEST_F(PracticeOdometer, AFailedReminderLeavesTheItemUnmarked)
     EXPECT_EQ(reminders->reminders().size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM bow_service_items WHERE alerted = 1")).toInt(), 1);
 }
+
+TEST_F(PracticeOdometer, NoActiveBowWaitsAndTwoShootersOfOneArcherLogOnce)
+{
+    ArcherProfile me = *archers->active();
+    me.activeBowId.reset();
+    archers->save(me);
+    clock.advanceMs(1000);
+    odometer->ensureStarted();
+    NewRound spec;
+    spec.shooters = {NewShooter{QStringLiteral("Me"), archer}, NewShooter{QStringLiteral("Me again"), archer}};
+    spec.format = QStringLiteral("wa18");
+    const ShootRound round = rounds->createRound(spec);
+    for (const RoundArcher &shooter : round.archers)
+        rounds->setArrow(shooter.id, 0, 0, 10, false);
+    rounds->finishRound(round.id);
+    settle();
+    EXPECT_TRUE(odometer->log().isEmpty()) << "no active bow";
+
+    me.activeBowId = bow;
+    archers->save(me);
+    settle();
+    ASSERT_EQ(odometer->log().size(), 1);
+    EXPECT_EQ(odometer->totalFor(bow), 1);
+}
