@@ -17,6 +17,7 @@ QUIVORA_PACKAGES=(
   qt6-pdf-dev poppler-utils python3 openssl fonts-liberation libxml2-utils
   ffmpeg python3-onnx
   espeak-ng lame
+  libgumbo-dev python3-icalendar
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real

@@ -25,6 +25,7 @@
 #include "data/coaching_log_repository.h"
 #include "data/course_repository.h"
 #include "data/database_lock.h"
+#include "data/event_repository.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
 #include "data/match_repository.h"
@@ -41,6 +42,7 @@
 #include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
 #include "features/profiles/sync_service_link.h"
@@ -50,6 +52,7 @@
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/network_status.h"
+#include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
 #include "settings/app_lock_settings.h"
@@ -91,6 +94,7 @@ public:
         loadStores();
         createCelebrationService();
         initCatalogs();
+        initReminders();
         attachNudges();
         createAuthService();
         createSyncService();
@@ -168,8 +172,12 @@ private:
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
+        createEventRepository();
         _registry.add(std::make_unique<TuningRepository>(db)).load();
-        _registry.add(std::make_unique<ReminderRepository>(db)).load();
+        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db));
+        ReminderService &reminderService = _registry.get<EventServices>().reminders();
+        reminders.setOnLoaded([&reminderService](const QList<MaintenanceReminder> &list) { reminderService.setMaintenance(list); });
+        reminders.load();
         _registry.add(std::make_unique<CourseRepository>(db));
         _registry.add(std::make_unique<SightMarkRepository>(db));
         _registry.add(std::make_unique<CoachingLogRepository>(db));
@@ -186,6 +194,21 @@ private:
         _registry.add(std::make_unique<ProgramRepository>(db));
     }
 
+    // The event calendar over its sources, scraper, geocoder and reminder service; the
+    // catalog's events-calendar sites join every refresh.
+    void createEventRepository()
+    {
+        auto &events = _registry.add(std::make_unique<EventServices>(std::make_unique<TrayNotifier>()));
+        _registry.add(std::make_unique<EventRepository>(
+            *_services.database, events.collaborators([] { return CatalogStore::instance().data().discoveredSources; }),
+            events.clock()));
+    }
+
+    void initReminders()
+    {
+        _registry.get<EventServices>().reminders().init(_services.database.get());
+    }
+
     // The settings stores, then the repositories, in the documented order of starting.
     void loadStores()
     {
@@ -195,6 +218,7 @@ private:
         _registry.get<ProfileRepository>().load();
         _registry.get<ShootRepository>().load();
         _registry.get<ArcherRepository>().load();
+        _registry.get<EventRepository>().load();
         _registry.get<CourseRepository>().load();
         _registry.get<SightMarkRepository>().load();
         _registry.get<CoachingLogRepository>().load();
@@ -252,8 +276,8 @@ private:
     }
 
     // The sync service, the sync trigger on the mirrored repositories (in the order of
-    // the reload step) and the reload step itself. The event store joins the list when
-    // it arrives; its table syncs anyway. Celebrations wait for the first finished sync.
+    // the reload step) and the reload step itself. Celebrations wait for the first
+    // finished sync.
     void createSyncService()
     {
         SyncService &sync = _registry.add(
@@ -266,7 +290,8 @@ private:
         _registry.add<SyncLink>(std::make_unique<SyncServiceLink>(sync));
         std::vector<Repository *> mirrored = {
             &_registry.get<ArcherRepository>(),       &_registry.get<ProfileRepository>(),
-            &_registry.get<ShootRepository>(),        &_registry.get<CourseRepository>(),
+            &_registry.get<ShootRepository>(),        &_registry.get<EventRepository>(),
+            &_registry.get<CourseRepository>(),
             &_registry.get<TuningRepository>(),       &_registry.get<ReminderRepository>(),
             &_registry.get<SightMarkRepository>(),    &_registry.get<CoachingLogRepository>(),
             &_registry.get<ChronoReadingRepository>(), &_registry.get<PhotoGroupRepository>(),
