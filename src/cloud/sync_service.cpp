@@ -669,7 +669,8 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
             state->cursorRow = rows.back().value(QStringLiteral("sync_rowid")).toLongLong();
             if (remote.isEmpty())
                 return (*step)();
-            auto upsert = client().from(state->table).upsert(remote, state->onConflict);
+            // The stored rows are not needed back: the pull brings what the backend kept.
+            auto upsert = client().from(state->table).upsert(remote, state->onConflict, false);
             whenResult<QJsonArray>(upsert, this, [state, step](std::exception_ptr error, const QJsonArray &) {
                 if (error) {
                     state->promise.setException(error);
