@@ -141,6 +141,8 @@ private:
     struct RunState;
 
     void _onAuthChanged();
+    // Indexes the run's lookups need, made once per service.
+    void ensureIndexes();
     BackendClient &client() const;
     SqlConnection &db() const;
     // Runs a local write of the engine: the repositories reload from it, but it does
@@ -184,5 +186,6 @@ private:
     QHash<QString, QSet<QString>> _columnCache;
     QMetaObject::Connection _authConnection;
     int _ownWrites = 0;
+    bool _indexesReady = false;
     std::shared_ptr<RunState> _run;
 };
