@@ -111,7 +111,7 @@ TEST(HomeChoice, EmptyDataShowsOnboardingAndAGuestArcherTheShellOnHome)
 TEST(HomeChoice, SplashShowsBrandColoursThenFades)
 {
     QuivoraAppInputs inputs;
-    inputs.splashMs = 50;
+    inputs.splashMs = 400; // long enough that a loaded machine still grabs the splash itself
     for (const bool dark : {false, true}) {
         QuivoraApp app(inputs);
         app.setPalette(themePalette(dark));
