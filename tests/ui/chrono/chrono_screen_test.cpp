@@ -16,11 +16,20 @@ namespace {
 class ChronoScreenView : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        _palette = QApplication::palette();
+        _sheet = qApp->styleSheet();
+    }
+    // The look before the test comes back: later suites expect no application style sheet.
     void TearDown() override
     {
         rig.close();
-        applyTheme(false);
+        qApp->setStyleSheet(_sheet);
+        QApplication::setPalette(_palette);
     }
+    QPalette _palette;
+    QString _sheet;
     QString statusText()
     {
         QApplication::processEvents();
