@@ -16,6 +16,7 @@ QUIVORA_PACKAGES=(
   xvfb xauth
   qt6-pdf-dev poppler-utils python3 openssl fonts-liberation libxml2-utils
   ffmpeg python3-onnx
+  espeak-ng lame
   libgumbo-dev python3-icalendar
 )
 

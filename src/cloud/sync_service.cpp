@@ -519,13 +519,30 @@ void SyncService::finishRun(bool unexpected, std::exception_ptr error)
     std::shared_ptr<RunState> run = std::move(_run);
     emit changed();
     run->promise.finish();
+    std::shared_ptr<QPromise<void>> fresh = std::move(_freshRun);
     if (_rerunQueued && currentUserId()) {
         _rerunQueued = false;
         if (_rerunAfterSignIn)
             _firstSyncDone = false;
         _rerunAfterSignIn = false;
-        syncNow();
+        QFuture<void> next = syncNow();
+        if (fresh)
+            whenDone(next, this, [fresh](std::exception_ptr) { fresh->finish(); });
+    } else if (fresh) {
+        fresh->finish();
     }
+}
+
+QFuture<void> SyncService::syncFresh()
+{
+    if (!_running || !currentUserId())
+        return syncNow();
+    _rerunQueued = true;
+    if (!_freshRun) {
+        _freshRun = std::make_shared<QPromise<void>>();
+        _freshRun->start();
+    }
+    return _freshRun->future();
 }
 
 // ---------------------------------------------------------------- watermarks and lookups

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,9 @@ public:
     // One run; the future ends with it and never fails. During a run it queues
     // exactly one re-run and returns the running one's future.
     QFuture<void> syncNow();
+    // A run that starts after this call: the current one's re-run when one is running.
+    // Never fails; ends at once when signed out or when the re-run does not start.
+    QFuture<void> syncFresh();
     // SyncTrigger: a run without waiting for it.
     void sync() override { syncNow(); }
     // Cancels the pending timer and stops following the auth state.
@@ -185,4 +189,6 @@ private:
     QMetaObject::Connection _authConnection;
     int _ownWrites = 0;
     std::shared_ptr<RunState> _run;
+    // Waiters of syncFresh for the queued re-run.
+    std::shared_ptr<QPromise<void>> _freshRun;
 };

@@ -96,6 +96,7 @@ TEST_F(ScoreEndCard, EditingKeepsTheNumberAndDropsTheHitAndNumberingRepeatsThePi
 
     answerNextDialog(QStringLiteral("10"));
     buttonNamed(cardOf(&card, "archerEnd", ann), QStringLiteral("Change the score of arrow 1"))->click();
+    settleDialogs();
     end = fresh(round.id).archers[0].ends.at(0);
     EXPECT_EQ(end.at(0).value, 10);
     EXPECT_EQ(end.at(0).arrowNo, 4);
@@ -124,6 +125,7 @@ TEST_F(ScoreEndCard, SharedRoundsSyncOncePerEntryButNotOnRemovalAndMessagesCount
     QStringList seen;
     answerNextDialog(QStringLiteral("Cancel"), &seen);
     triggerMenu(&card, QStringLiteral("Clear this end"));
+    settleDialogs();
     EXPECT_TRUE(seen.contains(QStringLiteral(
         "The 1 arrow scored in this end, for every archer, will be removed so you can score it again.")));
     EXPECT_EQ(RoundRules::endRoundMessage(1),
@@ -195,6 +197,7 @@ TEST_F(ScoreTargetCard, EndRoundFillsUnscoredTargetsAndHandsOverToTheRecap)
     QStringList seen;
     answerNextDialog(QStringLiteral("End round"), &seen);
     triggerMenu(card, QStringLiteral("End round"));
+    settleDialogs();
     EXPECT_TRUE(seen.contains(QStringLiteral(
         "3 unscored targets will count as 0 and the round will be marked finished. You can reopen it later.")));
     const ShootRound ended = fresh(round.id);
@@ -224,6 +227,7 @@ TEST_F(ScoreTargetCard, LoweringTheTargetCountWarnsAndDropsTheScoresBeyond)
         buttonNamed(dialog, QStringLiteral("confirmAction"))->click();
     });
     triggerMenu(&card, QStringLiteral("Change target count"));
+    settleDialogs();
     EXPECT_EQ(fresh(round.id).targetCount, 15);
     EXPECT_TRUE(fresh(round.id).archers[0].scores.empty());
     EXPECT_EQ(card.currentTarget(), 14);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
@@ -62,6 +63,42 @@ inline void answerNextDialog(const QString &text, QStringList *seen = nullptr)
         else if (auto *d = qobject_cast<QDialog *>(dialog))
             d->reject();
     });
+}
+
+// Dialogs open without blocking: lets the answer set up with answerNextDialog or
+// whenDialogOpens reach the dialog the last action opened, and the dialog close.
+inline void settleDialogs()
+{
+    QApplication::processEvents();
+    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    QApplication::processEvents();
+}
+
+// Opens the choice list of an option picker field with a click and clicks the row
+// whose label starts with `label`; false when there is no such row.
+inline bool chooseOption(QWidget *field, const QString &label)
+{
+    QWidget *before = QApplication::activeModalWidget();
+    const QPointF centre = QRectF(field->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, field->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, field->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+    if (!waitUntil([before] {
+            QWidget *modal = QApplication::activeModalWidget();
+            return modal && modal != before;
+        }, 3000))
+        return false;
+    for (QAbstractButton *row : QApplication::activeModalWidget()->findChildren<QAbstractButton *>(
+             QStringLiteral("optionRow")))
+        if (row->accessibleName().startsWith(label)) {
+            row->click();
+            waitUntil([before] { return QApplication::activeModalWidget() == before; }, 3000);
+            return true;
+        }
+    return false;
 }
 
 // Writes `widget` at `size` as <name>_{light,dark}.png.

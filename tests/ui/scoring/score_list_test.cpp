@@ -7,7 +7,6 @@
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
-#include <QComboBox>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -53,6 +52,7 @@ TEST_F(ScoreRoundList, ClearAllKeepsRoundsInProgressAndUndoRestoresExactlyThose)
     QStringList seen;
     answerNextDialog(QStringLiteral("confirmAction"), &seen);
     buttonNamed(&screen, QStringLiteral("Clear all"))->click();
+    settleDialogs();
     EXPECT_TRUE(seen.contains(QStringLiteral("All 1 finished rounds will be deleted. Rounds in progress are kept.")));
     ASSERT_EQ(rounds->rounds().size(), 1);
     EXPECT_EQ(rounds->rounds().first().id, running.id);
@@ -137,6 +137,7 @@ TEST_F(ScoreSheet, ARingRoundIsStoredWithItsEndsAndTheBonusOption)
         sheet->start();
     });
     screen.list()->newRound();
+    settleDialogs();
     ASSERT_EQ(rounds->rounds().size(), 1);
     const ShootRound round = rounds->rounds().first();
     EXPECT_EQ(round.targetCount, RoundFormat::byId(u"wa18").ends());
@@ -161,6 +162,7 @@ TEST_F(ScoreSheet, A3DRoundKeepsItsTargetCountAndTheBonusSwitchAsSet)
             sheet->start();
         });
         screen.list()->newRound();
+        settleDialogs();
         const QList<ShootRound> all = rounds->rounds();
         const ShootRound round = *std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
             return a.id < b.id;
@@ -250,6 +252,7 @@ TEST_F(ScoreRoundList, SwipeAsksFirstAndUndoMessagesReplaceEachOther)
     };
     answerNextDialog(QStringLiteral("Cancel"));
     drag(row(first.id), -(HistoryRow::swipeThreshold + 10));
+    settleDialogs();
     EXPECT_EQ(rounds->rounds().size(), 2);
     ASSERT_NE(row(first.id), nullptr) << "a refused swipe leaves the row";
 
@@ -258,8 +261,10 @@ TEST_F(ScoreRoundList, SwipeAsksFirstAndUndoMessagesReplaceEachOther)
 
     answerNextDialog(QStringLiteral("confirmAction"));
     drag(row(first.id), -(HistoryRow::swipeThreshold + 10));
+    settleDialogs();
     answerNextDialog(QStringLiteral("confirmAction"));
     buttonNamed(row(second.id), QStringLiteral("trash"))->click();
+    settleDialogs();
     EXPECT_TRUE(rounds->rounds().isEmpty());
     QStringList shown;
     for (QLabel *bar : screen.findChildren<QLabel *>(QStringLiteral("messageBar")))

@@ -9,6 +9,7 @@
 #include "data/shoot_repository.h"
 #include "features/weather/weather_service.h"
 #include "platform/position_source.h"
+#include "features/scoring/round_format.h"
 #include "features/scoring/ui/cards/card_frame.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
 #include "features/scoring/ui/round_list/new_round_sheet.h"
@@ -17,7 +18,6 @@
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +39,7 @@ void clickMenu(CardFrame *card, const QString &text, const QString &answer)
     for (QAction *a : card->menu()->actions())
         if (a->text() == text)
             a->trigger();
+    settleDialogs();
 }
 
 void runRoad(bool dark)
@@ -87,14 +88,13 @@ void runRoad(bool dark)
 
         whenDialogOpens([](QWidget *dialog) {
             auto *sheet = dialog->findChild<NewRoundSheet *>();
-            QComboBox *format = sheet->formatField();
-            format->setCurrentIndex(format->findData(QStringLiteral("wa18")));
-            emit format->activated(format->currentIndex());
+            ASSERT_TRUE(chooseOption(sheet->formatField(), RoundFormat::byId(u"wa18").name()));
             buttonNamed(sheet, QStringLiteral("addGuest"))->click();
             sheet->guests().first()->setText(QStringLiteral("Sam"));
             buttonNamed(sheet, QStringLiteral("startScoring"))->click();
         });
         score->list()->newRoundButton()->click();
+        settleDialogs();
         ASSERT_EQ(rounds.rounds().size(), 1);
         const ShootRound round = rounds.rounds().first();
         ASSERT_EQ(round.archers.size(), 2);

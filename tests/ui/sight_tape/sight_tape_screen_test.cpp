@@ -2,6 +2,7 @@
 #include "data/profile_repository.h"
 #include "features/sight_tape/tape_distances.h"
 #include "settings/theme_settings.h"
+#include "theme/app_theme.h"
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "features/sight_tape/ui/tape_preview.h"
 #include "frame/manual_scheduler.h"
@@ -310,4 +311,48 @@ TEST_F(SightTapeScreenTest, PreviewShowsTheTicks)
     for (int y = 0; y < shot.height(); ++y)
         inked += shot.pixelColor(6, y) != paper ? 1 : 0;
     EXPECT_GE(inked, 13);
+}
+
+TEST_F(SightTapeScreenTest, CloseMarksKeepOnlyDistancesInsideTheZero)
+{
+    open();
+    type(TapeField::zeroDistance, QStringLiteral("20"));
+    auto *close = screen->findChild<QLineEdit *>(QStringLiteral("closeMarks"));
+    ASSERT_TRUE(close);
+    struct Row
+    {
+        const char *text;
+        std::vector<double> kept;
+    };
+    const Row rows[] = {{"5, 10, 30", {5, 10}}, {"20", {}}, {"19.5", {19.5}}, {"", {}}};
+    for (const Row &row : rows) {
+        close->setText(QString::fromLatin1(row.text));
+        emit close->textEdited(close->text());
+        EXPECT_EQ(services.registry.get<ThemeSettings>().tapeStyle().shortRange, row.kept) << row.text;
+    }
+}
+
+TEST(SightTapePreview, NumbersUseFixedWidthFigures)
+{
+    for (const TapeFont font : {TapeFont::sans, TapeFont::serif, TapeFont::mono, TapeFont::condensed}) {
+        TapeStyle style;
+        style.font = font;
+        const QFontMetricsF metrics(TapePreview::labelFont(style));
+        for (char digit = '1'; digit <= '9'; ++digit)
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('0')))
+                << int(font) << digit;
+    }
+}
+
+TEST(SightTapePreview, ColoursAreTheThemeOfThePalette)
+{
+    for (const bool dark : {false, true}) {
+        const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+        QWidget host;
+        host.setPalette(theme.palette());
+        const TapePreview::Colours c = TapePreview::coloursFor(&host);
+        EXPECT_EQ(c.ink, QColor::fromRgba(theme.scheme().onSurface)) << dark;
+        EXPECT_EQ(c.paper, QColor::fromRgba(theme.scheme().surfaceContainerLowest)) << dark;
+        EXPECT_EQ(c.accent, QColor::fromRgba(theme.scheme().primary)) << dark;
+    }
 }

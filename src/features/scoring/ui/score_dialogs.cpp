@@ -1,6 +1,7 @@
 #include "features/scoring/ui/score_dialogs.h"
 
 #include "data/shoot_repository.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
 
@@ -11,29 +12,34 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel)
+QDialog *confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel,
+                       std::function<void(bool confirmed)> onAnswer)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(title);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(title, &dialog);
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     heading->setFont(font);
     layout->addWidget(heading);
-    auto *text = new QLabel(message, &dialog);
+    auto *text = new QLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(&dialog);
+    auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setFlat(true);
     QPushButton *confirm = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmAction"));
     confirm->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
+        onAnswer(result == QDialog::Accepted);
+    });
+    dialog->open();
+    return dialog;
 }
 
 QString quotedName(const ShootRound &round)
@@ -41,10 +47,10 @@ QString quotedName(const ShootRound &round)
     return QLatin1Char('"') + round.name + QLatin1Char('"');
 }
 
-bool confirmDeleteRound(QWidget *context, const ShootRound &round)
+void confirmDeleteRound(QWidget *context, const ShootRound &round, std::function<void(bool confirmed)> onAnswer)
 {
-    return confirmDelete(context, QStringLiteral("Delete round?"),
-                         quotedName(round) + QStringLiteral(" and all its scores will be removed."));
+    confirmDelete(context, QStringLiteral("Delete round?"),
+                  quotedName(round) + QStringLiteral(" and all its scores will be removed."), std::move(onAnswer));
 }
 
 void showDeletedMessage(QWidget *area, ShootRepository &rounds, const DeletedRounds &token, const QString &text)

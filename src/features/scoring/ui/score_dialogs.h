@@ -5,16 +5,22 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class ShootRepository;
 struct DeletedRounds;
 
-// A neutral yes/no question: "Cancel" (false) and a filled button with `confirmLabel`
-// (true); closing it any other way gives false.
-bool confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel);
+class QDialog;
 
-// "Delete round?" for one round; true only when confirmed.
-bool confirmDeleteRound(QWidget *context, const ShootRound &round);
+// A neutral yes/no question: "Cancel" (false) and a filled button with `confirmLabel`
+// (true); closing it any other way gives false. Opens without blocking; nothing is
+// called once `context` is gone.
+QDialog *confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel,
+                       std::function<void(bool confirmed)> onAnswer);
+
+// "Delete round?" for one round; `onAnswer` gets true only when confirmed.
+void confirmDeleteRound(QWidget *context, const ShootRound &round, std::function<void(bool confirmed)> onAnswer);
 
 // Deletes the rounds (one or several, under one stamp) and, when anything was
 // deleted, shows "Deleted " + label with "Undo" for 8 seconds in the window's

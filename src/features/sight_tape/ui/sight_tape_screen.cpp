@@ -559,9 +559,14 @@ QWidget *SightTapeScreen::rangeSection()
         s.shortRange = kept;
         setStyle(s);
     });
-    QWidget *closeField = column({new QLabel(QStringLiteral("Close marks (") + u + QLatin1Char(')')), close,
-                                  muted(QStringLiteral("Closer than your zero"))},
-                                 4);
+    close->setObjectName(QStringLiteral("closeMarks"));
+    auto *closeRow = new QWidget;
+    auto *closeLine = new QHBoxLayout(closeRow);
+    closeLine->setContentsMargins(0, 0, 0, 0);
+    closeLine->addWidget(close, 1);
+    closeLine->addWidget(new QLabel(u));
+    QWidget *closeField =
+        column({new QLabel(QStringLiteral("Close marks")), closeRow, muted(QStringLiteral("Closer than your zero"))}, 4);
     return new CollapsibleSection(
         QStringLiteral("Tape range"), QStringLiteral("Zero, farthest distance and how often to mark"),
         {unit,

@@ -1,8 +1,10 @@
 #include "features/sight_tape/ui/tape_preview.h"
 
 #include "features/sight_tape/tick_painter.h"
-#include "theme/app_theme.h"
+#include "widgets/kit/kit_colors.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,7 +13,19 @@
 
 namespace {
 
-QFont labelFont(const TapeStyle &style)
+bool digitsLineUp(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (!qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(digit)), zero))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QFont TapePreview::labelFont(const TapeStyle &style)
 {
     QFont f;
     switch (style.font) {
@@ -24,10 +38,19 @@ QFont labelFont(const TapeStyle &style)
     f.setWeight(style.font == TapeFont::condensed ? QFont::Light : QFont::Medium);
     if (style.font == TapeFont::condensed)
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    // Numbers stacked in a column must line up: keep fixed-width figures even where
+    // the family's own figures are proportional.
+    if (!digitsLineUp(f)) {
+        QStringList families = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+        if (style.font == TapeFont::serif)
+            families.prepend(QStringLiteral("Liberation Serif"));
+        families << f.families();
+        f.setFamilies(families);
+        if (!digitsLineUp(f))
+            f.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    }
     return f;
 }
-
-} // namespace
 
 TapePreview::TapePreview(TapeLayout layout, QWidget *parent) : QWidget(parent), _layout(std::move(layout))
 {
@@ -41,9 +64,8 @@ QSize TapePreview::sizeHint() const
 
 TapePreview::Colours TapePreview::coloursFor(const QWidget *widget)
 {
-    const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
-    const ColorScheme &s = (dark ? AppTheme::dark() : AppTheme::light()).scheme();
-    return {QColor(s.onSurface), QColor(s.surfaceContainerLowest), QColor(s.primary)};
+    const ColorScheme &s = themeColors(widget);
+    return {QColor::fromRgba(s.onSurface), QColor::fromRgba(s.surfaceContainerLowest), QColor::fromRgba(s.primary)};
 }
 
 void TapePreview::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "features/sight_tape/tape_layout.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 class QPainter;
@@ -30,6 +31,8 @@ public:
     // The theme's colours for the brightness of `widget`'s palette.
     static Colours coloursFor(const QWidget *widget);
     static void paint(QPainter &painter, const TapeLayout &layout, const Colours &colours);
+    // The numbers' font for `style`, with fixed-width figures.
+    static QFont labelFont(const TapeStyle &style);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

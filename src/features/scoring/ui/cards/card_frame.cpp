@@ -153,13 +153,13 @@ void CardFrame::closeCard()
 
 void CardFrame::askReopen()
 {
-    const QPointer<CardFrame> self(this);
-    if (confirmAction(this, QStringLiteral("Reopen this round?"),
-                      QStringLiteral("It goes back to In progress so you can change scores. Finish it again when you "
-                                     "are done."),
-                      QStringLiteral("Reopen")) &&
-        self)
-        _rounds.reopenRound(_roundId);
+    confirmAction(this, QStringLiteral("Reopen this round?"),
+                  QStringLiteral("It goes back to In progress so you can change scores. Finish it again when you "
+                                 "are done."),
+                  QStringLiteral("Reopen"), [this](bool confirmed) {
+                      if (confirmed)
+                          _rounds.reopenRound(_roundId);
+                  });
 }
 
 void CardFrame::askDelete(const QString &what)
@@ -167,10 +167,10 @@ void CardFrame::askDelete(const QString &what)
     const auto current = round();
     if (!current)
         return;
-    const QPointer<CardFrame> self(this);
-    if (!confirmDelete(this, QStringLiteral("Delete round?"),
-                       quotedName(*current) + QStringLiteral(" and all its ") + what + QStringLiteral(" will be removed.")) ||
-        !self)
-        return;
-    deleteRoundsWithUndo(this, _rounds, {current->id}, quotedName(*current));
+    confirmDelete(this, QStringLiteral("Delete round?"),
+                  quotedName(*current) + QStringLiteral(" and all its ") + what + QStringLiteral(" will be removed."),
+                  [this, id = current->id, label = quotedName(*current)](bool confirmed) {
+                      if (confirmed)
+                          deleteRoundsWithUndo(this, _rounds, {id}, label);
+                  });
 }

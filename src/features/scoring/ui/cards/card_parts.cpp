@@ -1,6 +1,7 @@
 #include "features/scoring/ui/cards/card_parts.h"
 
 #include "theme/app_theme.h"
+#include "widgets/adaptive_sheet.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -193,20 +196,21 @@ void tint(QAbstractButton *button, const QColor &background)
     button->setProperty("tinted", true);
 }
 
-std::optional<std::pair<int, bool>> pickValue(QWidget *context, const QString &title, const RoundFormat &format)
+QDialog *pickValue(QWidget *context, const QString &title, const RoundFormat &format,
+                   std::function<void(int value, bool x)> onPicked)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(title);
-    auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(new QLabel(title, &dialog));
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(title, dialog));
     auto *row = new QHBoxLayout;
-    std::optional<std::pair<int, bool>> chosen;
+    auto chosen = std::make_shared<std::pair<int, bool>>();
     auto add = [&](const QString &text, int value, bool x) {
-        auto *chip = new QPushButton(text, &dialog);
+        auto *chip = new QPushButton(text, dialog);
         chip->setObjectName(QStringLiteral("valueChoice"));
-        QObject::connect(chip, &QPushButton::clicked, &dialog, [&chosen, &dialog, value, x] {
-            chosen = std::make_pair(value, x);
-            dialog.accept();
+        QObject::connect(chip, &QPushButton::clicked, dialog, [chosen, dialog, value, x] {
+            *chosen = std::make_pair(value, x);
+            dialog->accept();
         });
         row->addWidget(chip);
     };
@@ -216,10 +220,14 @@ std::optional<std::pair<int, bool>> pickValue(QWidget *context, const QString &t
         add(QString::number(value), value, false);
     add(QStringLiteral("M"), 0, false);
     column->addLayout(row);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setFlat(true);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addWidget(cancel, 0, Qt::AlignRight);
-    dialog.exec();
-    return chosen;
+    whenDialogFinishes(dialog, context, [chosen, onPicked = std::move(onPicked)](int result) {
+        if (result == QDialog::Accepted)
+            onPicked(chosen->first, chosen->second);
+    });
+    dialog->open();
+    return dialog;
 }

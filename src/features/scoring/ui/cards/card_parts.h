@@ -13,6 +13,7 @@
 #include <utility>
 
 class QAbstractButton;
+class QDialog;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -45,5 +46,7 @@ QColor primaryColor(const QPalette &palette);
 void tint(QAbstractButton *button, const QColor &background);
 
 // The value chooser of an arrow: "X" (when the face has one), the ring values and
-// "M"; (value, x) or nothing for "Cancel".
-std::optional<std::pair<int, bool>> pickValue(QWidget *context, const QString &title, const RoundFormat &format);
+// "M". Opens without blocking; `onPicked` gets (value, x), and nothing happens for
+// "Cancel" or once `context` is gone.
+QDialog *pickValue(QWidget *context, const QString &title, const RoundFormat &format,
+                   std::function<void(int value, bool x)> onPicked);

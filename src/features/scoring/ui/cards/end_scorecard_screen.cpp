@@ -298,10 +298,8 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
 
 void EndScorecardScreen::editArrow(qint64 archerId, int arrowIndex, const RoundFormat &format)
 {
-    const std::optional<std::pair<int, bool>> choice =
-        pickValue(this, QStringLiteral("Arrow %1: what did it score?").arg(arrowIndex + 1), format);
-    if (choice)
-        edit(archerId, arrowIndex, choice->first, choice->second);
+    pickValue(this, QStringLiteral("Arrow %1: what did it score?").arg(arrowIndex + 1), format,
+              [this, archerId, arrowIndex](int value, bool x) { edit(archerId, arrowIndex, value, x); });
 }
 
 void EndScorecardScreen::clearEnd()
@@ -314,14 +312,16 @@ void EndScorecardScreen::clearEnd()
         count += arrowsInEnd(archer, _currentEnd);
     if (count == 0)
         return;
-    const QPointer<EndScorecardScreen> self(this);
-    if (!confirmDelete(this, QStringLiteral("Clear end %1?").arg(_currentEnd + 1), clearEndMessage(count),
-                       QStringLiteral("Clear end")) ||
-        !self)
-        return;
     const int end = _currentEnd;
-    for (const RoundArcher &archer : current->archers)
-        _rounds.clearEnd(archer.id, end);
+    confirmDelete(this, QStringLiteral("Clear end %1?").arg(end + 1), clearEndMessage(count),
+                  [this, end](bool confirmed) {
+                      const auto now = confirmed ? round() : std::nullopt;
+                      if (!now)
+                          return;
+                      for (const RoundArcher &archer : now->archers)
+                          _rounds.clearEnd(archer.id, end);
+                  },
+                  QStringLiteral("Clear end"));
 }
 
 void EndScorecardScreen::endRound()
@@ -329,12 +329,14 @@ void EndScorecardScreen::endRound()
     const auto current = round();
     if (!current)
         return;
-    const QPointer<EndScorecardScreen> self(this);
-    if (!confirmAction(this, QStringLiteral("End round now?"),
-                       endRoundMessage(arrowsStillToShoot(*current, formatOf(*current))), QStringLiteral("End round")) ||
-        !self)
-        return;
-    _rounds.finishRound(current->id);
-    if (self)
-        replaceWithRecap();
+    confirmAction(this, QStringLiteral("End round now?"),
+                  endRoundMessage(arrowsStillToShoot(*current, formatOf(*current))), QStringLiteral("End round"),
+                  [this, roundId = current->id](bool confirmed) {
+                      if (!confirmed)
+                          return;
+                      const QPointer<EndScorecardScreen> self(this);
+                      _rounds.finishRound(roundId);
+                      if (self)
+                          replaceWithRecap();
+                  });
 }

@@ -335,30 +335,30 @@ void ScorecardScreen::rename()
     const auto current = round();
     if (!current)
         return;
-    QDialog dialog(window());
-    dialog.setWindowTitle(QStringLiteral("Rename round"));
-    auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(new QLabel(QStringLiteral("Rename round"), &dialog));
-    auto *field = new QLineEdit(current->name, &dialog);
+    auto *dialog = new QDialog(window());
+    dialog->setWindowTitle(QStringLiteral("Rename round"));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("Rename round"), dialog));
+    auto *field = new QLineEdit(current->name, dialog);
     field->setObjectName(QStringLiteral("renameField"));
     column->addWidget(field);
     auto *row = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    auto *save = new QPushButton(QStringLiteral("Save"), &dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *save = new QPushButton(QStringLiteral("Save"), dialog);
     save->setObjectName(QStringLiteral("confirmAction"));
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addStretch();
     row->addWidget(cancel);
     row->addWidget(save);
     column->addLayout(row);
     field->setFocus();
-    const QPointer<ScorecardScreen> self(this);
-    if (dialog.exec() != QDialog::Accepted || !self)
-        return;
-    const QString name = field->text().trimmed();
-    if (!name.isEmpty())
-        _rounds.updateRound(roundId(), RoundChanges{.name = name});
+    whenDialogFinishes(dialog, this, [this, field](int result) {
+        const QString name = field->text().trimmed();
+        if (result == QDialog::Accepted && !name.isEmpty())
+            _rounds.updateRound(roundId(), RoundChanges{.name = name});
+    });
+    dialog->open();
 }
 
 void ScorecardScreen::changeTargetCount(int count)
@@ -374,20 +374,20 @@ void ScorecardScreen::askTargetCount()
     const auto current = round();
     if (!current)
         return;
-    QDialog dialog(window());
-    dialog.setObjectName(QStringLiteral("targetCountDialog"));
-    dialog.setWindowTitle(QStringLiteral("Target count"));
-    auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(new QLabel(QStringLiteral("Target count"), &dialog));
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("targetCountDialog"));
+    dialog->setWindowTitle(QStringLiteral("Target count"));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("Target count"), dialog));
     auto *row = new QHBoxLayout;
-    auto *slider = new QSlider(Qt::Horizontal, &dialog);
+    auto *slider = new QSlider(Qt::Horizontal, dialog);
     slider->setRange(5, 40);
     slider->setValue(current->targetCount);
-    auto *value = new QLabel(QString::number(current->targetCount), &dialog);
+    auto *value = new QLabel(QString::number(current->targetCount), dialog);
     row->addWidget(slider, 1);
     row->addWidget(value);
     column->addLayout(row);
-    auto *warning = new QLabel(&dialog);
+    auto *warning = new QLabel(dialog);
     warning->setObjectName(QStringLiteral("targetWarning"));
     warning->setWordWrap(true);
     QPalette pal = warning->palette();
@@ -395,32 +395,33 @@ void ScorecardScreen::askTargetCount()
     warning->setPalette(pal);
     column->addWidget(warning);
     auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    auto *save = new QPushButton(QStringLiteral("Save"), &dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *save = new QPushButton(QStringLiteral("Save"), dialog);
     save->setObjectName(QStringLiteral("confirmAction"));
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    int working = current->targetCount;
+    // The slider's value is the working count; the warning counts against the round
+    // as it was when the dialog opened.
     const ShootRound snapshot = *current;
-    auto refresh = [&] {
+    auto refresh = [slider, value, warning, save, snapshot] {
+        const int working = slider->value();
         value->setText(QString::number(working));
         const int lost = scoresLost(snapshot, working);
         warning->setVisible(lost > 0);
         warning->setText(lost > 0 ? targetCountWarning(working, lost) : QString());
         save->setText(lost > 0 ? QStringLiteral("Save and delete %1").arg(lost) : QStringLiteral("Save"));
     };
-    connect(slider, &QSlider::valueChanged, &dialog, [&](int v) {
-        working = v;
-        refresh();
-    });
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(slider, &QSlider::valueChanged, dialog, refresh);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     refresh();
-    const QPointer<ScorecardScreen> self(this);
-    if (dialog.exec() == QDialog::Accepted && self)
-        changeTargetCount(working);
+    whenDialogFinishes(dialog, this, [this, slider](int result) {
+        if (result == QDialog::Accepted)
+            changeTargetCount(slider->value());
+    });
+    dialog->open();
 }
 
 void ScorecardScreen::switchBonus()
@@ -439,12 +440,14 @@ void ScorecardScreen::endRound()
     const auto current = round();
     if (!current)
         return;
-    const QPointer<ScorecardScreen> self(this);
-    if (!confirmDelete(this, QStringLiteral("End round now?"), endThreeDMessage(unscoredTargets(*current)),
-                       QStringLiteral("End round")) ||
-        !self)
-        return;
-    _rounds.endRound(current->id);
-    if (self)
-        replaceWithRecap();
+    confirmDelete(this, QStringLiteral("End round now?"), endThreeDMessage(unscoredTargets(*current)),
+                  [this, id = current->id](bool confirmed) {
+                      if (!confirmed)
+                          return;
+                      const QPointer<ScorecardScreen> self(this);
+                      _rounds.endRound(id);
+                      if (self)
+                          replaceWithRecap();
+                  },
+                  QStringLiteral("End round"));
 }

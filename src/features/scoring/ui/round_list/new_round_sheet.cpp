@@ -11,10 +11,10 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/form_controls.h"
+#include "widgets/option_picker.h"
 
 #include <QCheckBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -83,14 +84,20 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     _courseRow = new QWidget(inner);
     auto *courseLine = new QVBoxLayout(_courseRow);
     courseLine->setContentsMargins(0, 0, 0, 0);
-    courseLine->addWidget(new QLabel(QStringLiteral("Course"), _courseRow));
-    _coursePicker = new QComboBox(_courseRow);
+    OptionPickerFieldBase::Options courseOptions;
+    courseOptions.label = QStringLiteral("Course");
+    courseOptions.placeholder = QStringLiteral("No saved course");
+    CoursePicker::Items courseItems;
+    courseItems.labelOf = [this](const std::optional<qint64> &id) {
+        const std::optional<Course> course = id ? _courses.byId(*id) : std::nullopt;
+        return course ? course->name : QStringLiteral("No saved course");
+    };
+    courseItems.onChanged = [this](const std::optional<std::optional<qint64>> &id) {
+        applyCourse(id && *id ? _courses.byId(**id) : std::nullopt);
+    };
+    _coursePicker = new CoursePicker(courseOptions, courseItems, _courseRow);
     _coursePicker->setObjectName(QStringLiteral("coursePicker"));
     courseLine->addWidget(_coursePicker);
-    connect(_coursePicker, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = _coursePicker->itemData(index);
-        applyCourse(id.isValid() ? _courses.byId(id.toLongLong()) : std::nullopt);
-    });
     column->addWidget(_courseRow);
 
     column->addWidget(new QLabel(QStringLiteral("Round name"), inner));
@@ -98,13 +105,18 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     _name->setObjectName(QStringLiteral("roundName"));
     column->addWidget(_name);
 
-    column->addWidget(new QLabel(QStringLiteral("Format"), inner));
-    _formatPicker = new QComboBox(inner);
-    _formatPicker->setObjectName(QStringLiteral("formatPicker"));
+    OptionPickerFieldBase::Options formatOptions;
+    formatOptions.label = QStringLiteral("Format");
+    FormatPicker::Items formatItems;
     for (const RoundFormat &format : RoundFormat::all())
-        _formatPicker->addItem(formatChoiceText(format), format.id());
-    connect(_formatPicker, &QComboBox::activated, this,
-            [this](int index) { chooseFormat(_formatPicker->itemData(index).toString()); });
+        formatItems.options.push_back(format.id());
+    formatItems.labelOf = [](const QString &id) { return formatChoiceText(RoundFormat::byId(id)); };
+    formatItems.onChanged = [this](const std::optional<QString> &id) {
+        if (id)
+            chooseFormat(*id);
+    };
+    _formatPicker = new FormatPicker(formatOptions, formatItems, inner);
+    _formatPicker->setObjectName(QStringLiteral("formatPicker"));
     column->addWidget(_formatPicker);
 
     auto *units = new QHBoxLayout;
@@ -441,16 +453,15 @@ void NewRoundSheet::refresh()
     const ScoringSystem &system = ScoringSystem::byId(_system);
 
     _courseRow->setVisible(!_courses.courses().isEmpty());
-    _coursePicker->clear();
-    _coursePicker->addItem(QStringLiteral("No saved course"));
-    int current = 0;
+    std::vector<std::optional<qint64>> courseChoices{std::nullopt};
+    bool known = false;
     for (const Course &course : _courses.courses()) {
-        _coursePicker->addItem(course.name, course.id.value_or(-1));
-        if (_courseId && course.id == _courseId)
-            current = _coursePicker->count() - 1;
+        courseChoices.push_back(course.id);
+        known = known || (_courseId && course.id == _courseId);
     }
-    _coursePicker->setCurrentIndex(current);
-    _formatPicker->setCurrentIndex(_formatPicker->findData(_format));
+    _coursePicker->setOptions(std::move(courseChoices));
+    _coursePicker->setValue(std::optional<qint64>(known ? _courseId : std::nullopt));
+    _formatPicker->setValue(_format);
     _yards->setChecked(_unit == DistanceUnit::yards);
     _metres->setChecked(_unit == DistanceUnit::meters);
     const QString distance = RoundRules::formatDistanceLabel(format, _unit);
@@ -491,17 +502,21 @@ void NewRoundSheet::refresh()
     _refreshing = false;
 }
 
-std::optional<NewRoundResult> showNewRoundSheet(QWidget *context, ServiceRegistry &registry,
-                                                const std::optional<Course> &course)
+AdaptiveSheet *openNewRoundSheet(QWidget *context, ServiceRegistry &registry, const std::optional<Course> &course,
+                                 std::function<void(const NewRoundResult &)> onStart)
 {
-    std::optional<NewRoundResult> answer;
-    const auto closed = showAdaptiveSheet(
-        [&](AdaptiveSheet &sheet) {
-            return new NewRoundSheet(registry, course, [&answer, &sheet](const NewRoundResult &result) {
-                answer = result;
+    auto answer = std::make_shared<std::optional<NewRoundResult>>();
+    return openAdaptiveSheet(
+        [&registry, &course, answer](AdaptiveSheet &sheet) {
+            return new NewRoundSheet(registry, course, [answer, &sheet](const NewRoundResult &result) {
+                *answer = result;
                 sheet.closeWith(true);
             }, &sheet);
         },
-        context, AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = true, .showDragHandle = true});
-    return closed ? answer : std::nullopt;
+        context,
+        [answer, onStart = std::move(onStart)](const std::optional<QVariant> &closed) {
+            if (closed && *answer)
+                onStart(**answer);
+        },
+        AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = true, .showDragHandle = true});
 }

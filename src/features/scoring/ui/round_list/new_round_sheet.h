@@ -3,6 +3,7 @@
 #include "data/models/course.h"
 #include "data/models/distance_unit.h"
 #include "data/shoot_repository.h"
+#include "widgets/option_picker.h"
 
 #include <QList>
 #include <QSet>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,8 +58,11 @@ public:
     void start();
 
     QLineEdit *nameField() const { return _name; }
-    QComboBox *courseField() const { return _coursePicker; }
-    QComboBox *formatField() const { return _formatPicker; }
+    // The saved courses (none first: "No saved course") and the built-in formats.
+    using CoursePicker = OptionPickerField<std::optional<qint64>>;
+    using FormatPicker = OptionPickerField<QString>;
+    CoursePicker *courseField() const { return _coursePicker; }
+    FormatPicker *formatField() const { return _formatPicker; }
     QPushButton *startButton() const { return _start; }
     QString systemId() const { return _system; }
     int targetCount() const { return _targetCount; }
@@ -91,10 +94,10 @@ private:
     bool _startTried = false;
     bool _refreshing = false;
 
-    QComboBox *_coursePicker = nullptr;
+    CoursePicker *_coursePicker = nullptr;
     QWidget *_courseRow = nullptr;
     QLineEdit *_name;
-    QComboBox *_formatPicker;
+    FormatPicker *_formatPicker;
     QPushButton *_yards;
     QPushButton *_metres;
     QLabel *_distance;
@@ -116,7 +119,10 @@ private:
     QPushButton *_start;
 };
 
-// Shows the sheet as an adaptive sheet (drag handle, scroll control) and answers
-// the user's choice, or nothing when it was dismissed.
-std::optional<NewRoundResult> showNewRoundSheet(QWidget *context, ServiceRegistry &registry,
-                                                const std::optional<Course> &course);
+class AdaptiveSheet;
+
+// Opens the sheet as an adaptive sheet (drag handle, scroll control) without
+// blocking; `onStart` gets the user's choice, and nothing is called when it is
+// dismissed or `context` goes.
+AdaptiveSheet *openNewRoundSheet(QWidget *context, ServiceRegistry &registry, const std::optional<Course> &course,
+                                 std::function<void(const NewRoundResult &)> onStart);

@@ -299,12 +299,15 @@ void ScoreList::rebuild()
     _newRound->raise();
 }
 
-void ScoreList::deleteRound(const ShootRound &round)
+void ScoreList::deleteRound(const ShootRound &round, std::function<void()> onRefused)
 {
-    const QPointer<ScoreList> self(this);
-    if (!confirmDeleteRound(this, round) || !self)
-        return;
-    deleteRoundsWithUndo(this, _rounds, {round.id}, quotedName(round));
+    confirmDeleteRound(this, round, [this, id = round.id, label = quotedName(round),
+                                     onRefused = std::move(onRefused)](bool confirmed) {
+        if (confirmed)
+            deleteRoundsWithUndo(this, _rounds, {id}, label);
+        else if (onRefused)
+            onRefused();
+    });
 }
 
 void ScoreList::swipeDelete(qint64 roundId)
@@ -312,59 +315,61 @@ void ScoreList::swipeDelete(qint64 roundId)
     const auto round = _rounds.byId(roundId);
     if (!round || _selecting)
         return;
-    deleteRound(*round);
-    if (QPointer<ScoreList>(this))
-        rebuild(); // a refused swipe puts the row back
+    deleteRound(*round, [this] { rebuild(); }); // a refused swipe puts the row back
 }
 
 void ScoreList::batchDeleteRounds()
 {
     const int n = int(_selected.size());
-    const QPointer<ScoreList> self(this);
-    if (!confirmDelete(this, QStringLiteral("Delete %1?").arg(plural(n)),
-                       QStringLiteral("They are removed from your history. You can undo it right after.")) ||
-        !self)
-        return;
-    const QList<qint64> ids = _selected;
-    _selected.clear();
-    _selecting = false;
-    rebuild();
-    deleteRoundsWithUndo(this, _rounds, ids, plural(n));
+    confirmDelete(this, QStringLiteral("Delete %1?").arg(plural(n)),
+                  QStringLiteral("They are removed from your history. You can undo it right after."),
+                  [this, n, ids = _selected](bool confirmed) {
+                      if (!confirmed)
+                          return;
+                      _selected.clear();
+                      _selecting = false;
+                      rebuild();
+                      deleteRoundsWithUndo(this, _rounds, ids, plural(n));
+                  });
 }
 
 void ScoreList::confirmDeleteAll(int finished)
 {
-    const QPointer<ScoreList> self(this);
-    if (!confirmDelete(this, QStringLiteral("Clear score history?"),
-                       QStringLiteral("All %1 finished rounds will be deleted. Rounds in progress are kept.").arg(finished),
-                       QStringLiteral("Delete all")) ||
-        !self)
-        return;
-    const QPointer<QWidget> area(messageArea(this));
-    const std::optional<DeletedRounds> token = _rounds.deleteAllFinished();
-    if (token && area)
-        showDeletedMessage(area, _rounds, *token, QStringLiteral("Deleted ") + plural(int(token->roundIds.size())));
+    confirmDelete(this, QStringLiteral("Clear score history?"),
+                  QStringLiteral("All %1 finished rounds will be deleted. Rounds in progress are kept.").arg(finished),
+                  [this](bool confirmed) {
+                      if (!confirmed)
+                          return;
+                      const QPointer<QWidget> area(messageArea(this));
+                      const std::optional<DeletedRounds> token = _rounds.deleteAllFinished();
+                      if (token && area)
+                          showDeletedMessage(area, _rounds, *token,
+                                             QStringLiteral("Deleted ") + plural(int(token->roundIds.size())));
+                  },
+                  QStringLiteral("Delete all"));
 }
 
 void ScoreList::newRound(const std::optional<Course> &course)
 {
-    const QPointer<ScoreList> self(this);
-    const std::optional<NewRoundResult> result = showNewRoundSheet(this, _registry, course);
-    if (!result || !self)
-        return;
-    const RoundFormat &format = RoundFormat::byId(result->formatId);
+    openNewRoundSheet(this, _registry, course, [this](const NewRoundResult &result) { startRound(result); });
+}
+
+void ScoreList::startRound(const NewRoundResult &result)
+{
+    const RoundFormat &format = RoundFormat::byId(result.formatId);
     QString place;
-    if (const auto chosen = _courses.byId(result->courseId))
+    if (const auto chosen = _courses.byId(result.courseId))
         place = chosen->location;
     NewRound round;
-    round.shooters = result->archers;
-    round.courseId = result->courseId;
-    round.format = result->formatId;
+    round.shooters = result.archers;
+    round.courseId = result.courseId;
+    round.format = result.formatId;
     round.location = place;
-    round.name = result->name;
-    round.options = QJsonObject{{QStringLiteral("bonus"), result->bonus}};
-    round.scoringSystem = result->systemId;
-    round.targetCount = format.isEnds() ? format.ends() : result->targetCount;
+    round.name = result.name;
+    round.options = QJsonObject{{QStringLiteral("bonus"), result.bonus}};
+    round.scoringSystem = result.systemId;
+    round.targetCount = format.isEnds() ? format.ends() : result.targetCount;
+    const QPointer<ScoreList> self(this);
     const ShootRound created = _rounds.createRound(round);
     if (!self)
         return;

@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class MasterDetail;
 class QPushButton;
 class QVBoxLayout;
 class ServiceRegistry;
+struct NewRoundResult;
 class ShootRepository;
 class CourseRepository;
 struct ShootRound;
@@ -33,7 +35,8 @@ public:
     void setSelecting(bool on);
 
     void newRound(const std::optional<Course> &course = std::nullopt);
-    void deleteRound(const ShootRound &round);
+    // Asks first; `onRefused` runs when the user says no.
+    void deleteRound(const ShootRound &round, std::function<void()> onRefused = {});
     void batchDeleteRounds();
     void confirmDeleteAll(int finished);
     // After a swipe on a finished row: confirm, then delete with undo.
@@ -46,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void startRound(const NewRoundResult &result);
     void captureWeather(qint64 roundId, const QString &place);
     QList<QWidget *> items();
 
