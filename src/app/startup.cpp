@@ -42,6 +42,7 @@
 #include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "features/events/event_nudge_events.h"
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
@@ -199,9 +200,10 @@ private:
     void createEventRepository()
     {
         auto &events = _registry.add(std::make_unique<EventServices>(std::make_unique<TrayNotifier>()));
-        _registry.add(std::make_unique<EventRepository>(
+        auto &repository = _registry.add(std::make_unique<EventRepository>(
             *_services.database, events.collaborators([] { return CatalogStore::instance().data().discoveredSources; }),
             events.clock()));
+        _registry.add<NudgeEvents>(std::make_unique<EventNudgeEvents>(repository));
     }
 
     void initReminders()

@@ -106,16 +106,23 @@ void EventRepository::applyOutcomes(const QList<EventFeed::Outcome> &outcomes, c
         transact([&] {
             // An event the archer marked stays until it has ended, even when its page
             // no longer lists it: its mark and reminders still need it.
-            const SqlRows stored = _raw().rawQuery(QStringLiteral("SELECT * FROM events WHERE source = ?"), {outcome.sourceId});
-            for (const SqlRow &row : stored) {
-                bool keep = false;
-                try {
-                    const ArcheryEvent event = ArcheryEvent::fromRow(row);
-                    keep = _marks.contains(event.key()) && event.lastDay() >= day;
-                } catch (const std::exception &) {
+            QVariantList keep;
+            if (!_marks.isEmpty()) {
+                for (const SqlRow &row : _raw().rawQuery(QStringLiteral("SELECT * FROM events WHERE source = ?"), {outcome.sourceId})) {
+                    try {
+                        const ArcheryEvent event = ArcheryEvent::fromRow(row);
+                        if (_marks.contains(event.key()) && event.lastDay() >= day)
+                            keep.append(*event.id);
+                    } catch (const std::exception &) {
+                    }
                 }
-                if (!keep)
-                    _raw().remove(QStringLiteral("events"), QStringLiteral("id = ?"), {row.value(QStringLiteral("id"))});
+            }
+            if (keep.isEmpty()) {
+                _raw().remove(QStringLiteral("events"), QStringLiteral("source = ?"), {outcome.sourceId});
+            } else {
+                QStringList placeholders(keep.size(), QStringLiteral("?"));
+                _raw().remove(QStringLiteral("events"), QStringLiteral("source = ? AND id NOT IN (%1)").arg(placeholders.join(QLatin1Char(','))),
+                              QVariantList{outcome.sourceId} + keep);
             }
             for (ArcheryEvent event : outcome.events) {
                 event.id.reset();

@@ -8,6 +8,8 @@
 #include "events/events_test_support.h"
 #include "features/events/event_services.h"
 #include "frame/manual_scheduler.h"
+#include "notifications/nudge_events.h"
+#include "notifications/nudge_service.h"
 #include "platform/notifier.h"
 
 #include <QProcess>
@@ -25,6 +27,7 @@ TEST(EventsStartup, StoreLoadedRemindersAndSyncJoined)
     today.title = QStringLiteral("Club Shoot");
     today.series = QStringLiteral("Series");
     today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    today.endDate = today.startDate.addDays(1);
     {
         std::unique_ptr<AppDatabase> seed = AppDatabase::open();
         seed->db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("Robin")}, {QStringLiteral("created_at"), 0}});
@@ -47,6 +50,16 @@ TEST(EventsStartup, StoreLoadedRemindersAndSyncJoined)
         ASSERT_NE(ReminderService::instance(), nullptr);
         EXPECT_TRUE(ReminderService::instance()->initialised());
         EXPECT_EQ(notifier.registered.appUserModelId, QStringLiteral("Orvendal.Quivora"));
+        // The nudges see the store's events and marks, and get the taps.
+        EXPECT_TRUE(NudgeService::instance().ready());
+        const NudgeEvents &nudgeEvents = services.registry.get<NudgeEvents>();
+        const QList<UpcomingEvent> upcoming = nudgeEvents.upcoming(30, QDateTime::currentDateTime());
+        ASSERT_EQ(upcoming.size(), 1);
+        EXPECT_EQ(upcoming.first().key, today.key());
+        EXPECT_TRUE(nudgeEvents.isMarked(today.key()));
+        notifier.registered.onTap(QStringLiteral("nudge:practice"));
+        EXPECT_EQ(NudgeService::instance().tapped(), QStringLiteral("nudge:practice"));
+        NudgeService::instance().clearTapped();
 
         // The first check comes with the first hand-over after start-up, and shows a reminder once a day.
         EXPECT_TRUE(notifier.shown.isEmpty());

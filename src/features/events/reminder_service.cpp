@@ -60,11 +60,15 @@ void ReminderService::init(AppDatabase *database)
     registration.appName = QStringLiteral("Quivora");
     registration.appUserModelId = QStringLiteral("Orvendal.Quivora");
     registration.activatorGuid = QStringLiteral("6F1C2A8E-4B7D-4E93-9A52-3D8C0B7E5F14");
+    registration.onTap = [](const QString &payload) {
+        NudgeService::instance().handleTap(payload.isEmpty() ? std::nullopt : std::optional<QString>(payload));
+    };
     try {
         _initialised = _notifier.setUp(registration);
     } catch (const std::exception &) {
         _initialised = false;
     }
+    NudgeService::instance().attach(database, &_launchSource, _initialised);
 }
 
 void ReminderService::sync(const QList<ArcheryEvent> &events, const QMap<QString, EventMark> &marks)

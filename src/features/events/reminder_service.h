@@ -2,6 +2,7 @@
 
 #include "data/event_repository.h"
 #include "data/models/maintenance_reminder.h"
+#include "notifications/nudge_service.h"
 #include "support/timer_scheduler.h"
 
 #include <QList>
@@ -28,7 +29,8 @@ public:
     static ReminderService *instance();
     static void setInstance(ReminderService *service);
 
-    // Keeps the database, reads "notifications_enabled" and sets up notifications.
+    // Keeps the database, reads "notifications_enabled", sets up notifications (a tap
+    // goes to the nudges) and attaches the nudge service.
     void init(AppDatabase *database);
     void sync(const QList<ArcheryEvent> &events, const QMap<QString, EventMark> &marks) override;
     void setMaintenance(const QList<MaintenanceReminder> &reminders);
@@ -48,6 +50,15 @@ private:
     bool alreadyShown(const QString &settingKey);
     void showOnce(const QString &settingKey, quint64 id, const QString &title, const QString &body, const char *channel);
 
+    // Desktop notifications never start the program.
+    class DesktopLaunchSource final : public NotificationLaunchSource
+    {
+    public:
+        bool launchedByNotification() override { return false; }
+        std::optional<QString> launchPayload() override { return std::nullopt; }
+    };
+
+    DesktopLaunchSource _launchSource;
     Notifier &_notifier;
     const Clock &_clock;
     TimerScheduler &_scheduler;
