@@ -1,5 +1,7 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "widgets/icons/help_icons.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -509,6 +511,7 @@ const QHash<QString, Drawing> &drawings()
             disc(p, {12, 17.3}, 1.3);
             p.restore();
         };
+        addHelpIcons(t);
         return t;
     }();
     return table;

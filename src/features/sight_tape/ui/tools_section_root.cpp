@@ -1,6 +1,7 @@
 #include "features/sight_tape/ui/tools_section_root.h"
 
 #include "features/sight_tape/ui/sight_tape_screen.h"
+#include "help/ui/screens/glossary_screen.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -23,9 +24,13 @@ QWidget *makeToolsSectionRoot(ServiceRegistry &services)
     auto *sightTape = new QPushButton(QStringLiteral("Sight tape"));
     setButtonVariant(sightTape, "option");
     column->addWidget(sightTape);
+    auto *terms = new QPushButton(QStringLiteral("Archery terms & concepts"));
+    setButtonVariant(terms, "option");
+    column->addWidget(terms);
     column->addStretch(1);
     ServiceRegistry *registry = &services;
     QObject::connect(sightTape, &QPushButton::clicked, master,
                      [master, registry] { openDetail(master, new SightTapeScreen(*registry)); });
+    QObject::connect(terms, &QPushButton::clicked, master, [master] { openDetail(master, new GlossaryScreen(1)); });
     return new MasterDetail(master, [registry] { return new SightTapeScreen(*registry); });
 }
