@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <unordered_set>
+
 const QList<Term> &glossary()
 {
     return HelpLibrary::current().glossary();
@@ -141,17 +143,34 @@ const Term *termFor(const QString &key)
     return nullptr;
 }
 
+namespace {
+
+// Three UTF-16 units packed into one number.
+quint64 trigram(const QChar *at)
+{
+    return quint64(at[0].unicode()) << 32 | quint64(at[1].unicode()) << 16 | quint64(at[2].unicode());
+}
+
+} // namespace
+
 QList<const Term *> termsIn(const QString &text)
 {
     QList<const Term *> found;
-    if (text.isEmpty())
+    if (text.size() < 3)
         return found;
     const QString lower = text.toLower();
+    // Only a candidate whose first three characters occur in the text can occur in it.
+    std::unordered_set<quint64> starts;
+    starts.reserve(std::size_t(lower.size()));
+    for (qsizetype i = 0; i + 3 <= lower.size(); ++i)
+        starts.insert(trigram(lower.constData() + i));
+    const auto occurs = [&](const QString &candidate) {
+        return candidate.size() >= 3 && starts.count(trigram(candidate.constData())) && lower.contains(candidate);
+    };
     const HelpLibrary &library = HelpLibrary::current();
     const auto &candidates = library.scanCandidates();
     for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const auto &[key, title] = candidates[i];
-        if ((key.size() >= 3 && lower.contains(key)) || (title.size() >= 3 && lower.contains(title)))
+        if (occurs(candidates[i].first) || occurs(candidates[i].second))
             found.append(&library.glossary()[i]);
     }
     return found;

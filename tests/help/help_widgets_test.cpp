@@ -539,3 +539,37 @@ TEST_F(HelpWidgets, EveryControlScreenshot)
         shoot(host.get(), "controls", dark);
     }
 }
+
+TEST(HelpRealTerms, TermsTabOverTheProgramsContent)
+{
+    const auto library = HelpLibrary::load(HelpLibrary::builtInDir());
+    for (const QString &file : HelpLibrary::termFiles()) {
+        if (!library->hasFile(file))
+            GTEST_SKIP() << file.toStdString() << " is not written yet";
+    }
+    HelpLibrary::install(library);
+    {
+        auto *screen = new GlossaryScreen(1, QStringLiteral("Sight tape"));
+        auto host = kitHost(false, screen, QSize(420, 720));
+        const QStringList keys = screen->termsModel()->keys();
+        EXPECT_EQ(keys.size(), 47);
+        for (int i = 1; i < keys.size(); ++i)
+            EXPECT_LE(termFor(keys[i - 1])->title, termFor(keys[i])->title);
+        screen->setThisTool(false);
+        EXPECT_EQ(screen->termsModel()->rowCount(), 565);
+        screen->setCategory(QStringLiteral("Tool settings"));
+        EXPECT_EQ(screen->termsModel()->rowCount(), 53);
+        screen->setCategory(QStringLiteral("Arrows"));
+        EXPECT_EQ(screen->termsModel()->rowCount(), 50);
+        screen->setCategory(std::nullopt);
+        screen->searchField()->setText("  PEEP  ");
+        for (const QString &key : screen->termsModel()->keys()) {
+            const Term *t = termFor(key);
+            EXPECT_TRUE(t->title.toLower().contains("peep") || t->body.toLower().contains("peep")) << key.toStdString();
+        }
+        EXPECT_GT(screen->termsModel()->rowCount(), 5);
+        screen->searchField()->setText("qqqq no such word");
+        EXPECT_EQ(screen->termsModel()->rowCount(), 0);
+    }
+    HelpLibrary::install(nullptr);
+}
