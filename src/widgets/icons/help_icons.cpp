@@ -1,45 +1,14 @@
 #include "widgets/icons/help_icons.h"
 
+#include "widgets/icons/icon_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
+using namespace stockpaint;
+
 namespace {
-
-void fillOrStroke(QPainter &p, const QPainterPath &path, bool filled)
-{
-    p.save();
-    if (filled)
-        p.setPen(Qt::NoPen);
-    else
-        p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.restore();
-}
-
-void strokeOnly(QPainter &p, const QPainterPath &path)
-{
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.restore();
-}
-
-void dot(QPainter &p, QPointF c, double r)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(c, r, r);
-    p.restore();
-}
-
-void circle(QPainter &p, QPointF c, double r)
-{
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, r, r);
-    p.restore();
-}
 
 QPainterPath poly(std::initializer_list<QPointF> points, bool close = true)
 {
@@ -57,13 +26,6 @@ QPainterPath poly(std::initializer_list<QPointF> points, bool close = true)
     return path;
 }
 
-QPainterPath rounded(QRectF r, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
-
 // Draws in white over a filled shape (a hole that shows the colour under the icon's layer).
 void knockOut(QPainter &p, const std::function<void()> &draw)
 {
@@ -78,48 +40,48 @@ void knockOut(QPainter &p, const std::function<void()> &draw)
 void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
 {
     t["school"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, poly({{1.5, 9}, {12, 3.5}, {22.5, 9}, {12, 14.5}}), filled);
+        shape(p, poly({{1.5, 9}, {12, 3.5}, {22.5, 9}, {12, 14.5}}), filled);
         QPainterPath gown;
         gown.moveTo(6, 11.5);
         gown.lineTo(6, 16.5);
         gown.cubicTo(8, 19, 16, 19, 18, 16.5);
         gown.lineTo(18, 11.5);
-        strokeOnly(p, gown);
+        stroke(p, gown);
         p.drawLine(QPointF(21, 9.5), QPointF(21, 15));
     };
     t["manage_search"] = [](QPainter &p, bool) {
         p.drawLine(QPointF(2.5, 6), QPointF(9, 6));
         p.drawLine(QPointF(2.5, 11), QPointF(7, 11));
         p.drawLine(QPointF(2.5, 16), QPointF(9, 16));
-        circle(p, {15, 10.5}, 4.5);
+        ring(p, {15, 10.5}, 4.5);
         p.drawLine(QPointF(18.2, 13.7), QPointF(21.5, 17));
     };
     t["menu_book"] = [](QPainter &p, bool filled) {
         QPainterPath left = poly({{12, 6}, {7, 4.5}, {2, 5}, {2, 19}, {7, 18.5}, {12, 20}});
         QPainterPath right = poly({{12, 6}, {17, 4.5}, {22, 5}, {22, 19}, {17, 18.5}, {12, 20}});
-        fillOrStroke(p, left, filled);
-        fillOrStroke(p, right, filled);
+        shape(p, left, filled);
+        shape(p, right, filled);
         if (filled)
             knockOut(p, [&] { p.drawLine(QPointF(12, 6), QPointF(12, 20)); });
     };
-    t["chevron_right"] = [](QPainter &p, bool) { strokeOnly(p, poly({{9, 5.5}, {15.5, 12}, {9, 18.5}}, false)); };
+    t["chevron_right"] = [](QPainter &p, bool) { stroke(p, poly({{9, 5.5}, {15.5, 12}, {9, 18.5}}, false)); };
     t["fullscreen"] = [](QPainter &p, bool) {
-        strokeOnly(p, poly({{4, 9}, {4, 4}, {9, 4}}, false));
-        strokeOnly(p, poly({{15, 4}, {20, 4}, {20, 9}}, false));
-        strokeOnly(p, poly({{20, 15}, {20, 20}, {15, 20}}, false));
-        strokeOnly(p, poly({{9, 20}, {4, 20}, {4, 15}}, false));
+        stroke(p, poly({{4, 9}, {4, 4}, {9, 4}}, false));
+        stroke(p, poly({{15, 4}, {20, 4}, {20, 9}}, false));
+        stroke(p, poly({{20, 15}, {20, 20}, {15, 20}}, false));
+        stroke(p, poly({{9, 20}, {4, 20}, {4, 15}}, false));
     };
     t["architecture"] = [](QPainter &p, bool) {
-        circle(p, {12, 5}, 2);
+        ring(p, {12, 5}, 2);
         p.drawLine(QPointF(11, 7), QPointF(6, 21));
         p.drawLine(QPointF(13, 7), QPointF(18, 21));
         QPainterPath arc;
         arc.moveTo(7.5, 15);
         arc.quadTo(12, 18, 16.5, 15);
-        strokeOnly(p, arc);
+        stroke(p, arc);
     };
     t["straighten"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, rounded({2, 7.5, 20, 9}, 1.5), filled);
+        shape(p, roundedRect({2, 7.5, 20, 9}, 1.5), filled);
         const auto ticks = [&] {
             for (double x : {6.0, 10.0, 14.0, 18.0})
                 p.drawLine(QPointF(x, 7.5), QPointF(x, x == 10.0 || x == 18.0 ? 13 : 11));
@@ -131,16 +93,16 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
     };
     t["child_care"] = [](QPainter &p, bool filled) {
         if (filled)
-            dot(p, {12, 12.5}, 9.5);
+            disc(p, {12, 12.5}, 9.5);
         else
-            circle(p, {12, 12.5}, 9);
+            ring(p, {12, 12.5}, 9);
         const auto face = [&] {
-            dot(p, {9, 11.5}, 1.2);
-            dot(p, {15, 11.5}, 1.2);
+            disc(p, {9, 11.5}, 1.2);
+            disc(p, {15, 11.5}, 1.2);
             QPainterPath smile;
             smile.moveTo(9, 15.5);
             smile.quadTo(12, 18, 15, 15.5);
-            strokeOnly(p, smile);
+            stroke(p, smile);
         };
         if (filled)
             knockOut(p, face);
@@ -149,18 +111,18 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         QPainterPath curl;
         curl.moveTo(11, 3.5);
         curl.quadTo(14, 2, 13.5, 5);
-        strokeOnly(p, curl);
+        stroke(p, curl);
     };
     t["build_circle"] = [](QPainter &p, bool filled) {
         if (filled)
-            dot(p, {12, 12}, 10);
+            disc(p, {12, 12}, 10);
         else
-            circle(p, {12, 12}, 9.5);
+            ring(p, {12, 12}, 9.5);
         const auto wrench = [&] {
             QPainter::RenderHints hints = p.renderHints();
             Q_UNUSED(hints);
             p.drawLine(QPointF(8, 16), QPointF(13.5, 10.5));
-            circle(p, {15, 9}, 2.4);
+            ring(p, {15, 9}, 2.4);
         };
         if (filled)
             knockOut(p, wrench);
@@ -180,15 +142,15 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
     t["scatter_plot"] = [](QPainter &p, bool filled) {
         for (QPointF c : {QPointF(7, 15), QPointF(11, 8), QPointF(16, 12), QPointF(17, 5.5), QPointF(6.5, 6.5)}) {
             if (filled)
-                dot(p, c, 2.6);
+                disc(p, c, 2.6);
             else
-                circle(p, c, 2.2);
+                ring(p, c, 2.2);
         }
         p.drawLine(QPointF(3, 3), QPointF(3, 21));
         p.drawLine(QPointF(3, 21), QPointF(21, 21));
     };
     t["shopping_bag"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, rounded({4, 7.5, 16, 13.5}, 2), filled);
+        shape(p, roundedRect({4, 7.5, 16, 13.5}, 2), filled);
         QPainterPath handle;
         handle.moveTo(8.5, 10);
         handle.lineTo(8.5, 6.5);
@@ -197,7 +159,7 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         p.save();
         if (filled)
             p.setCompositionMode(QPainter::CompositionMode_Source);
-        strokeOnly(p, handle);
+        stroke(p, handle);
         p.restore();
     };
     t["settings"] = [](QPainter &p, bool filled) {
@@ -216,11 +178,11 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             gear.lineTo(i1);
         }
         gear.closeSubpath();
-        fillOrStroke(p, gear, filled);
+        shape(p, gear, filled);
         if (filled)
-            knockOut(p, [&] { dot(p, {12, 12}, 3); });
+            knockOut(p, [&] { disc(p, {12, 12}, 3); });
         else
-            circle(p, {12, 12}, 3);
+            ring(p, {12, 12}, 3);
     };
     t["touch_app"] = [](QPainter &p, bool filled) {
         QPainterPath finger;
@@ -234,17 +196,17 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         finger.cubicTo(18.5, 12.5, 19, 13.5, 18.7, 15);
         finger.lineTo(17.5, 21);
         finger.closeSubpath();
-        fillOrStroke(p, finger, filled);
+        shape(p, finger, filled);
         QPainterPath ring;
         ring.moveTo(5.5, 8);
         ring.cubicTo(5, 2.5, 16, 2.5, 15.5, 8);
-        strokeOnly(p, ring);
+        stroke(p, ring);
     };
     t["compare_arrows"] = [](QPainter &p, bool) {
         p.drawLine(QPointF(3, 8), QPointF(19, 8));
-        strokeOnly(p, poly({{15.5, 4.5}, {19.5, 8}, {15.5, 11.5}}, false));
+        stroke(p, poly({{15.5, 4.5}, {19.5, 8}, {15.5, 11.5}}, false));
         p.drawLine(QPointF(5, 16), QPointF(21, 16));
-        strokeOnly(p, poly({{8.5, 12.5}, {4.5, 16}, {8.5, 19.5}}, false));
+        stroke(p, poly({{8.5, 12.5}, {4.5, 16}, {8.5, 19.5}}, false));
     };
     t["format_list_numbered"] = [](QPainter &p, bool) {
         for (double y : {6.0, 12.0, 18.0})
@@ -260,7 +222,7 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         p.restore();
     };
     t["description"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, poly({{5, 2.5}, {14.5, 2.5}, {19.5, 7.5}, {19.5, 21.5}, {5, 21.5}}), filled);
+        shape(p, poly({{5, 2.5}, {14.5, 2.5}, {19.5, 7.5}, {19.5, 21.5}, {5, 21.5}}), filled);
         const auto lines = [&] {
             p.drawLine(QPointF(8.5, 13), QPointF(16, 13));
             p.drawLine(QPointF(8.5, 17), QPointF(16, 17));
@@ -271,8 +233,8 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             lines();
     };
     t["gps_fixed"] = [](QPainter &p, bool) {
-        circle(p, {12, 12}, 7);
-        dot(p, {12, 12}, 2.8);
+        ring(p, {12, 12}, 7);
+        disc(p, {12, 12}, 2.8);
         p.drawLine(QPointF(12, 1.5), QPointF(12, 5));
         p.drawLine(QPointF(12, 19), QPointF(12, 22.5));
         p.drawLine(QPointF(1.5, 12), QPointF(5, 12));
@@ -282,18 +244,18 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         QPainterPath top;
         top.arcMoveTo(QRectF(4, 4, 16, 16), 160);
         top.arcTo(QRectF(4, 4, 16, 16), 160, -150);
-        strokeOnly(p, top);
-        strokeOnly(p, poly({{16.5, 9.5}, {19.7, 9.3}, {20.5, 6}}, false));
+        stroke(p, top);
+        stroke(p, poly({{16.5, 9.5}, {19.7, 9.3}, {20.5, 6}}, false));
         QPainterPath bottom;
         bottom.arcMoveTo(QRectF(4, 4, 16, 16), -20);
         bottom.arcTo(QRectF(4, 4, 16, 16), -20, -150);
-        strokeOnly(p, bottom);
-        strokeOnly(p, poly({{7.5, 14.5}, {4.3, 14.7}, {3.5, 18}}, false));
+        stroke(p, bottom);
+        stroke(p, poly({{7.5, 14.5}, {4.3, 14.7}, {3.5, 18}}, false));
     };
     t["query_stats"] = [](QPainter &p, bool) {
-        circle(p, {10, 10}, 6.5);
+        ring(p, {10, 10}, 6.5);
         p.drawLine(QPointF(14.8, 14.8), QPointF(21, 21));
-        strokeOnly(p, poly({{6, 12}, {8.5, 9}, {11, 11}, {14, 7}}, false));
+        stroke(p, poly({{6, 12}, {8.5, 9}, {11, 11}, {14, 7}}, false));
     };
     t["balance"] = [](QPainter &p, bool filled) {
         p.drawLine(QPointF(12, 3), QPointF(12, 20));
@@ -309,13 +271,13 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         right.lineTo(20, 6.5);
         right.lineTo(22.5, 13);
         right.arcTo(QRectF(17.5, 10.5, 5, 5), 0, -180);
-        fillOrStroke(p, left, filled);
-        fillOrStroke(p, right, filled);
+        shape(p, left, filled);
+        shape(p, right, filled);
     };
     t["fitness_center"] = [](QPainter &p, bool filled) {
         p.drawLine(QPointF(7, 12), QPointF(17, 12));
         for (QRectF r : {QRectF(3.5, 6.5, 3.5, 11), QRectF(17, 6.5, 3.5, 11)})
-            fillOrStroke(p, rounded(r, 1), filled);
+            shape(p, roundedRect(r, 1), filled);
         p.drawLine(QPointF(1.5, 10), QPointF(1.5, 14));
         p.drawLine(QPointF(22.5, 10), QPointF(22.5, 14));
     };
@@ -330,9 +292,9 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         head.lineTo(19, 17);
         head.lineTo(15.5, 17);
         head.lineTo(15.5, 21.5);
-        fillOrStroke(p, head, filled);
+        shape(p, head, filled);
         const auto gear = [&] {
-            circle(p, {12, 9.5}, 2.4);
+            ring(p, {12, 9.5}, 2.4);
             for (int i = 0; i < 6; ++i) {
                 const double a = i * M_PI / 3;
                 p.drawLine(QPointF(12 + 2.4 * std::cos(a), 9.5 + 2.4 * std::sin(a)),
@@ -345,20 +307,20 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             gear();
     };
     t["self_improvement"] = [](QPainter &p, bool) {
-        dot(p, {12, 4.5}, 2.3);
+        disc(p, {12, 4.5}, 2.3);
         QPainterPath body;
         body.moveTo(12, 7.5);
         body.lineTo(12, 14);
-        strokeOnly(p, body);
-        strokeOnly(p, poly({{4, 11}, {8, 12.5}, {12, 9.5}, {16, 12.5}, {20, 11}}, false));
+        stroke(p, body);
+        stroke(p, poly({{4, 11}, {8, 12.5}, {12, 9.5}, {16, 12.5}, {20, 11}}, false));
         QPainterPath legs;
         legs.moveTo(4, 19);
         legs.cubicTo(8, 15.5, 16, 15.5, 20, 19);
         legs.lineTo(4, 19);
-        strokeOnly(p, legs);
+        stroke(p, legs);
     };
     t["event_note"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, rounded({3, 4.5, 18, 17}, 2), filled);
+        shape(p, roundedRect({3, 4.5, 18, 17}, 2), filled);
         p.drawLine(QPointF(7.5, 2.5), QPointF(7.5, 6));
         p.drawLine(QPointF(16.5, 2.5), QPointF(16.5, 6));
         const auto notes = [&] {
@@ -372,10 +334,10 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             notes();
     };
     t["list_alt"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, rounded({3, 3, 18, 18}, 2), filled);
+        shape(p, roundedRect({3, 3, 18, 18}, 2), filled);
         const auto rows = [&] {
             for (double y : {8.0, 12.0, 16.0}) {
-                dot(p, {7.5, y}, 1.1);
+                disc(p, {7.5, y}, 1.1);
                 p.drawLine(QPointF(10.5, y), QPointF(17, y));
             }
         };
@@ -385,7 +347,7 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             rows();
     };
     t["rule"] = [](QPainter &p, bool) {
-        strokeOnly(p, poly({{2.5, 8}, {5, 10.5}, {9.5, 5.5}}, false));
+        stroke(p, poly({{2.5, 8}, {5, 10.5}, {9.5, 5.5}}, false));
         p.drawLine(QPointF(12.5, 8), QPointF(21.5, 8));
         p.drawLine(QPointF(3, 16.5), QPointF(21.5, 16.5));
     };
@@ -398,7 +360,7 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         shield.cubicTo(7.5, 20, 4, 16, 4, 11);
         shield.lineTo(4, 5.5);
         shield.closeSubpath();
-        fillOrStroke(p, shield, filled);
+        shape(p, shield, filled);
         const auto cross = [&] {
             p.drawLine(QPointF(12, 8), QPointF(12, 16));
             p.drawLine(QPointF(8, 12), QPointF(16, 12));
@@ -409,7 +371,7 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
             cross();
     };
     t["leaderboard"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, poly({{2.5, 21}, {2.5, 12}, {8.5, 12}, {8.5, 5}, {15.5, 5}, {15.5, 9}, {21.5, 9}, {21.5, 21}}),
+        shape(p, poly({{2.5, 21}, {2.5, 12}, {8.5, 12}, {8.5, 5}, {15.5, 5}, {15.5, 9}, {21.5, 9}, {21.5, 21}}),
                      filled);
         if (!filled) {
             p.drawLine(QPointF(8.5, 12), QPointF(8.5, 21));
@@ -417,22 +379,22 @@ void addHelpIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         }
     };
     t["park"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, poly({{12, 2}, {18.5, 11}, {16, 11}, {20.5, 17}, {3.5, 17}, {8, 11}, {5.5, 11}}), filled);
+        shape(p, poly({{12, 2}, {18.5, 11}, {16, 11}, {20.5, 17}, {3.5, 17}, {8, 11}, {5.5, 11}}), filled);
         p.drawLine(QPointF(12, 17), QPointF(12, 22));
     };
     t["show_chart"] = [](QPainter &p, bool) {
-        strokeOnly(p, poly({{3, 17.5}, {9, 11}, {13, 15}, {21, 6}}, false));
+        stroke(p, poly({{3, 17.5}, {9, 11}, {13, 15}, {21, 6}}, false));
     };
     t["bolt"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, poly({{13.5, 2}, {5, 13.5}, {11, 13.5}, {10, 22}, {19, 10}, {13, 10}}), filled);
+        shape(p, poly({{13.5, 2}, {5, 13.5}, {11, 13.5}, {10, 22}, {19, 10}, {13, 10}}), filled);
     };
     t["explore"] = [](QPainter &p, bool filled) {
-        circle(p, {12, 12}, 9.5);
-        fillOrStroke(p, poly({{16.5, 7.5}, {13.5, 13.5}, {7.5, 16.5}, {10.5, 10.5}}), filled);
-        fillOrStroke(p, poly({{16.5, 7.5}, {13.5, 13.5}, {10.5, 10.5}}), true);
+        ring(p, {12, 12}, 9.5);
+        shape(p, poly({{16.5, 7.5}, {13.5, 13.5}, {7.5, 16.5}, {10.5, 10.5}}), filled);
+        shape(p, poly({{16.5, 7.5}, {13.5, 13.5}, {10.5, 10.5}}), true);
     };
     t["table_chart"] = [](QPainter &p, bool filled) {
-        fillOrStroke(p, rounded({3, 4, 18, 16}, 2), filled);
+        shape(p, roundedRect({3, 4, 18, 16}, 2), filled);
         const auto grid = [&] {
             p.drawLine(QPointF(3, 9.5), QPointF(21, 9.5));
             p.drawLine(QPointF(3, 14.5), QPointF(21, 14.5));
