@@ -13,12 +13,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Runs the event loop until `done` holds, sleeping while no event comes: a
+// polling wait would take the processor from the stand-in it waits for.
+void waitBlocking(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // Peak resident set size of the process in KiB (VmHWM), reset between phases.
 qint64 peakKiB()
@@ -48,7 +59,7 @@ struct BenchDevice
     void runToEnd()
     {
         QFuture<void> run = sync.syncNow();
-        waitUntil([&] { return run.isFinished(); }, 600000);
+        waitBlocking([&] { return run.isFinished(); });
     }
     TempDataDir dir;
     TestDevice remote;
@@ -146,7 +157,7 @@ void BM_SyncFirstRun(benchmark::State &state)
         resetPeak();
         const qint64 beforePull = peakKiB();
         timer.restart();
-        waitUntil([&] { return !empty.sync.running(); }, 600000);
+        waitBlocking([&] { return !empty.sync.running(); });
         const double pullS = timer.elapsed() / 1000.0;
         const qint64 pullPeak = peakKiB() - beforePull;
         const qint64 pulled = empty.database->db().scalar(QStringLiteral("SELECT COUNT(*) FROM round_arrows")).toLongLong();

@@ -11,11 +11,13 @@ QUIVORA_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qtkeychain-qt6-dev libsqlite3-dev
-  qt6-positioning-dev
+  qt6-positioning-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   qt6-pdf-dev poppler-utils python3 openssl fonts-liberation libxml2-utils
   ffmpeg python3-onnx
+  espeak-ng lame
+  libgumbo-dev python3-icalendar
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real

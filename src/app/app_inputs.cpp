@@ -1,9 +1,16 @@
 #include "app/app_inputs.h"
 
+#include "celebration/celebration_service.h"
 #include "cloud/auth_service.h"
 #include "cloud/connectivity_service.h"
 #include "cloud/sync_service.h"
+#include "data/analysis/draw_cycle_repository.h"
 #include "data/archer_repository.h"
+#include "data/form_check_repository.h"
+#include "data/practice/practice_session_repository.h"
+#include "data/practice/program_repository.h"
+#include "data/tuning_repository.h"
+#include "notifications/nudge_service.h"
 #include "data/course_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
@@ -41,6 +48,18 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
+    inputs.celebrations = services.find<CelebrationService>();
+    if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
+        && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
+        inputs.refreshNudges = [registry] {
+            const NudgeStores stores{registry->get<ArcherRepository>(),    registry->get<DrawCycleRepository>(),
+                                     registry->find<NudgeEvents>(),       registry->get<FormCheckRepository>(),
+                                     registry->get<PracticeSessionRepository>(), registry->get<ProfileRepository>(),
+                                     registry->get<ProgramRepository>(),  registry->get<ShootRepository>(),
+                                     registry->get<TuningRepository>()};
+            if (const auto snapshot = buildNudgeSnapshot(stores, QDateTime::currentDateTime()))
+                NudgeService::instance().replan(*snapshot);
+        };
     return inputs;
 }
 

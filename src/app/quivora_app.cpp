@@ -3,11 +3,14 @@
 #include "app/back_keys.h"
 #include "app/brand_splash.h"
 #include "app/placeholder_pages.h"
+#include "celebration/ui/celebration_overlay.h"
+#include "notifications/nudge_service.h"
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,8 +45,20 @@ QuivoraApp::QuivoraApp(QuivoraAppInputs inputs, QWidget *parent)
     _root = new NavigationStack(_lock, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_root);
+    if (_inputs.celebrations) {
+        _celebrationHost = new CelebrationHost(_root, *_inputs.celebrations);
+        layout->addWidget(_celebrationHost);
+    } else {
+        layout->addWidget(_root);
+    }
     refreshHome();
+    if (_inputs.refreshNudges) {
+        _inputs.lifecycle.onResume.push_back(_inputs.refreshNudges);
+        _inputs.lifecycle.onPause.push_back(_inputs.refreshNudges);
+        // After the first frame.
+        QTimer::singleShot(0, this, [this] { _inputs.refreshNudges(); });
+    }
+    connect(&NudgeService::instance(), &NudgeService::tappedChanged, this, &QuivoraApp::onNudgeTapped);
 
     _active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuivoraApp::onApplicationState);
@@ -96,11 +111,43 @@ bool QuivoraApp::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::MouseButtonRelease) {
         back = static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
     }
+    // A celebration covering the window takes every key itself.
+    if (_celebrationHost && _celebrationHost->overlay())
+        return false;
     if (!back || !watched->isWidgetType() || !_root->canPop() || modalLayerOpen() || !isVisible()
         || static_cast<QWidget *>(watched)->window() != window())
         return false;
     _root->pop();
     return true;
+}
+
+bool QuivoraApp::routeNudge(const QString &payload)
+{
+    static const std::map<QString, std::pair<const char *, const char *>> placeholders{
+        {QStringLiteral("nudge:practice"), {"Practice", "Practice programs, drills and the shot timer."}},
+        {QStringLiteral("nudge:tuning"), {"Bow tuning", "Guided tuning workflows for your bows."}},
+        {QStringLiteral("nudge:progress"), {"Achievements", "Your achievements and streaks."}},
+    };
+    QWidget *page = nullptr;
+    const auto given = _inputs.nudgePages.find(payload);
+    if (given != _inputs.nudgePages.end() && given->second) {
+        page = given->second();
+    } else if (const auto stand = placeholders.find(payload); stand != placeholders.end()) {
+        page = new PlaceholderPage(QString::fromUtf8(stand->second.first), QString::fromUtf8(stand->second.second));
+    }
+    if (!page)
+        return false;
+    pushPage(page);
+    return true;
+}
+
+void QuivoraApp::onNudgeTapped()
+{
+    const std::optional<QString> payload = NudgeService::instance().tapped();
+    if (!payload)
+        return;
+    NudgeService::instance().clearTapped();
+    routeNudge(*payload);
 }
 
 void QuivoraApp::onApplicationState(Qt::ApplicationState state)

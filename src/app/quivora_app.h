@@ -7,9 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class BrandSplash;
+class CelebrationHost;
+class CelebrationService;
 class NavigationStack;
 
 // The three facts the home choice reads. Start-up fills them from the archer
@@ -45,6 +48,13 @@ struct QuivoraAppInputs
     // Whether the computer has no network connection (the shell's offline banner).
     std::function<bool()> offline;
     int splashMs = 3200;
+    // Shown over the whole root navigation stack when set.
+    CelebrationService *celebrations = nullptr;
+    // Builds and stores the nudge snapshot: after the first frame, on every pause and resume.
+    std::function<void()> refreshNudges;
+    // The pages a tapped nudge opens, by payload ("nudge:practice" ...); placeholders
+    // for those not given.
+    std::map<QString, std::function<QWidget *()>> nudgePages;
 };
 
 // The root component: the root navigation stack, whose first page is the app
@@ -66,6 +76,10 @@ public:
     NavigationStack *rootStack() const { return _root; }
     BrandSplash *splash() const { return _splash; }
     AppLock *lock() const { return _lock; }
+    CelebrationHost *celebrationHost() const { return _celebrationHost; }
+
+    // Opens the page of a tapped nudge payload; false for a payload with no page.
+    bool routeNudge(const QString &payload);
 
     // Pushes a full page above the home page (nudge targets and the like).
     void pushPage(QWidget *page);
@@ -84,12 +98,14 @@ protected:
 
 private:
     void onApplicationState(Qt::ApplicationState state);
+    void onNudgeTapped();
 
     QuivoraAppInputs _inputs;
     NavigationStack *_root;
     AppLock *_lock;
     BrandSplash *_splash;
     QPointer<AppShell> _shell;
+    CelebrationHost *_celebrationHost = nullptr;
     HomePage _home = HomePage::Onboarding;
     bool _homeChosen = false;
     bool _active = false;

@@ -7,6 +7,8 @@
 #include "app/quivora_application.h"
 #include "app/startup_failure_window.h"
 #include "build_config.h"
+#include "celebration/celebration_service.h"
+#include "cloud/history_pictures.h"
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
 #include "cloud/connectivity_service.h"
@@ -23,9 +25,15 @@
 #include "data/coaching_log_repository.h"
 #include "data/course_repository.h"
 #include "data/database_lock.h"
+#include "data/event_repository.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
 #include "data/match_repository.h"
+#include "data/analysis/draw_cycle_repository.h"
+#include "data/analysis/photo_group_repository.h"
+#include "data/odometer/bow_odometer_repository.h"
+#include "data/practice/practice_session_repository.h"
+#include "data/practice/program_repository.h"
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
@@ -34,15 +42,18 @@
 #include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
+#include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
+#include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/network_status.h"
+#include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
 #include "settings/app_lock_settings.h"
@@ -51,6 +62,7 @@
 #include "theme/ui/theme_applier.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
+#include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -81,17 +93,23 @@ public:
         createRepositories();
         startAnalysisLog(_registry, *_services.database, *_services.backend);
         loadStores();
+        createCelebrationService();
         initCatalogs();
+        initReminders();
+        attachNudges();
         createAuthService();
         createSyncService();
         createUpdateService();
         createConnectivityService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
+        attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);
+        registerScoringPhotoPages(_registry, *_services.backend);
         startFirstSync();
+        _registry.get<CelebrationService>().attach();
     }
 
 private:
@@ -156,16 +174,41 @@ private:
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
+        createEventRepository();
         _registry.add(std::make_unique<TuningRepository>(db)).load();
-        _registry.add(std::make_unique<ReminderRepository>(db)).load();
+        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db));
+        ReminderService &reminderService = _registry.get<EventServices>().reminders();
+        reminders.setOnLoaded([&reminderService](const QList<MaintenanceReminder> &list) { reminderService.setMaintenance(list); });
+        reminders.load();
         _registry.add(std::make_unique<CourseRepository>(db));
         _registry.add(std::make_unique<SightMarkRepository>(db));
         _registry.add(std::make_unique<CoachingLogRepository>(db));
         _registry.add(std::make_unique<ChronoReadingRepository>(db));
+        _registry.add(std::make_unique<PhotoGroupRepository>(db));
         _registry.add(std::make_unique<FormCheckRepository>(db));
         _registry.add(std::make_unique<ShotTrackerRepository>(db));
+        _registry.add(std::make_unique<DrawCycleRepository>(db));
+        auto &practice = _registry.add(std::make_unique<PracticeSessionRepository>(db));
         _registry.add(std::make_unique<MatchRepository>(db));
         _registry.add(std::make_unique<ShotHeartRateRepository>(db));
+        _registry.add(std::make_unique<BowOdometerRepository>(db, archers, practice, _registry.get<ReminderRepository>(),
+                                                              rounds));
+        _registry.add(std::make_unique<ProgramRepository>(db));
+    }
+
+    // The event calendar over its sources, scraper, geocoder and reminder service; the
+    // catalog's events-calendar sites join every refresh.
+    void createEventRepository()
+    {
+        auto &events = _registry.add(std::make_unique<EventServices>(std::make_unique<TrayNotifier>()));
+        _registry.add(std::make_unique<EventRepository>(
+            *_services.database, events.collaborators([] { return CatalogStore::instance().data().discoveredSources; }),
+            events.clock()));
+    }
+
+    void initReminders()
+    {
+        _registry.get<EventServices>().reminders().init(_services.database.get());
     }
 
     // The settings stores, then the repositories, in the documented order of starting.
@@ -177,14 +220,43 @@ private:
         _registry.get<ProfileRepository>().load();
         _registry.get<ShootRepository>().load();
         _registry.get<ArcherRepository>().load();
+        _registry.get<EventRepository>().load();
         _registry.get<CourseRepository>().load();
         _registry.get<SightMarkRepository>().load();
         _registry.get<CoachingLogRepository>().load();
         _registry.get<ChronoReadingRepository>().load();
+        _registry.get<PhotoGroupRepository>().load();
         _registry.get<FormCheckRepository>().load();
         _registry.get<ShotTrackerRepository>().load();
+        _registry.get<DrawCycleRepository>().load();
+        _registry.get<PracticeSessionRepository>().load();
+        _registry.get<ProgramRepository>().load();
+        _registry.get<BowOdometerRepository>().load();
         _registry.get<MatchRepository>().load();
         _registry.get<ShotHeartRateRepository>().load();
+    }
+
+    // Created ready; the sync service gates it until the first finished sync.
+    void createCelebrationService()
+    {
+        CelebrationService::Stores stores{_registry.get<ArcherRepository>(),    _registry.get<DrawCycleRepository>(),
+                                          _registry.get<FormCheckRepository>(), _registry.get<PracticeSessionRepository>(),
+                                          _registry.get<ProfileRepository>(),   _registry.get<ProgramRepository>(),
+                                          _registry.get<ShootRepository>(),     _registry.get<TuningRepository>()};
+        _registry.add(std::make_unique<CelebrationService>(*_services.database, stores, Clock::system()));
+    }
+
+    // The nudge settings load here; the reminder service hands over its notification
+    // facility once it exists, so until then no launch payload is asked for.
+    void attachNudges()
+    {
+        NudgeService::instance().attach(_services.database.get(), nullptr, false);
+    }
+
+    void attachDrawCyclePictures()
+    {
+        auto *draws = &_registry.get<DrawCycleRepository>();
+        HistoryPictures::instance().attachDrawCycles(draws, [draws] { return draws->all(); });
     }
 
     void initCatalogs()
@@ -200,25 +272,34 @@ private:
         AuthService::Options options;
         options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
+        auto *celebrations = &_registry.get<CelebrationService>();
+        QObject::connect(&auth, &AuthService::changed, celebrations, &CelebrationService::refresh);
         _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
     }
 
     // The sync service, the sync trigger on the mirrored repositories (in the order of
-    // the reload step) and the reload step itself. The event, photo group, draw cycle,
-    // practice and program stores join the list as they arrive; their tables sync anyway.
+    // the reload step) and the reload step itself. Celebrations wait for the first
+    // finished sync.
     void createSyncService()
     {
         SyncService &sync = _registry.add(
             std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
+        auto *celebrations = &_registry.get<CelebrationService>();
+        celebrations->waitForSync();
+        QObject::connect(&sync, &SyncService::changed, celebrations,
+                         [celebrations, &sync] { celebrations->syncStateChanged(sync.firstSyncDone()); });
         _registry.addExternal<SyncTrigger>(sync);
         _registry.add<SyncLink>(std::make_unique<SyncServiceLink>(sync));
         std::vector<Repository *> mirrored = {
             &_registry.get<ArcherRepository>(),       &_registry.get<ProfileRepository>(),
-            &_registry.get<ShootRepository>(),        &_registry.get<CourseRepository>(),
+            &_registry.get<ShootRepository>(),        &_registry.get<EventRepository>(),
+            &_registry.get<CourseRepository>(),
             &_registry.get<TuningRepository>(),       &_registry.get<ReminderRepository>(),
             &_registry.get<SightMarkRepository>(),    &_registry.get<CoachingLogRepository>(),
-            &_registry.get<ChronoReadingRepository>(), &_registry.get<FormCheckRepository>(),
-            &_registry.get<ShotTrackerRepository>(),
+            &_registry.get<ChronoReadingRepository>(), &_registry.get<PhotoGroupRepository>(),
+            &_registry.get<FormCheckRepository>(),    &_registry.get<ShotTrackerRepository>(),
+            &_registry.get<DrawCycleRepository>(),    &_registry.get<PracticeSessionRepository>(),
+            &_registry.get<ProgramRepository>(),
         };
         _registry.add(std::make_unique<SyncRepositoryLink>(sync, std::move(mirrored)));
     }

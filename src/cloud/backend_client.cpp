@@ -171,12 +171,13 @@ QFuture<void> TableQuery::remove()
     return _client.performVoid(request);
 }
 
-QFuture<QJsonArray> TableQuery::upsert(const QJsonArray &rows, const QString &onConflict)
+QFuture<QJsonArray> TableQuery::upsert(const QJsonArray &rows, const QString &onConflict, bool returnRows)
 {
     _query.removeAllQueryItems(QStringLiteral("on_conflict"));
     _query.addQueryItem(QStringLiteral("on_conflict"), onConflict);
     return send("POST", QJsonDocument(rows).toJson(QJsonDocument::Compact),
-                "resolution=merge-duplicates,return=representation");
+                returnRows ? "resolution=merge-duplicates,return=representation"
+                           : "resolution=merge-duplicates,return=minimal");
 }
 
 QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray &body, const QByteArray &prefer)
@@ -212,7 +213,8 @@ QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray 
 // ---------------------------------------------------------------- BackendClient
 
 BackendClient::BackendClient(Options options, QObject *parent)
-    : QObject(parent), _options(std::move(options)), _network(NetworkAccess::create(this))
+    : QObject(parent), _options(std::move(options)),
+      _network(_options.network ? _options.network : NetworkAccess::create(this))
 {
     if (!_options.scheduler) {
         _ownScheduler = std::make_unique<QtTimerScheduler>();

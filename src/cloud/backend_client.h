@@ -53,7 +53,8 @@ public:
     QFuture<QJsonArray> update(const QJsonObject &values);
     QFuture<void> remove();
     // Inserts the rows, merging those whose conflict columns match a stored row.
-    QFuture<QJsonArray> upsert(const QJsonArray &rows, const QString &onConflict);
+    // Without `returnRows` the backend answers without them (the result is empty).
+    QFuture<QJsonArray> upsert(const QJsonArray &rows, const QString &onConflict, bool returnRows = true);
 
 private:
     QFuture<QJsonArray> send(const QByteArray &method, const QByteArray &body, const QByteArray &prefer);
@@ -90,6 +91,9 @@ public:
         TimerScheduler *scheduler = nullptr;
         // No answer within this time fails the request with a time-out.
         int transferTimeoutMs = 30000;
+        // Sends the requests when given (it must outlive the client); a manager of
+        // the client's own otherwise.
+        QNetworkAccessManager *network = nullptr;
     };
 
     explicit BackendClient(Options options, QObject *parent = nullptr);

@@ -406,6 +406,10 @@ QFuture<void> SyncService::syncNow()
         _rerunQueued = true;
         return _run->future;
     }
+    if (!_indexesReady) {
+        _indexesReady = true;
+        ensureIndexes();
+    }
     _running = true;
     _lastMessage.reset();
     _archersSynced = false;
@@ -547,6 +551,29 @@ QFuture<void> SyncService::syncFresh()
 
 // ---------------------------------------------------------------- watermarks and lookups
 
+void SyncService::ensureIndexes()
+{
+    // Pushes read rows by their time and pulls find rows by uuid: both by index,
+    // so that a run over a large store does not scan a table per row or per chunk.
+    QStringList tables;
+    for (const TableSpec &spec : tableSpecs())
+        tables.append(spec.table);
+    tables << QStringLiteral("round_scores") << QStringLiteral("round_arrows") << QStringLiteral("event_marks");
+    for (const QString &table : tables) {
+        const QSet<QString> &columns = _localColumns(table);
+        for (const QString &column : {kUuid, kUpdatedAt}) {
+            if (!columns.contains(column))
+                continue;
+            try {
+                db().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                 .arg(q(QStringLiteral("sync_%1_%2").arg(table, column)), q(table), q(column)));
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Cloud sync (index)"), error);
+            }
+        }
+    }
+}
+
 std::pair<qint64, qint64> SyncService::_watermarks(const QString &table)
 {
     const SqlRows rows = db().rawQuery(
@@ -686,7 +713,8 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
             state->cursorRow = rows.back().value(QStringLiteral("sync_rowid")).toLongLong();
             if (remote.isEmpty())
                 return (*step)();
-            auto upsert = client().from(state->table).upsert(remote, state->onConflict);
+            // The stored rows are not needed back: the pull brings what the backend kept.
+            auto upsert = client().from(state->table).upsert(remote, state->onConflict, false);
             whenResult<QJsonArray>(upsert, this, [state, step](std::exception_ptr error, const QJsonArray &) {
                 if (error) {
                     state->promise.setException(error);

@@ -145,6 +145,8 @@ private:
     struct RunState;
 
     void _onAuthChanged();
+    // Indexes the run's lookups need, made once per service.
+    void ensureIndexes();
     BackendClient &client() const;
     SqlConnection &db() const;
     // Runs a local write of the engine: the repositories reload from it, but it does
@@ -188,6 +190,7 @@ private:
     QHash<QString, QSet<QString>> _columnCache;
     QMetaObject::Connection _authConnection;
     int _ownWrites = 0;
+    bool _indexesReady = false;
     std::shared_ptr<RunState> _run;
     // Waiters of syncFresh for the queued re-run.
     std::shared_ptr<QPromise<void>> _freshRun;

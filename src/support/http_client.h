@@ -18,6 +18,24 @@ struct HttpGet
     QUrl url;
     int timeoutMs = 8000;
     QByteArray userAgent;
+    // For `fetch`: redirects followed at most (-1: Qt's default), the longest body
+    // taken (0: any), and whether only http and https addresses are fetched, on
+    // redirects too.
+    int maxRedirects = -1;
+    qint64 maxBytes = 0;
+    bool webOnly = false;
+};
+
+// The whole outcome of one GET, for callers that report failures themselves.
+struct HttpOutcome
+{
+    enum class Kind { ok, status, timedOut, tooLarge, refused, network };
+    Kind kind = Kind::network;
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    // Qt's text of a transport failure.
+    QString errorText;
 };
 
 // What a JSON reply must be at its top level to count.
@@ -34,6 +52,7 @@ class HttpClient : public QObject
 public:
     using BodyHandler = std::function<void(std::optional<QByteArray>)>;
     using JsonHandler = std::function<void(std::optional<QJsonValue>)>;
+    using OutcomeHandler = std::function<void(const HttpOutcome &)>;
 
     // Without a scheduler the time-outs run on Qt timers.
     explicit HttpClient(TimerScheduler *scheduler = nullptr, QObject *parent = nullptr);
@@ -46,6 +65,9 @@ public:
     void get(const HttpGet &request, const QObject *caller, BodyHandler done);
     // The parsed JSON of a 200 reply when it has `shape`, or nothing.
     void getJson(const HttpGet &request, JsonShape shape, const QObject *caller, JsonHandler done);
+
+    // Any status, with the reason of a failure. Kind::ok only for status 200.
+    void fetch(const HttpGet &request, const QObject *caller, OutcomeHandler done);
 
     // Requests still waiting for their answer.
     int pending() const { return _pending; }

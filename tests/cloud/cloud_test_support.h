@@ -15,13 +15,20 @@
 struct TestDevice
 {
     TestDevice(DevBackend &backend, const Clock *clock = nullptr, TimerScheduler *scheduler = nullptr)
+        : TestDevice(backend.baseUrl(), backend.key(), nullptr, clock, scheduler)
+    {
+    }
+    // A client of another backend; `network`, when given, sends its requests.
+    TestDevice(const QUrl &baseUrl, const QString &key, QNetworkAccessManager *network, const Clock *clock,
+               TimerScheduler *scheduler)
     {
         BackendClient::Options options;
-        options.baseUrl = backend.baseUrl();
-        options.publishableKey = backend.key();
+        options.baseUrl = baseUrl;
+        options.publishableKey = key;
         options.storage = &storage;
         options.clock = clock;
         options.scheduler = scheduler;
+        options.network = network;
         client = std::make_unique<BackendClient>(options);
     }
 

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
@@ -108,9 +111,29 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
     const Response response = responseFor(path);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " "
                       + (response.status == 200 ? "OK" : "Error") + "\r\n";
-    head += "Content-Type: " + response.contentType + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head + response.body);
-    socket->disconnectFromHost();
+    if (response.trickleMs <= 0) {
+        socket->write(head + response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const QByteArray body = response.body;
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent, body] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+        ++_trickledBytes;
+    });
+    timer->start(response.trickleMs);
 }

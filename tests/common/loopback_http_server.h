@@ -24,6 +24,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        // Further response headers, written as given (a redirect's Location, say).
+        QList<QPair<QByteArray, QByteArray>> headers = {};
+        // When above 0, the body goes out one byte per this many milliseconds.
+        int trickleMs = 0;
     };
 
     // One request as it arrived: its path (without the query), its query (without
@@ -59,6 +63,8 @@ public:
     int requestCount(const QString &path) const { return _requests.count(path); }
     // The requests so far with their headers, in arrival order.
     QList<Request> recorded() const { return _recorded; }
+    // Bytes of trickled bodies sent so far.
+    qint64 trickledBytes() const { return _trickledBytes; }
     void clearRequests()
     {
         _requests.clear();
@@ -76,5 +82,6 @@ private:
     QStringList _requests;
     QList<Request> _recorded;
     bool _held = false;
+    qint64 _trickledBytes = 0;
     QList<QPair<QPointer<QTcpSocket>, QString>> _waiting;
 };

@@ -53,6 +53,12 @@ SYNCED = set(MIRRORED) | {"round_scores", "round_arrows", "event_marks"}
 BUCKETS = {"history-pictures", "analysis-flags"}
 
 
+def unique_key(row, columns):
+    """The value of a unique constraint: text and whole numbers as they are, any
+    other value by its JSON text (so 1, 1.0, true and "1" stay apart)."""
+    return tuple(v if type(v) in (str, int) else ("json", json.dumps(v)) for v in map(row.get, columns))
+
+
 def iso(ts):
     return datetime.fromtimestamp(ts, timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.") + \
         "%03dZ" % int((ts % 1) * 1000)
@@ -153,6 +159,10 @@ class Store:
                        for r in self.db.execute("SELECT token, kind, uid, exp FROM tokens")}
         self.tables = {name: {} for name in TABLES}
         self.unique = {}
+        self.unsaved = {}     # (table, row id) -> row, or None once deleted; written at commit
+        self.texts = {}       # (table, row id) -> the row's JSON text
+        self.rid_prefix = uuid.uuid4().hex[:12]
+        self.rid_count = 0
         self.seq = 0
         self.by_seq = {name: [] for name in SYNCED}   # (server_seq, rid) in stamp order
         loaded = []
@@ -181,6 +191,27 @@ class Store:
     def now(self):
         return time.time() + self.clock_offset
 
+    def row_text(self, tbl, rid, row):
+        """A stored row as JSON text, made once per version of the row."""
+        text = self.texts.get((tbl, rid))
+        if text is None:
+            text = self.texts[(tbl, rid)] = json.dumps(row)
+        return text
+
+    def new_rid(self):
+        self.rid_count += 1
+        return "%s-%d" % (self.rid_prefix, self.rid_count)
+
+    def commit(self):
+        """Writes the rows changed since the last commit, in one transaction."""
+        if self.unsaved:
+            changed = [(tbl, rid, self.row_text(tbl, rid, row)) for (tbl, rid), row in self.unsaved.items() if row is not None]
+            dropped = [(tbl, rid) for (tbl, rid), row in self.unsaved.items() if row is None]
+            self.unsaved = {}
+            self.db.executemany("INSERT OR REPLACE INTO rows VALUES (?,?,?)", changed)
+            self.db.executemany("DELETE FROM rows WHERE tbl = ? AND rid = ?", dropped)
+        self.db.commit()
+
     def _save_user(self, user):
         self.users[user["id"]] = user
         self.db.execute("INSERT OR REPLACE INTO users VALUES (?,?,?,?,?,?)",
@@ -198,13 +229,13 @@ class Store:
     def _index(self, tbl, rid, row):
         self.tables[tbl][rid] = row
         for cons in TABLES[tbl][1]:
-            key = tuple(json.dumps(row.get(c)) for c in cons)
+            key = unique_key(row, cons)
             self.unique.setdefault((tbl, cons), {})[key] = rid
 
     def _unindex(self, tbl, rid):
         row = self.tables[tbl].pop(rid)
         for cons in TABLES[tbl][1]:
-            key = tuple(json.dumps(row.get(c)) for c in cons)
+            key = unique_key(row, cons)
             if self.unique.get((tbl, cons), {}).get(key) == rid:
                 del self.unique[(tbl, cons)][key]
 
@@ -215,12 +246,14 @@ class Store:
             self.by_seq[tbl].append((self.seq, rid))
         if rid in self.tables[tbl]:
             self._unindex(tbl, rid)
+        self.texts.pop((tbl, rid), None)
         self._index(tbl, rid, row)
-        self.db.execute("INSERT OR REPLACE INTO rows VALUES (?,?,?)", (tbl, rid, json.dumps(row)))
+        self.unsaved[(tbl, rid)] = row
 
     def _delete_row(self, tbl, rid):
         self._unindex(tbl, rid)
-        self.db.execute("DELETE FROM rows WHERE tbl = ? AND rid = ?", (tbl, rid))
+        self.texts.pop((tbl, rid), None)
+        self.unsaved[(tbl, rid)] = None
 
     # --- auth ---------------------------------------------------------------
     def public_user(self, user):
@@ -406,6 +439,16 @@ class Store:
                 filters.append((key, op, arg))
         return filters, options
 
+    def select_payload(self, tbl, query, uid):
+        """The reply of a select as JSON text: whole rows of a page by receive
+        stamp are put together from each row's stored text."""
+        filters, options = self.parse_filters(query)
+        if options.get("select", "*") in ("*", ""):
+            hits = self.seq_hits(tbl, filters, options, uid)
+            if hits is not None:
+                return ("[" + ",".join(self.row_text(tbl, rid, row) for rid, row in hits) + "]").encode()
+        return json.dumps(self.select(tbl, query, uid)).encode()
+
     def select(self, tbl, query, uid):
         filters, options = self.parse_filters(query)
         paged = self.seq_page(tbl, filters, options, uid)
@@ -430,8 +473,19 @@ class Store:
         return rows
 
     def seq_page(self, tbl, filters, options, uid):
+        hits = self.seq_hits(tbl, filters, options, uid)
+        if hits is None:
+            return None
+        rows = [row for _, row in hits]
+        if options.get("select", "*") not in ("*", ""):
+            columns = [c.strip() for c in options["select"].split(",")]
+            rows = [{c: r.get(c) for c in columns} for r in rows]
+        return rows
+
+    def seq_hits(self, tbl, filters, options, uid):
         """A select that pages a mirrored table by receive stamp (server_seq=gt.N,
-        order=server_seq.asc) walks the stamp list instead of every row."""
+        order=server_seq.asc) walks the stamp list instead of every row: the
+        (row id, row) pairs of the page, or None for any other select."""
         if tbl not in SYNCED or not options.get("order", "").startswith("server_seq.asc"):
             return None
         after = [f for f in filters if f[0] == "server_seq"]
@@ -449,7 +503,7 @@ class Store:
         others = [f for f in filters if f[0] != "server_seq"]
         offset = int(options.get("offset", 0) or 0)
         limit = min(int(options.get("limit", self.page_limit) or self.page_limit), self.page_limit)
-        rows = []
+        hits = []
         for seq, rid in entries[lo:]:
             row = self.tables[tbl].get(rid)
             if row is None or row.get("server_seq") != seq or not self.visible(tbl, row, uid) or not matches(row, others):
@@ -457,13 +511,10 @@ class Store:
             if offset:
                 offset -= 1
                 continue
-            rows.append(row)
-            if len(rows) >= limit:
+            hits.append((rid, row))
+            if len(hits) >= limit:
                 break
-        if options.get("select", "*") not in ("*", ""):
-            columns = [c.strip() for c in options["select"].split(",")]
-            rows = [{c: r.get(c) for c in columns} for r in rows]
-        return rows
+        return hits
 
     @staticmethod
     def sort_key(value):
@@ -499,7 +550,7 @@ class Store:
                 row.setdefault("created_at", iso(self.now()))
             target = None
             for cons in constraints:
-                key = tuple(json.dumps(row.get(c)) for c in cons)
+                key = unique_key(row, cons)
                 existing = self.unique.get((tbl, cons), {}).get(key)
                 if existing is None or existing == target:
                     continue
@@ -525,7 +576,7 @@ class Store:
                 merged = dict(self.tables[tbl][target])
                 merged.update(row)
                 row = merged
-            self._put_row(tbl, target or str(uuid.uuid4()), row)
+            self._put_row(tbl, target or self.new_rid(), row)
             stored.append(row)
         return stored
 
@@ -539,7 +590,7 @@ class Store:
                 if self.owner_of(tbl, new) != self.owner_of(tbl, row):
                     raise self.rls(tbl)
                 for cons in TABLES[tbl][1]:
-                    key = tuple(json.dumps(new.get(c)) for c in cons)
+                    key = unique_key(new, cons)
                     other = self.unique.get((tbl, cons), {}).get(key)
                     if other not in (None, rid):
                         raise table_error(409, "duplicate key value violates unique constraint", "23505")
@@ -564,7 +615,7 @@ class Store:
             raise table_error(401, "Not signed in", "42501")
         if name == "create_round_share":
             round_uuid = params.get("p_round_uuid")
-            key = (json.dumps(round_uuid),)
+            key = unique_key({"uuid": round_uuid}, ("uuid",))
             rid = self.unique.get(("rounds", ("uuid",)), {}).get(key)
             if rid is None or self.tables["rounds"][rid].get("user_id") != uid:
                 raise table_error(400, "Round not found", "P0001")
@@ -579,7 +630,7 @@ class Store:
             return None
         if name == "redeem_coach_invite":
             code = (params.get("p_code") or "").strip().upper()
-            rid = self.unique.get(("coach_links", ("invite_code",)), {}).get((json.dumps(code),))
+            rid = self.unique.get(("coach_links", ("invite_code",)), {}).get(unique_key({"invite_code": code}, ("invite_code",)))
             link = self.tables["coach_links"].get(rid) if rid else None
             if not link or link.get("status") != "pending":
                 raise table_error(400, "That invite code is not valid or was already used.", "P0001")
@@ -710,7 +761,7 @@ class Handler(BaseHTTPRequestHandler):
                 except (ValueError, KeyError, TypeError) as error:
                     status, body, location, ctype, payload = 400, {"message": "Bad request: %s" % error, "code": "400"}, None, "application/json", None
                 entry["status"] = status
-            store.db.commit()
+            store.commit()
         if delay:
             time.sleep(delay / 1000.0)
         headers = [("Location", location)] if location else []
@@ -751,7 +802,7 @@ class Handler(BaseHTTPRequestHandler):
                 raise table_error(404, 'relation "public.%s" does not exist' % tbl, "42P01")
             prefer = self.headers.get("Prefer") or ""
             if self.command == "GET":
-                return 200, store.select(tbl, query, uid), None, "application/json", None, 0
+                return 200, None, None, "application/json", store.select_payload(tbl, query, uid), 0
             if self.command == "POST":
                 body = json_body()
                 rows = body if isinstance(body, list) else [body]
@@ -849,7 +900,7 @@ class Handler(BaseHTTPRequestHandler):
                 result = {}
             else:
                 result = None
-            store.db.commit()
+            store.commit()
             data = json.dumps(result).encode()
         self.send_response(200 if result is not None else 404)
         self.send_header("Content-Type", "application/json")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/acoustics_rating.h"
 #include "data/sql_connection.h"
 #include "support/clock.h"
 
@@ -8,8 +9,6 @@
 
 #include <optional>
 
-// Quality of a chronograph recording, from its signal-to-noise ratio.
-enum class AcousticsRating { poor, fair, good, excellent };
 
 // excellent at 15 or more, good at 8, fair at 4, else poor (also for a ratio that is not a number).
 AcousticsRating acousticsRatingOf(double snr);

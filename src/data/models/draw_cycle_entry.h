@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/models/form_result.h"
+#include "data/sql_connection.h"
+#include "support/clock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +19,12 @@ struct DrawPhaseResult
     double weakestScore = 0.0;
     QList<FormMetric> metrics;
     std::optional<QString> imagePath;
+
+    QJsonObject toJson() const;
+    // "phase", "avgScore" and "weakestScore" are required; a missing "weakestMetric"
+    // reads as "" and missing "metrics" as none. Throws RowReadError.
+    static DrawPhaseResult fromJson(const QJsonObject &json);
+    bool operator==(const DrawPhaseResult &) const = default;
 };
 
 // One draw-cycle analysis of a video.
@@ -34,4 +42,10 @@ struct DrawCycleEntry
     std::optional<QString> uuid;
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> deletedAt;
+
+    // The phase with the lowest average score (the first of equal ones); none without phases.
+    std::optional<DrawPhaseResult> weakestPhase() const;
+
+    static DrawCycleEntry fromRow(const SqlRow &row);
+    SqlRow toRow(const Clock &clock = Clock::system()) const;
 };

@@ -1,15 +1,23 @@
-// Three devices of one user and the stand-in, clocks skewed by up to an hour,
-// offline gaps, overlapping runs and random edits, deletes, restores, scores and
-// event marks. After each convergence every device and the backend hold the same
-// rows, and each row is the latest version anyone ever wrote (so nothing written
-// is lost, nothing goes back to an older version, and nothing deleted comes back).
+// Three devices of one user and a backend, clocks skewed by up to an hour,
+// offline gaps, overlapping runs (with edits made while a run is under way) and
+// random edits, deletes, restores, scores and event marks. After each
+// convergence every device and the backend hold the same rows, and each row is
+// the latest version anyone ever wrote (so nothing written is lost, nothing goes
+// back to an older version, and nothing deleted comes back).
 //
-// QUIVORA_SYNC_SCENARIOS sets the number of seeded scenarios (default 4);
+// The bulk runs against the in-process backend, sharded over child processes of
+// this executable; a few seeds also run against the local stand-in and must end
+// exactly as they do in process.
+//
+// QUIVORA_SYNC_SCENARIOS sets the number of scenarios (default 10,000);
 // QUIVORA_SYNC_SEED replays one seed alone.
 
 #include "sync_test_support.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +25,11 @@
 #include <random>
 
 namespace {
+
+// Scenarios one world of three devices lives through before a new one starts.
+constexpr int kScenariosPerWorld = 10;
+constexpr int kDefaultScenarios = 10000;
+constexpr quint32 kFirstSeed = 1000;
 
 // One version of a row: what it holds, its stamp, and whether it is deleted.
 struct Version
@@ -29,21 +42,67 @@ struct Version
         return value == other.value && at == other.at && deleted == other.deleted;
     }
 };
+// Rows by their key. Archers are keyed by their creation time (unique: each device
+// stamps in its own residue class) and uuid; `canonical` drops the uuids, which
+// differ from one run of a seed to the next.
 using Snapshot = std::map<QString, Version>;
+
+Snapshot canonical(const Snapshot &rows)
+{
+    Snapshot plain;
+    for (const auto &[key, version] : rows) {
+        QStringList parts = key.split(QLatin1Char('/'));
+        if (parts.size() == 3)
+            parts.removeAt(parts.first() == QLatin1String("archer") ? 2 : 1);
+        plain[parts.join(QLatin1Char('/'))] = version;
+    }
+    return plain;
+}
+
+QString describe(const Snapshot &rows)
+{
+    QStringList lines;
+    for (const auto &[key, version] : rows)
+        lines.append(QStringLiteral("%1=%2@%3%4").arg(key, version.value).arg(version.at).arg(version.deleted ? "(x)" : ""));
+    return lines.join(QLatin1Char(' '));
+}
+
+// The backend a world runs against: the stand-in or the in-process one.
+struct WorldBackend
+{
+    DevBackend *standIn = nullptr;
+    SyncMemoryBackend *memory = nullptr;
+
+    std::unique_ptr<SyncDevice> device(const QDateTime &start) const
+    {
+        return standIn ? std::make_unique<SyncDevice>(*standIn, start) : std::make_unique<SyncDevice>(*memory, start);
+    }
+    QJsonArray rows(const QString &table) const { return standIn ? standIn->rows(table) : memory->rows(table); }
+};
 
 class Simulation
 {
 public:
-    Simulation(DevBackend &backend, quint32 seed, const QString &email) : _rng(seed)
+    // `overlap`: the runs of several devices interleave (their order then depends
+    // on the backend's threads, so worlds compared across backends run one device
+    // at a time).
+    Simulation(WorldBackend backend, quint32 seed, QDateTime start, bool overlap)
+        : _backend(backend), _rng(seed), _overlap(overlap)
     {
-        const QDateTime start = QDateTime::currentDateTime();
         for (int i = 0; i < 3; ++i) {
             std::uniform_int_distribution<int> skew(-3600, 3600);
-            _devices.push_back(std::make_unique<SyncDevice>(backend, start.addSecs(skew(_rng))));
+            _devices.push_back(backend.device(start.addSecs(skew(_rng))));
         }
-        _devices[0]->signUp(backend, email);
-        for (int i = 1; i < 3; ++i)
-            _devices[i]->signIn(email);
+        const QString email = QStringLiteral("sim%1@example.test").arg(seed);
+        if (backend.standIn) {
+            _devices[0]->signUp(*backend.standIn, email);
+            for (int i = 1; i < 3; ++i)
+                _devices[i]->signIn(email);
+        } else {
+            const BackendSession session = backend.memory->addUser(email);
+            for (auto &device : _devices)
+                device->signIn(session);
+        }
         // One round archer that every device scores under.
         SyncDevice &first = *_devices[0];
         stampNext(0);
@@ -54,11 +113,10 @@ public:
                                                 {QStringLiteral("started_at"), first.now()},
                                                 {QStringLiteral("uuid"), AppDatabase::newUuid()},
                                                 {QStringLiteral("updated_at"), first.now()}});
-        _roundArcher = AppDatabase::newUuid();
         first.db().insert(QStringLiteral("round_archers"), {{QStringLiteral("round_id"), round},
                                                             {QStringLiteral("name"), QStringLiteral("Sim")},
                                                             {QStringLiteral("position"), 0},
-                                                            {QStringLiteral("uuid"), _roundArcher},
+                                                            {QStringLiteral("uuid"), AppDatabase::newUuid()},
                                                             {QStringLiteral("updated_at"), first.now()}});
         converge();
     }
@@ -67,13 +125,18 @@ public:
     // a description of the first difference, or nothing.
     std::optional<QString> scenario()
     {
-        std::uniform_int_distribution<int> steps(3, 10);
+        std::uniform_int_distribution<int> steps(2, 6);
         const int count = steps(_rng);
         for (int i = 0; i < count; ++i)
             step();
-        converge();
+        if (!converge())
+            return QStringLiteral("the devices did not converge");
         return check();
     }
+
+    // What every device holds, without uuids (the same for every run of a seed).
+    Snapshot result() { return canonical(snapshot(*_devices[0])); }
+    Snapshot backendResult() { return canonical(backendSnapshot()); }
 
 private:
     // Each device stamps in its own residue class, so no two stamp one millisecond.
@@ -88,53 +151,91 @@ private:
 
     void step()
     {
-        std::uniform_int_distribution<int> pick(0, 2), op(0, 9);
+        std::uniform_int_distribution<int> pick(0, 2), op(0, 10);
         const int index = pick(_rng);
-        SyncDevice &d = *_devices[index];
         const int what = op(_rng);
         if (what == 0) {
             _offline[index] = !_offline[index];
             return;
         }
-        if (what == 1) {
-            // Two devices sync at once.
-            std::vector<QFuture<void>> runs;
-            for (int i = 0; i < 3; ++i)
-                if (!_offline[i])
-                    runs.push_back(_devices[i]->sync.syncNow());
-            for (QFuture<void> &run : runs)
-                awaitResult(run, 60000);
-            settleAll();
+        if (what == 1 || what == 2) {
+            overlappingRuns();
             return;
         }
-        if (what == 2 && !_offline[index]) {
-            d.run();
+        if (what == 3) {
+            if (!_offline[index])
+                _devices[index]->run();
             return;
         }
+        edit(index, what);
+    }
+
+    // The online devices sync at once; with `what == 2` one of them is edited
+    // while its run is under way and asks for another run.
+    void overlappingRuns()
+    {
+        std::vector<int> online;
+        for (int i = 0; i < 3; ++i)
+            if (!_offline[i])
+                online.push_back(i);
+        if (online.empty())
+            return;
+        const int edited = online[std::uniform_int_distribution<size_t>(0, online.size() - 1)(_rng)];
+        const int pumps = std::uniform_int_distribution<int>(0, 60)(_rng);
+        const bool editDuring = std::uniform_int_distribution<int>(0, 1)(_rng) == 1;
+        const int editKind = std::uniform_int_distribution<int>(4, 10)(_rng);
+        if (!_overlap) {
+            for (int i : online) {
+                _devices[i]->run();
+                if (editDuring && i == edited) {
+                    edit(i, editKind);
+                    _devices[i]->run();
+                }
+            }
+            return;
+        }
+        std::vector<QFuture<void>> runs;
+        for (int i : online)
+            runs.push_back(_devices[i]->sync.syncNow());
+        for (int i = 0; i < pumps; ++i)
+            QCoreApplication::processEvents();
+        if (editDuring) {
+            edit(edited, editKind);
+            _devices[edited]->sync.syncNow(); // queues one more run when one is going
+        }
+        for (QFuture<void> &run : runs)
+            awaitResult(run, 60000);
+        for (auto &device : _devices)
+            device->settle();
+    }
+
+    void edit(int index, int what)
+    {
+        SyncDevice &d = *_devices[index];
         stampNext(index);
         remember(index);
-        const QStringList archers = liveUuids(d, QStringLiteral("archers"), false);
-        const QStringList deleted = liveUuids(d, QStringLiteral("archers"), true);
+        const QStringList archers = uuids(d, QStringLiteral("archers"), false);
+        const QStringList deleted = uuids(d, QStringLiteral("archers"), true);
+        auto any = [this](const QStringList &list) {
+            return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(_rng)];
+        };
         std::uniform_int_distribution<int> points(0, 11), target(0, 5);
-        if (what == 3 || archers.isEmpty()) {
+        if (what == 4 || archers.isEmpty()) {
             d.db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("a%1").arg(d.now())},
                                                       {QStringLiteral("created_at"), d.now()},
                                                       {QStringLiteral("uuid"), AppDatabase::newUuid()},
                                                       {QStringLiteral("updated_at"), d.now()}});
-        } else if (what == 4 || what == 5) {
-            const QString uuid = archers[std::uniform_int_distribution<int>(0, int(archers.size()) - 1)(_rng)];
+        } else if (what == 5 || what == 6) {
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET name = ?, updated_at = ? WHERE uuid = ?"),
-                             {QStringLiteral("e%1").arg(d.now()), d.now(), uuid});
-        } else if (what == 6) {
-            const QString uuid = archers[std::uniform_int_distribution<int>(0, int(archers.size()) - 1)(_rng)];
+                             {QStringLiteral("e%1").arg(d.now()), d.now(), any(archers)});
+        } else if (what == 7) {
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET deleted_at = ?, updated_at = ? WHERE uuid = ?"),
-                             {d.now(), d.now(), uuid});
-        } else if (what == 7 && !deleted.isEmpty()) {
-            const QString uuid = deleted[std::uniform_int_distribution<int>(0, int(deleted.size()) - 1)(_rng)];
+                             {d.now(), d.now(), any(archers)});
+        } else if (what == 8 && !deleted.isEmpty()) {
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET deleted_at = NULL, updated_at = ? WHERE uuid = ?"),
-                             {d.now(), uuid});
-        } else if (what == 8) {
-            const QVariant ra = d.db().scalar(QStringLiteral("SELECT id FROM round_archers WHERE uuid = ?"), {_roundArcher});
+                             {d.now(), any(deleted)});
+        } else if (what == 9) {
+            const QVariant ra = d.db().scalar(QStringLiteral("SELECT id FROM round_archers LIMIT 1"));
             if (ra.isValid())
                 d.db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO round_scores (round_archer_id, target_index, points, "
                                                 "updated_at, deleted_at) VALUES (?, ?, ?, ?, ?)"),
@@ -148,7 +249,7 @@ private:
         remember(index);
     }
 
-    static QStringList liveUuids(SyncDevice &d, const QString &table, bool deleted)
+    static QStringList uuids(SyncDevice &d, const QString &table, bool deleted)
     {
         QStringList uuids;
         for (const SqlRow &row : d.db().rawQuery(QStringLiteral("SELECT uuid FROM %1 WHERE deleted_at IS %2 NULL ORDER BY id")
@@ -160,8 +261,8 @@ private:
     static Snapshot snapshot(SyncDevice &d)
     {
         Snapshot rows;
-        for (const SqlRow &row : d.db().rawQuery(QStringLiteral("SELECT uuid, name, updated_at, deleted_at FROM archers")))
-            rows[QStringLiteral("archer/") + row.value(QStringLiteral("uuid")).toString()] =
+        for (const SqlRow &row : d.db().rawQuery(QStringLiteral("SELECT uuid, created_at, name, updated_at, deleted_at FROM archers")))
+            rows[QStringLiteral("archer/%1/%2").arg(row.value(QStringLiteral("created_at")).toLongLong()).arg(row.value(QStringLiteral("uuid")).toString())] =
                 Version{row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("updated_at")).toLongLong(),
                         !row.value(QStringLiteral("deleted_at")).isNull()};
         for (const SqlRow &row : d.db().rawQuery(QStringLiteral(
@@ -177,6 +278,36 @@ private:
         return rows;
     }
 
+    // The same rows as the backend holds them.
+    Snapshot backendSnapshot()
+    {
+        auto at = [](const QJsonObject &row, const char *column) {
+            return SyncService::fromRemoteTime(row.value(QLatin1String(column)));
+        };
+        auto text = [](const QJsonValue &value) {
+            return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+        };
+        Snapshot rows;
+        for (const QJsonValue &value : _backend.rows(QStringLiteral("archers"))) {
+            const QJsonObject row = value.toObject();
+            rows[QStringLiteral("archer/%1/%2").arg(row.value(QStringLiteral("created_at")).toInteger()).arg(row.value(QStringLiteral("uuid")).toString())] =
+                Version{row.value(QStringLiteral("name")).toString(), at(row, "updated_at").value_or(-1),
+                        at(row, "deleted_at").has_value()};
+        }
+        for (const QJsonValue &value : _backend.rows(QStringLiteral("round_scores"))) {
+            const QJsonObject row = value.toObject();
+            rows[QStringLiteral("score/%1/%2").arg(row.value(QStringLiteral("round_archer_uuid")).toString()).arg(row.value(QStringLiteral("target_index")).toInt())] =
+                Version{text(row.value(QStringLiteral("points"))), at(row, "updated_at").value_or(-1), at(row, "deleted_at").has_value()};
+        }
+        for (const QJsonValue &value : _backend.rows(QStringLiteral("event_marks"))) {
+            const QJsonObject row = value.toObject();
+            rows[QStringLiteral("mark/") + row.value(QStringLiteral("key")).toString()] =
+                Version{text(row.value(QStringLiteral("marked_at"))), at(row, "updated_at").value_or(-1),
+                        at(row, "deleted_at").has_value()};
+        }
+        return rows;
+    }
+
     // Keeps, per row, the newest version any device has held.
     void remember(int device)
     {
@@ -187,30 +318,28 @@ private:
         }
     }
 
-    void settleAll()
-    {
-        for (auto &device : _devices)
-            device->settle();
-    }
-
-    void converge()
+    bool converge()
     {
         _offline = {false, false, false};
         for (int round = 0; round < 8; ++round) {
+            // Converged once a round of runs changes nothing anywhere (a push alone
+            // changes only the backend).
             std::vector<Snapshot> before;
             for (int i = 0; i < 3; ++i)
                 before.push_back(snapshot(*_devices[i]));
+            const Snapshot remoteBefore = backendSnapshot();
             for (int i = 0; i < 3; ++i) {
                 _devices[i]->tick(50);
                 _devices[i]->run();
                 remember(i);
             }
-            bool same = true;
+            bool same = backendSnapshot() == remoteBefore;
             for (int i = 0; i < 3; ++i)
                 same = same && snapshot(*_devices[i]) == before[i];
             if (same)
-                return;
+                return true;
         }
+        return false;
     }
 
     std::optional<QString> check()
@@ -218,7 +347,12 @@ private:
         const Snapshot first = snapshot(*_devices[0]);
         for (int i = 1; i < 3; ++i)
             if (snapshot(*_devices[i]) != first)
-                return QStringLiteral("device %1 differs from device 0").arg(i);
+                return QStringLiteral("device %1 differs from device 0: %2 / %3 (backend: %4)")
+                    .arg(i)
+                    .arg(describe(snapshot(*_devices[i])), describe(first), describe(backendSnapshot()));
+        const Snapshot remote = backendSnapshot();
+        if (remote != first)
+            return QStringLiteral("the backend differs from the devices: %1 / %2").arg(describe(remote), describe(first));
         for (const auto &[key, version] : _newest) {
             auto it = first.find(key);
             if (it == first.end())
@@ -231,39 +365,129 @@ private:
         return std::nullopt;
     }
 
+    WorldBackend _backend;
     std::mt19937 _rng;
+    bool _overlap;
     std::vector<std::unique_ptr<SyncDevice>> _devices;
     std::array<bool, 3> _offline{false, false, false};
     std::map<QString, Version> _newest;
-    QString _roundArcher;
 };
+
+// The first moment of every world: fixed, so that a seed replays exactly.
+QDateTime worldStart()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
+}
+
+// Runs one world of the in-process backend; the failure names the seed.
+std::optional<QString> runWorld(quint32 seed, int scenarios)
+{
+    SyncMemoryBackend backend;
+    Simulation world(WorldBackend{nullptr, &backend}, seed, worldStart(), true);
+    for (int i = 0; i < scenarios; ++i)
+        if (const std::optional<QString> problem = world.scenario())
+            return QStringLiteral("seed %1, scenario %2: %3 (replay with QUIVORA_SYNC_SEED=%1)").arg(seed).arg(i).arg(*problem);
+    return std::nullopt;
+}
+
+int scenarioCount()
+{
+    return qEnvironmentVariableIsSet("QUIVORA_SYNC_SCENARIOS")
+               ? std::max(1, qEnvironmentVariableIntValue("QUIVORA_SYNC_SCENARIOS"))
+               : kDefaultScenarios;
+}
 
 TEST(SyncSimulator, SeededScenariosConverge)
 {
-    DevBackend backend;
-    ASSERT_TRUE(backend.isRunning());
     const int fixedSeed = qEnvironmentVariableIntValue("QUIVORA_SYNC_SEED");
-    // A world of three devices lives for a handful of scenarios (its seed drives them
-    // all), then a new user starts afresh.
-    constexpr int perWorld = 4;
-    const int count = fixedSeed ? perWorld
-                                : std::max(1, qEnvironmentVariableIsSet("QUIVORA_SYNC_SCENARIOS")
-                                                  ? qEnvironmentVariableIntValue("QUIVORA_SYNC_SCENARIOS")
-                                                  : 4);
+    if (fixedSeed) {
+        const std::optional<QString> problem = runWorld(quint32(fixedSeed), kScenariosPerWorld);
+        ASSERT_FALSE(problem) << problem->toStdString();
+        return;
+    }
+    const int scenarios = scenarioCount();
+    const int worlds = (scenarios + kScenariosPerWorld - 1) / kScenariosPerWorld;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<Simulation> world;
-    quint32 seed = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i % perWorld == 0) {
-            seed = fixedSeed ? quint32(fixedSeed) : quint32(1000 + i);
-            world = std::make_unique<Simulation>(backend, seed, QStringLiteral("sim%1@example.test").arg(seed));
+
+    // A child process runs the worlds of its shard ("index/count").
+    const QString shard = qEnvironmentVariable("QUIVORA_SYNC_SHARD");
+    if (!shard.isEmpty()) {
+        const int index = shard.section(QLatin1Char('/'), 0, 0).toInt();
+        const int count = std::max(1, shard.section(QLatin1Char('/'), 1, 1).toInt());
+        int ran = 0;
+        for (int w = index; w < worlds; w += count) {
+            const std::optional<QString> problem = runWorld(kFirstSeed + quint32(w), kScenariosPerWorld);
+            ASSERT_FALSE(problem) << problem->toStdString();
+            ran += kScenariosPerWorld;
         }
-        const std::optional<QString> problem = world->scenario();
-        ASSERT_FALSE(problem) << "seed " << seed << ", scenario " << (i % perWorld) << ": " << problem->toStdString()
-                              << " (replay with QUIVORA_SYNC_SEED=" << seed << ")";
+        std::printf("[ sync simulator ] shard %s: %d scenarios in %.1f s\n", qPrintable(shard), ran,
+                    timer.elapsed() / 1000.0);
+        return;
     }
-    std::printf("[ sync simulator ] %d scenarios in %.1f s\n", count, timer.elapsed() / 1000.0);
+
+    const int shards = std::clamp(QThread::idealThreadCount(), 1, std::min(8, worlds));
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < shards; ++i) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUIVORA_SYNC_SHARD"), QStringLiteral("%1/%2").arg(i).arg(shards));
+        environment.insert(QStringLiteral("QUIVORA_SYNC_SCENARIOS"), QString::number(scenarios));
+        // Qt's own event loop wakes far less often than the GLib one: a run posts
+        // thousands of events.
+        environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=SyncSimulator.SeededScenariosConverge")});
+        children.push_back(std::move(child));
+    }
+    for (int i = 0; i < shards; ++i) {
+        QProcess &child = *children[size_t(i)];
+        const bool ended = child.waitForFinished(20 * 60 * 1000);
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            << "shard " << i << " failed:\n" << output.right(6000).toStdString();
+        for (const QString &line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("[ sync simulator ]")))
+                std::printf("%s\n", qPrintable(line));
+    }
+    std::printf("[ sync simulator ] %d scenarios on %d processes in %.1f s\n", worlds * kScenariosPerWorld, shards,
+                timer.elapsed() / 1000.0);
+}
+
+// The stand-in and the in-process backend apply the same rules: seeds run against
+// both end with the same rows, scenario by scenario.
+TEST(SyncSimulator, StandInGivesTheSameResults)
+{
+    for (const quint32 seed : {7u, 21u}) {
+        DevBackend standIn;
+        ASSERT_TRUE(standIn.isRunning());
+        SyncMemoryBackend memory;
+        Simulation real(WorldBackend{&standIn, nullptr}, seed, worldStart(), false);
+        Simulation inProcess(WorldBackend{nullptr, &memory}, seed, worldStart(), false);
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<QString> problem = real.scenario();
+            ASSERT_FALSE(problem) << "seed " << seed << ", scenario " << i << ": " << problem->toStdString();
+            ASSERT_FALSE(inProcess.scenario());
+            const Snapshot expected = real.result();
+            ASSERT_EQ(describe(inProcess.result()).toStdString(), describe(expected).toStdString())
+                << "seed " << seed << ", scenario " << i;
+            ASSERT_EQ(describe(inProcess.backendResult()).toStdString(), describe(real.backendResult()).toStdString());
+        }
+    }
+}
+
+// Runs of several devices interleave on the stand-in's threads too.
+TEST(SyncSimulator, OverlappingRunsOnTheStandInConverge)
+{
+    DevBackend standIn;
+    ASSERT_TRUE(standIn.isRunning());
+    Simulation world(WorldBackend{&standIn, nullptr}, 99, worldStart(), true);
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<QString> problem = world.scenario();
+        ASSERT_FALSE(problem) << "scenario " << i << ": " << problem->toStdString();
+    }
 }
 
 } // namespace

@@ -54,6 +54,20 @@ TEST_F(SyncTwoDevices, RowsTravelBothWaysAndPulledRowsAreNotSentBack)
     EXPECT_EQ(requests(QStringLiteral("POST"), QStringLiteral("/rest/v1/archers")), 0);
     EXPECT_TRUE(b.sync.firstSyncDone());
     EXPECT_TRUE(b.sync.archersSynced());
+
+    // Every read names the user itself, whatever row rules the backend keeps.
+    int reads = 0;
+    for (const QJsonValue &value : backend.log()) {
+        const QJsonObject entry = value.toObject();
+        const QString path = entry.value(QStringLiteral("path")).toString();
+        if (entry.value(QStringLiteral("method")).toString() != QLatin1String("GET") || !path.startsWith(QLatin1String("/rest/v1/")))
+            continue;
+        ++reads;
+        EXPECT_EQ(entry.value(QStringLiteral("query")).toObject().value(QStringLiteral("user_id")).toString(),
+                  QStringLiteral("eq.") + b.userId())
+            << path.toStdString();
+    }
+    EXPECT_GE(reads, 26);
 }
 
 // Each device edits the same archer; the stamps and the order of syncing vary.

@@ -8,6 +8,7 @@
 
 #include "cloud/cloud_test_support.h"
 #include "frame/manual_scheduler.h"
+#include "sync_memory_backend.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,7 +22,20 @@ struct SyncDevice
           database(AppDatabase::openFile(dir.file(QStringLiteral("quivora.db")))), auth(*remote.client),
           sync(*database, auth, clock, &scheduler)
     {
+        unsynced();
     }
+    // A device of the in-process backend, its database in memory.
+    SyncDevice(SyncMemoryBackend &backend, QDateTime start)
+        : clock(start), network(backend.network()),
+          remote(backend.baseUrl(), backend.key(), network.get(), &clock, nullptr),
+          database(AppDatabase::openFile(QStringLiteral(":memory:"))), auth(*remote.client),
+          sync(*database, auth, clock, &scheduler)
+    {
+        unsynced();
+    }
+
+    // A test's files need not survive a power cut: commits skip the disk flush.
+    void unsynced() { database->db().execute(QStringLiteral("PRAGMA synchronous = OFF")); }
 
     // Signs up (or in) and waits for the run the sign-in starts.
     void signUp(DevBackend &backend, const QString &email)
@@ -32,6 +46,12 @@ struct SyncDevice
     void signIn(const QString &email)
     {
         awaitResult(remote.client->signInWithPassword(email, QStringLiteral("archery-123")));
+        settle();
+    }
+    // Takes a session of the in-process backend.
+    void signIn(const BackendSession &session)
+    {
+        remote.client->adoptSession(session);
         settle();
     }
     QString userId() const { return remote.userId(); }
@@ -98,6 +118,7 @@ struct SyncDevice
     TempDataDir dir;
     FakeClock clock;
     ManualScheduler scheduler;
+    std::unique_ptr<QNetworkAccessManager> network;
     TestDevice remote;
     std::unique_ptr<AppDatabase> database;
     AuthService auth;

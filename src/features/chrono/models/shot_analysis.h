@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/acoustics_rating.h"
+
 #include <QStringList>
 
 class ChronoReading;
@@ -7,8 +9,6 @@ class ChronoReading;
 // Grade of a multiband shot; the order is the ranking, lowest first.
 enum class ShotQuality { bad, low, med, high };
 
-// How clearly release and impact stood out from the background.
-enum class AcousticsRating { poor, fair, good, excellent };
 
 QString shotQualityName(ShotQuality quality);
 

@@ -8,4 +8,11 @@ bool isSharedLive(const ShootRound &round)
     return token.isString() && !token.toString().isEmpty();
 }
 
+std::optional<QString> shareToken(const ShootRound &round)
+{
+    if (!isSharedLive(round))
+        return std::nullopt;
+    return round.options.value(QStringLiteral("shareToken")).toString();
+}
+
 } // namespace RoundShareStatus

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/chrono/screen/chrono_fullscreen_state.h"
+
+#include <QDialog>
+
+class EnvelopeChart;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+// The envelope chart across a whole window with the sensitivity and scope sliders.
+// `accept` hands back `state().pop()` (the close button); a rejection (Escape, the
+// window's close) hands back nothing.
+class ChronoFullscreenScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    ChronoFullscreenScreen(ChronoFullscreenState state, QWidget *parent = nullptr);
+
+    ChronoFullscreenState &state() { return _state; }
+    QSlider *sensitivitySlider() const { return _sensitivity; }
+    QPushButton *resetButton() const { return _reset; }
+    void close_() { accept(); }
+    void moveScope(double from, double to);
+
+private:
+    void refresh();
+
+    ChronoFullscreenState _state;
+    EnvelopeChart *_chart = nullptr;
+    QSlider *_sensitivity = nullptr;
+    QLabel *_sensitivityValue = nullptr;
+    QSlider *_from = nullptr;
+    QSlider *_to = nullptr;
+    QLabel *_fromLabel = nullptr;
+    QLabel *_toLabel = nullptr;
+    QPushButton *_reset = nullptr;
+    bool _refreshing = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/chrono/screen/chrono_fullscreen_state.h"
+#include "features/chrono/screen/chrono_screen_state.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class ChronoFullscreenScreen;
+class QScrollArea;
+class QVBoxLayout;
+class ServiceRegistry;
+
+// What the chronograph screen is made with; every part has a working default.
+struct ChronoScreenParts
+{
+    Microphone *microphone = nullptr;
+    TimerScheduler *timers = nullptr;
+    const Clock *clock = nullptr;
+    ChronoNeighbours neighbours;
+    // Adds a bow ("Add a new bow..."); the new bow's id.
+    std::function<std::optional<qint64>(QWidget *context)> addBow;
+    // Opens the full-screen view; `done` gets its answer (none when left without the close button).
+    std::function<void(QWidget *context, ChronoFullscreenState state,
+                       std::function<void(std::optional<ChronoFullscreenResult>)> done)>
+        openFullscreen;
+};
+
+// The acoustic chronograph tool: arm, shoot, read the speed; manual overrides,
+// the readings of this visit and the bow's saved history.
+class ChronoScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts = {}, QWidget *parent = nullptr);
+    ~ChronoScreen() override;
+
+    ChronoScreenState &state() { return *_state; }
+    QWidget *content() const { return _content; }
+    QScrollArea *scroll() const { return _scroll; }
+    void rebuild();
+    void openFullscreen();
+
+private:
+    void build(QVBoxLayout *list);
+    QWidget *setupSection();
+    QWidget *conditionsSection();
+    QWidget *detectionSection();
+    QWidget *armBlock();
+    QWidget *recordingBlock();
+    QWidget *resultBlock();
+    QWidget *historyArea();
+
+    ServiceRegistry &_services;
+    ChronoScreenParts _parts;
+    std::unique_ptr<Microphone> _ownMicrophone;
+    std::unique_ptr<TimerScheduler> _ownTimers;
+    std::unique_ptr<ChronoScreenState> _state;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_content = nullptr;
+    std::map<QString, bool> _open; // which sections the user opened or closed
+    bool _rebuildQueued = false;
+};

@@ -1,0 +1,482 @@
+#include "features/events/html/html_document.h"
+
+#include "features/events/html/html_selector.h"
+
+#include <gumbo.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const GumboNode *asNode(const GumboInternalNode *node)
+{
+    return reinterpret_cast<const GumboNode *>(node);
+}
+
+bool isElementNode(const GumboNode *node)
+{
+    return node && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE);
+}
+
+bool isTextNode(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA;
+}
+
+const char *tagNameOf(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return gumbo_normalized_tagname(element.tag);
+    // An unknown tag keeps its own name: cut it from the original text, lower-cased.
+    thread_local QByteArray name;
+    GumboStringPiece piece = element.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    name = QByteArray(piece.data, qsizetype(piece.length)).toLower();
+    return name.constData();
+}
+
+bool isVoid(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT: case GUMBO_TAG_LINK: case GUMBO_TAG_META:
+    case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR: case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_BASEFONT: case GUMBO_TAG_BGSOUND: case GUMBO_TAG_FRAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRawText(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_PLAINTEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void collectText(const GumboNode *node, QByteArray &out)
+{
+    if (isTextNode(node)) {
+        out.append(node->v.text.text);
+        return;
+    }
+    if (!isElementNode(node))
+        return;
+    const GumboVector &children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        collectText(static_cast<const GumboNode *>(children.data[i]), out);
+}
+
+// Text with &, <, > and the no-break space written as references.
+void appendEscaped(QByteArray &out, const char *text, bool attribute)
+{
+    for (const char *p = text; *p; ++p) {
+        const char c = *p;
+        if (c == '&')
+            out.append("&amp;");
+        else if (c == '<' && !attribute)
+            out.append("&lt;");
+        else if (c == '>' && !attribute)
+            out.append("&gt;");
+        else if (c == '"' && attribute)
+            out.append("&quot;");
+        else if (c == '\xC2' && p[1] == '\xA0') {
+            out.append("&nbsp;");
+            ++p;
+        } else
+            out.append(c);
+    }
+}
+
+void serialize(const GumboNode *node, QByteArray &out, bool rawParent)
+{
+    switch (node->type) {
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_WHITESPACE:
+        if (rawParent)
+            out.append(node->v.text.text);
+        else
+            appendEscaped(out, node->v.text.text, false);
+        return;
+    case GUMBO_NODE_CDATA:
+        out.append("<![CDATA[").append(node->v.text.text).append("]]>");
+        return;
+    case GUMBO_NODE_COMMENT:
+        out.append("<!--").append(node->v.text.text).append("-->");
+        return;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+        break;
+    default:
+        return;
+    }
+    const GumboElement &element = node->v.element;
+    const char *name = tagNameOf(node);
+    const QByteArray tag(name);
+    out.append('<').append(tag);
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        out.append(' ').append(attribute->name).append("=\"");
+        appendEscaped(out, attribute->value, true);
+        out.append('"');
+    }
+    out.append('>');
+    if (isVoid(element.tag))
+        return;
+    const bool raw = isRawText(element.tag);
+    for (unsigned i = 0; i < element.children.length; ++i)
+        serialize(static_cast<const GumboNode *>(element.children.data[i]), out, raw);
+    out.append("</").append(tag).append('>');
+}
+
+// Pages never nest this deep; a page that does (a broken or hostile one) has its
+// deepest start tags and their end tags left out before gumbo sees it, because gumbo
+// slows down with the square of the depth and frees its tree recursively.
+bool opensNoLevel(const QByteArray &name)
+{
+    static const QList<QByteArray> names = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+        "wbr", "keygen", "basefont", "bgsound", "frame", "p", "li", "dt", "dd", "td", "th", "tr", "option",
+        "optgroup", "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body"};
+    return names.contains(name);
+}
+
+bool isRawTextName(const QByteArray &name)
+{
+    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
+           || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+QByteArray limitNesting(const QByteArray &html, int maxDepth)
+{
+    const char *data = html.constData();
+    const qsizetype n = html.size();
+    QByteArray out;
+    bool dropped = false;
+    qsizetype copiedUpTo = 0;
+    int depth = 0;
+    int suppressed = 0;
+    const auto drop = [&](qsizetype from, qsizetype to) {
+        if (!dropped) {
+            out.reserve(n);
+            dropped = true;
+        }
+        out.append(data + copiedUpTo, from - copiedUpTo);
+        copiedUpTo = to;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const char *lt = static_cast<const char *>(std::memchr(data + i, '<', size_t(n - i)));
+        if (!lt)
+            break;
+        i = lt - data;
+        if (i + 1 >= n)
+            break;
+        const char next = data[i + 1];
+        if (next == '!' || next == '?') {
+            if (i + 3 < n && data[i + 2] == '-' && data[i + 3] == '-') {
+                const QByteArrayView rest(data + i + 4, n - i - 4);
+                const qsizetype end = rest.indexOf("-->");
+                i = end < 0 ? n : i + 4 + end + 3;
+            } else {
+                const char *gt = static_cast<const char *>(std::memchr(data + i, '>', size_t(n - i)));
+                i = gt ? gt - data + 1 : n;
+            }
+            continue;
+        }
+        const bool closing = next == '/';
+        const qsizetype nameStart = i + (closing ? 2 : 1);
+        if (nameStart >= n || !isAsciiLetter(data[nameStart])) {
+            ++i;
+            continue;
+        }
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < n && data[nameEnd] != '>' && data[nameEnd] != '/' && data[nameEnd] != ' '
+               && data[nameEnd] != '\t' && data[nameEnd] != '\n' && data[nameEnd] != '\r' && data[nameEnd] != '\f')
+            ++nameEnd;
+        const QByteArray name = QByteArray(data + nameStart, nameEnd - nameStart).toLower();
+        const char *gt = static_cast<const char *>(std::memchr(data + nameEnd, '>', size_t(n - nameEnd)));
+        const qsizetype tagEnd = gt ? gt - data + 1 : n;
+        if (closing) {
+            if (!opensNoLevel(name) && !isRawTextName(name)) {
+                if (suppressed > 0) {
+                    --suppressed;
+                    drop(i, tagEnd);
+                } else if (depth > 0) {
+                    --depth;
+                }
+            }
+            i = tagEnd;
+            continue;
+        }
+        if (isRawTextName(name)) {
+            // Skip to the matching end tag: what lies between is not markup.
+            const QByteArray endTag = "</" + name;
+            qsizetype j = tagEnd;
+            while (j < n) {
+                const char *p = static_cast<const char *>(std::memchr(data + j, '<', size_t(n - j)));
+                if (!p) {
+                    j = n;
+                    break;
+                }
+                j = p - data;
+                if (j + endTag.size() <= n && QByteArrayView(data + j, endTag.size()).compare(endTag, Qt::CaseInsensitive) == 0)
+                    break;
+                ++j;
+            }
+            i = j;
+            continue;
+        }
+        const bool selfClosing = tagEnd >= 2 && data[tagEnd - 2] == '/';
+        if (!selfClosing && !opensNoLevel(name)) {
+            if (depth >= maxDepth) {
+                ++suppressed;
+                drop(i, tagEnd);
+            } else {
+                ++depth;
+            }
+        }
+        i = tagEnd;
+    }
+    if (!dropped)
+        return html;
+    out.append(data + copiedUpTo, n - copiedUpTo);
+    return out;
+}
+
+void selectInto(const GumboNode *node, const HtmlSelector &selector, bool includeSelf, QList<HtmlElement> &out,
+                bool firstOnly)
+{
+    // Preorder walk without recursion.
+    std::vector<std::pair<const GumboNode *, unsigned>> stack;
+    if (includeSelf && selector.matches(HtmlElement(reinterpret_cast<const GumboInternalNode *>(node)))) {
+        out.append(HtmlElement(reinterpret_cast<const GumboInternalNode *>(node)));
+        if (firstOnly)
+            return;
+    }
+    stack.emplace_back(node, 0);
+    while (!stack.empty()) {
+        auto &[current, index] = stack.back();
+        const GumboVector &children =
+            current->type == GUMBO_NODE_DOCUMENT ? current->v.document.children : current->v.element.children;
+        if (index >= children.length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(children.data[index++]);
+        if (!isElementNode(child))
+            continue;
+        const HtmlElement element(reinterpret_cast<const GumboInternalNode *>(child));
+        if (selector.matches(element)) {
+            out.append(element);
+            if (firstOnly)
+                return;
+        }
+        stack.emplace_back(child, 0);
+    }
+}
+
+} // namespace
+
+struct HtmlDocument::Data
+{
+    QByteArray source; // gumbo points into it
+    GumboOutput *output = nullptr;
+    ~Data()
+    {
+        // Recursive, but the depth is bounded by limitNesting.
+        if (output)
+            gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
+};
+
+HtmlDocument HtmlDocument::parse(const QString &html)
+{
+    return parse(html.toUtf8());
+}
+
+HtmlDocument HtmlDocument::parse(const QByteArray &utf8)
+{
+    HtmlDocument document;
+    document._data = std::make_unique<Data>();
+    document._data->source = limitNesting(utf8, maxDepth);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    document._data->output = gumbo_parse_with_options(&options, document._data->source.constData(),
+                                                      size_t(document._data->source.size()));
+    return document;
+}
+
+HtmlDocument::HtmlDocument(HtmlDocument &&) noexcept = default;
+HtmlDocument &HtmlDocument::operator=(HtmlDocument &&) noexcept = default;
+HtmlDocument::~HtmlDocument() = default;
+
+HtmlElement HtmlDocument::documentElement() const
+{
+    return HtmlElement(reinterpret_cast<const GumboInternalNode *>(_data->output->root));
+}
+
+HtmlElement HtmlDocument::body() const
+{
+    for (const HtmlElement &child : documentElement().children()) {
+        if (qstrcmp(child.rawTag(), "body") == 0)
+            return child;
+    }
+    return {};
+}
+
+QList<HtmlElement> HtmlDocument::select(const QString &selector) const
+{
+    QList<HtmlElement> out;
+    selectInto(asNode(documentElement().node()), HtmlSelector(selector), true, out, false);
+    return out;
+}
+
+HtmlElement HtmlDocument::selectFirst(const QString &selector) const
+{
+    QList<HtmlElement> out;
+    selectInto(asNode(documentElement().node()), HtmlSelector(selector), true, out, true);
+    return out.isEmpty() ? HtmlElement() : out.first();
+}
+
+QString HtmlElement::tagName() const
+{
+    return _node ? QString::fromUtf8(rawTag()) : QString();
+}
+
+const char *HtmlElement::rawTag() const
+{
+    return _node ? tagNameOf(asNode(_node)) : "";
+}
+
+const char *HtmlElement::rawAttr(const char *name) const
+{
+    if (!_node)
+        return nullptr;
+    const GumboAttribute *attribute = gumbo_get_attribute(&asNode(_node)->v.element.attributes, name);
+    return attribute ? attribute->value : nullptr;
+}
+
+QString HtmlElement::attr(const QString &name) const
+{
+    const char *value = rawAttr(name.toLower().toUtf8().constData());
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+bool HtmlElement::hasAttr(const QString &name) const
+{
+    return rawAttr(name.toLower().toUtf8().constData()) != nullptr;
+}
+
+QString HtmlElement::text() const
+{
+    if (!_node)
+        return {};
+    QByteArray out;
+    collectText(asNode(_node), out);
+    return QString::fromUtf8(out);
+}
+
+QString HtmlElement::directText() const
+{
+    if (!_node)
+        return {};
+    QStringList parts;
+    const GumboVector &children = asNode(_node)->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (isTextNode(child))
+            parts.append(QString::fromUtf8(child->v.text.text));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString HtmlElement::innerHtml() const
+{
+    if (!_node)
+        return {};
+    QByteArray out;
+    const GumboElement &element = asNode(_node)->v.element;
+    const bool raw = isRawText(element.tag);
+    for (unsigned i = 0; i < element.children.length; ++i)
+        serialize(static_cast<const GumboNode *>(element.children.data[i]), out, raw);
+    return QString::fromUtf8(out);
+}
+
+HtmlElement HtmlElement::parent() const
+{
+    if (!_node)
+        return {};
+    const GumboNode *up = asNode(_node)->parent;
+    return isElementNode(up) ? HtmlElement(reinterpret_cast<const GumboInternalNode *>(up)) : HtmlElement();
+}
+
+HtmlElement HtmlElement::nextElementSibling() const
+{
+    if (!_node)
+        return {};
+    const GumboNode *node = asNode(_node);
+    const GumboNode *up = node->parent;
+    if (!up)
+        return {};
+    const GumboVector &siblings = up->type == GUMBO_NODE_DOCUMENT ? up->v.document.children : up->v.element.children;
+    for (unsigned i = unsigned(node->index_within_parent) + 1; i < siblings.length; ++i) {
+        const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
+        if (isElementNode(sibling))
+            return HtmlElement(reinterpret_cast<const GumboInternalNode *>(sibling));
+    }
+    return {};
+}
+
+QList<HtmlElement> HtmlElement::children() const
+{
+    QList<HtmlElement> out;
+    if (!_node)
+        return out;
+    const GumboNode *node = asNode(_node);
+    const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (isElementNode(child))
+            out.append(HtmlElement(reinterpret_cast<const GumboInternalNode *>(child)));
+    }
+    return out;
+}
+
+QList<HtmlElement> HtmlElement::select(const QString &selector) const
+{
+    return select(HtmlSelector(selector));
+}
+
+QList<HtmlElement> HtmlElement::select(const HtmlSelector &selector) const
+{
+    QList<HtmlElement> out;
+    if (_node)
+        selectInto(asNode(_node), selector, false, out, false);
+    return out;
+}
+
+HtmlElement HtmlElement::selectFirst(const QString &selector) const
+{
+    return selectFirst(HtmlSelector(selector));
+}
+
+HtmlElement HtmlElement::selectFirst(const HtmlSelector &selector) const
+{
+    QList<HtmlElement> out;
+    if (_node)
+        selectInto(asNode(_node), selector, false, out, true);
+    return out.isEmpty() ? HtmlElement() : out.first();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/event_repository.h"
+#include "data/models/maintenance_reminder.h"
+#include "support/timer_scheduler.h"
+
+#include <QList>
+#include <QMap>
+
+class AppDatabase;
+class Clock;
+class Notifier;
+
+// Shows reminders of marked events and of due practice and maintenance jobs as
+// notifications: at every hand-over and once an hour, each item at most once a day
+// (the days shown are kept in settings, so they hold across restarts).
+class ReminderService final : public EventReminderSink
+{
+public:
+    static constexpr const char *eventChannel = "event_reminders";
+    static constexpr const char *practiceChannel = "practice_reminders";
+    static constexpr int checkIntervalMs = 3600 * 1000;
+
+    ReminderService(Notifier &notifier, const Clock &clock, TimerScheduler &scheduler);
+    ~ReminderService() override;
+
+    // The process-wide service, set by start-up.
+    static ReminderService *instance();
+    static void setInstance(ReminderService *service);
+
+    // Keeps the database, reads "notifications_enabled" and sets up notifications.
+    void init(AppDatabase *database);
+    void sync(const QList<ArcheryEvent> &events, const QMap<QString, EventMark> &marks) override;
+    void setMaintenance(const QList<MaintenanceReminder> &reminders);
+
+    bool initialised() const { return _initialised; }
+    bool enabled() const { return _enabled; }
+    bool timerRunning() const { return _timer != 0; }
+
+    // One check now.
+    void showDue();
+    // (FNV-1a 32 of the key's UTF-8 & 0x3FFFFFFF) * 4 + slot.
+    static quint64 notificationId(const QString &key, int slot);
+    static quint32 fnv1a32(const QByteArray &bytes);
+
+private:
+    void scheduleNext();
+    bool alreadyShown(const QString &settingKey);
+    void showOnce(const QString &settingKey, quint64 id, const QString &title, const QString &body, const char *channel);
+
+    Notifier &_notifier;
+    const Clock &_clock;
+    TimerScheduler &_scheduler;
+    AppDatabase *_database = nullptr;
+    TimerScheduler::Id _timer = 0;
+    bool _initialised = false;
+    bool _enabled = true;
+    QList<ArcheryEvent> _events;
+    QMap<QString, EventMark> _marks;
+    QList<MaintenanceReminder> _maintenance;
+};

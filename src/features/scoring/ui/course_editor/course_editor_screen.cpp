@@ -1,0 +1,657 @@
+#include "features/scoring/ui/course_editor/course_editor_screen.h"
+
+#include "cloud/club_repository.h"
+#include "data/archer_repository.h"
+#include "data/catalog/catalog_data.h"
+#include "features/scoring/scoring_system.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "support/sync_trigger.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/brand_app_bar.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
+#include "widgets/location_field.h"
+#include "widgets/page_builders.h"
+#include "widgets/photo_field.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QChar separator(0x0001);
+
+QString capitalised(const QString &text) { return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1); }
+
+QString number(const std::optional<double> &v) { return v ? QString::number(*v) : QString(); }
+
+QString modelName(const CatalogTarget &t) { return t.brand + QStringLiteral(" ") + t.model; }
+
+QLineEdit *field(const QString &placeholder, const QString &text, QWidget *parent)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QList<CatalogTarget> modelsOf(const QString &animal)
+{
+    QList<CatalogTarget> out;
+    for (const CatalogTarget &t : CatalogData::instance().targetCatalog())
+        if (t.animal == animal)
+            out.append(t);
+    return out;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ station sheet
+
+CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, int position,
+                                     std::function<void(const CourseTarget &)> onSave, std::function<void()> onCancel,
+                                     QWidget *parent)
+    : QWidget(parent), _target(target), _position(position), _onSave(std::move(onSave)), _onCancel(std::move(onCancel))
+{
+    setObjectName(QStringLiteral("courseTargetSheet"));
+    _animal = target && !target->animal.isEmpty() ? target->animal : QStringLiteral("deer");
+    _catalogId = target ? target->targetCatalogId : std::nullopt;
+    _photo = target ? target->photo : std::nullopt;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 24);
+    auto *title = new QLabel(QStringLiteral("Target %1").arg(position + 1), this);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    big.setBold(true);
+    title->setFont(big);
+    column->addWidget(title);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    _animalBox = new QComboBox(this);
+    QStringList animals = CatalogData::instance().targetAnimals();
+    if (!animals.contains(_animal))
+        animals.prepend(_animal);
+    for (const QString &a : animals)
+        _animalBox->addItem(capitalised(a), a);
+    _animalBox->setCurrentIndex(_animalBox->findData(_animal));
+    connect(_animalBox, &QComboBox::activated, this, [this](int i) { setAnimal(_animalBox->itemData(i).toString()); });
+    _yards = field(QStringLiteral("yd"), target && target->yards ? QString::number(std::lround(*target->yards)) : QString(), this);
+    _yards->setObjectName(QStringLiteral("yards"));
+    grid->addWidget(caption(QStringLiteral("Animal"), this), 0, 0);
+    grid->addWidget(caption(QStringLiteral("Yardage"), this), 0, 1);
+    grid->addWidget(_animalBox, 1, 0);
+    grid->addWidget(_yards, 1, 1);
+    column->addLayout(grid);
+
+    _model = new QPushButton(this);
+    _model->setObjectName(QStringLiteral("modelCard"));
+    _model->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    connect(_model, &QPushButton::clicked, this, &CourseTargetSheet::openModelPicker);
+    column->addWidget(_model);
+
+    column->addWidget(caption(QStringLiteral("Label (optional)"), this));
+    _label = field(QStringLiteral("e.g. \"Elk across the creek\""), target ? target->label : QString(), this);
+    column->addWidget(_label);
+
+    auto *row = new QGridLayout;
+    row->setHorizontalSpacing(12);
+    _terrain = new QComboBox(this);
+    for (const QString &t : {QStringLiteral("flat"), QStringLiteral("uphill"), QStringLiteral("downhill")})
+        _terrain->addItem(capitalised(t), t);
+    _terrain->setCurrentIndex(std::max(0, _terrain->findData(target ? target->terrain : QStringLiteral("flat"))));
+    _angle = field(QStringLiteral("°"), target && target->angleDeg ? QString::number(std::lround(*target->angleDeg)) : QString(), this);
+    _angle->setObjectName(QStringLiteral("angle"));
+    row->addWidget(caption(QStringLiteral("Terrain"), this), 0, 0);
+    row->addWidget(caption(QStringLiteral("Angle"), this), 0, 1);
+    row->addWidget(_terrain, 1, 0);
+    row->addWidget(_angle, 1, 1);
+    row->addWidget(caption(QStringLiteral("Up or down, for the angle cut"), this), 2, 1);
+    _facing = new QComboBox(this);
+    for (const QString &f : {QString(), QStringLiteral("Broadside"), QStringLiteral("Quartering away"),
+                             QStringLiteral("Quartering to"), QStringLiteral("Frontal"), QStringLiteral("Walking")})
+        _facing->addItem(f.isEmpty() ? QStringLiteral("—") : f, f);
+    _facing->setCurrentIndex(std::max(0, _facing->findData(target ? target->facing : QString())));
+    _stake = field(QString(), target ? target->stake : QString(), this);
+    row->addWidget(caption(QStringLiteral("Presentation"), this), 3, 0);
+    row->addWidget(caption(QStringLiteral("Stake / class"), this), 3, 1);
+    row->addWidget(_facing, 4, 0);
+    row->addWidget(_stake, 4, 1);
+    row->addWidget(caption(QStringLiteral("For example orange, 45 max, known"), this), 5, 1);
+    column->addLayout(row);
+
+    auto *photo = new PhotoField(_photo, PhotoField::Options{QString(MediaFolder::targetPhotos), 120, 1600, std::nullopt}, this);
+    connect(photo, &PhotoField::photoChanged, this, [this](const std::optional<QString> &p) { _photo = p; });
+    column->addWidget(photo);
+    column->addWidget(caption(QStringLiteral("Notes (optional)"), this));
+    _notes = field(QStringLiteral("steep downhill, shoot from the left stake, 12 is hard to see in shade…"),
+                   target ? target->notes : QString(), this);
+    column->addWidget(_notes);
+    _error = new QLabel(this);
+    _error->setObjectName(QStringLiteral("error"));
+    _error->setWordWrap(true);
+    QPalette pal = _error->palette();
+    pal.setColor(QPalette::WindowText, errorColor(pal));
+    _error->setPalette(pal);
+    _error->hide();
+    column->addWidget(_error);
+    FormActionsOptions actions;
+    actions.onSave = [this] { save(); };
+    actions.onCancel = [this] {
+        if (_onCancel)
+            _onCancel();
+    };
+    column->addWidget(new FormActions(actions, this));
+    refreshModel();
+}
+
+void CourseTargetSheet::setAnimal(const QString &animal)
+{
+    _animal = animal;
+    _catalogId.reset();
+    refreshModel();
+}
+
+void CourseTargetSheet::chooseModel(const std::optional<QString> &catalogId)
+{
+    _catalogId = catalogId;
+    refreshModel();
+}
+
+QString CourseTargetSheet::modelTitle() const
+{
+    const auto chosen = CatalogData::instance().targetCatalogById(_catalogId);
+    return chosen ? modelName(*chosen) : QStringLiteral("Any / unknown model");
+}
+
+QString CourseTargetSheet::modelSubtitle() const
+{
+    const int count = int(modelsOf(_animal).size());
+    return count == 0 ? QStringLiteral("No catalog targets for this animal yet")
+                      : QStringLiteral("Tap to choose the maker's model (%1 listed)").arg(count);
+}
+
+void CourseTargetSheet::refreshModel()
+{
+    _model->setText(modelTitle() + QStringLiteral("\n") + modelSubtitle());
+    _model->setEnabled(!modelsOf(_animal).isEmpty());
+}
+
+void CourseTargetSheet::openModelPicker()
+{
+    const QList<CatalogTarget> models = modelsOf(_animal);
+    if (models.isEmpty())
+        return;
+    AdaptiveSheetOptions options;
+    options.isScrollControlled = true;
+    options.showDragHandle = true;
+    const std::optional<QString> current = _catalogId;
+    openAdaptiveSheet(
+        [models, current](AdaptiveSheet &sheet) {
+            auto *list = new QListWidget(&sheet);
+            list->setObjectName(QStringLiteral("modelPicker"));
+            list->addItem(QStringLiteral("?  Any / unknown model"));
+            for (const CatalogTarget &t : models) {
+                QStringList parts;
+                if (t.sizeClass && !t.sizeClass->isEmpty())
+                    parts << *t.sizeClass;
+                if (t.lengthIn)
+                    parts << QStringLiteral("%1 in long").arg(std::lround(*t.lengthIn));
+                if (t.heightIn)
+                    parts << QStringLiteral("%1 in tall").arg(std::lround(*t.heightIn));
+                parts << (t.asaRings ? QStringLiteral("ASA rings") : QStringLiteral("IBO rings"));
+                auto *item = new QListWidgetItem(modelName(t) + QStringLiteral("\n") + parts.join(QStringLiteral(" · ")), list);
+                item->setData(Qt::UserRole, t.id());
+                if (current && *current == t.id())
+                    list->setCurrentItem(item);
+            }
+            QObject::connect(list, &QListWidget::itemActivated, &sheet, [&sheet](QListWidgetItem *item) {
+                sheet.closeWith(item->data(Qt::UserRole));
+            });
+            QObject::connect(list, &QListWidget::itemClicked, &sheet, [&sheet](QListWidgetItem *item) {
+                sheet.closeWith(item->data(Qt::UserRole));
+            });
+            return list;
+        },
+        this,
+        [this](const std::optional<QVariant> &value) {
+            if (!value)
+                return;
+            const QString id = value->toString();
+            chooseModel(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        },
+        options);
+}
+
+void CourseTargetSheet::save()
+{
+    const QString yards = _yards->text().trimmed();
+    const QString angle = _angle->text().trimmed();
+    if ((!yards.isEmpty() && !parseDecimal(yards)) || (!angle.isEmpty() && !parseDecimal(angle))) {
+        _error->setText(QStringLiteral("Yardage and angle need to be numbers (or leave them blank)."));
+        _error->show();
+        return;
+    }
+    CourseTarget out;
+    out.id = _target ? _target->id : std::nullopt;
+    out.uuid = _target ? _target->uuid : std::nullopt;
+    out.position = _position;
+    out.label = _label->text().trimmed();
+    out.animal = _animal;
+    out.targetCatalogId = _catalogId;
+    out.yards = yards.isEmpty() ? std::nullopt : parseDecimal(yards);
+    out.angleDeg = angle.isEmpty() ? std::nullopt : parseDecimal(angle);
+    out.notes = _notes->text().trimmed();
+    out.terrain = _terrain->currentData().toString();
+    out.facing = _facing->currentData().toString();
+    out.stake = _stake->text().trimmed();
+    out.photo = _photo;
+    if (_onSave)
+        _onSave(out);
+}
+
+// ------------------------------------------------------------------ editor
+
+CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<Course> course,
+                                       std::function<QList<FavoriteClub>()> favorites, QWidget *parent)
+    : QWidget(parent), _registry(registry), _course(std::move(course)), _favoriteSource(std::move(favorites))
+{
+    setObjectName(QStringLiteral("courseEditorScreen"));
+    if (!_favoriteSource) {
+        _favoriteSource = [&registry]() {
+            QList<FavoriteClub> out;
+            const ArcherRepository *archers = registry.find<ArcherRepository>();
+            const ClubRepository *clubs = registry.find<ClubRepository>();
+            const auto archer = archers ? archers->active() : std::nullopt;
+            if (!archer || !archer->id || !clubs)
+                return out;
+            QHash<QString, const ArcheryClub *> byId;
+            for (const ArcheryClub &c : clubs->clubs())
+                if (c.id)
+                    byId.insert(*c.id, &c);
+            for (const QString &id : archers->preferredClubIdsFor(*archer->id))
+                if (const ArcheryClub *c = byId.value(id))
+                    out.append({c->name, c->location, c->notes});
+            return out;
+        };
+    }
+    const Course start = _course.value_or(Course{});
+    _system = _course ? start.scoringSystem : QStringLiteral("asa");
+    _photo = start.photo;
+    _targets = start.targets;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    BrandAppBar::Options bar;
+    bar.title = title();
+    bar.showBackAtRoot = true;
+    outer->addWidget(new BrandAppBar(bar, this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(8);
+
+    if (!_course || !_course->id) {
+        const QList<FavoriteClub> clubs = favoriteClubs();
+        if (!clubs.isEmpty()) {
+            _favorites = new QWidget(body);
+            _favorites->setObjectName(QStringLiteral("favoriteClubs"));
+            auto *fav = new QVBoxLayout(_favorites);
+            fav->setContentsMargins(0, 0, 0, 0);
+            fav->addWidget(caption(QStringLiteral("Your favorite clubs"), _favorites));
+            auto *chips = new QHBoxLayout;
+            chips->setSpacing(8);
+            for (const FavoriteClub &club : clubs) {
+                auto *chip = new QPushButton(QStringLiteral("★ ") + club.name, _favorites);
+                chip->setCheckable(true);
+                chip->setObjectName(QStringLiteral("clubChip"));
+                connect(chip, &QPushButton::clicked, this, [this, club] { chooseClub(club); });
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            fav->addLayout(chips);
+            column->addWidget(_favorites);
+        }
+    }
+
+    _nameLabel = new QLabel(QStringLiteral("Course name"), body);
+    column->addWidget(_nameLabel);
+    _name = field(QString(), start.name, body);
+    _name->setObjectName(QStringLiteral("name"));
+    column->addWidget(_name);
+    _nameError = new QLabel(body);
+    _nameError->setObjectName(QStringLiteral("nameError"));
+    QPalette errPal = _nameError->palette();
+    errPal.setColor(QPalette::WindowText, errorColor(errPal));
+    _nameError->setPalette(errPal);
+    _nameError->hide();
+    column->addWidget(_nameError);
+    const auto refreshName = [this] { highlightPending(_nameLabel, _name->text().trimmed().isEmpty()); };
+    connect(_name, &QLineEdit::textEdited, this, [this, refreshName] {
+        _nameError->hide();
+        refreshName();
+    });
+    refreshName();
+    column->addWidget(new QLabel(QStringLiteral("Club"), body));
+    _club = field(QString(), start.club, body);
+    _club->setObjectName(QStringLiteral("club"));
+    column->addWidget(_club);
+    LocationField::Options location;
+    location.text = start.location;
+    _location = new LocationField(location, body);
+    column->addWidget(_location);
+
+    auto *systems = new QHBoxLayout;
+    systems->setSpacing(0);
+    _systems = new QButtonGroup(this);
+    for (const ScoringSystem &s : ScoringSystem::all()) {
+        auto *b = new QPushButton(s.name(), body);
+        b->setCheckable(true);
+        b->setChecked(s.id() == _system);
+        b->setProperty("systemId", s.id());
+        _systems->addButton(b);
+        systems->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, id = s.id()] { _system = id; });
+    }
+    column->addLayout(systems);
+
+    column->addWidget(new QLabel(QStringLiteral("Notes"), body));
+    _notes = field(QStringLiteral("parking, check-in, which loop…"), start.notes, body);
+    _notes->setObjectName(QStringLiteral("notes"));
+    column->addWidget(_notes);
+    _photoField = new PhotoField(_photo, PhotoField::Options{QString(MediaFolder::coursePhotos), 140, 1600, std::nullopt}, body);
+    connect(_photoField, &PhotoField::photoChanged, this, [this](const std::optional<QString> &p) { _photo = p; });
+    column->addWidget(_photoField);
+
+    auto *add = new QPushButton(QStringLiteral("Add target"), body);
+    add->setObjectName(QStringLiteral("addTarget"));
+    add->setFlat(true);
+    connect(add, &QPushButton::clicked, this, [this] { editTarget(std::nullopt); });
+    auto *headerRow = new QHBoxLayout;
+    _header = new QLabel(body);
+    _header->setObjectName(QStringLiteral("targetsHeader"));
+    QFont bold = _header->font();
+    bold.setBold(true);
+    _header->setFont(bold);
+    headerRow->addWidget(_header, 1);
+    headerRow->addWidget(add);
+    column->addLayout(headerRow);
+    _emptyNote = caption(QStringLiteral("Add each station in shooting order. Long-press and drag to reorder."), body);
+    _emptyNote->setWordWrap(true);
+    column->addWidget(_emptyNote);
+    _list = new QListWidget(body);
+    _list->setObjectName(QStringLiteral("targets"));
+    _list->setDragDropMode(QAbstractItemView::InternalMove);
+    _list->setMinimumHeight(160);
+    connect(_list->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int start, int, const QModelIndex &, int row) {
+                // Qt counts the drop row in the list with the moved row still in it.
+                moveTarget(start, row > start ? row - 1 : row);
+            });
+    connect(_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { editTarget(_list->row(item)); });
+    column->addWidget(_list);
+
+    FormActionsOptions actions;
+    actions.onSave = [this] { save(); };
+    actions.onCancel = [this] { requestLeave(); };
+    if (_course && _course->id) {
+        actions.deleteTitle = QStringLiteral("Delete course?");
+        actions.deleteMessage = QStringLiteral("\"%1\" will be removed. Rounds already scored on it are kept.").arg(_course->name);
+        actions.onDelete = [this] {
+            const qint64 id = *_course->id;
+            _registry.get<CourseRepository>().remove(id);
+            requestSyncNow(_registry);
+            leave();
+        };
+    }
+    _actions = new FormActions(actions, body);
+    column->addWidget(_actions);
+    column->addStretch(1);
+    refreshTargets();
+    _initial = snapshot();
+}
+
+QString CourseEditorScreen::title() const
+{
+    return _course ? QStringLiteral("Edit course") : QStringLiteral("New course");
+}
+
+QList<FavoriteClub> CourseEditorScreen::favoriteClubs() const
+{
+    return _favoriteSource ? _favoriteSource() : QList<FavoriteClub>{};
+}
+
+void CourseEditorScreen::chooseClub(const FavoriteClub &club)
+{
+    _club->setText(club.name);
+    _location->setText(club.location);
+    if (_notes->text().trimmed().isEmpty())
+        _notes->setText(club.notes);
+}
+
+QString CourseEditorScreen::snapshot() const
+{
+    QStringList parts{_name->text().trimmed(), _club->text().trimmed(), _location->text().trimmed(),
+                      _notes->text().trimmed(), _system, _photo.value_or(QString())};
+    for (const CourseTarget &t : _targets) {
+        parts << QStringList{t.label, t.animal, t.targetCatalogId.value_or(QString()), number(t.yards), t.notes,
+                             t.terrain, number(t.angleDeg), t.facing, t.stake, t.photo.value_or(QString())}
+                     .join(u'|');
+    }
+    return parts.join(separator);
+}
+
+bool CourseEditorScreen::dirty() const { return snapshot() != _initial; }
+
+void CourseEditorScreen::setName(const QString &name)
+{
+    _name->setText(name);
+    _nameError->hide();
+}
+
+void CourseEditorScreen::setSystem(const QString &system)
+{
+    _system = system;
+    for (QAbstractButton *b : _systems->buttons())
+        b->setChecked(b->property("systemId").toString() == system);
+}
+
+void CourseEditorScreen::applyTarget(std::optional<int> index, const CourseTarget &target)
+{
+    if (index && *index >= 0 && *index < _targets.size())
+        _targets[*index] = target;
+    else
+        _targets.append(target);
+    refreshTargets();
+}
+
+void CourseEditorScreen::removeTarget(int index)
+{
+    if (index >= 0 && index < _targets.size())
+        _targets.removeAt(index);
+    refreshTargets();
+}
+
+void CourseEditorScreen::moveTarget(int from, int to)
+{
+    if (from < 0 || from >= _targets.size())
+        return;
+    const CourseTarget moved = _targets.takeAt(from);
+    _targets.insert(std::clamp(to, 0, int(_targets.size())), moved);
+    QMetaObject::invokeMethod(this, [this] { refreshTargets(); }, Qt::QueuedConnection);
+}
+
+void CourseEditorScreen::refreshTargets()
+{
+    _header->setText(QStringLiteral("%1 targets").arg(_targets.size()));
+    _emptyNote->setVisible(_targets.isEmpty());
+    _list->setVisible(!_targets.isEmpty());
+    _list->clear();
+    for (int i = 0; i < _targets.size(); ++i) {
+        const CourseTarget &t = _targets[i];
+        QStringList sub;
+        if (t.targetCatalogId) {
+            if (const auto model = CatalogData::instance().targetCatalogById(t.targetCatalogId))
+                sub << modelName(*model);
+        }
+        if (!t.shotLine().isEmpty())
+            sub << t.shotLine();
+        if (!t.notes.isEmpty())
+            sub << t.notes;
+        auto *item = new QListWidgetItem(_list);
+        auto *row = new QWidget(_list);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 8, 4);
+        auto *lead = new QLabel(row);
+        lead->setFixedSize(44, 44);
+        lead->setAlignment(Qt::AlignCenter);
+        if (t.photo && QFileInfo::exists(*t.photo))
+            lead->setPixmap(QPixmap(*t.photo).scaled(44, 44, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        else {
+            lead->setText(QString::number(i + 1));
+            lead->setStyleSheet(QStringLiteral("border-radius: 22px; background: palette(alternate-base);"));
+        }
+        layout->addWidget(lead);
+        auto *text = new QLabel(t.title() + (sub.isEmpty() ? QString() : QStringLiteral("\n") + sub.join(QStringLiteral(" · "))), row);
+        layout->addWidget(text, 1);
+        auto *remove = new QToolButton(row);
+        remove->setText(QStringLiteral("✕"));
+        remove->setToolTip(QStringLiteral("Remove this target"));
+        QPalette pal = remove->palette();
+        pal.setColor(QPalette::ButtonText, errorColor(pal));
+        remove->setPalette(pal);
+        connect(remove, &QToolButton::clicked, this, [this, i] {
+            const QString name = _targets[i].title();
+            QPointer<CourseEditorScreen> self(this);
+            confirmDelete(this, QStringLiteral("Remove target %1?").arg(i + 1),
+                          name + QStringLiteral(" is taken out of this course. Nothing is deleted for good until you tap Save."),
+                          [self, i](bool yes) {
+                              if (yes && self)
+                                  self->removeTarget(i);
+                          },
+                          QStringLiteral("Remove"));
+        });
+        layout->addWidget(remove);
+        item->setSizeHint(row->sizeHint());
+        _list->setItemWidget(item, row);
+    }
+}
+
+void CourseEditorScreen::editTarget(std::optional<int> index)
+{
+    const std::optional<CourseTarget> target =
+        index && *index < _targets.size() ? std::optional<CourseTarget>(_targets[*index]) : std::nullopt;
+    const int position = index.value_or(int(_targets.size()));
+    AdaptiveSheetOptions options;
+    options.isScrollControlled = true;
+    options.showDragHandle = true;
+    auto result = std::make_shared<std::optional<CourseTarget>>();
+    QPointer<CourseEditorScreen> self(this);
+    openAdaptiveSheet(
+        [target, position, result](AdaptiveSheet &sheet) {
+            return new CourseTargetSheet(
+                target, position,
+                [result, &sheet](const CourseTarget &t) {
+                    *result = t;
+                    sheet.closeWith(true);
+                },
+                [&sheet] { sheet.reject(); }, &sheet);
+        },
+        this,
+        [self, index, result](const std::optional<QVariant> &value) {
+            if (self && value && *result)
+                self->applyTarget(index, **result);
+        },
+        options);
+}
+
+Course CourseEditorScreen::edited() const
+{
+    Course course;
+    course.id = _course ? _course->id : std::nullopt;
+    course.uuid = _course && _course->id ? _course->uuid : std::nullopt;
+    course.name = _name->text().trimmed();
+    course.club = _club->text().trimmed();
+    course.location = _location->text().trimmed();
+    course.notes = _notes->text().trimmed();
+    course.scoringSystem = _system;
+    course.photo = _photo;
+    for (int i = 0; i < _targets.size(); ++i) {
+        CourseTarget t = _targets[i];
+        t.position = i;
+        course.targets.append(t);
+    }
+    return course;
+}
+
+void CourseEditorScreen::save()
+{
+    if (_name->text().trimmed().isEmpty()) {
+        _nameError->setText(QStringLiteral("Give the course a name"));
+        _nameError->show();
+        return;
+    }
+    _registry.get<CourseRepository>().save(edited());
+    requestSyncNow(_registry);
+    leave();
+}
+
+void CourseEditorScreen::requestLeave()
+{
+    if (!dirty()) {
+        leave();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Discard your changes?"),
+                                QStringLiteral("This course has changes that haven't been saved."), QMessageBox::NoButton,
+                                this);
+    box->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
+    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::AcceptRole);
+    discard->setProperty("filled", true);
+    auto discarded = std::make_shared<bool>(false);
+    connect(discard, &QPushButton::clicked, box, [discarded] { *discarded = true; });
+    QPointer<CourseEditorScreen> self(this);
+    whenDialogFinishes(box, this, [self, discarded](int) {
+        if (self && *discarded)
+            self->leave();
+    });
+    box->open();
+}
+
+void CourseEditorScreen::leave() { closeCurrentPage(this); }
+
+void registerCourseEditorPage(ServiceRegistry &registry)
+{
+    PageBuilders &pages = registry.get<PageBuilders>();
+    pages.courseEditorScreen = [&registry](std::optional<qint64> courseId) {
+        std::optional<Course> course;
+        if (courseId)
+            course = registry.get<CourseRepository>().byId(courseId);
+        return new CourseEditorScreen(registry, course);
+    };
+}

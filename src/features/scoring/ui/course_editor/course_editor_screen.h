@@ -1,0 +1,139 @@
+#pragma once
+
+#include "data/course_repository.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class FormActions;
+class LocationField;
+class PhotoField;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+class ServiceRegistry;
+
+// The favourite clubs of the active archer, by name, location and notes.
+struct FavoriteClub
+{
+    QString name;
+    QString location;
+    QString notes;
+};
+
+// One station of a course in its sheet: animal, maker's model, yardage, terrain and
+// angle, presentation, stake, photo and notes.
+class CourseTargetSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    CourseTargetSheet(const std::optional<CourseTarget> &target, int position,
+                      std::function<void(const CourseTarget &)> onSave, std::function<void()> onCancel,
+                      QWidget *parent = nullptr);
+
+    // Closes with the station, or shows the error line and stays.
+    void save();
+    void setAnimal(const QString &animal);
+    void chooseModel(const std::optional<QString> &catalogId);
+    void openModelPicker();
+    QString modelTitle() const;
+    QString modelSubtitle() const;
+    const std::optional<QString> &catalogId() const { return _catalogId; }
+    QLineEdit *yards() const { return _yards; }
+    QLineEdit *angle() const { return _angle; }
+    QLineEdit *label() const { return _label; }
+    QLabel *errorLabel() const { return _error; }
+
+private:
+    void refreshModel();
+
+    std::optional<CourseTarget> _target;
+    int _position;
+    std::function<void(const CourseTarget &)> _onSave;
+    std::function<void()> _onCancel;
+    QString _animal;
+    std::optional<QString> _catalogId;
+    std::optional<QString> _photo;
+    QComboBox *_animalBox;
+    QLineEdit *_yards;
+    QPushButton *_model;
+    QLineEdit *_label;
+    QComboBox *_terrain;
+    QLineEdit *_angle;
+    QComboBox *_facing;
+    QLineEdit *_stake;
+    QLineEdit *_notes;
+    QLabel *_error;
+};
+
+// Creates or edits one course: name, club, location, scoring system, notes, photo and
+// its stations in shooting order. Nothing is written until Save.
+class CourseEditorScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // None or a course without an id: a new course (a prefilled one keeps its fields).
+    CourseEditorScreen(ServiceRegistry &registry, std::optional<Course> course,
+                       std::function<QList<FavoriteClub>()> favorites = {}, QWidget *parent = nullptr);
+
+    QString title() const;
+    bool dirty() const;
+    QString snapshot() const;
+    const QList<CourseTarget> &targets() const { return _targets; }
+    QList<FavoriteClub> favoriteClubs() const;
+    void chooseClub(const FavoriteClub &club);
+
+    void setName(const QString &name);
+    void setSystem(const QString &system);
+    // Adds (index none) or replaces a station, as the sheet returns it.
+    void applyTarget(std::optional<int> index, const CourseTarget &target);
+    void removeTarget(int index);
+    void moveTarget(int from, int to);
+    void editTarget(std::optional<int> index);
+    void save();
+    // Cancel and every other request to leave: asks first when there are changes.
+    void requestLeave();
+
+    FormActions *actions() const { return _actions; }
+    QLabel *nameError() const { return _nameError; }
+    QLabel *header() const { return _header; }
+    QLineEdit *clubField() const { return _club; }
+    QLineEdit *notesField() const { return _notes; }
+    QWidget *favoritesSection() const { return _favorites; }
+
+private:
+    void refreshTargets();
+    void leave();
+    Course edited() const;
+
+    ServiceRegistry &_registry;
+    std::optional<Course> _course;
+    std::function<QList<FavoriteClub>()> _favoriteSource;
+    QString _system;
+    std::optional<QString> _photo;
+    QList<CourseTarget> _targets;
+    QString _initial;
+
+    QLineEdit *_name;
+    QLabel *_nameLabel;
+    QLabel *_nameError;
+    QLineEdit *_club;
+    LocationField *_location;
+    QLineEdit *_notes;
+    QButtonGroup *_systems;
+    PhotoField *_photoField;
+    QWidget *_favorites = nullptr;
+    QLabel *_header;
+    QLabel *_emptyNote;
+    QListWidget *_list;
+    FormActions *_actions;
+};
+
+// Fills the page table's course editor entry.
+void registerCourseEditorPage(ServiceRegistry &registry);

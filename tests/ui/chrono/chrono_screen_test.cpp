@@ -1,0 +1,223 @@
+#include "ui/chrono/chrono_test_support.h"
+
+#include "features/chrono/ui/chrono_cards.h"
+#include "features/chrono/ui/chrono_fullscreen_screen.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChronoScreenView : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        rig.close();
+        applyTheme(false);
+    }
+    QString statusText()
+    {
+        QApplication::processEvents();
+        auto *label = rig.screen->findChild<QLabel *>(QStringLiteral("status"));
+        return label ? label->text() : QString();
+    }
+    template<class W = QWidget>
+    W *find(const QString &name)
+    {
+        QApplication::processEvents();
+        return rig.screen->findChild<W *>(name);
+    }
+    void shoot(const QString &name, QWidget *widget = nullptr)
+    {
+        QApplication::processEvents();
+        QWidget *w = widget ? widget : rig.screen.get();
+        w->grab().save(testArtifactDir() + QStringLiteral("/chrono_") + name
+                       + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    }
+    // Runs `body` once in light and once in dark, each on a fresh rig.
+    void bothThemes(const std::function<void()> &body)
+    {
+        for (const bool d : {false, true}) {
+            dark = d;
+            rig.close();
+            applyTheme(d);
+            body();
+        }
+        dark = false;
+    }
+    ChronoRig rig;
+    bool dark = false;
+};
+
+} // namespace
+
+TEST_F(ChronoScreenView, PhasesAndTheirTexts)
+{
+    bothThemes([this] {
+        rig.micOptions.pcm = QByteArray(44100 * 2, '\0'); // nothing to hear: it keeps listening
+        rig.open();
+        EXPECT_EQ(statusText(), QStringLiteral("Tap to arm, then shoot. It stops by itself."));
+        EXPECT_FALSE(find(QStringLiteral("microphonePicker"))); // no devices listed
+        shoot(QStringLiteral("idle"));
+        rig.state().start();
+        rig.time.advance(19000 - 1);
+        rig.time.advance(1);
+        EXPECT_EQ(rig.state().elapsedS(), 19);
+        EXPECT_EQ(statusText(),
+                  QStringLiteral("Ready. Get set and shoot; it stops by itself a moment after the shot."));
+        EXPECT_FALSE(find<QCheckBox>(QStringLiteral("audioAutoStop"))->isEnabled());
+        shoot(QStringLiteral("recording"));
+        rig.state().stop();
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, NothingHeardAfterTwentySeconds)
+{
+    rig.micOptions.pcm = QByteArray(44100 * 2, '\0');
+    rig.open();
+    rig.state().start();
+    rig.time.advance(20000);
+    EXPECT_EQ(statusText(), QStringLiteral("Nothing heard yet. Keep the microphone near the bow. It gives up by itself "
+                                           "after a minute."));
+    rig.state().stop();
+    waitFor([this] { return rig.state().phase() == ChronoPhase::idle; });
+}
+
+TEST_F(ChronoScreenView, AnalysingShowsTheEnvelopeWithoutAResult)
+{
+    bothThemes([this] {
+        rig.shot();
+        std::function<void()> release;
+        rig.neighbours.background = [&release](QObject *, std::function<std::vector<ShotAnalysis>()> work,
+                                               std::function<void(std::optional<std::vector<ShotAnalysis>>)> done) {
+            release = [work, done] { done(work()); };
+        };
+        rig.open();
+        rig.state().setAudioSpikeWanted(false);
+        rig.state().start();
+        rig.time.advance(4000);
+        rig.state().stop();
+        EXPECT_EQ(rig.state().phase(), ChronoPhase::analyzing);
+        EXPECT_TRUE(find(QStringLiteral("recordingBlock")));
+        EXPECT_FALSE(find(QStringLiteral("resultBlock")));
+        EXPECT_TRUE(find(QStringLiteral("analysisProgress")));
+        find<QPushButton>(QStringLiteral("armButton"))->click(); // does nothing while analysing
+        EXPECT_EQ(rig.state().phase(), ChronoPhase::analyzing);
+        shoot(QStringLiteral("analysing"));
+        release();
+        EXPECT_EQ(rig.state().phase(), ChronoPhase::idle);
+        rig.neighbours.background = nullptr;
+    });
+}
+
+TEST_F(ChronoScreenView, ResultWithChartCardAndHistory)
+{
+    bothThemes([this] {
+        rig.shot();
+        const qint64 bow = rig.addBow();
+        for (double v : {279.0, 281.5, 283.0}) {
+            ChronoReadingEntry e;
+            e.bowId = bow;
+            e.speedFps = v;
+            e.distance = 20;
+            e.flightMs = 215;
+            e.acousticsSnr = 16;
+            e.recordedAt = rig.time.clock.now().addDays(-1);
+            rig.history->add(e);
+        }
+        rig.open();
+        rig.state().setBowId(bow);
+        rig.record(5.0);
+        ASSERT_TRUE(rig.state().reading());
+        EXPECT_TRUE(find(QStringLiteral("envelopeChart")));
+        EXPECT_TRUE(find(QStringLiteral("chronoReadingCard")));
+        EXPECT_TRUE(find(QStringLiteral("historySummary")));
+        EXPECT_EQ(rig.screen->findChildren<ChronoHistoryEntryCard *>().size(), 4);
+        rig.screen->resize(480, 2000);
+        shoot(QStringLiteral("result"));
+        // Deleting is one tap.
+        find<QToolButton>(QStringLiteral("deleteReading"))->click();
+        EXPECT_EQ(rig.history->forBow(bow).size(), 3);
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, ThisSessionListsTheOlderReadings)
+{
+    bothThemes([this] {
+        rig.shot();
+        rig.open();
+        rig.record(5.0);
+        EXPECT_FALSE(find(QStringLiteral("sessionSection"))); // one reading: no section
+        rig.record(5.0);
+        ASSERT_EQ(rig.state().readings().size(), 2u);
+        ASSERT_TRUE(find(QStringLiteral("sessionSection")));
+        EXPECT_TRUE(find<QLabel>(QStringLiteral("sessionStats"))->text().startsWith(QStringLiteral("2 shots")));
+        EXPECT_EQ(find(QStringLiteral("sessionSection"))->findChildren<ChronoReadingCard *>().size(), 1);
+        rig.screen->resize(480, 2000);
+        shoot(QStringLiteral("session"));
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, ErrorCard)
+{
+    bothThemes([this] {
+        rig.micOptions.permission = false;
+        rig.open();
+        rig.state().start();
+        auto *error = find<QLabel>(QStringLiteral("errorText"));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->text().startsWith(QStringLiteral("Quivora needs the microphone")));
+        shoot(QStringLiteral("error"));
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, RefiningOffersKeepThisReading)
+{
+    bothThemes([this] {
+        rig.shot(2.0, 280.0, 0.25);
+        rig.open();
+        InputMemory::instance().setBool(QStringLiteral("chrono.audioAutoStop"), false);
+        rig.record(4.0, true);
+        ASSERT_TRUE(rig.state().refining());
+        EXPECT_EQ(statusText(), QStringLiteral("Taking a closer look at that recording…"));
+        EXPECT_TRUE(find(QStringLiteral("autoStopMissed")) == nullptr); // auto-stop was off
+        auto *keep = find<QPushButton>(QStringLiteral("keepReading"));
+        ASSERT_TRUE(keep);
+        shoot(QStringLiteral("refining"));
+        keep->click();
+        EXPECT_FALSE(rig.state().refining());
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, FullscreenView)
+{
+    bothThemes([this] {
+        rig.shot();
+        rig.open();
+        rig.record(5.0);
+        ASSERT_TRUE(rig.state().envelope());
+        ChronoScreenState *st = &rig.state();
+        ChronoFullscreenScreen page(ChronoFullscreenState(st->envelope(), st->sensitivity(), std::nullopt, std::nullopt,
+                                                          [st](auto s, auto a, auto b) { return st->detect(s, a, b); }));
+        page.resize(900, 420);
+        page.show();
+        EXPECT_FALSE(page.resetButton()->isEnabled());
+        page.moveScope(2.5, 4.0);
+        EXPECT_TRUE(page.resetButton()->isEnabled());
+        shoot(QStringLiteral("fullscreen"), &page);
+        page.close_();
+        EXPECT_EQ(page.result(), QDialog::Accepted);
+        rig.close();
+    });
+}

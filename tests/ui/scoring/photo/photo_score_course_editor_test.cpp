@@ -1,0 +1,129 @@
+// The course editor and its station sheet: order on save, the leave question, the
+// station number rules, the prefilled course and the one sync per save.
+
+#include "features/scoring/ui/course_editor/course_editor_screen.h"
+#include "ui/scoring/score_fixture.h"
+#include "widgets/form_actions.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+CourseTarget station(const QString &label)
+{
+    CourseTarget t;
+    t.label = label;
+    t.animal = QStringLiteral("deer");
+    return t;
+}
+
+class PhotoScoreCourseEditor : public ScoreFixture
+{
+protected:
+    qint64 storedCourse()
+    {
+        Course course;
+        course.name = QStringLiteral("Ridge");
+        course.targets = {station(QStringLiteral("A")), station(QStringLiteral("B")), station(QStringLiteral("C"))};
+        for (int i = 0; i < 3; ++i)
+            course.targets[i].position = i;
+        return *courses->save(course)->id;
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoScoreCourseEditor, MovedStationsSaveInTheirNewOrderWithOneSync)
+{
+    const qint64 id = storedCourse();
+    const Course before = *courses->byId(id);
+    CourseEditorScreen editor(registry, before, [] { return QList<FavoriteClub>{}; });
+    EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
+    EXPECT_NE(editor.actions()->deleteButton(), nullptr);
+    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor"), QSize(720, 900));
+    EXPECT_FALSE(editor.dirty());
+    editor.moveTarget(2, 0);
+    EXPECT_TRUE(editor.dirty());
+    editor.save();
+    EXPECT_EQ(sync.runs, 1);
+    const Course after = *courses->byId(id);
+    ASSERT_EQ(after.targets.size(), 3);
+    QStringList labels;
+    for (const CourseTarget &t : after.targets)
+        labels << t.label + QString::number(t.position);
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("C0"), QStringLiteral("A1"), QStringLiteral("B2")}));
+    for (int i = 0; i < 3; ++i) {
+        const auto old = std::find_if(before.targets.begin(), before.targets.end(),
+                                      [&](const CourseTarget &t) { return t.label == after.targets[i].label; });
+        EXPECT_EQ(after.targets[i].uuid, old->uuid);
+    }
+}
+
+TEST_F(PhotoScoreCourseEditor, BlanksAloneAskNothingAndAnEmptyNameIsRefused)
+{
+    const qint64 id = storedCourse();
+    CourseEditorScreen editor(registry, courses->byId(id), [] { return QList<FavoriteClub>{}; });
+    editor.setName(QStringLiteral("  Ridge "));
+    EXPECT_FALSE(editor.dirty());
+    editor.setName(QStringLiteral("Ridge loop"));
+    EXPECT_TRUE(editor.dirty());
+    editor.setName(QStringLiteral("   "));
+    editor.save();
+    EXPECT_EQ(editor.nameError()->text(), QStringLiteral("Give the course a name"));
+    EXPECT_EQ(sync.runs, 0);
+    EXPECT_EQ(courses->byId(id)->name, QStringLiteral("Ridge"));
+    // Leaving with changes asks first; "Keep editing" stays.
+    QStringList seen;
+    answerNextDialog(QStringLiteral("Keep editing"), &seen);
+    editor.requestLeave();
+    waitUntil([&] { return !seen.isEmpty(); }, 3000);
+    EXPECT_TRUE(seen.contains(QStringLiteral("This course has changes that haven't been saved.")));
+}
+
+TEST_F(PhotoScoreCourseEditor, StationSheetNumbers)
+{
+    std::optional<CourseTarget> saved;
+    CourseTarget start = station(QStringLiteral("Elk"));
+    start.yards = 32.5;
+    CourseTargetSheet sheet(start, 4, [&](const CourseTarget &t) { saved = t; }, {});
+    EXPECT_EQ(sheet.yards()->text(), QStringLiteral("33"));
+    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 720));
+    sheet.yards()->setText(QStringLiteral("abc"));
+    sheet.save();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("Yardage and angle need to be numbers (or leave them blank)."));
+    sheet.yards()->setText(QStringLiteral("33"));
+    sheet.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->yards, 33.0);
+    EXPECT_EQ(saved->position, 4);
+    EXPECT_FALSE(saved->angleDeg);
+    // Another animal clears the chosen model.
+    sheet.chooseModel(QStringLiteral("some-model"));
+    sheet.setAnimal(QStringLiteral("bear"));
+    EXPECT_FALSE(sheet.catalogId());
+    EXPECT_EQ(sheet.modelTitle(), QStringLiteral("Any / unknown model"));
+}
+
+TEST_F(PhotoScoreCourseEditor, PrefilledCourseIsNewWithFavouritesAndNoDelete)
+{
+    Course prefilled;
+    prefilled.name = QStringLiteral("Oak Hollow");
+    prefilled.club = QStringLiteral("Oak Hollow");
+    prefilled.location = QStringLiteral("Tacoma, WA");
+    const QList<FavoriteClub> favourites{{QStringLiteral("Pine Ridge"), QStringLiteral("Olympia, WA"), QStringLiteral("Gate code 12")}};
+    CourseEditorScreen editor(registry, prefilled, [favourites] { return favourites; });
+    EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
+    EXPECT_EQ(editor.actions()->deleteButton(), nullptr);
+    ASSERT_NE(editor.favoritesSection(), nullptr);
+    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
+    editor.chooseClub(favourites[0]);
+    EXPECT_EQ(editor.clubField()->text(), QStringLiteral("Pine Ridge"));
+    EXPECT_EQ(editor.notesField()->text(), QStringLiteral("Gate code 12"));
+    editor.applyTarget(std::nullopt, station(QStringLiteral("One")));
+    EXPECT_EQ(editor.header()->text(), QStringLiteral("1 targets"));
+    const int before = int(courses->courses().size());
+    editor.save();
+    EXPECT_EQ(int(courses->courses().size()), before + 1);
+}
