@@ -49,6 +49,7 @@
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
+#include "help/ui/controls/help_controls.h"
 #include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
@@ -170,6 +171,7 @@ private:
         AppDatabase &db = *_services.database;
         auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
         setHintArchers(&archers);
+        installHelpControls();
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));

@@ -1,8 +1,10 @@
 #include "widgets/brand_app_bar.h"
 
+#include "data/archer_repository.h"
 #include "help/help_hints.h"
 #include "platform/accessibility_settings.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/help_hooks.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/master_detail.h"
@@ -61,21 +63,6 @@ void FitText::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(0, (metrics.ascent() - metrics.descent()) / 2.0), _text);
 }
 
-ToolHelpButton::ToolHelpButton(const QString &key, QWidget *parent)
-    : QWidget(parent)
-    , _key(key)
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 4, 0);
-    auto *button = new QToolButton(this);
-    button->setIcon(stockIcon(QStringLiteral("search")));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("Search"));
-    button->setAccessibleName(QStringLiteral("Search"));
-    layout->addWidget(button);
-}
-
 BrandAppBar::BrandAppBar(Options options, QWidget *parent)
     : QWidget(parent)
     , _options(std::move(options))
@@ -87,6 +74,9 @@ BrandAppBar::BrandAppBar(Options options, QWidget *parent)
     if (_options.bottom)
         column->addWidget(_options.bottom);
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &BrandAppBar::rebuild);
+    // A change of the archer's level changes which help buttons show.
+    if (const ArcherRepository *archers = hintArchers())
+        connect(archers, &ArcherRepository::changed, this, &BrandAppBar::rebuild);
     rebuild();
 }
 
@@ -227,13 +217,13 @@ void BrandAppBar::rebuild()
         row->addWidget(action);
     }
     const std::optional<QString> tutorialKey = _options.tutorialKey ? _options.tutorialKey : _options.helpKey;
-    if (tutorialFor(tutorialKey)) {
-        // The tutorial button joins here once the help content registers tutorials.
-    }
+    if (tutorialFor(tutorialKey) && helpHooks().tutorialButton)
+        row->addWidget(helpHooks().tutorialButton(*tutorialKey, _row));
     _help = _options.helpKey && !showHints();
     _fadedGlyph = false;
     if (_help) {
-        row->addWidget(new ToolHelpButton(*_options.helpKey, _row));
+        if (helpHooks().toolHelpButton)
+            row->addWidget(helpHooks().toolHelpButton(*_options.helpKey, _row));
     } else if (_back) {
         auto *glyph = new BrandGlyph(22, _row);
         auto *fade = new QGraphicsOpacityEffect(glyph);

@@ -28,18 +28,6 @@ private:
     QString _text;
 };
 
-// The named stand-in of the help search's app-bar button: a search button for a screen key.
-class ToolHelpButton : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ToolHelpButton(const QString &key, QWidget *parent = nullptr);
-    QString key() const { return _key; }
-
-private:
-    QString _key;
-};
-
 // The top bar of feature pages. On the first page of a section: the brand glyph at the
 // left and a small "QUIVORA" kicker over the title; on pushed pages an outlined Back
 // button. At the right the page's own actions, then the tutorial and help-search

@@ -3,6 +3,9 @@
 #include "support/decimal_number_formatter.h"
 #include "support/form_rules.h"
 #include "widgets/form_controls.h"
+#include "widgets/help_hooks.h"
+#include "data/archer_repository.h"
+#include "help/help_hints.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +38,14 @@ NumberField::NumberField(const NumberFieldOptions &options, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->addWidget(_edit, 1);
     row->addWidget(_suffix);
+    if (!options.helpTerm.isEmpty() && helpHooks().helpTip) {
+        _helpTip = helpHooks().helpTip(options.helpTerm, 18, this);
+        _helpTip->setMinimumSize(40, 40);
+        row->addWidget(_helpTip);
+        // The tip shows and hides with the archer's level; the unit's room follows it.
+        if (const ArcherRepository *archers = hintArchers())
+            connect(archers, &ArcherRepository::changed, this, &NumberField::placeUnit, Qt::QueuedConnection);
+    }
     column->addLayout(row);
     column->addWidget(_helper);
     column->addWidget(_errorLabel);
@@ -116,8 +127,8 @@ void NumberField::placeUnit()
         refreshLabel();
         return;
     }
-    // Help icons join with the help system; until a term is shown no room is kept for one.
-    const int inner = width() - fieldPadding;
+    // Room for the help icon only while it shows.
+    const int inner = width() - fieldPadding - (_helpTip && !_helpTip->isHidden() ? helpIconRoom : 0);
     const int unitWidth = _suffix->fontMetrics().horizontalAdvance(unit) + 12;
     const double scale = textScale(this);
     const QString combined = _options.label + QStringLiteral(" (") + unit + QStringLiteral(")");

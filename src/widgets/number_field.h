@@ -19,7 +19,7 @@ struct NumberFieldOptions
     bool required = false;
     std::optional<double> min;
     std::optional<double> max;
-    QString helpTerm; // glossary term key; its help icon joins with the help system
+    QString helpTerm; // glossary term key: a "?" for the term beside the field
 };
 
 // The one numeric input of every form: decimal keyboard and input filter, the
@@ -44,6 +44,8 @@ public:
     std::optional<QString> error() const { return _error; }
     bool unitInLabel() const { return _unitInLabel; }
     QLineEdit *lineEdit() const { return _edit; }
+    // The term's "?" button (none without a help term); hidden while the rules leave it out.
+    QWidget *helpTip() const { return _helpTip; }
 
 signals:
     void edited(const QString &text);
@@ -64,6 +66,7 @@ private:
     QLabel *_suffix;
     CappedText *_helper;
     QLabel *_errorLabel;
+    QWidget *_helpTip = nullptr;
     bool _touched = false;
     bool _unitInLabel = false;
     std::optional<QString> _error;

@@ -3,6 +3,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
+#include "widgets/help_hooks.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -173,7 +174,17 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
     title->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
     _value->setMaxLines(1);
-    column->addWidget(_value);
+    if (!options.helpTerm.isEmpty() && helpHooks().helpTip) {
+        // The term's "?" stands before the drop-down arrow.
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(_value, 1);
+        _helpTip = helpHooks().helpTip(options.helpTerm, 18, this);
+        row->addWidget(_helpTip, 0, Qt::AlignVCenter);
+        column->addLayout(row);
+    } else {
+        column->addWidget(_value);
+    }
     if (!options.helper.isEmpty()) {
         auto *helper = new CappedText(options.helper, this);
         helper->setForegroundRole(QPalette::PlaceholderText);

@@ -57,6 +57,8 @@ public:
 
     QString displayedText() const;
     std::optional<QString> error() const { return _error; }
+    // The help term's "?" button, or none.
+    QWidget *helpTip() const { return _helpTip; }
     // Form-level validation with the caller's validator.
     bool validate();
 
@@ -81,6 +83,7 @@ private:
 
     FieldValueText *_value;
     QLabel *_errorLabel;
+    QWidget *_helpTip = nullptr;
     std::optional<QString> _error;
     bool _pressed = false;
 };

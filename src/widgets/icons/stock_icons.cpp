@@ -1,5 +1,8 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "widgets/icons/help_icons.h"
+#include "widgets/icons/icon_paint.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -9,7 +12,7 @@
 
 #include <functional>
 
-namespace {
+namespace stockpaint {
 
 // The painter comes scaled to the 24 grid, pen (2 wide, round) and brush in the icon
 // colour; `filled` is false for the outlined form.
@@ -111,6 +114,12 @@ QPainterPath roundedRect(QRectF rect, double radius)
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
+
+} // namespace stockpaint
+
+using namespace stockpaint;
+
+namespace {
 
 // A disc (or ring) with a bar from barTop to barBottom and a dot at dotY: "i" and "!".
 void circleMark(QPainter &p, bool filled, double barTop, double barBottom, double dotY)
@@ -509,6 +518,7 @@ const QHash<QString, Drawing> &drawings()
             disc(p, {12, 17.3}, 1.3);
             p.restore();
         };
+        addHelpIcons(t);
         return t;
     }();
     return table;

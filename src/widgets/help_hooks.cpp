@@ -1,0 +1,7 @@
+#include "widgets/help_hooks.h"
+
+HelpHooks &helpHooks()
+{
+    static HelpHooks hooks;
+    return hooks;
+}
