@@ -96,8 +96,7 @@ public:
         loadStores();
         createCelebrationService();
         initCatalogs();
-        initReminders();
-        attachNudges();
+        initReminders(); // attaches the nudges to the reminder service
         createAuthService();
         createSyncService();
         createUpdateService();
@@ -250,11 +249,6 @@ private:
 
     // The nudge settings load here; the reminder service hands over its notification
     // facility once it exists, so until then no launch payload is asked for.
-    void attachNudges()
-    {
-        NudgeService::instance().attach(_services.database.get(), nullptr, false);
-    }
-
     void attachDrawCyclePictures()
     {
         auto *draws = &_registry.get<DrawCycleRepository>();

@@ -6,6 +6,8 @@
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "features/sight_tape/ui/tape_preview.h"
 #include "frame/manual_scheduler.h"
+#include "help/help_hints.h"
+#include "help/ui/controls/help_controls.h"
 #include "platform/print_service.h"
 #include "platform/recording_share_sheet.h"
 #include "platform/ui/desktop_print_service.h"
@@ -355,4 +357,29 @@ TEST(SightTapePreview, ColoursAreTheThemeOfThePalette)
         EXPECT_EQ(c.paper, QColor::fromRgba(theme.scheme().surfaceContainerLowest)) << dark;
         EXPECT_EQ(c.accent, QColor::fromRgba(theme.scheme().primary)) << dark;
     }
+}
+
+TEST_F(SightTapeScreenTest, HelpHintsFollowTheArchersLevel)
+{
+    struct Row
+    {
+        const char *level;
+        bool hints;
+    };
+    for (const Row &row : {Row{"beginner", true}, Row{"intermediate", true}, Row{"advanced", false}}) {
+        ArcherProfile archer;
+        archer.name = QStringLiteral("Robin");
+        archer.experience = QString::fromLatin1(row.level);
+        setHintArcherSource([archer] { return std::optional<ArcherProfile>(archer); });
+        SightTapeScreen &s = open();
+        int shown = 0;
+        for (HelpHint *hint : s.findChildren<HelpHint *>())
+            shown += hint->isVisibleTo(&s) ? 1 : 0;
+        if (row.hints)
+            EXPECT_GE(shown, 3) << row.level;
+        else
+            EXPECT_EQ(shown, 0) << row.level;
+        screen.reset();
+    }
+    setHintArcherSource(nullptr);
 }

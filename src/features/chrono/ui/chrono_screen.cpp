@@ -10,6 +10,7 @@
 #include "features/profiles/ui/profile_entry_points.h"
 #include "feedback/ui/disagree_button.h"
 #include "help/help_hints.h"
+#include "help/ui/controls/help_controls.h"
 #include "support/clock.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -65,13 +66,12 @@ QLabel *text(const QString &t, const char *role = nullptr, double scale = 1.0, i
     return label;
 }
 
-// Inline help, shown while hints are on.
+// Inline help, shown while the help rules show help paragraphs.
 QWidget *helpHint(const QString &t)
 {
-    QLabel *label = text(t, "muted", 0.9);
-    label->setObjectName(QStringLiteral("helpHint"));
-    label->setVisible(showHints());
-    return label;
+    auto *hint = new HelpHint(t);
+    hint->setObjectName(QStringLiteral("helpHint"));
+    return hint;
 }
 
 QWidget *row(const std::vector<QWidget *> &children, int spacing = 8)

@@ -11,6 +11,7 @@
 #include "features/sight_tape/tape_svg.h"
 #include "features/sight_tape/ui/sight_tape_neighbours.h"
 #include "features/sight_tape/ui/tape_preview.h"
+#include "help/ui/controls/help_controls.h"
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "settings/theme_settings.h"
@@ -304,6 +305,7 @@ void SightTapeScreen::buildForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 12, 16, 24);
     layout->setSpacing(12);
+    layout->addWidget(new TutorialCard(QStringLiteral("Sight tape")));
     if (QWidget *gear = makeGearNeededCard(_services, !_controller->bow(), !_controller->arrowId()))
         layout->addWidget(gear);
     layout->addWidget(equipmentSection());
@@ -497,12 +499,20 @@ QWidget *SightTapeScreen::ballisticsSection()
         new FieldGrid({numberField(TapeField::speed, "speed"), numberField(TapeField::densityAlt, "density altitude")},
                       156),
         row({speedFromRating, weather}),
+        new HelpHint(QStringLiteral("No chronograph yet? \"Speed from bow rating\" gives a starting figure from the bow's "
+                                    "rated speed, your draw length and weight and the arrow's weight. Density altitude "
+                                    "says how thin the air is: \"Altitude from weather\" fills it in for where you are "
+                                    "now.")),
         new FieldGrid({numberField(TapeField::arrowWeight, "grain"),
                        numberField(TapeField::arrowDiameter, "shaft diameter")},
                       156),
         new FieldGrid({numberField(TapeField::sightRadius, "sight radius"),
                        numberField(TapeField::peepHeight, "peep height")},
-                      156)};
+                      156),
+        new HelpHint(QStringLiteral("Measure both at full draw, to the nearest 1/8 in. They set the scale of the tape. "
+                                    "Sight radius: from the middle of the peep, level, to the pin or scope, with your "
+                                    "sight set for 40 yards. Peep height: from the middle of the peep straight down to "
+                                    "the middle of the arrow."))};
     if (const std::optional<BowProfile> &bow = _controller->bow()) {
         auto *measure = new QPushButton(QStringLiteral("Show me on the bow"));
         setButtonVariant(measure, "text");
@@ -533,7 +543,12 @@ QWidget *SightTapeScreen::ballisticsSection()
     children.push_back(row({choice<QString>(
                                 QStringLiteral("Fletching"), fletchings, [](const QString &s) { return s; },
                                 _controller->fletching(), [this](const QString &s) { _controller->pickFletching(s); }),
+                            new HelpTip(QStringLiteral("fletching profile")),
                             new FletchingDiagram(_controller->fletching(), 32)}));
+    children.push_back(new HelpHint(
+        QStringLiteral("Draw length and arrow length are optional and are saved with the tape. Fletching sets a typical "
+                       "air drag; the calibration below replaces it with your real figure. If you do not know your "
+                       "density altitude, your elevation is a fair guess: hotter air raises it, colder air lowers it.")));
     return new CollapsibleSection(QStringLiteral("Ballistics"),
                                   QStringLiteral("Speed, air and the measurements that scale the tape"), children, true);
 }
@@ -709,7 +724,7 @@ QWidget *SightTapeScreen::sizeSection()
     const TapeStyle s = style();
     const bool dial = s.form == SightForm::wheel;
     std::vector<QWidget *> children{
-        muted(dial ? QStringLiteral("A dial sight wraps the tape around a wheel rim. Enter the wheel's diameter and its "
+        new HelpHint(dial ? QStringLiteral("A dial sight wraps the tape around a wheel rim. Enter the wheel's diameter and its "
                                     "turns per inch of pin travel. The tape length is checked against one trip round "
                                     "the wheel.")
                    : QStringLiteral("Match the tape to the sight: width to fit the housing's tape slot, and the labels "
