@@ -24,7 +24,7 @@ public:
 };
 
 // The operating system's share sheet: a text with a subject, or one file. On the
-// desktop a text goes to the clipboard and a file to a save-as dialog. A user who
+// desktop a text becomes a new e-mail and a file goes to a save-as dialog. A user who
 // cancels is not an error. Failures throw ShareError.
 class ShareSheet
 {

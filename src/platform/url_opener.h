@@ -14,6 +14,10 @@ public:
     virtual bool open(const QUrl &url) = 0;
 };
 
+// A new e-mail with `subject` and `body` filled in (a mailto: address, both percent-encoded),
+// for the system's mail program.
+QUrl newEmailUrl(const QString &subject, const QString &body);
+
 // The desktop's opener (QDesktopServices).
 class DesktopUrlOpener final : public UrlOpener
 {

@@ -224,10 +224,7 @@ bool EventShare::openGoogleCalendar(UrlOpener &opener, const ArcheryEvent &event
 
 QUrl EventShare::emailInviteUrl(const ArcheryEvent &event, const Details &details)
 {
-    const QString subject = QStringLiteral("Invite: ") + event.title;
-    const QString query = QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject))
-                          + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(inviteText(event, details)));
-    return QUrl(QStringLiteral("mailto:?") + query, QUrl::TolerantMode);
+    return newEmailUrl(QStringLiteral("Invite: ") + event.title, inviteText(event, details));
 }
 
 bool EventShare::inviteByEmail(UrlOpener &opener, const ArcheryEvent &event, const Details &details)

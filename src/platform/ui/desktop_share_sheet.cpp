@@ -1,9 +1,7 @@
 #include "platform/ui/desktop_share_sheet.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -24,12 +22,10 @@ QString filterFor(const QString &mimeType)
 
 } // namespace
 
-void DesktopShareSheet::shareText(QWidget *, const QString &text, const QString &)
+void DesktopShareSheet::shareText(QWidget *, const QString &text, const QString &subject)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        throw ShareError("no clipboard");
-    clipboard->setText(text);
+    if (!_opener.open(newEmailUrl(subject, text)))
+        throw ShareError("no mail program took the message");
 }
 
 void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)
@@ -46,7 +42,8 @@ void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)
 
 ShareSheet &appShareSheet()
 {
-    static DesktopShareSheet desktop;
+    static DesktopUrlOpener opener;
+    static DesktopShareSheet desktop(opener);
     return installed ? *installed : desktop;
 }
 

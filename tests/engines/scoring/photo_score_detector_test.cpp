@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QtConcurrent>
 
@@ -52,7 +54,7 @@ TEST(PhotoScoreDetector, MergeKeepsWhatFourOfSevenRunsFound)
     EXPECT_TRUE(mergeRuns(outside, 400, 300, 4).isEmpty());
 }
 
-TEST(PhotoScoreDetector, RunGapOfSixJoinsAndSevenSplits)
+TEST(PhotoScoreDetector, DrawnShaftWithShortGapJoinsLongGapSplits)
 {
     // A dark shaft 2 px wide at full scale with a light gap; a 30 px run is needed.
     for (const auto &[gap, expectFound] : {std::pair{6, true}, std::pair{8, false}}) {
@@ -66,6 +68,62 @@ TEST(PhotoScoreDetector, RunGapOfSixJoinsAndSevenSplits)
         const QList<QPointF> tips = detectAtScale(work, QPointF(150, 250), 90, 2, 80);
         EXPECT_EQ(!tips.isEmpty(), expectFound) << "gap " << gap;
     }
+}
+
+TEST(PhotoScoreDetector, SupportStepsOfSixStayOneRunSevenSplit)
+{
+    struct Case
+    {
+        std::vector<double> support;
+        double first, last;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 8, 14}, 0, 14},                  // steps of 6 join
+        {{0, 1, 2, 9, 10}, 0, 2},                   // a step of 7 splits; the earlier run is longer
+        {{0, 7, 8, 9}, 7, 9},                       // the longer run comes later
+        {{0, 2, 9, 11}, 0, 2},                      // equal lengths: the earliest wins
+        {{5}, 5, 5},                                // a single value is a run of length 0
+    };
+    for (const Case &c : cases) {
+        const LongestRun run = longestRun(c.support);
+        EXPECT_EQ(run.first, c.first);
+        EXPECT_EQ(run.last, c.last);
+        EXPECT_EQ(run.length, c.last - c.first);
+    }
+    EXPECT_LT(longestRun({}).length, 0);
+}
+
+TEST(PhotoScoreDetector, PeakSearchKeepsSixtyOneAndClearsNeighbours)
+{
+    // 70 separate cells above the floor, each weaker than the one before: the search
+    // records the 61 strongest in order and never the rest.
+    const int bins = 400;
+    std::vector<int> votes(std::size_t(180) * bins, 0);
+    std::vector<std::pair<int, int>> cells;
+    for (int i = 0; i < 70; ++i) {
+        const int k = (i % 10) * 18, bin = 10 + (i / 10) * 20;
+        cells.emplace_back(k, bin);
+        votes[std::size_t(k) * bins + bin] = 1000 - i;
+    }
+    std::vector<int> copy = votes;
+    const auto peaks = findPeaks(copy, bins, 5, 2);
+    ASSERT_EQ(peaks.size(), 61u);
+    EXPECT_TRUE(std::equal(peaks.begin(), peaks.end(), cells.begin()));
+
+    // Cells under the floor are never peaks; equal counts go to the earlier angle, then bin;
+    // a peak at angle 2 clears angles 174..179 and 0..10 within m bins, and nothing else.
+    votes.assign(std::size_t(180) * bins, 0);
+    const auto set = [&](int k, int bin, int n) { votes[std::size_t(k) * bins + bin] = n; };
+    set(2, 100, 50);
+    set(2, 50, 50);      // same count, earlier bin: first
+    set(174, 52, 40);    // cleared by the peak at (2, 50) across the wrap
+    set(173, 52, 40);    // one degree too far: kept
+    set(10, 48, 30);     // cleared (8 degrees, 2 bins away)
+    set(11, 48, 30);     // kept
+    set(60, 60, 4);      // under the floor of 5
+    const auto found = findPeaks(votes, bins, 5, 2);
+    const std::vector<std::pair<int, int>> expected{{2, 50}, {2, 100}, {173, 52}, {11, 48}};
+    EXPECT_EQ(found, expected);
 }
 
 TEST(PhotoScoreDetector, PassStopsAfterTheSixtyFirstPeak)

@@ -126,6 +126,50 @@ QPointF walkTowardCenter(const Luma &luma, QPointF start, QPointF centre, QPoint
     return answer;
 }
 
+std::vector<std::pair<int, int>> findPeaks(std::vector<int> &votes, int bins, int needed, int m)
+{
+    std::vector<std::pair<int, int>> lines;
+    while (lines.size() <= 60) {
+        int best = needed - 1;
+        std::size_t at = votes.size();
+        for (std::size_t i = 0; i < votes.size(); ++i) {
+            if (votes[i] > best) {
+                best = votes[i];
+                at = i;
+            }
+        }
+        if (at == votes.size())
+            break;
+        const int k = int(at / std::size_t(bins));
+        const int bin = int(at % std::size_t(bins));
+        lines.emplace_back(k, bin);
+        for (int j = -8; j <= 8; ++j) {
+            const int kk = ((k + j) % 180 + 180) % 180;
+            for (int i = -m; i <= m; ++i) {
+                const int bb = bin + i;
+                if (bb >= 0 && bb < bins)
+                    votes[std::size_t(kk) * std::size_t(bins) + std::size_t(bb)] = 0;
+            }
+        }
+    }
+    return lines;
+}
+
+LongestRun longestRun(const std::vector<double> &support)
+{
+    LongestRun best;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= support.size(); ++i) {
+        if (i == support.size() || support[i] - support[i - 1] > 6.0) {
+            const double length = support[i - 1] - support[first];
+            if (length > best.length)
+                best = {support[first], support[i - 1], length};
+            first = i;
+        }
+    }
+    return best;
+}
+
 QList<QPointF> detectAtScale(const WorkingImage &work, QPointF centre, double a, double b, double r)
 {
     const Luma &luma = work.luma;
@@ -198,30 +242,7 @@ QList<QPointF> detectAtScale(const WorkingImage &work, QPointF centre, double a,
     const double v = 0.35 * a2;
     const int needed = nearest(v);
     const int m = int(std::ceil(2.5 * e / 2.0));
-    std::vector<std::pair<int, int>> lines;
-    while (lines.size() <= 60) {
-        int best = needed - 1;
-        std::size_t at = votes.size();
-        for (std::size_t i = 0; i < votes.size(); ++i) {
-            if (votes[i] > best) {
-                best = votes[i];
-                at = i;
-            }
-        }
-        if (at == votes.size())
-            break;
-        const int k = int(at / std::size_t(bins));
-        const int bin = int(at % std::size_t(bins));
-        lines.emplace_back(k, bin);
-        for (int j = -8; j <= 8; ++j) {
-            const int kk = ((k + j) % 180 + 180) % 180;
-            for (int i = -m; i <= m; ++i) {
-                const int bb = bin + i;
-                if (bb >= 0 && bb < bins)
-                    votes[std::size_t(kk) * std::size_t(bins) + std::size_t(bb)] = 0;
-            }
-        }
-    }
+    const std::vector<std::pair<int, int>> lines = findPeaks(votes, bins, needed, m);
 
     QList<QPointF> tips;
     std::vector<double> support;
@@ -241,23 +262,10 @@ QList<QPointF> detectAtScale(const WorkingImage &work, QPointF centre, double a,
         }
         if (support.empty())
             continue;
-        // Longest run of support values without a gap over 6.
-        std::size_t bestFirst = 0, bestLast = 0, first = 0;
-        double bestLength = -1.0;
-        for (std::size_t i = 1; i <= support.size(); ++i) {
-            if (i == support.size() || support[i] - support[i - 1] > 6.0) {
-                const double length = support[i - 1] - support[first];
-                if (length > bestLength) {
-                    bestLength = length;
-                    bestFirst = first;
-                    bestLast = i - 1;
-                }
-                first = i;
-            }
-        }
-        if (bestLength < v)
+        const LongestRun run = longestRun(support);
+        if (run.length < v)
             continue;
-        const double t1 = support[bestFirst], t2 = support[bestLast];
+        const double t1 = run.first, t2 = run.last;
         if (!isDarkBand(luma, foot, dir, normal, t1, t2, e / 2.0))
             continue;
         const QPointF endA = foot + t1 * dir;

@@ -59,6 +59,20 @@ WorkingImage workingImage(const QImage &photo, double b);
 // no shrinking is needed. Throws ArrowDetectionError when it cannot be given.
 int workingWidth(int width, double b);
 
+// The strongest cells of a vote table (180 angles x `bins`) with at least `needed`
+// votes, strongest first (earlier angle, then bin, on ties); each clears the cells within
+// 8 degrees (wrapping) and `m` bins of it. Stops after the 61st.
+std::vector<std::pair<int, int>> findPeaks(std::vector<int> &votes, int bins, int needed, int m);
+// The longest stretch of ascending support values with no step over 6 (the earliest on
+// equal lengths); length -1 when there are none.
+struct LongestRun
+{
+    double first = 0.0;
+    double last = 0.0;
+    double length = -1.0;
+};
+LongestRun longestRun(const std::vector<double> &support);
+
 // One detection pass over a prepared working image; holes in photo pixels.
 QList<QPointF> detectAtScale(const WorkingImage &work, QPointF centre, double a, double b, double r);
 bool isDarkBand(const Luma &luma, QPointF foot, QPointF dir, QPointF normal, double t1, double t2, double halfWidth);

@@ -2,10 +2,13 @@
 // station number rules, the prefilled course and the one sync per save.
 
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
+#include "ui/scoring/photo/photo_score_support.h"
 #include "ui/scoring/score_fixture.h"
+#include "data/catalog/catalog_data.h"
 #include "widgets/form_actions.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -126,4 +129,30 @@ TEST_F(PhotoScoreCourseEditor, PrefilledCourseIsNewWithFavouritesAndNoDelete)
     const int before = int(courses->courses().size());
     editor.save();
     EXPECT_EQ(int(courses->courses().size()), before + 1);
+}
+
+TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
+{
+    CourseTargetSheet sheet(station(QStringLiteral("Elk")), 0, [](const CourseTarget &) {}, {});
+    sheet.resize(520, 720);
+    sheet.show();
+    int models = 0;
+    for (const CatalogTarget &t : CatalogData::instance().targetCatalog())
+        models += t.animal == QStringLiteral("deer") ? 1 : 0;
+    ASSERT_GT(models, 0);
+    sheet.openModelPicker();
+    QListWidget *list = nullptr;
+    waitUntil([&] {
+        list = sheet.findChild<QListWidget *>(QStringLiteral("modelPicker"));
+        return list && list->isVisible();
+    }, 3000);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), models + 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("?  Any / unknown model"));
+    QWidget *picker = list->window();
+    writeScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
+    const QString id = list->item(1)->data(Qt::UserRole).toString();
+    emit list->itemClicked(list->item(1));
+    settleEvents();
+    EXPECT_EQ(sheet.catalogId(), std::optional<QString>(id));
 }

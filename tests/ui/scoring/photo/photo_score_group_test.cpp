@@ -8,6 +8,7 @@
 #include "support/future_then.h"
 #include "ui/scoring/score_fixture.h"
 
+#include <QLabel>
 #include <QPromise>
 #include <QPushButton>
 
@@ -65,6 +66,14 @@ protected:
         tap(s, 0.5, 0.25);
     }
 
+    // The newest message bar's text; replaced bars wait for deletion.
+    static QString message(QWidget *s)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QLabel *> bars = s->window()->findChildren<QLabel *>(QStringLiteral("messageBar"));
+        return bars.isEmpty() ? QString() : bars.last()->text();
+    }
+
     TempDataDir dir;
     PhotoPicker picker;
     ArrowPhoto photo;
@@ -118,6 +127,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     EXPECT_EQ(s->marks().size(), 4);
     ASSERT_TRUE(s->autoRecord());
     EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device"));
+    EXPECT_EQ(message(s.get()), QStringLiteral("Found all 4 arrows -- review before saving."));
     // Done with the auto marks untouched: all matched, nothing added or removed.
     const MetricMap c = s->corrections();
     EXPECT_EQ(c.value(QStringLiteral("matched")).toInteger(), 4);
@@ -148,6 +158,26 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     settle();
     EXPECT_EQ(hostedRuns, 1);
     EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
+    EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("offline")).toBool(), true);
+    EXPECT_EQ(message(s.get()), QStringLiteral("Found 3 of the 4 arrows you logged (offline -- used the on-device detector, "
+                                               "less accurate on tricky photos) -- tap to mark the missing 1."));
+}
+
+TEST_F(PhotoScoreGroup, FiveUntouchedAutoMarksAreAllMatched)
+{
+    for (int i = 0; i < 5; ++i)
+        records.append({1.0, QPointF(250 + 60 * i, 320)});
+    auto s = open(QStringLiteral("wa18"), 5);
+    calibrate(*s);
+    s->autoDetect();
+    waitUntil([&] { return !s->busy(); }, 5000);
+    settle();
+    ASSERT_EQ(s->marks().size(), 5);
+    const MetricMap c = s->corrections();
+    EXPECT_EQ(c.value(QStringLiteral("auto_found")).toInteger(), 5);
+    EXPECT_EQ(c.value(QStringLiteral("matched")).toInteger(), 5);
+    EXPECT_EQ(c.value(QStringLiteral("added_by_archer")).toInteger(), 0);
+    EXPECT_EQ(c.value(QStringLiteral("removed_by_archer")).toInteger(), 0);
 }
 
 TEST_F(PhotoScoreGroup, ThreeDMarksScoreOnTheAnimalEllipse)

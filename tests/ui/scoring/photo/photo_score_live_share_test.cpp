@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QPushButton>
+#include <QUrlQuery>
 
 namespace {
 
@@ -219,6 +220,26 @@ TEST_F(PhotoScoreLiveShare, NoUuidNoSessionAndClosedSheets)
     fake.revokeGate->finish();
     settle();
     EXPECT_FALSE(RoundShareStatus::isSharedLive(fresh(round.id)));
+}
+
+TEST(PhotoScoreDesktopShare, TextOpensANewEmailWithSubjectAndBody)
+{
+    RecordingUrlOpener opener;
+    DesktopShareSheet sheet(opener);
+    const QString body = QStringLiteral("Watch live: https://quivora.test/live/a?b=1&c=2\nGood luck, 100% sure");
+    sheet.shareText(nullptr, body, QStringLiteral("Sunday 720 -- live scoring"));
+    ASSERT_EQ(opener.opened.size(), 1);
+    const QUrl url = opener.opened[0];
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:?subject=Sunday%20720%20--%20live%20scoring&body=Watch%20live%3A%20https%3A%2F%2F"
+                             "quivora.test%2Flive%2Fa%3Fb%3D1%26c%3D2%0AGood%20luck%2C%20100%25%20sure"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Sunday 720 -- live scoring"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+    // No mail program: the share fails and says so.
+    opener.failing = true;
+    EXPECT_THROW(sheet.shareText(nullptr, body, QStringLiteral("x")), ShareError);
 }
 
 TEST_F(PhotoScoreLiveShare, NoticeTexts)

@@ -210,6 +210,7 @@ void CourseTargetSheet::openModelPicker()
         [models, current](AdaptiveSheet &sheet) {
             auto *list = new QListWidget(&sheet);
             list->setObjectName(QStringLiteral("modelPicker"));
+            list->setSpacing(4);
             list->addItem(QStringLiteral("?  Any / unknown model"));
             for (const CatalogTarget &t : models) {
                 QStringList parts;
