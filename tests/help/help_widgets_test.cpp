@@ -12,6 +12,7 @@
 #include "help/ui/diagrams/bow_anatomy_diagram.h"
 #include "help/ui/screens/glossary_screen.h"
 #include "help/ui/screens/guide_screens.h"
+#include "help/ui/screens/help_pages.h"
 #include "help/ui/screens/term_sheet.h"
 #include "help_test_support.h"
 #include "ui/kit/kit_test_support.h"
@@ -29,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -294,6 +297,39 @@ TEST_F(HelpWidgets, TermsTabFiltersSortsAndKeepsItsState)
     }
 }
 
+// The plain texts of the line-spaced paragraphs under `root` drawn at `percent`.
+QStringList spacedTexts(QWidget *root, int percent)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->textFormat() != Qt::RichText)
+            continue;
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        const QTextBlockFormat block = doc.firstBlock().blockFormat();
+        if (block.lineHeightType() == QTextBlockFormat::ProportionalHeight && int(block.lineHeight()) == percent)
+            texts.append(doc.toPlainText());
+    }
+    return texts;
+}
+
+TEST(HelpParagraphs, ContentStaysPlainText)
+{
+    for (const QString &text : {QStringLiteral("<b>not bold</b> & \"quoted\" <a href=\"x\">no link</a>"),
+                                QStringLiteral("first line\nsecond line, same paragraph"),
+                                QStringLiteral("two  spaces &amp; an entity kept as written")}) {
+        QTextDocument doc;
+        doc.setHtml(spacedParagraphHtml(text, 150));
+        EXPECT_EQ(doc.blockCount(), 1) << text.toStdString();
+        EXPECT_EQ(doc.toPlainText(), text);
+        EXPECT_EQ(doc.firstBlock().blockFormat().lineHeight(), 150);
+        EXPECT_FALSE(doc.toHtml().contains("<a ")) << text.toStdString();
+        QTextCharFormat format = doc.firstBlock().begin().fragment().charFormat();
+        EXPECT_FALSE(format.isAnchor());
+        EXPECT_NE(format.fontWeight(), QFont::Bold);
+    }
+}
+
 TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
 {
     StackHost page = stackHost(false);
@@ -313,6 +349,9 @@ TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
     auto *section = qobject_cast<GuideSectionScreen *>(page.stack->top());
     ASSERT_TRUE(section);
     EXPECT_EQ(section->paragraphs(), QStringList({"Fixture: the first paragraph.", "The second paragraph."}));
+    // Section bodies are drawn at 1.5 lines, the guide summary at 1.4.
+    EXPECT_EQ(spacedTexts(section, 150), section->paragraphs());
+    EXPECT_EQ(spacedTexts(detail, 140), QStringList({detail->guide().summary}));
     EXPECT_EQ(page.stack->depth(), 4);
 
     // Two calls stack two tutorial pages; an unknown key opens nothing.
