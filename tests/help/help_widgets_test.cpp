@@ -28,7 +28,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -472,6 +474,17 @@ TEST_F(HelpWidgets, FirstUseTipsOncePerInstallationAcrossARestart)
         EXPECT_FALSE(tape->findChildren<ToolHelpButton *>().first()->tip()->highlighted());
         InputMemory::instance().init(nullptr);
     }
+    // The same rows as the sqlite3 command line shows them.
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is not installed (Debian package sqlite3); its check of the stored tips was skipped";
+    QProcess query;
+    query.start(sqlite, {path, QStringLiteral("select key,value from settings where key like 'input:tip.%'")});
+    ASSERT_TRUE(query.waitForFinished(10000));
+    ASSERT_EQ(query.exitCode(), 0) << query.readAllStandardError().toStdString();
+    QStringList rows = QString::fromUtf8(query.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"input:tip.search|1", "input:tip.tutorial|1"}));
 }
 
 TEST_F(HelpWidgets, ArrowDiagramPartsInTheirColours)
