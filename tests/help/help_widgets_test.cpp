@@ -38,6 +38,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The program's theme on the whole application while it lives.
@@ -516,6 +519,24 @@ TEST_F(HelpWidgets, ArrowDiagramPartsInTheirColours)
     }
 }
 
+// A pixel of the viewer where a `wanted` part is the nearest thing drawn at its current
+// view: the centre of one of that part's triangles that the viewer's own picking confirms.
+std::optional<QPoint> pixelOfPart(const MeshViewer *viewer, const std::function<bool(Part)> &wanted)
+{
+    const MeshPainter view = viewer->painter();
+    const QSizeF size(viewer->size());
+    for (const Tri &tri : *view.tris) {
+        if (!wanted(tri.part))
+            continue;
+        const Vec3 centre = (tri.a + tri.b + tri.c) * (1.0 / 3.0);
+        const QPoint at = projectPoint(centre, size, view.scale, view.pitch, view.yaw, view.zoom).point.toPoint();
+        if (viewer->rect().contains(at)
+            && pickPart(size, QPointF(at), *view.tris, view.scale, view.pitch, view.yaw, view.zoom) == tri.part)
+            return at;
+    }
+    return std::nullopt;
+}
+
 TEST_F(HelpWidgets, BowAnatomyChipsModelTapsAndFullScreen)
 {
     StackHost page = stackHost(false, {480, 820});
@@ -538,15 +559,30 @@ TEST_F(HelpWidgets, BowAnatomyChipsModelTapsAndFullScreen)
     cables->click();
     EXPECT_FALSE(diagram->highlighted());
     EXPECT_FALSE(cables->isChecked());
-    // A part without a chip highlights on the model only; again clears it.
-    diagram->toggle(Part::peep);
-    EXPECT_EQ(diagram->highlighted(), std::optional<Part>(Part::peep));
+    // A click on the model where a part is drawn toggles it and its chip; a part
+    // without a chip highlights on the model only; a second click clears it.
+    MeshViewer *model = diagram->viewer()->meshViewer();
+    const std::optional<QPoint> camPixel = pixelOfPart(model, [](Part p) { return p == Part::cam; });
+    ASSERT_TRUE(camPixel);
+    clickAt(model, *camPixel);
+    EXPECT_EQ(diagram->highlighted(), std::optional<Part>(Part::cam));
+    EXPECT_TRUE(cams->isChecked());
+    clickAt(model, *camPixel);
+    EXPECT_FALSE(diagram->highlighted());
+    EXPECT_FALSE(cams->isChecked());
+    const auto withoutChip = [](Part p) {
+        return std::ranges::none_of(bowAnatomyParts(), [p](const BowAnatomyPart &entry) { return entry.part == p; });
+    };
+    const std::optional<QPoint> otherPixel = pixelOfPart(model, withoutChip);
+    ASSERT_TRUE(otherPixel);
+    clickAt(model, *otherPixel);
+    ASSERT_TRUE(diagram->highlighted());
+    EXPECT_TRUE(withoutChip(*diagram->highlighted()));
     for (QAbstractButton *chip : diagram->chips())
         EXPECT_FALSE(chip->isChecked());
-    diagram->toggle(Part::peep);
+    clickAt(model, *otherPixel);
     EXPECT_FALSE(diagram->highlighted());
     // A click on empty space of the model changes nothing.
-    QWidget *model = diagram->viewer()->meshViewer();
     clickAt(model, QPoint(6, model->height() - 6));
     EXPECT_FALSE(diagram->highlighted());
     for (const bool dark : {false, true}) {
