@@ -3,6 +3,7 @@
 #include "features/chrono/chrono_reconcile.h"
 #include "features/chrono/ui/envelope_chart.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/box_layouts.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/icons/stock_icons.h"
 
@@ -19,22 +20,6 @@ namespace {
 QString fixed(double v, int decimals)
 {
     return QString::number(v, 'f', decimals);
-}
-
-QLabel *text(const QString &t, const char *role = nullptr, double scale = 1.0, int weight = -1)
-{
-    auto *label = new QLabel(t);
-    label->setWordWrap(true);
-    if (role)
-        setStyleRole(label, role);
-    if (scale != 1.0 || weight >= 0) {
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * scale);
-        if (weight >= 0)
-            f.setWeight(QFont::Weight(weight));
-        label->setFont(f);
-    }
-    return label;
 }
 
 void colour(QLabel *label, const QColor &c)
@@ -99,19 +84,19 @@ void showChronoAccuracyInfo(QWidget *context)
             auto *col = new QVBoxLayout(w);
             col->setContentsMargins(20, 0, 20, 28);
             col->setSpacing(10);
-            col->addWidget(text(QStringLiteral("How accurate is this?"), nullptr, 1.4, 600));
-            col->addWidget(text(QStringLiteral("Chrono times your bow's release and the arrow's impact using your "
+            col->addWidget(styledText(QStringLiteral("How accurate is this?"), nullptr, 1.4, 600));
+            col->addWidget(styledText(QStringLiteral("Chrono times your bow's release and the arrow's impact using your "
                                                "microphone -- no separate hardware chronograph to buy, charge or carry.")));
-            col->addWidget(text(QStringLiteral(
+            col->addWidget(styledText(QStringLiteral(
                 "Accuracy depends on how precisely you measure the distance to the target, mic placement, and "
                 "background noise. Use a tape measure, not a paced-off or rangefinder guess -- see the distance field "
                 "tip. We have no published accuracy number, so cross-check against a hardware chronograph now and "
                 "then, especially at first.")));
-            col->addWidget(text(QStringLiteral("Treat consecutive readings from the same setup as a trend -- closer "
+            col->addWidget(styledText(QStringLiteral("Treat consecutive readings from the same setup as a trend -- closer "
                                                "together or drifting up/down -- rather than trusting any single number "
                                                "to the fps.")));
             col->addSpacing(2);
-            col->addWidget(text(QStringLiteral("Saved readings history (below) shows your own scatter for this "
+            col->addWidget(styledText(QStringLiteral("Saved readings history (below) shows your own scatter for this "
                                                "bow/arrow, which is a better read on real-world precision than any "
                                                "number we could publish up front."),
                                 "muted", 0.9));
@@ -131,19 +116,19 @@ ChronoReadingCard::ChronoReadingCard(const ChronoReading &reading, std::function
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     row->addLayout(lines, 1);
-    lines->addWidget(text(fixed(shownSpeed(reading), 1) + QStringLiteral(" fps"), nullptr, large ? 2.2 : 1.4, 600));
+    lines->addWidget(styledText(fixed(shownSpeed(reading), 1) + QStringLiteral(" fps"), nullptr, large ? 2.2 : 1.4, 600));
     if (!reading.launchSpeedFps)
-        lines->addWidget(text(fixed(reading.averageFps * 0.3048, 1) + QStringLiteral(" m/s · flight ")
+        lines->addWidget(styledText(fixed(reading.averageFps * 0.3048, 1) + QStringLiteral(" m/s · flight ")
                                   + fixed(reading.flightSec * 1000, 0)
                                   + QStringLiteral(" ms -- pick an arrow above for an at-the-bow estimate"),
                               "muted", 0.9));
     else
-        lines->addWidget(text(QStringLiteral("Estimated at the bow · ") + fixed(reading.averageFps, 1)
+        lines->addWidget(styledText(QStringLiteral("Estimated at the bow · ") + fixed(reading.averageFps, 1)
                                   + QStringLiteral(" fps average over the flight · flight ")
                                   + fixed(reading.flightSec * 1000, 0) + QStringLiteral(" ms"),
                               "muted", 0.9));
     const AcousticsRating rating = reading.acoustics();
-    QLabel *acoustics = text(QStringLiteral("Acoustics: ") + acousticsWord(rating), nullptr, 0.9, 600);
+    QLabel *acoustics = styledText(QStringLiteral("Acoustics: ") + acousticsWord(rating), nullptr, 0.9, 600);
     acoustics->setObjectName(QStringLiteral("acoustics"));
     colour(acoustics, acousticsColor(this, rating));
     lines->addWidget(acoustics);
@@ -151,7 +136,7 @@ ChronoReadingCard::ChronoReadingCard(const ChronoReading &reading, std::function
         QString check = QStringLiteral("Shot check: ") + qualityWord(*reading.quality);
         if (reading.analysis && !reading.analysis->reasons.isEmpty())
             check += QStringLiteral(" -- ") + reading.analysis->reasons.first();
-        QLabel *l = text(check, "muted", 0.9);
+        QLabel *l = styledText(check, "muted", 0.9);
         const ChronoColors c = ChronoColors::of(this);
         if (*reading.quality == ShotQuality::bad)
             colour(l, c.error);
@@ -160,7 +145,7 @@ ChronoReadingCard::ChronoReadingCard(const ChronoReading &reading, std::function
         lines->addWidget(l);
     }
     if (const std::optional<QString> d = ChronoReconcile::disagreement(reading)) {
-        QLabel *l = text(*d, nullptr, 0.9);
+        QLabel *l = styledText(*d, nullptr, 0.9);
         const ChronoColors c = ChronoColors::of(this);
         colour(l, c.tertiary.isValid() ? c.tertiary : c.secondary);
         lines->addWidget(l);
@@ -204,14 +189,14 @@ ChronoHistoryEntryCard::ChronoHistoryEntryCard(const ChronoReadingEntry &entry,
     row->addWidget(icon);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(text(fixed(ChronoHistoryAnalysis::historySpeed(entry), 1) + QStringLiteral(" fps"), nullptr, 1.1, 600));
+    col->addWidget(styledText(fixed(ChronoHistoryAnalysis::historySpeed(entry), 1) + QStringLiteral(" fps"), nullptr, 1.1, 600));
     QStringList parts{chronoRecordedText(entry.recordedAt),
                       fixed(entry.distance, 0) + (entry.metric ? QStringLiteral(" m") : QStringLiteral(" yd"))};
     if (entry.launchSpeedFps)
         parts << QStringLiteral("avg ") + fixed(entry.speedFps, 1) + QStringLiteral(" fps");
     if (const std::optional<AcousticsRating> r = entry.acoustics())
         parts << QStringLiteral("acoustics ") + acousticsWord(*r).toLower();
-    QLabel *subtitle = text(parts.join(QStringLiteral(" · ")), "muted", 0.9);
+    QLabel *subtitle = styledText(parts.join(QStringLiteral(" · ")), "muted", 0.9);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     col->addWidget(subtitle);
     row->addLayout(col, 1);
@@ -252,12 +237,12 @@ void ChronoHistoryEntryCard::showDetail()
             w->setObjectName(QStringLiteral("chronoDetailSheet"));
             auto *col = new QVBoxLayout(w);
             col->setContentsMargins(20, 0, 20, 28);
-            col->addWidget(text(fixed(speed, 1) + QStringLiteral(" fps"), nullptr, 1.4, 600));
-            col->addWidget(text(chronoRecordedText(entry.recordedAt), "muted", 0.9));
+            col->addWidget(styledText(fixed(speed, 1) + QStringLiteral(" fps"), nullptr, 1.4, 600));
+            col->addWidget(styledText(chronoRecordedText(entry.recordedAt), "muted", 0.9));
             col->addSpacing(16);
             auto *row = new QHBoxLayout;
-            row->addWidget(text(QStringLiteral("vs. saved average (") + fixed(a.mean, 0) + QStringLiteral(" fps)")), 1);
-            QLabel *d = text(a.differenceText(speed), nullptr, 1.0, 600);
+            row->addWidget(styledText(QStringLiteral("vs. saved average (") + fixed(a.mean, 0) + QStringLiteral(" fps)")), 1);
+            QLabel *d = styledText(a.differenceText(speed), nullptr, 1.0, 600);
             d->setObjectName(QStringLiteral("difference"));
             if (a.differenceStandsOut(speed))
                 colour(d, error);

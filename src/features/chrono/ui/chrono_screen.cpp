@@ -17,6 +17,7 @@
 #include "support/timer_scheduler.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/box_layouts.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/expand_tile.h"
 #include "widgets/expandable_section.h"
@@ -50,50 +51,12 @@
 
 namespace {
 
-QLabel *text(const QString &t, const char *role = nullptr, double scale = 1.0, int weight = -1)
-{
-    auto *label = new QLabel(t);
-    label->setWordWrap(true);
-    if (role)
-        setStyleRole(label, role);
-    if (scale != 1.0 || weight >= 0) {
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * scale);
-        if (weight >= 0)
-            f.setWeight(QFont::Weight(weight));
-        label->setFont(f);
-    }
-    return label;
-}
-
 // Inline help, shown while the help rules show help paragraphs.
 QWidget *helpHint(const QString &t)
 {
     auto *hint = new HelpHint(t);
     hint->setObjectName(QStringLiteral("helpHint"));
     return hint;
-}
-
-QWidget *row(const std::vector<QWidget *> &children, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget *c : children)
-        layout->addWidget(c);
-    return w;
-}
-
-QWidget *column(const std::vector<QWidget *> &children, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget *c : children)
-        layout->addWidget(c);
-    return w;
 }
 
 QWidget *segments(const QStringList &texts, int current, const QString &name, std::function<void(int)> pick)
@@ -231,7 +194,7 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
             QDialog dialog(self->window());
             dialog.setWindowTitle(QStringLiteral("Set arrow speed on"));
             auto *col = new QVBoxLayout(&dialog);
-            col->addWidget(text(QStringLiteral("Set arrow speed on"), nullptr, 1.2, 600));
+            col->addWidget(styledText(QStringLiteral("Set arrow speed on"), nullptr, 1.2, 600));
             auto *list = new QListWidget;
             for (const auto &[id, name] : bows) {
                 auto *item = new QListWidgetItem(name, list);
@@ -399,7 +362,7 @@ QWidget *ChronoScreen::setupSection()
             QStringLiteral("arrowPicker")));
     if (!s.arrowId()) {
         ChronoScreenState *st = _state.get();
-        children.push_back(row({numberField(QStringLiteral("Arrow weight (optional)"), QStringLiteral("gr"),
+        children.push_back(hbox({numberField(QStringLiteral("Arrow weight (optional)"), QStringLiteral("gr"),
                                             s.manualArrowWeight(), false, {}, {}, QStringLiteral("chrono arrow"),
                                             [st](const QString &t) { st->setManualArrowWeight(t); },
                                             QStringLiteral("arrowWeight")),
@@ -423,20 +386,20 @@ QWidget *ChronoScreen::setupSection()
         };
         auto *fletching = new OptionPickerField<QString>(o, std::move(items));
         fletching->setObjectName(QStringLiteral("fletchingPicker"));
-        children.push_back(row({fletching, new FletchingDiagram(s.fletching(), 32)}));
+        children.push_back(hbox({fletching, new FletchingDiagram(s.fletching(), 32)}));
         auto *estimate = new QPushButton(QStringLiteral("Estimate"));
         estimate->setObjectName(QStringLiteral("estimateWeight"));
         setButtonVariant(estimate, "elevated");
         connect(estimate, &QPushButton::clicked, this, [st] { st->estimateManualWeight(); });
-        QWidget *estimateBody = column(
-            {row({numberField(QStringLiteral("Shaft GPI"), QStringLiteral("gr/in"), s.manualArrowGpi(), false, {}, {},
+        QWidget *estimateBody = vbox(
+            {hbox({numberField(QStringLiteral("Shaft GPI"), QStringLiteral("gr/in"), s.manualArrowGpi(), false, {}, {},
                               QStringLiteral("gpi"), [st](const QString &t) { st->setManualArrowGpi(t); },
                               QStringLiteral("arrowGpi")),
                   numberField(QStringLiteral("Point weight"), QStringLiteral("gr"), s.manualArrowPoint(), false, {},
                               {}, QStringLiteral("point weight"), [st](const QString &t) { st->setManualArrowPoint(t); },
                               QStringLiteral("arrowPoint")),
                   estimate}),
-             text(QStringLiteral("GPI × length above, plus the point and a typical insert/nock/vane allowance -- fills "
+             styledText(QStringLiteral("GPI × length above, plus the point and a typical insert/nock/vane allowance -- fills "
                                  "in Arrow weight above; edit it there if you know it's off."),
                   "muted", 0.9)});
         auto *tile = new ExpandTile(QStringLiteral("Don't have a scale? Estimate weight"),
@@ -449,7 +412,7 @@ QWidget *ChronoScreen::setupSection()
             _open[QStringLiteral("estimate")] = on;
             estimateBody->setVisible(on);
         });
-        children.push_back(column({tile, estimateBody}, 4));
+        children.push_back(vbox({tile, estimateBody}, 4));
     }
     const QString key = QStringLiteral("setup");
     const bool open = _open.count(key) ? _open[key] : true;
@@ -467,7 +430,7 @@ QWidget *ChronoScreen::conditionsSection()
     NumberField *distance = numberField(QStringLiteral("Distance to target"), metric ? QStringLiteral("m") : QStringLiteral("yd"),
                                         st->distanceText(), true, 1, 300, QStringLiteral("chrono distance"),
                                         [st](const QString &t) { st->setDistanceText(t); }, QStringLiteral("distance"));
-    QWidget *distanceRow = row({distance, segments({QStringLiteral("yd"), QStringLiteral("m")}, metric ? 1 : 0,
+    QWidget *distanceRow = hbox({distance, segments({QStringLiteral("yd"), QStringLiteral("m")}, metric ? 1 : 0,
                                                    QStringLiteral("distanceUnit"),
                                                    [st](int i) { st->setMetric(i == 1); })});
     NumberField *temperature =
@@ -484,7 +447,7 @@ QWidget *ChronoScreen::conditionsSection()
     thermometer->setEnabled(!st->weatherBusy());
     connect(thermometer, &QToolButton::clicked, this, [st] { st->useLiveTemperature(); });
     QWidget *temperatureRow =
-        row({temperature, thermometer,
+        hbox({temperature, thermometer,
              segments({QStringLiteral("°C"), QStringLiteral("°F")}, celsius ? 0 : 1, QStringLiteral("temperatureUnit"),
                       [st](int i) { st->setCelsius(i == 0); })});
     const QString key = QStringLiteral("conditions");
@@ -572,7 +535,7 @@ QWidget *ChronoScreen::armBlock()
             status = s.audioSpikeWanted() ? QStringLiteral("Tap to arm, then shoot. It stops by itself.")
                                           : QStringLiteral("Tap to arm, shoot, tap to stop.");
         }
-        QLabel *line = text(status);
+        QLabel *line = styledText(status);
         line->setObjectName(QStringLiteral("status"));
         line->setAlignment(Qt::AlignHCenter);
         col->addWidget(line);
@@ -587,8 +550,8 @@ QWidget *ChronoScreen::armBlock()
     if (s.autoStopMissed()) {
         QFrame *missed = card(QStringLiteral("autoStopMissed"));
         auto *m = new QVBoxLayout(missed);
-        m->addWidget(text(QStringLiteral("Auto-stop didn't catch that shot"), nullptr, 1.0, 600));
-        m->addWidget(text(QStringLiteral("The reading is fine, but the recording had to be stopped by hand. Send the "
+        m->addWidget(styledText(QStringLiteral("Auto-stop didn't catch that shot"), nullptr, 1.0, 600));
+        m->addWidget(styledText(QStringLiteral("The reading is fine, but the recording had to be stopped by hand. Send the "
                                          "details (the sound levels from this recording) so it can be fixed."),
                           "muted", 0.9));
         auto *send = new QPushButton(QStringLiteral("Send details"));
@@ -601,7 +564,7 @@ QWidget *ChronoScreen::armBlock()
     if (s.error()) {
         QFrame *error = card(QStringLiteral("errorCard"));
         auto *e = new QVBoxLayout(error);
-        QLabel *t = text(*s.error());
+        QLabel *t = styledText(*s.error());
         t->setObjectName(QStringLiteral("errorText"));
         e->addWidget(t);
         coloured(error, colors.errorContainer, colors.onErrorContainer);
@@ -630,13 +593,13 @@ QWidget *ChronoScreen::recordingBlock()
     chart->setObjectName(QStringLiteral("envelopeChart"));
     in->addWidget(chart);
     if (st->autoMode()) {
-        in->addWidget(text(QStringLiteral("Auto-detected -- no sensitivity or scope needed."), "muted", 0.9));
+        in->addWidget(styledText(QStringLiteral("Auto-detected -- no sensitivity or scope needed."), "muted", 0.9));
     } else {
         auto *reset = new QPushButton(QStringLiteral("Reset to auto"));
         reset->setObjectName(QStringLiteral("resetToAuto"));
         setButtonVariant(reset, "text");
         connect(reset, &QPushButton::clicked, this, [st] { st->resetToAuto(); });
-        in->addWidget(row({text(QStringLiteral("Manual override.")), reset}));
+        in->addWidget(hbox({styledText(QStringLiteral("Manual override.")), reset}));
     }
     // Manual sensitivity and scope.
     auto *slider = new QSlider(Qt::Horizontal);
@@ -672,12 +635,12 @@ QWidget *ChronoScreen::recordingBlock()
     setButtonVariant(scopeReset, "text");
     scopeReset->setEnabled(!(st->autoMode() && !st->trimStart() && !st->trimEnd() && !st->error()));
     connect(scopeReset, &QPushButton::clicked, this, [st] { st->resetToAuto(); });
-    QWidget *manual = column(
-        {text(QStringLiteral("Sensitivity: how loud a sound must be to count. Lower hears quieter sounds, higher ignores "
+    QWidget *manual = vbox(
+        {styledText(QStringLiteral("Sensitivity: how loud a sound must be to count. Lower hears quieter sounds, higher ignores "
                              "them. Scope: the stretch of the recording that is searched for your shot."),
               "muted", 0.9),
-         row({new QLabel(QStringLiteral("Sensitivity")), slider, value}),
-         row({new QLabel(QStringLiteral("Scope")), new QLabel(QString::number(from, 'f', 2) + QStringLiteral("s")),
+         hbox({new QLabel(QStringLiteral("Sensitivity")), slider, value}),
+         hbox({new QLabel(QStringLiteral("Scope")), new QLabel(QString::number(from, 'f', 2) + QStringLiteral("s")),
               fromSlider, toSlider, new QLabel(QString::number(to, 'f', 2) + QStringLiteral("s")), scopeReset})});
     auto *tile = new ExpandTile(QStringLiteral("Manual sensitivity / scope"),
                                 QStringLiteral("For the rare recording auto-detect can't make sense of."));
@@ -715,7 +678,7 @@ QWidget *ChronoScreen::resultBlock()
             self->_state->useForBow(*reading);
     }, true));
     if (reading == st->aiReading())
-        col->addWidget(text(QStringLiteral("Updated after a closer look at the recording, so this may differ from the "
+        col->addWidget(styledText(QStringLiteral("Updated after a closer look at the recording, so this may differ from the "
                                            "first number you saw."),
                             "muted", 0.9));
     MetricMap extra;
@@ -739,14 +702,14 @@ QWidget *ChronoScreen::resultBlock()
         auto *warn = new QLabel;
         warn->setPixmap(stockIcon(QStringLiteral("error")).pixmap(20, 20));
         n->addWidget(warn);
-        n->addWidget(text(*st->sanityNote()), 1);
+        n->addWidget(styledText(*st->sanityNote()), 1);
         const ChronoColors c = ChronoColors::of(this);
         coloured(note, c.errorContainer, c.onErrorContainer);
         col->addWidget(note);
     }
     if (reading->launchSpeedFps) {
         const std::optional<double> da = st->baroDensityAltitudeFt();
-        col->addWidget(text(da ? QStringLiteral("At-the-bow estimate uses this phone's barometer for air density "
+        col->addWidget(styledText(da ? QStringLiteral("At-the-bow estimate uses this phone's barometer for air density "
                                                 "(density altitude %1 ft).")
                                      .arg(ChronoPhysics::nearest(*da))
                                : QStringLiteral("At-the-bow estimate assumes sea-level air density."),
@@ -771,7 +734,7 @@ QWidget *ChronoScreen::historyArea()
                 const auto [far, near] = *pair;
                 QFrame *offer = card(QStringLiteral("calibrationOffer"));
                 auto *o = new QVBoxLayout(offer);
-                o->addWidget(text(QStringLiteral("This arrow has shots on file at %1 and %2 %3 -- fit a real drag "
+                o->addWidget(styledText(QStringLiteral("This arrow has shots on file at %1 and %2 %3 -- fit a real drag "
                                                  "coefficient from them instead of the starting guess.")
                                       .arg(QString::number(near.distance, 'f', 0), QString::number(far.distance, 'f', 0),
                                            near.metric ? QStringLiteral("m") : QStringLiteral("yd"))));
@@ -794,11 +757,11 @@ QWidget *ChronoScreen::historyArea()
                 QFrame *summary = card(QStringLiteral("historySummary"));
                 auto *sm = new QVBoxLayout(summary);
                 sm->setContentsMargins(16, 16, 16, 16);
-                sm->addWidget(text(QStringLiteral("%1 saved readings -- avg %2 fps (typical scatter about %3 fps).")
+                sm->addWidget(styledText(QStringLiteral("%1 saved readings -- avg %2 fps (typical scatter about %3 fps).")
                                        .arg(saved.size())
                                        .arg(QString::number(analysis->mean, 'f', 0), QString::number(analysis->sd, 'f', 1))));
                 if (analysis->trend) {
-                    QLabel *trend = text(*analysis->trend, "muted", 0.9);
+                    QLabel *trend = styledText(*analysis->trend, "muted", 0.9);
                     trend->setObjectName(QStringLiteral("trend"));
                     sm->addSpacing(6);
                     sm->addWidget(trend);
@@ -830,7 +793,7 @@ QWidget *ChronoScreen::historyArea()
         col->setContentsMargins(0, 0, 0, 0);
         col->addWidget(new SectionHeader(QStringLiteral("This session")));
         if (const std::optional<QString> stats = st->sessionStats()) {
-            QLabel *l = text(*stats, "muted", 0.9);
+            QLabel *l = styledText(*stats, "muted", 0.9);
             l->setObjectName(QStringLiteral("sessionStats"));
             col->addWidget(l);
             col->addSpacing(10);

@@ -18,6 +18,7 @@
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/box_layouts.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/expandable_section.h"
 #include "widgets/field_grid.h"
@@ -95,27 +96,6 @@ QWidget *choice(const QString &label, const std::vector<T> &values, std::functio
     return new OptionPickerField<T>(options, std::move(items));
 }
 
-QWidget *column(const std::vector<QWidget *> &children, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget *c : children)
-        layout->addWidget(c);
-    return w;
-}
-
-QWidget *row(const std::vector<QWidget *> &children)
-{
-    auto *w = new QWidget;
-    auto *layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *c : children)
-        layout->addWidget(c);
-    return w;
-}
-
 // A slider over [lo, hi] in `steps` divisions with its value written beside it.
 QWidget *sliderRow(const QString &label, double lo, double hi, int steps, double shown, const QString &text,
                    std::function<void(double)> store)
@@ -133,7 +113,7 @@ QWidget *sliderRow(const QString &label, double lo, double hi, int steps, double
         if (!slider->isSliderDown())
             store(lo + (hi - lo) * slider->value() / steps);
     });
-    return row({new QLabel(label), slider, value});
+    return hbox({new QLabel(label), slider, value});
 }
 
 double roundTo(double v, double step)
@@ -498,7 +478,7 @@ QWidget *SightTapeScreen::ballisticsSection()
     std::vector<QWidget *> children{
         new FieldGrid({numberField(TapeField::speed, "speed"), numberField(TapeField::densityAlt, "density altitude")},
                       156),
-        row({speedFromRating, weather}),
+        hbox({speedFromRating, weather}),
         new HelpHint(QStringLiteral("No chronograph yet? \"Speed from bow rating\" gives a starting figure from the bow's "
                                     "rated speed, your draw length and weight and the arrow's weight. Density altitude "
                                     "says how thin the air is: \"Altitude from weather\" fills it in for where you are "
@@ -540,7 +520,7 @@ QWidget *SightTapeScreen::ballisticsSection()
     std::vector<QString> fletchings;
     for (const FletchingDrag &d : fletchingDragCoefficients())
         fletchings.push_back(d.description);
-    children.push_back(row({choice<QString>(
+    children.push_back(hbox({choice<QString>(
                                 QStringLiteral("Fletching"), fletchings, [](const QString &s) { return s; },
                                 _controller->fletching(), [this](const QString &s) { _controller->pickFletching(s); }),
                             new HelpTip(QStringLiteral("fletching profile")),
@@ -581,7 +561,7 @@ QWidget *SightTapeScreen::rangeSection()
     closeLine->addWidget(close, 1);
     closeLine->addWidget(new QLabel(u));
     QWidget *closeField =
-        column({new QLabel(QStringLiteral("Close marks")), closeRow, muted(QStringLiteral("Closer than your zero"))}, 4);
+        vbox({new QLabel(QStringLiteral("Close marks")), closeRow, muted(QStringLiteral("Closer than your zero"))}, 4);
     return new CollapsibleSection(
         QStringLiteral("Tape range"), QStringLiteral("Zero, farthest distance and how often to mark"),
         {unit,
@@ -685,7 +665,7 @@ QWidget *SightTapeScreen::calibrationSection()
                 });
                 line.push_back(remove);
             }
-            children.push_back(row(line));
+            children.push_back(hbox(line));
         }
         std::vector<QWidget *> line;
         if (rows.size() < 4) {
@@ -704,7 +684,7 @@ QWidget *SightTapeScreen::calibrationSection()
             buildForm();
         });
         line.push_back(solve);
-        children.push_back(row(line));
+        children.push_back(hbox(line));
         break;
     }
     case TapeCalibration::downrange:
@@ -744,7 +724,7 @@ QWidget *SightTapeScreen::sizeSection()
                                              setStyle(t);
                                      }));
         children.push_back(numberField(TapeField::wheelTurns, QStringLiteral("wheel turns")));
-        children.push_back(column(
+        children.push_back(vbox(
             {new QLabel(QStringLiteral("Distances run")),
              segments({QStringLiteral("\u2193 Down the tape"), QStringLiteral("\u2191 Up the tape")},
                       s.wheelDirection == WheelDirection::clockwise ? 0 : 1,
@@ -776,7 +756,7 @@ QWidget *SightTapeScreen::sizeSection()
         });
         chips.push_back(chip);
     }
-    children.push_back(row(chips));
+    children.push_back(hbox(chips));
     children.push_back(sliderRow(QStringLiteral("Font"), 4, 10, 12, s.fontSizePt,
                                  fmt(s.fontSizePt, 1) + QStringLiteral(" pt"), [this](double v) {
                                      TapeStyle t = style();
@@ -962,10 +942,10 @@ QWidget *SightTapeScreen::shadingSection()
                                     setStyle(t);
                                 },
                                 {}, QStringLiteral("shaded ranges")),
-         column({new QLabel(QStringLiteral("Shade ranges")), shade,
+         vbox({new QLabel(QStringLiteral("Shade ranges")), shade,
                  muted(QStringLiteral("Shades these distances. A label printer prints a bar down one edge."))},
                 4),
-         column({new QLabel(QStringLiteral("Tape heading")), heading, muted(QStringLiteral("Printed above the first mark."))},
+         vbox({new QLabel(QStringLiteral("Tape heading")), heading, muted(QStringLiteral("Printed above the first mark."))},
                 4),
          toggle(QStringLiteral("Print the density altitude on the tape"), s.headerDensityAltitude,
                 &TapeStyle::headerDensityAltitude),
@@ -993,7 +973,7 @@ QWidget *SightTapeScreen::outputSection()
     _busyLabel->setVisible(_busy);
     return new CollapsibleSection(QStringLiteral("Save and print"),
                                   QStringLiteral("Share a PDF, print, label printer or engraver file"),
-                                  {row(buttons), _busyLabel});
+                                  {hbox(buttons), _busyLabel});
 }
 
 void SightTapeScreen::rebuildResults()
