@@ -18,6 +18,7 @@ QUIVORA_PACKAGES=(
   ffmpeg python3-onnx
   espeak-ng lame
   libgumbo-dev python3-icalendar
+  sqlite3
 )
 
 # Packages of the list that dpkg does not report installed. The list holds real

@@ -12,6 +12,7 @@
 #include "help/ui/diagrams/bow_anatomy_diagram.h"
 #include "help/ui/screens/glossary_screen.h"
 #include "help/ui/screens/guide_screens.h"
+#include "help/ui/screens/help_pages.h"
 #include "help/ui/screens/term_sheet.h"
 #include "help_test_support.h"
 #include "ui/kit/kit_test_support.h"
@@ -27,11 +28,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -294,6 +302,39 @@ TEST_F(HelpWidgets, TermsTabFiltersSortsAndKeepsItsState)
     }
 }
 
+// The plain texts of the line-spaced paragraphs under `root` drawn at `percent`.
+QStringList spacedTexts(QWidget *root, int percent)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->textFormat() != Qt::RichText)
+            continue;
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        const QTextBlockFormat block = doc.firstBlock().blockFormat();
+        if (block.lineHeightType() == QTextBlockFormat::ProportionalHeight && int(block.lineHeight()) == percent)
+            texts.append(doc.toPlainText());
+    }
+    return texts;
+}
+
+TEST(HelpParagraphs, ContentStaysPlainText)
+{
+    for (const QString &text : {QStringLiteral("<b>not bold</b> & \"quoted\" <a href=\"x\">no link</a>"),
+                                QStringLiteral("first line\nsecond line, same paragraph"),
+                                QStringLiteral("two  spaces &amp; an entity kept as written")}) {
+        QTextDocument doc;
+        doc.setHtml(spacedParagraphHtml(text, 150));
+        EXPECT_EQ(doc.blockCount(), 1) << text.toStdString();
+        EXPECT_EQ(doc.toPlainText(), text);
+        EXPECT_EQ(doc.firstBlock().blockFormat().lineHeight(), 150);
+        EXPECT_FALSE(doc.toHtml().contains("<a ")) << text.toStdString();
+        QTextCharFormat format = doc.firstBlock().begin().fragment().charFormat();
+        EXPECT_FALSE(format.isAnchor());
+        EXPECT_NE(format.fontWeight(), QFont::Bold);
+    }
+}
+
 TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
 {
     StackHost page = stackHost(false);
@@ -313,6 +354,9 @@ TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
     auto *section = qobject_cast<GuideSectionScreen *>(page.stack->top());
     ASSERT_TRUE(section);
     EXPECT_EQ(section->paragraphs(), QStringList({"Fixture: the first paragraph.", "The second paragraph."}));
+    // Section bodies are drawn at 1.5 lines, the guide summary at 1.4.
+    EXPECT_EQ(spacedTexts(section, 150), section->paragraphs());
+    EXPECT_EQ(spacedTexts(detail, 140), QStringList({detail->guide().summary}));
     EXPECT_EQ(page.stack->depth(), 4);
 
     // Two calls stack two tutorial pages; an unknown key opens nothing.
@@ -433,6 +477,17 @@ TEST_F(HelpWidgets, FirstUseTipsOncePerInstallationAcrossARestart)
         EXPECT_FALSE(tape->findChildren<ToolHelpButton *>().first()->tip()->highlighted());
         InputMemory::instance().init(nullptr);
     }
+    // The same rows as the sqlite3 command line shows them.
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is not installed (Debian package sqlite3); its check of the stored tips was skipped";
+    QProcess query;
+    query.start(sqlite, {path, QStringLiteral("select key,value from settings where key like 'input:tip.%'")});
+    ASSERT_TRUE(query.waitForFinished(10000));
+    ASSERT_EQ(query.exitCode(), 0) << query.readAllStandardError().toStdString();
+    QStringList rows = QString::fromUtf8(query.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"input:tip.search|1", "input:tip.tutorial|1"}));
 }
 
 TEST_F(HelpWidgets, ArrowDiagramPartsInTheirColours)
@@ -464,6 +519,24 @@ TEST_F(HelpWidgets, ArrowDiagramPartsInTheirColours)
     }
 }
 
+// A pixel of the viewer where a `wanted` part is the nearest thing drawn at its current
+// view: the centre of one of that part's triangles that the viewer's own picking confirms.
+std::optional<QPoint> pixelOfPart(const MeshViewer *viewer, const std::function<bool(Part)> &wanted)
+{
+    const MeshPainter view = viewer->painter();
+    const QSizeF size(viewer->size());
+    for (const Tri &tri : *view.tris) {
+        if (!wanted(tri.part))
+            continue;
+        const Vec3 centre = (tri.a + tri.b + tri.c) * (1.0 / 3.0);
+        const QPoint at = projectPoint(centre, size, view.scale, view.pitch, view.yaw, view.zoom).point.toPoint();
+        if (viewer->rect().contains(at)
+            && pickPart(size, QPointF(at), *view.tris, view.scale, view.pitch, view.yaw, view.zoom) == tri.part)
+            return at;
+    }
+    return std::nullopt;
+}
+
 TEST_F(HelpWidgets, BowAnatomyChipsModelTapsAndFullScreen)
 {
     StackHost page = stackHost(false, {480, 820});
@@ -486,15 +559,30 @@ TEST_F(HelpWidgets, BowAnatomyChipsModelTapsAndFullScreen)
     cables->click();
     EXPECT_FALSE(diagram->highlighted());
     EXPECT_FALSE(cables->isChecked());
-    // A part without a chip highlights on the model only; again clears it.
-    diagram->toggle(Part::peep);
-    EXPECT_EQ(diagram->highlighted(), std::optional<Part>(Part::peep));
+    // A click on the model where a part is drawn toggles it and its chip; a part
+    // without a chip highlights on the model only; a second click clears it.
+    MeshViewer *model = diagram->viewer()->meshViewer();
+    const std::optional<QPoint> camPixel = pixelOfPart(model, [](Part p) { return p == Part::cam; });
+    ASSERT_TRUE(camPixel);
+    clickAt(model, *camPixel);
+    EXPECT_EQ(diagram->highlighted(), std::optional<Part>(Part::cam));
+    EXPECT_TRUE(cams->isChecked());
+    clickAt(model, *camPixel);
+    EXPECT_FALSE(diagram->highlighted());
+    EXPECT_FALSE(cams->isChecked());
+    const auto withoutChip = [](Part p) {
+        return std::ranges::none_of(bowAnatomyParts(), [p](const BowAnatomyPart &entry) { return entry.part == p; });
+    };
+    const std::optional<QPoint> otherPixel = pixelOfPart(model, withoutChip);
+    ASSERT_TRUE(otherPixel);
+    clickAt(model, *otherPixel);
+    ASSERT_TRUE(diagram->highlighted());
+    EXPECT_TRUE(withoutChip(*diagram->highlighted()));
     for (QAbstractButton *chip : diagram->chips())
         EXPECT_FALSE(chip->isChecked());
-    diagram->toggle(Part::peep);
+    clickAt(model, *otherPixel);
     EXPECT_FALSE(diagram->highlighted());
     // A click on empty space of the model changes nothing.
-    QWidget *model = diagram->viewer()->meshViewer();
     clickAt(model, QPoint(6, model->height() - 6));
     EXPECT_FALSE(diagram->highlighted());
     for (const bool dark : {false, true}) {

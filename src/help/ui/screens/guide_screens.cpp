@@ -58,9 +58,13 @@ QLabel *paragraphLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// Summaries at 1.4 lines, section bodies at 1.5.
+constexpr int summaryLineHeight = 140;
+constexpr int bodyLineHeight = 150;
+
 QLabel *mutedParagraph(const QString &text, QWidget *parent)
 {
-    QLabel *label = paragraphLabel(text, parent);
+    QLabel *label = spacedParagraph(text, summaryLineHeight, parent);
     setStyleRole(label, "muted");
     return label;
 }
@@ -154,7 +158,7 @@ GuideSectionScreen::GuideSectionScreen(const QString &guideTitle, const GuideSec
     setTextScale(title, 1.5);
     column->addWidget(title);
     for (const QString &paragraph : std::as_const(_paragraphs))
-        column->addWidget(paragraphLabel(paragraph, this));
+        column->addWidget(spacedParagraph(paragraph, bodyLineHeight, this));
     if (QWidget *diagram = makeGuideDiagram(section.diagram, this))
         column->addWidget(diagram);
     column->addStretch(1);
@@ -185,7 +189,7 @@ TutorialScreen::TutorialScreen(const QString &tutorialKey, const Guide &guide, Q
         head->addWidget(title, 1);
         inner->addLayout(head);
         for (const QString &paragraph : section.body.split(QStringLiteral("\n\n")))
-            inner->addWidget(paragraphLabel(paragraph, box));
+            inner->addWidget(spacedParagraph(paragraph, bodyLineHeight, box));
         if (QWidget *diagram = makeGuideDiagram(section.diagram, box))
             inner->addWidget(diagram);
         column->addWidget(box);

@@ -3,6 +3,7 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -46,4 +47,22 @@ void setTextScale(QWidget *widget, double factor, int weight)
     f.setPointSizeF(f.pointSizeF() * factor);
     f.setWeight(QFont::Weight(weight));
     widget->setFont(f);
+}
+
+QString spacedParagraphHtml(const QString &text, int lineHeightPercent)
+{
+    return QStringLiteral("<p style=\"margin:0; white-space:pre-wrap; line-height:%1%;\">%2</p>")
+        .arg(lineHeightPercent)
+        .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+QLabel *spacedParagraph(const QString &text, int lineHeightPercent, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(spacedParagraphHtml(text, lineHeightPercent));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAccessibleName(text);
+    return label;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,3 +16,9 @@ QVBoxLayout *helpPageColumn(QWidget *page, const QString &title, const QString &
 
 // Text styles of the help pages.
 void setTextScale(QWidget *widget, double factor, int weight = 400);
+
+// A paragraph of plain text drawn with extra line spacing (`lineHeightPercent` of the
+// font's line height). The text is escaped, so nothing in it is read as markup; spaces
+// and single line breaks are kept as written.
+QString spacedParagraphHtml(const QString &text, int lineHeightPercent);
+QLabel *spacedParagraph(const QString &text, int lineHeightPercent, QWidget *parent);
