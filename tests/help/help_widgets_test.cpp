@@ -181,8 +181,9 @@ TEST_F(HelpWidgets, ControlsFollowTheLevelAndTakeNoSpaceWhenHidden)
             EXPECT_EQ(tip->toolTip(), termFor("fletching profile")->title);
             EXPECT_GE(tip->width(), 28);
         }
-        if (l.terms) // seven terms named, the first five in glossary order
+        if (l.terms) { // seven terms named, the first five in glossary order
             EXPECT_EQ(terms->linkedKeys(), QStringList({"cam", "cam timing", "peep", "peep height", "grain"})) << name;
+        }
         EXPECT_EQ(noCard->sizeHint().isValid() && noCard->isVisible(), false);
     }
 }

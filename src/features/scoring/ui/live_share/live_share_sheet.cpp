@@ -254,10 +254,10 @@ void LiveShareSheet::startSharing()
     _error.reset();
     rebuild();
     QPointer<LiveShareSheet> self(this);
-    const auto end = [self](std::optional<QString> error) {
+    const auto end = [self](const std::optional<QString> &error) {
         if (!self)
             return;
-        self->_error = std::move(error);
+        self->_error = error;
         self->_busy = false;
         self->rebuild();
     };
@@ -288,7 +288,8 @@ void LiveShareSheet::startSharing()
             }
             if (self)
                 self->_token = token;
-            end(std::nullopt);
+            const std::optional<QString> noError;
+            end(noError);
         });
     });
 }
