@@ -2,8 +2,11 @@
 
 #include "features/chrono/ui/chrono_cards.h"
 #include "features/chrono/ui/chrono_fullscreen_screen.h"
+#include "widgets/expand_tile.h"
+#include "widgets/range_slider.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -224,9 +227,46 @@ TEST_F(ChronoScreenView, FullscreenView)
         EXPECT_FALSE(page.resetButton()->isEnabled());
         page.moveScope(2.5, 4.0);
         EXPECT_TRUE(page.resetButton()->isEnabled());
+        // The range slider follows the scope, and moving it sets the scope.
+        const double d = page.state().duration();
+        EXPECT_EQ(page.scopeSlider()->lower(), int(std::lround(2.5 / d * 1000)));
+        page.scopeSlider()->setValues(400, 800);
+        ASSERT_TRUE(page.state().trimStart() && page.state().trimEnd());
+        EXPECT_NEAR(*page.state().trimStart(), d * 0.4, 1e-9);
+        EXPECT_NEAR(*page.state().trimEnd(), d * 0.8, 1e-9);
+        page.moveScope(2.5, 4.0);
         shoot(QStringLiteral("fullscreen"), &page);
         page.close_();
         EXPECT_EQ(page.result(), QDialog::Accepted);
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)
+{
+    bothThemes([this] {
+        rig.shot();
+        rig.open();
+        rig.record(5.0);
+        ASSERT_TRUE(rig.state().reading());
+        find<ExpandTile>(QStringLiteral("manualTile"))->setChecked(true);
+        auto *range = find<RangeSlider>(QStringLiteral("scopeRange"));
+        ASSERT_TRUE(range);
+        EXPECT_FALSE(find<QSlider>(QStringLiteral("scopeFrom")));
+        const double duration = rig.state().recordingSeconds();
+        const double from = rig.state().trimStart().value_or(0.0);
+        EXPECT_NEAR(range->lower() * duration / range->maximum(), from, duration / range->maximum());
+        rig.screen->resize(480, 2000);
+        shoot(QStringLiteral("manual_scope"));
+        // One key step on the focused handle applies a new scope.
+        range->setFocus(Qt::TabFocusReason);
+        range->setFocusedHandle(RangeSlider::Handle::lower);
+        const int lower = range->lower();
+        QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(range, &page);
+        ASSERT_TRUE(rig.state().trimStart());
+        EXPECT_NEAR(*rig.state().trimStart(), std::max(0, lower - 100) * duration / 1000.0, 1e-9);
+        EXPECT_FALSE(rig.state().autoMode());
         rig.close();
     });
 }

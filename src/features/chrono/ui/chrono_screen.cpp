@@ -28,6 +28,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
+#include "widgets/range_slider.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -652,21 +653,16 @@ QWidget *ChronoScreen::recordingBlock()
     const double duration = st->recordingSeconds();
     constexpr int steps = 1000;
     const double from = st->trimStart().value_or(0.0), to = st->trimEnd().value_or(duration);
-    auto *fromSlider = new QSlider(Qt::Horizontal);
-    auto *toSlider = new QSlider(Qt::Horizontal);
-    fromSlider->setObjectName(QStringLiteral("scopeFrom"));
-    toSlider->setObjectName(QStringLiteral("scopeTo"));
-    for (QSlider *s : {fromSlider, toSlider})
-        s->setRange(0, steps);
-    fromSlider->setValue(duration > 0 ? int(std::lround(from / duration * steps)) : 0);
-    toSlider->setValue(duration > 0 ? int(std::lround(to / duration * steps)) : steps);
-    const auto scopeMoved = [st, fromSlider, toSlider, duration] {
-        const int a = std::min(fromSlider->value(), toSlider->value()), b = std::max(fromSlider->value(), toSlider->value());
+    auto *scopeRange = new RangeSlider;
+    scopeRange->setObjectName(QStringLiteral("scopeRange"));
+    scopeRange->setRange(0, steps);
+    scopeRange->setValues(duration > 0 ? int(std::lround(from / duration * steps)) : 0,
+                          duration > 0 ? int(std::lround(to / duration * steps)) : steps);
+    // Redrawing rebuilds this block, so the scope is applied once a move is done.
+    connect(scopeRange, &RangeSlider::valuesCommitted, this, [st, duration](int a, int b) {
         st->setTrim(duration * a / steps, duration * b / steps);
         st->rescope();
-    };
-    connect(fromSlider, &QSlider::sliderReleased, this, scopeMoved);
-    connect(toSlider, &QSlider::sliderReleased, this, scopeMoved);
+    });
     auto *scopeReset = new QPushButton(QStringLiteral("Reset"));
     scopeReset->setObjectName(QStringLiteral("scopeReset"));
     setButtonVariant(scopeReset, "text");
@@ -678,7 +674,7 @@ QWidget *ChronoScreen::recordingBlock()
               "muted", 0.9),
          row({new QLabel(QStringLiteral("Sensitivity")), slider, value}),
          row({new QLabel(QStringLiteral("Scope")), new QLabel(QString::number(from, 'f', 2) + QStringLiteral("s")),
-              fromSlider, toSlider, new QLabel(QString::number(to, 'f', 2) + QStringLiteral("s")), scopeReset})});
+              scopeRange, new QLabel(QString::number(to, 'f', 2) + QStringLiteral("s")), scopeReset})});
     auto *tile = new ExpandTile(QStringLiteral("Manual sensitivity / scope"),
                                 QStringLiteral("For the rare recording auto-detect can't make sense of."));
     tile->setObjectName(QStringLiteral("manualTile"));
