@@ -2,6 +2,8 @@
 
 #include "features/chrono/ui/chrono_cards.h"
 #include "features/chrono/ui/chrono_fullscreen_screen.h"
+#include "features/chrono/ui/envelope_chart.h"
+#include "platform/accessibility_settings.h"
 #include "widgets/expand_tile.h"
 #include "widgets/range_slider.h"
 
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,42 @@ TEST_F(ChronoScreenView, FullscreenView)
         EXPECT_EQ(page.result(), QDialog::Accepted);
         rig.close();
     });
+}
+
+TEST_F(ChronoScreenView, ArmButtonGlidesBetweenItsColours)
+{
+    rig.micOptions.pcm = QByteArray(44100 * 2, '\0');
+    rig.open();
+    const ChronoColors colors = ChronoColors::of(rig.screen.get());
+    QVariantAnimation *look = rig.screen->armAnimation();
+    const auto sheet = [this] { return find<QPushButton>(QStringLiteral("armButton"))->styleSheet(); };
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped); // the first look is shown at once
+    EXPECT_TRUE(sheet().contains(colors.primary.name()));
+
+    rig.state().start();
+    QApplication::processEvents();
+    EXPECT_EQ(look->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(look->startValue().value<QColor>(), colors.primary);
+    EXPECT_EQ(look->endValue().value<QColor>(), colors.error);
+    // Redraws while it runs (a second ticking by) do not restart it towards the same colour.
+    rig.time.advance(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(look->endValue().value<QColor>(), colors.error);
+
+    // Hidden, it stops on its final look.
+    rig.screen->hide();
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
+    EXPECT_TRUE(sheet().contains(colors.error.name()));
+    rig.screen->show();
+
+    // With reduced motion the look changes at once.
+    AccessibilitySettings::instance().setReducedMotion(true);
+    rig.state().stop();
+    waitFor([this] { return rig.state().phase() == ChronoPhase::idle; });
+    QApplication::processEvents();
+    AccessibilitySettings::instance().setReducedMotion(false);
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
+    EXPECT_TRUE(sheet().contains(colors.primary.name()));
 }
 
 TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)

@@ -11,6 +11,7 @@
 #include "feedback/ui/disagree_button.h"
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
+#include "platform/accessibility_settings.h"
 #include "support/clock.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -46,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -198,6 +200,11 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     : QWidget(parent), _services(services), _parts(std::move(parts))
 {
     setObjectName(QStringLiteral("chronoScreen"));
+    _armLook = new QVariantAnimation(this);
+    _armLook->setDuration(250);
+    _armLook->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_armLook, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { paintArm(v.value<QColor>()); });
     if (!_parts.microphone) {
         _ownMicrophone = makeSystemMicrophone();
         _parts.microphone = _ownMicrophone.get();
@@ -521,6 +528,26 @@ QWidget *ChronoScreen::detectionSection()
     return section;
 }
 
+void ChronoScreen::paintArm(const QColor &fill)
+{
+    if (!_armButton)
+        return;
+    QColor glow = fill;
+    glow.setAlphaF(0.35);
+    _armButton->setStyleSheet(QStringLiteral("QPushButton#armButton { background: %1; color: %2; border-radius: 70px; "
+                                             "border: 6px solid %3; font-size: 16pt; font-weight: 600; }")
+                                  .arg(fill.name(), ChronoColors::of(this).onPrimary.name(), glow.name(QColor::HexArgb)));
+}
+
+void ChronoScreen::hideEvent(QHideEvent *event)
+{
+    if (_armLook->state() != QAbstractAnimation::Stopped) {
+        _armLook->stop();
+        paintArm(_armTarget);
+    }
+    QWidget::hideEvent(event);
+}
+
 QWidget *ChronoScreen::armBlock()
 {
     ChronoScreenState &s = *_state;
@@ -535,11 +562,24 @@ QWidget *ChronoScreen::armBlock()
     arm->setObjectName(QStringLiteral("armButton"));
     arm->setFixedSize(140, 140);
     const QColor fill = recording ? colors.error : colors.primary;
-    QColor glow = fill;
-    glow.setAlphaF(0.35);
-    arm->setStyleSheet(QStringLiteral("QPushButton#armButton { background: %1; color: %2; border-radius: 70px; "
-                                      "border: 6px solid %3; font-size: 16pt; font-weight: 600; }")
-                           .arg(fill.name(), colors.onPrimary.name(), glow.name(QColor::HexArgb)));
+    _armButton = arm;
+    const bool moving = _armLook->state() == QAbstractAnimation::Running;
+    if (!_armTarget.isValid() || !isVisible() || AccessibilitySettings::instance().reducedMotion()) {
+        _armLook->stop();
+        _armTarget = fill;
+        paintArm(fill);
+    } else if (fill != _armTarget) {
+        // Glide from wherever the button is now, also from part way through a change.
+        const QColor from = moving ? _armLook->currentValue().value<QColor>() : _armTarget;
+        _armLook->stop();
+        _armLook->setStartValue(from);
+        _armLook->setEndValue(fill);
+        _armTarget = fill;
+        paintArm(from);
+        _armLook->start();
+    } else {
+        paintArm(moving ? _armLook->currentValue().value<QColor>() : fill);
+    }
     connect(arm, &QPushButton::clicked, this, [this] {
         if (_state->phase() == ChronoPhase::recording)
             _state->stop();
