@@ -194,11 +194,11 @@ bool RangeSlider::focusNextPrevChild(bool next)
 {
     // Tab walks from the lower handle to the upper one (Backtab back) before
     // focus leaves the widget.
-    if (hasFocus() && next && _focused == Handle::lower) {
+    if (next && _focused == Handle::lower) {
         setFocusedHandle(Handle::upper);
         return true;
     }
-    if (hasFocus() && !next && _focused == Handle::upper) {
+    if (!next && _focused == Handle::upper) {
         setFocusedHandle(Handle::lower);
         return true;
     }
