@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -331,4 +332,47 @@ TEST_F(ChronoScreenFlow, AFailedSaveIsRecordedAndShownOnce)
     ASSERT_TRUE(rig.state().reading());
     EXPECT_EQ(messages().count(QStringLiteral("Couldn't save this reading to the bow's history.")), 1);
     EXPECT_TRUE(ErrorLog::instance().snapshot().contains(QStringLiteral("Chrono save")));
+}
+
+TEST_F(ChronoScreenFlow, SendDetailsAfterAMissedAutoStop)
+{
+    for (const bool sent : {true, false}) {
+        SCOPED_TRACE(sent ? "sent" : "not sent");
+        shown.clear();
+        rig.diagnostics.clear();
+        rig.diagnosticsSent = sent;
+        rig.shot();
+        rig.open();
+        listen();
+        // Stopped by hand after the impact, before the watcher's own stop at 3.65 s.
+        rig.record(3.5, true);
+        ASSERT_EQ(rig.state().stopReason(), QStringLiteral("manual"));
+        ASSERT_TRUE(rig.state().reading()) << rig.state().error().value_or(QString()).toStdString();
+        ASSERT_TRUE(rig.state().autoStopMissed());
+        QApplication::processEvents();
+        auto *send = rig.screen->findChild<QPushButton *>(QStringLiteral("sendDetails"));
+        ASSERT_TRUE(send);
+        send->click();
+        ASSERT_EQ(rig.diagnostics.size(), 1);
+        const QString &details = rig.diagnostics.front();
+        EXPECT_TRUE(details.contains(QStringLiteral("stop: manual;"))) << details.toStdString();
+        EXPECT_TRUE(details.contains(QStringLiteral("auto-stop switch: true")));
+        EXPECT_TRUE(details.contains(QStringLiteral("distance 18.3 m")));
+        EXPECT_TRUE(details.contains(QStringLiteral("final reading: release ")));
+        // One level per 50 ms from arming: 3.5 s gives about 70.
+        const QString trace = details.section(QStringLiteral("level trace (dBFS peak per 50 ms, from arm): "), 1).trimmed();
+        EXPECT_NEAR(trace.split(QLatin1Char(',')).size(), 70, 5);
+        QApplication::processEvents();
+        if (sent) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("Thanks -- sent. That will help fix the auto-stop.")));
+            EXPECT_FALSE(rig.state().autoStopMissed());
+            EXPECT_FALSE(rig.screen->findChild<QWidget *>(QStringLiteral("autoStopMissed")));
+        } else {
+            EXPECT_TRUE(shown.contains(
+                QStringLiteral("Couldn't send that right now. Check your connection and try again.")));
+            EXPECT_TRUE(rig.state().autoStopMissed()); // still offered, to try again
+            EXPECT_TRUE(rig.screen->findChild<QWidget *>(QStringLiteral("autoStopMissed")));
+        }
+        rig.close();
+    }
 }

@@ -2,12 +2,18 @@
 
 #include "features/chrono/ui/chrono_cards.h"
 #include "features/chrono/ui/chrono_fullscreen_screen.h"
+#include "features/chrono/ui/envelope_chart.h"
+#include "platform/accessibility_settings.h"
+#include "widgets/expand_tile.h"
+#include "widgets/range_slider.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -224,9 +230,82 @@ TEST_F(ChronoScreenView, FullscreenView)
         EXPECT_FALSE(page.resetButton()->isEnabled());
         page.moveScope(2.5, 4.0);
         EXPECT_TRUE(page.resetButton()->isEnabled());
+        // The range slider follows the scope, and moving it sets the scope.
+        const double d = page.state().duration();
+        EXPECT_EQ(page.scopeSlider()->lower(), int(std::lround(2.5 / d * 1000)));
+        page.scopeSlider()->setValues(400, 800);
+        ASSERT_TRUE(page.state().trimStart() && page.state().trimEnd());
+        EXPECT_NEAR(*page.state().trimStart(), d * 0.4, 1e-9);
+        EXPECT_NEAR(*page.state().trimEnd(), d * 0.8, 1e-9);
+        page.moveScope(2.5, 4.0);
         shoot(QStringLiteral("fullscreen"), &page);
         page.close_();
         EXPECT_EQ(page.result(), QDialog::Accepted);
+        rig.close();
+    });
+}
+
+TEST_F(ChronoScreenView, ArmButtonGlidesBetweenItsColours)
+{
+    rig.micOptions.pcm = QByteArray(44100 * 2, '\0');
+    rig.open();
+    const ChronoColors colors = ChronoColors::of(rig.screen.get());
+    QVariantAnimation *look = rig.screen->armAnimation();
+    const auto sheet = [this] { return find<QPushButton>(QStringLiteral("armButton"))->styleSheet(); };
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped); // the first look is shown at once
+    EXPECT_TRUE(sheet().contains(colors.primary.name()));
+
+    rig.state().start();
+    QApplication::processEvents();
+    EXPECT_EQ(look->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(look->startValue().value<QColor>(), colors.primary);
+    EXPECT_EQ(look->endValue().value<QColor>(), colors.error);
+    // Redraws while it runs (a second ticking by) do not restart it towards the same colour.
+    rig.time.advance(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(look->endValue().value<QColor>(), colors.error);
+
+    // Hidden, it stops on its final look.
+    rig.screen->hide();
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
+    EXPECT_TRUE(sheet().contains(colors.error.name()));
+    rig.screen->show();
+
+    // With reduced motion the look changes at once.
+    AccessibilitySettings::instance().setReducedMotion(true);
+    rig.state().stop();
+    waitFor([this] { return rig.state().phase() == ChronoPhase::idle; });
+    QApplication::processEvents();
+    AccessibilitySettings::instance().setReducedMotion(false);
+    EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
+    EXPECT_TRUE(sheet().contains(colors.primary.name()));
+}
+
+TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)
+{
+    bothThemes([this] {
+        rig.shot();
+        rig.open();
+        rig.record(5.0);
+        ASSERT_TRUE(rig.state().reading());
+        find<ExpandTile>(QStringLiteral("manualTile"))->setChecked(true);
+        auto *range = find<RangeSlider>(QStringLiteral("scopeRange"));
+        ASSERT_TRUE(range);
+        EXPECT_FALSE(find<QSlider>(QStringLiteral("scopeFrom")));
+        const double duration = rig.state().recordingSeconds();
+        const double from = rig.state().trimStart().value_or(0.0);
+        EXPECT_NEAR(range->lower() * duration / range->maximum(), from, duration / range->maximum());
+        rig.screen->resize(480, 2000);
+        shoot(QStringLiteral("manual_scope"));
+        // One key step on the focused handle applies a new scope.
+        range->setFocus(Qt::TabFocusReason);
+        range->setFocusedHandle(RangeSlider::Handle::lower);
+        const int lower = range->lower();
+        QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(range, &page);
+        ASSERT_TRUE(rig.state().trimStart());
+        EXPECT_NEAR(*rig.state().trimStart(), std::max(0, lower - 100) * duration / 1000.0, 1e-9);
+        EXPECT_FALSE(rig.state().autoMode());
         rig.close();
     });
 }

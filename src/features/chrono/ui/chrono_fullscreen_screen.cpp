@@ -3,6 +3,7 @@
 #include "features/chrono/ui/envelope_chart.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/range_slider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,14 +57,12 @@ ChronoFullscreenScreen::ChronoFullscreenScreen(ChronoFullscreenState state, QWid
     auto *scope = new QHBoxLayout;
     scope->addWidget(new QLabel(QStringLiteral("Scope")));
     _fromLabel = new QLabel;
-    _from = new QSlider(Qt::Horizontal);
-    _from->setRange(0, scopeSteps);
-    _to = new QSlider(Qt::Horizontal);
-    _to->setRange(0, scopeSteps);
+    _range = new RangeSlider;
+    _range->setObjectName(QStringLiteral("scopeRange"));
+    _range->setRange(0, scopeSteps);
     _toLabel = new QLabel;
     scope->addWidget(_fromLabel);
-    scope->addWidget(_from, 1);
-    scope->addWidget(_to, 1);
+    scope->addWidget(_range, 1);
     scope->addWidget(_toLabel);
     _reset = new QPushButton(QStringLiteral("Reset"));
     setButtonVariant(_reset, "text");
@@ -76,15 +75,12 @@ ChronoFullscreenScreen::ChronoFullscreenScreen(ChronoFullscreenState state, QWid
         _state.moveSensitivity(v);
         refresh();
     });
-    const auto scopeMoved = [this] {
+    connect(_range, &RangeSlider::valuesChanged, this, [this](int a, int b) {
         if (_refreshing)
             return;
         const double d = _state.duration();
-        const int a = std::min(_from->value(), _to->value()), b = std::max(_from->value(), _to->value());
         moveScope(d * a / scopeSteps, d * b / scopeSteps);
-    };
-    connect(_from, &QSlider::valueChanged, this, scopeMoved);
-    connect(_to, &QSlider::valueChanged, this, scopeMoved);
+    });
     connect(_reset, &QPushButton::clicked, this, [this] {
         _state.reset();
         refresh();
@@ -105,8 +101,8 @@ void ChronoFullscreenScreen::refresh()
     const double from = _state.trimStart().value_or(0.0), to = _state.trimEnd().value_or(d);
     _sensitivity->setValue(int(std::lround(_state.sensitivity())));
     _sensitivityValue->setText(QString::number(_state.sensitivity(), 'f', 0));
-    _from->setValue(d > 0 ? int(std::lround(from / d * scopeSteps)) : 0);
-    _to->setValue(d > 0 ? int(std::lround(to / d * scopeSteps)) : scopeSteps);
+    _range->setValues(d > 0 ? int(std::lround(from / d * scopeSteps)) : 0,
+                      d > 0 ? int(std::lround(to / d * scopeSteps)) : scopeSteps);
     _fromLabel->setText(QString::number(from, 'f', 2) + QStringLiteral("s"));
     _toLabel->setText(QString::number(to, 'f', 2) + QStringLiteral("s"));
     _reset->setEnabled(_state.resetEnabled());

@@ -8,6 +8,7 @@ class EnvelopeChart;
 class QLabel;
 class QPushButton;
 class QSlider;
+class RangeSlider;
 
 // The envelope chart across a whole window with the sensitivity and scope sliders.
 // `accept` hands back `state().pop()` (the close button); a rejection (Escape, the
@@ -21,6 +22,7 @@ public:
     ChronoFullscreenState &state() { return _state; }
     QSlider *sensitivitySlider() const { return _sensitivity; }
     QPushButton *resetButton() const { return _reset; }
+    RangeSlider *scopeSlider() const { return _range; }
     void close_() { accept(); }
     void moveScope(double from, double to);
 
@@ -31,8 +33,7 @@ private:
     EnvelopeChart *_chart = nullptr;
     QSlider *_sensitivity = nullptr;
     QLabel *_sensitivityValue = nullptr;
-    QSlider *_from = nullptr;
-    QSlider *_to = nullptr;
+    RangeSlider *_range = nullptr;
     QLabel *_fromLabel = nullptr;
     QLabel *_toLabel = nullptr;
     QPushButton *_reset = nullptr;

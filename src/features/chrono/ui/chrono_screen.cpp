@@ -11,6 +11,7 @@
 #include "feedback/ui/disagree_button.h"
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
+#include "platform/accessibility_settings.h"
 #include "support/clock.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -29,6 +30,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
+#include "widgets/range_slider.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -160,6 +163,11 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     : QWidget(parent), _services(services), _parts(std::move(parts))
 {
     setObjectName(QStringLiteral("chronoScreen"));
+    _armLook = new QVariantAnimation(this);
+    _armLook->setDuration(250);
+    _armLook->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_armLook, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { paintArm(v.value<QColor>()); });
     if (!_parts.microphone) {
         _ownMicrophone = makeSystemMicrophone();
         _parts.microphone = _ownMicrophone.get();
@@ -483,6 +491,26 @@ QWidget *ChronoScreen::detectionSection()
     return section;
 }
 
+void ChronoScreen::paintArm(const QColor &fill)
+{
+    if (!_armButton)
+        return;
+    QColor glow = fill;
+    glow.setAlphaF(0.35);
+    _armButton->setStyleSheet(QStringLiteral("QPushButton#armButton { background: %1; color: %2; border-radius: 70px; "
+                                             "border: 6px solid %3; font-size: 16pt; font-weight: 600; }")
+                                  .arg(fill.name(), ChronoColors::of(this).onPrimary.name(), glow.name(QColor::HexArgb)));
+}
+
+void ChronoScreen::hideEvent(QHideEvent *event)
+{
+    if (_armLook->state() != QAbstractAnimation::Stopped) {
+        _armLook->stop();
+        paintArm(_armTarget);
+    }
+    QWidget::hideEvent(event);
+}
+
 QWidget *ChronoScreen::armBlock()
 {
     ChronoScreenState &s = *_state;
@@ -497,11 +525,24 @@ QWidget *ChronoScreen::armBlock()
     arm->setObjectName(QStringLiteral("armButton"));
     arm->setFixedSize(140, 140);
     const QColor fill = recording ? colors.error : colors.primary;
-    QColor glow = fill;
-    glow.setAlphaF(0.35);
-    arm->setStyleSheet(QStringLiteral("QPushButton#armButton { background: %1; color: %2; border-radius: 70px; "
-                                      "border: 6px solid %3; font-size: 16pt; font-weight: 600; }")
-                           .arg(fill.name(), colors.onPrimary.name(), glow.name(QColor::HexArgb)));
+    _armButton = arm;
+    const bool moving = _armLook->state() == QAbstractAnimation::Running;
+    if (!_armTarget.isValid() || !isVisible() || AccessibilitySettings::instance().reducedMotion()) {
+        _armLook->stop();
+        _armTarget = fill;
+        paintArm(fill);
+    } else if (fill != _armTarget) {
+        // Glide from wherever the button is now, also from part way through a change.
+        const QColor from = moving ? _armLook->currentValue().value<QColor>() : _armTarget;
+        _armLook->stop();
+        _armLook->setStartValue(from);
+        _armLook->setEndValue(fill);
+        _armTarget = fill;
+        paintArm(from);
+        _armLook->start();
+    } else {
+        paintArm(moving ? _armLook->currentValue().value<QColor>() : fill);
+    }
     connect(arm, &QPushButton::clicked, this, [this] {
         if (_state->phase() == ChronoPhase::recording)
             _state->stop();
@@ -615,21 +656,16 @@ QWidget *ChronoScreen::recordingBlock()
     const double duration = st->recordingSeconds();
     constexpr int steps = 1000;
     const double from = st->trimStart().value_or(0.0), to = st->trimEnd().value_or(duration);
-    auto *fromSlider = new QSlider(Qt::Horizontal);
-    auto *toSlider = new QSlider(Qt::Horizontal);
-    fromSlider->setObjectName(QStringLiteral("scopeFrom"));
-    toSlider->setObjectName(QStringLiteral("scopeTo"));
-    for (QSlider *s : {fromSlider, toSlider})
-        s->setRange(0, steps);
-    fromSlider->setValue(duration > 0 ? int(std::lround(from / duration * steps)) : 0);
-    toSlider->setValue(duration > 0 ? int(std::lround(to / duration * steps)) : steps);
-    const auto scopeMoved = [st, fromSlider, toSlider, duration] {
-        const int a = std::min(fromSlider->value(), toSlider->value()), b = std::max(fromSlider->value(), toSlider->value());
+    auto *scopeRange = new RangeSlider;
+    scopeRange->setObjectName(QStringLiteral("scopeRange"));
+    scopeRange->setRange(0, steps);
+    scopeRange->setValues(duration > 0 ? int(std::lround(from / duration * steps)) : 0,
+                          duration > 0 ? int(std::lround(to / duration * steps)) : steps);
+    // Redrawing rebuilds this block, so the scope is applied once a move is done.
+    connect(scopeRange, &RangeSlider::valuesCommitted, this, [st, duration](int a, int b) {
         st->setTrim(duration * a / steps, duration * b / steps);
         st->rescope();
-    };
-    connect(fromSlider, &QSlider::sliderReleased, this, scopeMoved);
-    connect(toSlider, &QSlider::sliderReleased, this, scopeMoved);
+    });
     auto *scopeReset = new QPushButton(QStringLiteral("Reset"));
     scopeReset->setObjectName(QStringLiteral("scopeReset"));
     setButtonVariant(scopeReset, "text");
@@ -641,7 +677,7 @@ QWidget *ChronoScreen::recordingBlock()
               "muted", 0.9),
          hbox({new QLabel(QStringLiteral("Sensitivity")), slider, value}),
          hbox({new QLabel(QStringLiteral("Scope")), new QLabel(QString::number(from, 'f', 2) + QStringLiteral("s")),
-              fromSlider, toSlider, new QLabel(QString::number(to, 'f', 2) + QStringLiteral("s")), scopeReset})});
+              scopeRange, new QLabel(QString::number(to, 'f', 2) + QStringLiteral("s")), scopeReset})});
     auto *tile = new ExpandTile(QStringLiteral("Manual sensitivity / scope"),
                                 QStringLiteral("For the rare recording auto-detect can't make sense of."));
     tile->setObjectName(QStringLiteral("manualTile"));

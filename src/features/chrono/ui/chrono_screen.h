@@ -3,6 +3,7 @@
 #include "features/chrono/screen/chrono_fullscreen_state.h"
 #include "features/chrono/screen/chrono_screen_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,7 +11,9 @@
 #include <memory>
 
 class ChronoFullscreenScreen;
+class QPushButton;
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 class ServiceRegistry;
 
@@ -43,8 +46,14 @@ public:
     QScrollArea *scroll() const { return _scroll; }
     void rebuild();
     void openFullscreen();
+    // The arm button's change between its idle and recording colours.
+    QVariantAnimation *armAnimation() const { return _armLook; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void paintArm(const QColor &fill);
     void build(QVBoxLayout *list);
     QWidget *setupSection();
     QWidget *conditionsSection();
@@ -63,4 +72,7 @@ private:
     QWidget *_content = nullptr;
     std::map<QString, bool> _open; // which sections the user opened or closed
     bool _rebuildQueued = false;
+    QVariantAnimation *_armLook = nullptr;
+    QPointer<QPushButton> _armButton;
+    QColor _armTarget; // the colour the arm button shows or is moving to
 };
