@@ -6,6 +6,7 @@
 #include "ui/scoring/score_fixture.h"
 #include "data/catalog/catalog_data.h"
 #include "widgets/form_actions.h"
+#include "widgets/number_field.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,22 +92,57 @@ TEST_F(PhotoScoreCourseEditor, StationSheetNumbers)
     start.yards = 32.5;
     CourseTargetSheet sheet(start, 4, [&](const CourseTarget &t) { saved = t; }, {});
     EXPECT_EQ(sheet.yards()->text(), QStringLiteral("33"));
-    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 720));
-    sheet.yards()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(sheet.animalField()->displayedText(), QStringLiteral("Deer"));
+    EXPECT_EQ(sheet.terrainField()->displayedText(), QStringLiteral("Flat"));
+    EXPECT_EQ(sheet.facingField()->displayedText(), QStringLiteral("—"));
+    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 900));
+    // Letters never reach the field; a lone sign is no number: the field says so
+    // while typing, and Save refuses with the sheet's own line.
+    sheet.yards()->clear();
+    sheet.yards()->insert(QStringLiteral("abc"));
+    EXPECT_EQ(sheet.yards()->text(), QString());
+    sheet.yards()->insert(QStringLiteral("-"));
+    EXPECT_EQ(sheet.yardsField()->error(), std::optional<QString>(QStringLiteral("Enter a number")));
     sheet.save();
     EXPECT_FALSE(saved);
     EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("Yardage and angle need to be numbers (or leave them blank)."));
+    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet_error"), QSize(520, 900));
     sheet.yards()->setText(QStringLiteral("33"));
+    // The shared rule frowns on a zero angle; it informs and does not block Save.
+    sheet.angle()->insert(QStringLiteral("0"));
+    EXPECT_TRUE(sheet.angleField()->error());
     sheet.save();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->yards, 33.0);
     EXPECT_EQ(saved->position, 4);
-    EXPECT_FALSE(saved->angleDeg);
+    EXPECT_EQ(saved->angleDeg, 0.0);
+    EXPECT_EQ(saved->terrain, QStringLiteral("flat"));
+    EXPECT_EQ(saved->facing, QString());
     // Another animal clears the chosen model.
     sheet.chooseModel(QStringLiteral("some-model"));
     sheet.setAnimal(QStringLiteral("bear"));
     EXPECT_FALSE(sheet.catalogId());
     EXPECT_EQ(sheet.modelTitle(), QStringLiteral("Any / unknown model"));
+    EXPECT_EQ(sheet.animalField()->displayedText(), QStringLiteral("Bear"));
+}
+
+TEST_F(PhotoScoreCourseEditor, StationSheetPickersSetTheStation)
+{
+    std::optional<CourseTarget> saved;
+    CourseTargetSheet sheet(std::nullopt, 0, [&](const CourseTarget &t) { saved = t; }, {});
+    sheet.resize(520, 900);
+    sheet.show();
+    ASSERT_TRUE(chooseOption(sheet.terrainField(), QStringLiteral("Downhill")));
+    ASSERT_TRUE(chooseOption(sheet.facingField(), QStringLiteral("Quartering away")));
+    ASSERT_TRUE(chooseOption(sheet.animalField(), QStringLiteral("Bear")));
+    EXPECT_EQ(sheet.terrainField()->displayedText(), QStringLiteral("Downhill"));
+    sheet.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->animal, QStringLiteral("bear"));
+    EXPECT_EQ(saved->terrain, QStringLiteral("downhill"));
+    EXPECT_EQ(saved->facing, QStringLiteral("Quartering away"));
+    EXPECT_FALSE(saved->yards);
+    EXPECT_FALSE(saved->angleDeg);
 }
 
 TEST_F(PhotoScoreCourseEditor, PrefilledCourseIsNewWithFavouritesAndNoDelete)
