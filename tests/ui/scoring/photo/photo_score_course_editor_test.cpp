@@ -1,16 +1,20 @@
 // The course editor and its station sheet: order on save, the leave question, the
 // station number rules, the prefilled course and the one sync per save.
 
+#include "app/app_shell.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
 #include "ui/scoring/photo/photo_score_support.h"
 #include "ui/scoring/score_fixture.h"
 #include "data/catalog/catalog_data.h"
 #include "widgets/form_actions.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -191,4 +195,120 @@ TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
     emit list->itemClicked(list->item(1));
     settleEvents();
     EXPECT_EQ(sheet.catalogId(), std::optional<QString>(id));
+}
+
+namespace {
+
+// An editor pushed on a page stack, as the Score section opens it.
+class PhotoScoreCourseEditorLeaving : public PhotoScoreCourseEditor
+{
+protected:
+    CourseEditorScreen *push(NavigationStack &stack)
+    {
+        auto *editor = new CourseEditorScreen(registry, courses->byId(storedCourse()), [] { return QList<FavoriteClub>{}; });
+        stack.push(editor);
+        stack.resize(720, 900);
+        stack.show();
+        settleEvents();
+        return editor;
+    }
+
+    static QAbstractButton *backButton(QWidget *page)
+    {
+        for (QToolButton *b : page->findChildren<QToolButton *>())
+            if (b->toolTip() == QStringLiteral("Back") && b->isVisibleTo(page))
+                return b;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoScoreCourseEditorLeaving, BackWithChangesAsksAndOnlyDiscardCloses)
+{
+    NavigationStack stack(new QWidget);
+    QPointer<CourseEditorScreen> editor = push(stack);
+    QAbstractButton *back = backButton(editor);
+    ASSERT_NE(back, nullptr);
+    editor->setName(QStringLiteral("Ridge loop"));
+
+    QStringList seen;
+    answerNextDialog(QStringLiteral("Keep editing"), &seen);
+    back->click();
+    settleDialogs();
+    EXPECT_TRUE(seen.contains(QStringLiteral("This course has changes that haven't been saved.")));
+    EXPECT_EQ(stack.top(), editor.data());
+
+    // Escape on the dialog dismisses it: the editor stays too.
+    whenDialogOpens([](QWidget *dialog) { pressKey(dialog, Qt::Key_Escape); });
+    editor->actions()->cancelButton()->click();
+    settleDialogs();
+    EXPECT_EQ(stack.top(), editor.data());
+
+    answerNextDialog(QStringLiteral("Discard"));
+    back->click();
+    settleDialogs();
+    settleEvents();
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(courses->courses().first().name, QStringLiteral("Ridge"));
+    EXPECT_EQ(sync.runs, 0);
+}
+
+TEST_F(PhotoScoreCourseEditorLeaving, WithoutChangesEveryBackClosesAtOnceAndSaveNeverAsks)
+{
+    NavigationStack stack(new QWidget);
+    // The app bar's back button, Cancel, and a save with changes: none of them asks.
+    const std::function<void(CourseEditorScreen *)> leaves[] = {
+        [](CourseEditorScreen *e) { backButton(e)->click(); },
+        [](CourseEditorScreen *e) { e->actions()->cancelButton()->click(); },
+        [](CourseEditorScreen *e) {
+            e->setName(QStringLiteral("Renamed"));
+            e->actions()->saveButton()->click();
+        },
+    };
+    for (const auto &leave : leaves) {
+        CourseEditorScreen *editor = push(stack);
+        leave(editor);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        settleEvents();
+        EXPECT_EQ(stack.depth(), 1);
+    }
+    EXPECT_EQ(sync.runs, 1);
+}
+
+TEST_F(PhotoScoreCourseEditorLeaving, ShellBackAndEscapeGoThroughTheQuestion)
+{
+    AppShell shell;
+    shell.resize(1000, 800);
+    shell.show();
+    shell.select(AppShell::Score);
+    NavigationStack &stack = *shell.currentStack();
+    QPointer<CourseEditorScreen> editor = push(stack);
+    editor->setName(QStringLiteral("Ridge loop"));
+    const std::function<void()> backs[] = {
+        [&] { shell.back(); },
+        [&] { shell.systemBack(); },
+        [&] {
+            shell.setFocus();
+            pressKey(&shell, Qt::Key_Escape);
+        },
+        [&] {
+            shell.setFocus();
+            pressKey(&shell, Qt::Key_Left, Qt::AltModifier);
+        },
+    };
+    for (const auto &back : backs) {
+        QStringList seen;
+        answerNextDialog(QStringLiteral("Keep editing"), &seen);
+        back();
+        settleDialogs();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Discard your changes?")));
+        EXPECT_EQ(stack.top(), editor.data());
+        EXPECT_EQ(shell.currentIndex(), AppShell::Score);
+    }
+    answerNextDialog(QStringLiteral("Discard"));
+    shell.systemBack();
+    settleDialogs();
+    EXPECT_EQ(stack.depth(), 1);
 }

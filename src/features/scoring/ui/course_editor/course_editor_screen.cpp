@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -448,8 +447,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(_list);
 
     FormActionsOptions actions;
-    actions.onSave = [this] { save(); };
-    actions.onCancel = [this] { requestLeave(); };
+    actions.onSave = [this] { save(); }; // Cancel asks the page stack, which asks this page
     if (_course && _course->id) {
         actions.deleteTitle = QStringLiteral("Delete course?");
         actions.deleteMessage = QStringLiteral("\"%1\" will be removed. Rounds already scored on it are kept.").arg(_course->name);
@@ -658,20 +656,12 @@ void CourseEditorScreen::requestLeave()
         leave();
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Discard your changes?"),
-                                QStringLiteral("This course has changes that haven't been saved."), QMessageBox::NoButton,
-                                this);
-    box->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
-    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::AcceptRole);
-    discard->setProperty("filled", true);
-    auto discarded = std::make_shared<bool>(false);
-    connect(discard, &QPushButton::clicked, box, [discarded] { *discarded = true; });
     QPointer<CourseEditorScreen> self(this);
-    whenDialogFinishes(box, this, [self, discarded](int) {
-        if (self && *discarded)
-            self->leave();
-    });
-    box->open();
+    confirmDiscard(this, QStringLiteral("Discard your changes?"),
+                   QStringLiteral("This course has changes that haven't been saved."), [self](bool discard) {
+                       if (discard && self)
+                           self->leave();
+                   });
 }
 
 void CourseEditorScreen::leave() { closeCurrentPage(this); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/course_repository.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/option_picker.h"
 
 #include <QWidget>
@@ -82,7 +83,7 @@ private:
 
 // Creates or edits one course: name, club, location, scoring system, notes, photo and
 // its stations in shooting order. Nothing is written until Save.
-class CourseEditorScreen : public QWidget
+class CourseEditorScreen : public QWidget, public BackGuard
 {
     Q_OBJECT
 public:
@@ -105,8 +106,11 @@ public:
     void moveTarget(int from, int to);
     void editTarget(std::optional<int> index);
     void save();
-    // Cancel and every other request to leave: asks first when there are changes.
+    // Cancel and every other request to leave (the back button, Escape, the
+    // platform's back action come through the page stack): asks first when there
+    // are changes.
     void requestLeave();
+    void backRequested() override { requestLeave(); }
 
     FormActions *actions() const { return _actions; }
     QLabel *nameError() const { return _nameError; }
