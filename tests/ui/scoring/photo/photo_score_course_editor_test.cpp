@@ -3,6 +3,8 @@
 
 #include "app/app_shell.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
+#include "features/scoring/ui/round_list/round_rows.h"
+#include "features/scoring/ui/round_list/score_screen.h"
 #include "ui/scoring/photo/photo_score_support.h"
 #include "ui/scoring/score_fixture.h"
 #include "data/catalog/catalog_data.h"
@@ -149,26 +151,75 @@ TEST_F(PhotoScoreCourseEditor, StationSheetPickersSetTheStation)
     EXPECT_FALSE(saved->angleDeg);
 }
 
-TEST_F(PhotoScoreCourseEditor, PrefilledCourseIsNewWithFavouritesAndNoDelete)
+TEST_F(PhotoScoreCourseEditor, PrefilledCourseFromThePageTableIsStoredAsNew)
 {
+    // As the club directory opens it: not stored yet, named after the club.
     Course prefilled;
     prefilled.name = QStringLiteral("Oak Hollow");
     prefilled.club = QStringLiteral("Oak Hollow");
     prefilled.location = QStringLiteral("Tacoma, WA");
+    prefilled.scoringSystem = QStringLiteral("asa");
+    registerCourseEditorPage(registry);
+    std::unique_ptr<QWidget> page(PageBuilders::of(registry).makeCourseEditor(prefilled));
+    auto *editor = qobject_cast<CourseEditorScreen *>(page.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->title(), QStringLiteral("Edit course"));
+    EXPECT_EQ(editor->actions()->deleteButton(), nullptr);
+    EXPECT_FALSE(editor->dirty());
+    editor->applyTarget(std::nullopt, station(QStringLiteral("One")));
+    EXPECT_EQ(editor->header()->text(), QStringLiteral("1 targets"));
+    const qint64 stored = storedCourse();
+    editor->save();
+    ASSERT_EQ(courses->courses().size(), 2);
+    EXPECT_EQ(courses->byId(stored)->name, QStringLiteral("Ridge"));
+    const auto added = std::find_if(courses->courses().begin(), courses->courses().end(),
+                                    [&](const Course &c) { return c.id != stored; });
+    EXPECT_EQ(added->name, QStringLiteral("Oak Hollow"));
+    EXPECT_EQ(added->club, QStringLiteral("Oak Hollow"));
+    EXPECT_EQ(added->targets.size(), 1);
+    EXPECT_EQ(sync.runs, 1);
+    // A stored course opens as itself, with Delete.
+    std::unique_ptr<QWidget> stored_page(PageBuilders::of(registry).makeCourseEditor(courses->byId(stored)));
+    auto *storedEditor = qobject_cast<CourseEditorScreen *>(stored_page.get());
+    ASSERT_NE(storedEditor, nullptr);
+    EXPECT_NE(storedEditor->actions()->deleteButton(), nullptr);
+    EXPECT_EQ(storedEditor->targets().size(), 3);
+}
+
+TEST_F(PhotoScoreCourseEditor, ScoreSectionOpensTheEditorWithTheStoredCourseOrNone)
+{
+    const qint64 id = storedCourse();
+    std::vector<std::optional<Course>> opened;
+    pages->courseEditorScreen = [&opened](std::optional<Course> course) {
+        opened.push_back(course);
+        return new QLabel(QStringLiteral("editor"));
+    };
+    ScoreScreen screen(registry);
+    auto *card = screen.findChild<ListCard *>(QStringLiteral("course"));
+    ASSERT_NE(card, nullptr);
+    emit card->tapped();
+    buttonNamed(&screen, QStringLiteral("+ New course"))->click();
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_TRUE(opened[0]);
+    EXPECT_EQ(opened[0]->id, std::optional<qint64>(id));
+    EXPECT_EQ(opened[0]->targets.size(), 3);
+    EXPECT_FALSE(opened[1]);
+}
+
+TEST_F(PhotoScoreCourseEditor, FavouriteClubsFillClubLocationAndBlankNotes)
+{
+    Course prefilled;
+    prefilled.name = QStringLiteral("Oak Hollow");
     const QList<FavoriteClub> favourites{{QStringLiteral("Pine Ridge"), QStringLiteral("Olympia, WA"), QStringLiteral("Gate code 12")}};
     CourseEditorScreen editor(registry, prefilled, [favourites] { return favourites; });
-    EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
-    EXPECT_EQ(editor.actions()->deleteButton(), nullptr);
     ASSERT_NE(editor.favoritesSection(), nullptr);
     writeScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
     editor.chooseClub(favourites[0]);
     EXPECT_EQ(editor.clubField()->text(), QStringLiteral("Pine Ridge"));
     EXPECT_EQ(editor.notesField()->text(), QStringLiteral("Gate code 12"));
-    editor.applyTarget(std::nullopt, station(QStringLiteral("One")));
-    EXPECT_EQ(editor.header()->text(), QStringLiteral("1 targets"));
-    const int before = int(courses->courses().size());
-    editor.save();
-    EXPECT_EQ(int(courses->courses().size()), before + 1);
+    // A stored course shows none.
+    CourseEditorScreen stored(registry, courses->byId(storedCourse()), [favourites] { return favourites; });
+    EXPECT_EQ(stored.favoritesSection(), nullptr);
 }
 
 TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)

@@ -669,10 +669,7 @@ void CourseEditorScreen::leave() { closeCurrentPage(this); }
 void registerCourseEditorPage(ServiceRegistry &registry)
 {
     PageBuilders &pages = registry.get<PageBuilders>();
-    pages.courseEditorScreen = [&registry](std::optional<qint64> courseId) {
-        std::optional<Course> course;
-        if (courseId)
-            course = registry.get<CourseRepository>().byId(courseId);
-        return new CourseEditorScreen(registry, course);
+    pages.courseEditorScreen = [&registry](std::optional<Course> course) {
+        return new CourseEditorScreen(registry, std::move(course));
     };
 }
