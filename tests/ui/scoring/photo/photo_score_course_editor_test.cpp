@@ -20,6 +20,21 @@
 
 namespace {
 
+// Both looks with the program's whole theme, its style sheet too (filled and
+// error-coloured buttons come from there).
+void writeThemedScreenshots(QWidget *widget, const QString &name, QSize size)
+{
+    ScopedAppTheme theme(false);
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
+        widget->resize(size);
+        widget->show();
+        QApplication::processEvents();
+        widget->grab().save(testArtifactDir() + QStringLiteral("/") + name +
+                            (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    }
+}
+
 CourseTarget station(const QString &label)
 {
     CourseTarget t;
@@ -51,7 +66,7 @@ TEST_F(PhotoScoreCourseEditor, MovedStationsSaveInTheirNewOrderWithOneSync)
     CourseEditorScreen editor(registry, before, [] { return QList<FavoriteClub>{}; });
     EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
     EXPECT_NE(editor.actions()->deleteButton(), nullptr);
-    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor"), QSize(720, 900));
+    writeThemedScreenshots(&editor, QStringLiteral("photo_score_course_editor"), QSize(720, 900));
     EXPECT_FALSE(editor.dirty());
     editor.moveTarget(2, 0);
     EXPECT_TRUE(editor.dirty());
@@ -101,7 +116,7 @@ TEST_F(PhotoScoreCourseEditor, StationSheetNumbers)
     EXPECT_EQ(sheet.animalField()->displayedText(), QStringLiteral("Deer"));
     EXPECT_EQ(sheet.terrainField()->displayedText(), QStringLiteral("Flat"));
     EXPECT_EQ(sheet.facingField()->displayedText(), QStringLiteral("—"));
-    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 900));
+    writeThemedScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 900));
     // Letters never reach the field; a lone sign is no number: the field says so
     // while typing, and Save refuses with the sheet's own line.
     sheet.yards()->clear();
@@ -112,7 +127,7 @@ TEST_F(PhotoScoreCourseEditor, StationSheetNumbers)
     sheet.save();
     EXPECT_FALSE(saved);
     EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("Yardage and angle need to be numbers (or leave them blank)."));
-    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet_error"), QSize(520, 900));
+    writeThemedScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet_error"), QSize(520, 900));
     sheet.yards()->setText(QStringLiteral("33"));
     // The shared rule frowns on a zero angle; it informs and does not block Save.
     sheet.angle()->insert(QStringLiteral("0"));
@@ -213,7 +228,7 @@ TEST_F(PhotoScoreCourseEditor, FavouriteClubsFillClubLocationAndBlankNotes)
     const QList<FavoriteClub> favourites{{QStringLiteral("Pine Ridge"), QStringLiteral("Olympia, WA"), QStringLiteral("Gate code 12")}};
     CourseEditorScreen editor(registry, prefilled, [favourites] { return favourites; });
     ASSERT_NE(editor.favoritesSection(), nullptr);
-    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
+    writeThemedScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
     editor.chooseClub(favourites[0]);
     EXPECT_EQ(editor.clubField()->text(), QStringLiteral("Pine Ridge"));
     EXPECT_EQ(editor.notesField()->text(), QStringLiteral("Gate code 12"));
@@ -241,7 +256,7 @@ TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
     EXPECT_EQ(list->count(), models + 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("?  Any / unknown model"));
     QWidget *picker = list->window();
-    writeScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
+    writeThemedScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
     const QString id = list->item(1)->data(Qt::UserRole).toString();
     emit list->itemClicked(list->item(1));
     settleEvents();
@@ -279,14 +294,20 @@ TEST_F(PhotoScoreCourseEditorLeaving, BackWithChangesAsksAndOnlyDiscardCloses)
 {
     NavigationStack stack(new QWidget);
     QPointer<CourseEditorScreen> editor = push(stack);
-    QAbstractButton *back = backButton(editor);
-    ASSERT_NE(back, nullptr);
+    ASSERT_NE(backButton(editor), nullptr);
     editor->setName(QStringLiteral("Ridge loop"));
 
     QStringList seen;
-    answerNextDialog(QStringLiteral("Keep editing"), &seen);
-    back->click();
+    whenDialogOpens([&seen](QWidget *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            seen << l->text();
+        writeThemedScreenshots(dialog, QStringLiteral("photo_score_course_discard_dialog"), dialog->sizeHint().expandedTo(QSize(420, 0)));
+        buttonNamed(dialog, QStringLiteral("Keep editing"))->click();
+    });
+    backButton(editor)->click(); // the app bar rebuilds with the theme
     settleDialogs();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Discard your changes?")));
     EXPECT_TRUE(seen.contains(QStringLiteral("This course has changes that haven't been saved.")));
     EXPECT_EQ(stack.top(), editor.data());
 
@@ -297,7 +318,7 @@ TEST_F(PhotoScoreCourseEditorLeaving, BackWithChangesAsksAndOnlyDiscardCloses)
     EXPECT_EQ(stack.top(), editor.data());
 
     answerNextDialog(QStringLiteral("Discard"));
-    back->click();
+    backButton(editor)->click(); // the app bar rebuilds with the theme
     settleDialogs();
     settleEvents();
     EXPECT_EQ(stack.depth(), 1);
