@@ -159,3 +159,32 @@ TEST(ChronoScreenArmButton, TapsAndKeysFollowThePhase)
     EXPECT_EQ(rig.state().phase(), ChronoPhase::recording);
     rig.close();
 }
+
+TEST(ChronoScreenArmButton, FocusRingAndHoverOverTheCircleOnly)
+{
+    const QColor fill(0x22, 0x66, 0x44);
+    QWidget host;
+    auto *button = new ChronoArmButton(&host);
+    button->setFill(fill);
+    button->setInk(Qt::white);
+    host.resize(button->size());
+    host.show();
+    host.activateWindow();
+    const QPoint c = button->rect().center() + QPoint(1, 1);
+    const QPoint ring = c + QPoint(ChronoArmButton::diameter / 2 + 5, 0);
+    EXPECT_NE(drawn(*button).pixelColor(ring), fill);
+    button->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(drawn(*button).pixelColor(ring), fill);
+
+    // Pointing at the glow leaves the circle as it is; pointing at the circle veils it.
+    for (const auto &[at, veiled] : {std::pair{QPoint(4, 4), false}, std::pair{c + QPoint(30, 0), true}}) {
+        QHoverEvent move(QEvent::HoverMove, at, at);
+        QApplication::sendEvent(button, &move);
+        EXPECT_EQ(drawn(*button).pixelColor(c + QPoint(0, 60)) != fill, veiled) << at.x();
+    }
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), c);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(drawn(*button).pixelColor(c + QPoint(0, 60)), fill);
+}

@@ -3,6 +3,7 @@
 #include "platform/accessibility_settings.h"
 #include "widgets/icons/stock_icons.h"
 
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -35,7 +36,6 @@ ChronoArmButton::ChronoArmButton(QWidget *parent)
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     _spin->setStartValue(0.0);
     _spin->setEndValue(1.0);
@@ -121,6 +121,24 @@ bool ChronoArmButton::hitButton(const QPoint &pos) const
     return std::hypot(d.x(), d.y()) <= radius;
 }
 
+bool ChronoArmButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove
+        || event->type() == QEvent::HoverLeave) {
+        const bool over = event->type() != QEvent::HoverLeave
+                          && hitButton(static_cast<QHoverEvent *>(event)->position().toPoint());
+        if (over != _hovered) {
+            _hovered = over;
+            if (over)
+                setCursor(Qt::PointingHandCursor);
+            else
+                unsetCursor();
+            update();
+        }
+    }
+    return QAbstractButton::event(event);
+}
+
 void ChronoArmButton::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
@@ -172,7 +190,7 @@ void ChronoArmButton::paintEvent(QPaintEvent *)
     p.setBrush(_fill);
     p.drawEllipse(center, radius, radius);
     // Pressed and hovered: a light veil of the ink over the circle.
-    if (isDown() || underMouse()) {
+    if (isDown() || _hovered) {
         QColor veil = _ink;
         veil.setAlphaF(isDown() ? 0.14f : 0.08f);
         p.setBrush(veil);

@@ -36,6 +36,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -50,5 +51,6 @@ private:
     Look _look = Look::idle;
     QColor _fill;
     QColor _ink;
+    bool _hovered = false; // the pointer is over the circle, not just its glow
     QVariantAnimation *_spin;
 };
