@@ -432,6 +432,18 @@ const QHash<QString, Drawing> &drawings()
             line(p, {12, 13.5}, {12, 9});
             p.restore();
         };
+        t["speed"] = [](QPainter &p, bool filled) {
+            // A gauge: the dial's arc with its needle leaning towards the high end.
+            QPainterPath dial;
+            dial.arcMoveTo(QRectF(3, 4, 18, 18), 200);
+            dial.arcTo(QRectF(3, 4, 18, 18), 200, -220);
+            stroke(p, dial);
+            line(p, {12, 13}, {16.5, 8.5});
+            if (filled)
+                disc(p, {12, 13}, 2);
+            else
+                ring(p, {12, 13}, 1.6);
+        };
         t["mic"] = [](QPainter &p, bool filled) {
             // The capsule keeps the same outer edge in both forms.
             if (filled)
