@@ -2,20 +2,36 @@
 // station number rules, the prefilled course and the one sync per save.
 
 #include "app/app_shell.h"
+#include "cloud/backend_client.h"
+#include "cloud/club_repository.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
 #include "features/scoring/ui/round_list/round_rows.h"
 #include "features/scoring/ui/round_list/score_screen.h"
 #include "ui/scoring/photo/photo_score_support.h"
 #include "ui/scoring/score_fixture.h"
 #include "data/catalog/catalog_data.h"
+#include "support/http_client.h"
+#include "support/picture_cache.h"
+#include "common/loopback_http_server.h"
+#include "widgets/catalog_photo.h"
 #include "widgets/form_actions.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +62,28 @@ CourseTarget station(const QString &label)
 class PhotoScoreCourseEditor : public ScoreFixture
 {
 protected:
+    // A picture cache of the test's own that already holds a picture for every catalog
+    // target: the photos show it without a download.
+    PictureCache &pictures()
+    {
+        if (!_pictures) {
+            _pictures = std::make_unique<PictureCache>(_http, _cacheDir.path());
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(QColor(0x8d, 0x6e, 0x4c));
+            QByteArray png;
+            QBuffer buffer(&png);
+            image.save(&buffer, "PNG");
+            for (const CatalogTarget &t : CatalogData::instance().targetCatalog()) {
+                if (const auto address = CatalogData::instance().catalogImageFor(t.id())) {
+                    QFile file(QDir(_cacheDir.path()).filePath(PictureCache::fileNameFor(*address)));
+                    file.open(QIODevice::WriteOnly);
+                    file.write(png);
+                }
+            }
+        }
+        return *_pictures;
+    }
+
     qint64 storedCourse()
     {
         Course course;
@@ -55,7 +93,38 @@ protected:
             course.targets[i].position = i;
         return *courses->save(course)->id;
     }
+
+private:
+    QTemporaryDir _cacheDir;
+    HttpClient _http;
+    std::unique_ptr<PictureCache> _pictures;
 };
+
+// A tap at the middle of `target`, delivered as the window would (unaccepted
+// events go on to the parents).
+void tap(QWidget *target)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, {}, {});
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+QStringList chipNames(const CourseEditorScreen &editor)
+{
+    QStringList out;
+    if (editor.favoritesSection())
+        for (QPushButton *chip : editor.favoritesSection()->findChildren<QPushButton *>(QStringLiteral("clubChip")))
+            out << chip->text() + (chip->isChecked() ? QStringLiteral(" *") : QString());
+    return out;
+}
+
+QJsonObject clubRow(const QString &id, const QString &name, const QString &location)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("location"), location},
+            {QStringLiteral("kind"), QStringLiteral("club")}};
+}
 
 } // namespace
 
@@ -239,7 +308,7 @@ TEST_F(PhotoScoreCourseEditor, FavouriteClubsFillClubLocationAndBlankNotes)
 
 TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
 {
-    CourseTargetSheet sheet(station(QStringLiteral("Elk")), 0, [](const CourseTarget &) {}, {});
+    CourseTargetSheet sheet(station(QStringLiteral("Elk")), 0, [](const CourseTarget &) {}, {}, nullptr, &pictures());
     sheet.resize(520, 720);
     sheet.show();
     int models = 0;
@@ -383,4 +452,126 @@ TEST_F(PhotoScoreCourseEditorLeaving, ShellBackAndEscapeGoThroughTheQuestion)
     shell.systemBack();
     settleDialogs();
     EXPECT_EQ(stack.depth(), 1);
+}
+
+TEST_F(PhotoScoreCourseEditor, ModelCardShowsTheChosenModelAndOpensThePickerBesideThePhoto)
+{
+    std::optional<CatalogTarget> deer;
+    int models = 0;
+    for (const CatalogTarget &t : CatalogData::instance().targetCatalog())
+        if (t.animal == QStringLiteral("deer")) {
+            deer = deer.value_or(t);
+            ++models;
+        }
+    ASSERT_TRUE(deer);
+    const QString listed = QStringLiteral("Tap to choose the maker's model (%1 listed)").arg(models);
+    struct Case
+    {
+        QString animal;
+        std::optional<QString> catalogId;
+        QString title;
+        QString subtitle;
+        bool tappable;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("deer"), deer->id(), deer->brand + QStringLiteral(" ") + deer->model, listed, true},
+        {QStringLiteral("deer"), std::nullopt, QStringLiteral("Any / unknown model"), listed, true},
+        {QStringLiteral("deer"), QStringLiteral("gone-from-the-catalog"), QStringLiteral("Any / unknown model"), listed, true},
+        {QStringLiteral("unicorn"), std::nullopt, QStringLiteral("Any / unknown model"),
+         QStringLiteral("No catalog targets for this animal yet"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.title + QStringLiteral(" / ") + c.animal).toStdString());
+        CourseTarget start = station(QStringLiteral("Buck"));
+        start.animal = c.animal;
+        start.targetCatalogId = c.catalogId;
+        CourseTargetSheet sheet(start, 0, [](const CourseTarget &) {}, {}, nullptr, &pictures());
+        sheet.resize(520, 900);
+        sheet.show();
+        QWidget *card = sheet.modelCard();
+        auto *photo = card->findChild<CatalogPhoto *>(QStringLiteral("modelPhoto"));
+        ASSERT_NE(photo, nullptr);
+        EXPECT_EQ(photo->size(), QSize(72, 54));
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("modelTitle"))->text(), c.title);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("modelSubtitle"))->text(), c.subtitle);
+        EXPECT_EQ(sheet.modelCardTappable(), c.tappable);
+        // The photo keeps its own tap (it enlarges); the rest of the card opens the picker.
+        tap(photo);
+        settleEvents();
+        EXPECT_EQ(sheet.findChild<QListWidget *>(QStringLiteral("modelPicker")), nullptr);
+        tap(card->findChild<QLabel *>(QStringLiteral("modelSubtitle")));
+        QListWidget *picker = nullptr;
+        const bool opened = waitUntil([&] {
+            picker = sheet.findChild<QListWidget *>(QStringLiteral("modelPicker"));
+            return picker && picker->isVisible();
+        }, c.tappable ? 3000 : 200);
+        EXPECT_EQ(opened, c.tappable);
+        if (picker) {
+            // Each model entry shows the same photo as the card.
+            EXPECT_EQ(picker->findChildren<CatalogPhoto *>(QStringLiteral("modelPhoto")).size(), models);
+            picker->window()->close();
+            settleEvents();
+        }
+    }
+    CourseTarget chosen = station(QStringLiteral("Buck"));
+    chosen.targetCatalogId = deer->id();
+    CourseTargetSheet sheet(chosen, 2, [](const CourseTarget &) {}, {}, nullptr, &pictures());
+    auto *photo = sheet.modelCard()->findChild<CatalogPhoto *>(QStringLiteral("modelPhoto"));
+    ASSERT_TRUE(waitUntil([&] { return photo->state() == CatalogPhoto::State::picture; }));
+    writeThemedScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet_model"), QSize(520, 900));
+    tap(photo);
+    settleEvents();
+    EXPECT_NE(photo->findChild<QDialog *>(), nullptr);
+    EXPECT_EQ(sheet.findChild<QListWidget *>(QStringLiteral("modelPicker")), nullptr);
+}
+
+TEST_F(PhotoScoreCourseEditor, FavouriteClubsFollowTheClubListAndTheActiveArcher)
+{
+    LoopbackHttpServer server;
+    QJsonArray rows{clubRow(QStringLiteral("c1"), QStringLiteral("Pine Ridge"), QStringLiteral("Olympia, WA"))};
+    const auto serve = [&] { server.route(QStringLiteral("/rest/v1/clubs"), QJsonDocument(rows).toJson()); };
+    serve();
+    BackendClient::Options options;
+    options.baseUrl = server.baseUrl();
+    options.publishableKey = QStringLiteral("test-key");
+    BackendClient client(options);
+    ClubRepository clubs(client);
+    registry.addExternal<ClubRepository>(clubs);
+    const auto reload = [&] {
+        clubs.load();
+        ASSERT_TRUE(waitUntil([&] { return !clubs.loading(); }));
+        ASSERT_FALSE(clubs.error());
+    };
+    reload();
+    const qint64 ann = addArcher(QStringLiteral("Ann"));
+    const qint64 bob = addArcher(QStringLiteral("Bob"));
+    archers->setActive(ann);
+    archers->togglePreferredClub(ann, QStringLiteral("c1"));
+    archers->togglePreferredClub(bob, QStringLiteral("c2"));
+
+    CourseEditorScreen editor(registry, std::nullopt);
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Pine Ridge")});
+    editor.setName(QStringLiteral("Back forty"));
+    editor.clubField()->setText(QStringLiteral(" Pine Ridge "));
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Pine Ridge *")});
+
+    // Marked before the club is listed: it shows once the club list has it, newest first.
+    clock.advanceMs(1000);
+    archers->togglePreferredClub(ann, QStringLiteral("c2"));
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Pine Ridge *")});
+    rows.append(clubRow(QStringLiteral("c2"), QStringLiteral("Elk Hollow"), QStringLiteral("Bend, OR")));
+    serve();
+    reload();
+    EXPECT_EQ(chipNames(editor), (QStringList{QStringLiteral("Elk Hollow"), QStringLiteral("Pine Ridge *")}));
+
+    // Another archer brings their own; nobody's favourites touch what was typed.
+    archers->setActive(bob);
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Elk Hollow")});
+    EXPECT_EQ(editor.clubField()->text(), QStringLiteral(" Pine Ridge "));
+    EXPECT_TRUE(editor.snapshot().startsWith(QStringLiteral("Back forty")));
+    editor.favoritesSection()->findChild<QPushButton *>(QStringLiteral("clubChip"))->click();
+    EXPECT_EQ(editor.clubField()->text(), QStringLiteral("Elk Hollow"));
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Elk Hollow *")});
+    archers->togglePreferredClub(bob, QStringLiteral("c2"));
+    EXPECT_EQ(editor.favoritesSection(), nullptr);
 }

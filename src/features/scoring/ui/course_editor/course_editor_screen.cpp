@@ -4,14 +4,17 @@
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_data.h"
 #include "features/scoring/scoring_system.h"
+#include "help/ui/controls/flow_row.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
+#include "widgets/catalog_photo.h"
 #include "widgets/field_grid.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 #include "widgets/location_field.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -84,14 +88,92 @@ QList<CatalogTarget> modelsOf(const QString &animal)
     return out;
 }
 
+// A model as the card and the picker show it: its catalog photo (a tap enlarges it),
+// the title and the muted subtitle.
+QWidget *modelRow(const std::optional<QString> &catalogId, const QString &title, const QString &subtitle,
+                  PictureCache *pictures, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(12);
+    CatalogPhoto::Options options;
+    options.catalogId = catalogId;
+    options.width = 72;
+    options.height = 54;
+    options.radius = 8;
+    options.fallbackIcon = QStringLiteral("forest");
+    options.enlargeOnTap = true;
+    auto *photo = new CatalogPhoto(options, row, pictures);
+    photo->setObjectName(QStringLiteral("modelPhoto"));
+    line->addWidget(photo);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *heading = new QLabel(title, row);
+    heading->setObjectName(QStringLiteral("modelTitle"));
+    heading->setWordWrap(true);
+    texts->addWidget(heading);
+    QLabel *sub = caption(subtitle, row);
+    sub->setObjectName(QStringLiteral("modelSubtitle"));
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    line->addLayout(texts, 1);
+    return row;
+}
+
 } // namespace
+
+// The station sheet's model card: a tap beside the photo opens the picker while
+// there are models to choose from.
+class ModelCard : public QFrame
+{
+public:
+    ModelCard(std::function<void()> onTap, PictureCache *pictures, QWidget *parent)
+        : QFrame(parent), _onTap(std::move(onTap)), _pictures(pictures)
+    {
+        setObjectName(QStringLiteral("modelCard"));
+        setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    void display(const std::optional<QString> &catalogId, const QString &title, const QString &subtitle, bool tappable)
+    {
+        delete _row;
+        _row = modelRow(catalogId, title, subtitle, _pictures, this);
+        layout()->addWidget(_row);
+        _tappable = tappable;
+        setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+    bool tappable() const { return _tappable; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _tappable && _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+    PictureCache *_pictures;
+    QWidget *_row = nullptr;
+    bool _tappable = false;
+};
 
 // ------------------------------------------------------------------ station sheet
 
 CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, int position,
                                      std::function<void(const CourseTarget &)> onSave, std::function<void()> onCancel,
-                                     QWidget *parent)
-    : QWidget(parent), _target(target), _position(position), _onSave(std::move(onSave)), _onCancel(std::move(onCancel))
+                                     QWidget *parent, PictureCache *pictures)
+    : QWidget(parent)
+    , _target(target)
+    , _position(position)
+    , _onSave(std::move(onSave))
+    , _onCancel(std::move(onCancel))
+    , _pictures(pictures)
 {
     setObjectName(QStringLiteral("courseTargetSheet"));
     _animal = target && !target->animal.isEmpty() ? target->animal : QStringLiteral("deer");
@@ -119,10 +201,7 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     _yards->setText(target && target->yards ? QString::number(std::lround(*target->yards)) : QString());
     column->addWidget(new FieldGrid({_animalField, _yards}, 156, this));
 
-    _model = new QPushButton(this);
-    _model->setObjectName(QStringLiteral("modelCard"));
-    _model->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-    connect(_model, &QPushButton::clicked, this, &CourseTargetSheet::openModelPicker);
+    _model = new ModelCard([this] { openModelPicker(); }, _pictures, this);
     column->addWidget(_model);
 
     column->addWidget(caption(QStringLiteral("Label (optional)"), this));
@@ -221,9 +300,14 @@ QString CourseTargetSheet::modelSubtitle() const
 
 void CourseTargetSheet::refreshModel()
 {
-    _model->setText(modelTitle() + QStringLiteral("\n") + modelSubtitle());
-    _model->setEnabled(!modelsOf(_animal).isEmpty());
+    const auto chosen = CatalogData::instance().targetCatalogById(_catalogId);
+    _model->display(chosen ? std::optional<QString>(chosen->id()) : std::nullopt, modelTitle(), modelSubtitle(),
+                    !modelsOf(_animal).isEmpty());
 }
+
+QWidget *CourseTargetSheet::modelCard() const { return _model; }
+
+bool CourseTargetSheet::modelCardTappable() const { return _model->tappable(); }
 
 void CourseTargetSheet::openModelPicker()
 {
@@ -235,7 +319,7 @@ void CourseTargetSheet::openModelPicker()
     options.showDragHandle = true;
     const std::optional<QString> current = _catalogId;
     openAdaptiveSheet(
-        [models, current](AdaptiveSheet &sheet) {
+        [models, current, pictures = _pictures](AdaptiveSheet &sheet) {
             auto *list = new QListWidget(&sheet);
             list->setObjectName(QStringLiteral("modelPicker"));
             list->setSpacing(4);
@@ -249,8 +333,12 @@ void CourseTargetSheet::openModelPicker()
                 if (t.heightIn)
                     parts << QStringLiteral("%1 in tall").arg(std::lround(*t.heightIn));
                 parts << (t.asaRings ? QStringLiteral("ASA rings") : QStringLiteral("IBO rings"));
-                auto *item = new QListWidgetItem(modelName(t) + QStringLiteral("\n") + parts.join(QStringLiteral(" · ")), list);
+                auto *item = new QListWidgetItem(list);
                 item->setData(Qt::UserRole, t.id());
+                item->setData(Qt::AccessibleTextRole, modelName(t));
+                QWidget *row = modelRow(t.id(), modelName(t), parts.join(QStringLiteral(" · ")), pictures, list);
+                item->setSizeHint(row->sizeHint());
+                list->setItemWidget(item, row);
                 if (current && *current == t.id())
                     list->setCurrentItem(item);
             }
@@ -347,26 +435,13 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->setSpacing(8);
 
     if (!_course || !_course->id) {
-        const QList<FavoriteClub> clubs = favoriteClubs();
-        if (!clubs.isEmpty()) {
-            _favorites = new QWidget(body);
-            _favorites->setObjectName(QStringLiteral("favoriteClubs"));
-            auto *fav = new QVBoxLayout(_favorites);
-            fav->setContentsMargins(0, 0, 0, 0);
-            fav->addWidget(caption(QStringLiteral("Your favorite clubs"), _favorites));
-            auto *chips = new QHBoxLayout;
-            chips->setSpacing(8);
-            for (const FavoriteClub &club : clubs) {
-                auto *chip = new QPushButton(QStringLiteral("★ ") + club.name, _favorites);
-                chip->setCheckable(true);
-                chip->setObjectName(QStringLiteral("clubChip"));
-                connect(chip, &QPushButton::clicked, this, [this, club] { chooseClub(club); });
-                chips->addWidget(chip);
-            }
-            chips->addStretch(1);
-            fav->addLayout(chips);
-            column->addWidget(_favorites);
-        }
+        _favoritesSlot = new QVBoxLayout;
+        _favoritesSlot->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(_favoritesSlot);
+        if (auto *archers = registry.find<ArcherRepository>())
+            connect(archers, &Repository::changed, this, &CourseEditorScreen::refreshFavorites);
+        if (auto *clubs = registry.find<ClubRepository>())
+            connect(clubs, &ClubRepository::changed, this, &CourseEditorScreen::refreshFavorites);
     }
 
     _nameLabel = new QLabel(QStringLiteral("Course name"), body);
@@ -390,6 +465,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(new QLabel(QStringLiteral("Club"), body));
     _club = field(QString(), start.club, body);
     _club->setObjectName(QStringLiteral("club"));
+    connect(_club, &QLineEdit::textChanged, this, &CourseEditorScreen::refreshChipSelection);
     column->addWidget(_club);
     LocationField::Options location;
     location.text = start.location;
@@ -399,9 +475,15 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     auto *systems = new QHBoxLayout;
     systems->setSpacing(0);
     _systems = new QButtonGroup(this);
-    for (const ScoringSystem &s : ScoringSystem::all()) {
+    const QList<ScoringSystem> &all = ScoringSystem::all();
+    for (const ScoringSystem &s : all) {
         auto *b = new QPushButton(s.name(), body);
         b->setCheckable(true);
+        b->setProperty("variant", QStringLiteral("segment"));
+        if (s.id() == all.first().id())
+            b->setProperty("position", QStringLiteral("first"));
+        else if (s.id() == all.last().id())
+            b->setProperty("position", QStringLiteral("last"));
         b->setChecked(s.id() == _system);
         b->setProperty("systemId", s.id());
         _systems->addButton(b);
@@ -462,6 +544,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(_actions);
     column->addStretch(1);
     refreshTargets();
+    refreshFavorites();
     _initial = snapshot();
 }
 
@@ -475,12 +558,57 @@ QList<FavoriteClub> CourseEditorScreen::favoriteClubs() const
     return _favoriteSource ? _favoriteSource() : QList<FavoriteClub>{};
 }
 
+void CourseEditorScreen::refreshFavorites()
+{
+    if (!_favoritesSlot)
+        return;
+    if (_favorites) {
+        // A chip may be the one whose tap led here: it goes once the tap is done.
+        _favorites->hide();
+        _favoritesSlot->removeWidget(_favorites);
+        _favorites->deleteLater();
+        _favorites = nullptr;
+    }
+    const QList<FavoriteClub> clubs = favoriteClubs();
+    if (clubs.isEmpty())
+        return;
+    _favorites = new QWidget(this);
+    _favorites->setObjectName(QStringLiteral("favoriteClubs"));
+    auto *fav = new QVBoxLayout(_favorites);
+    fav->setContentsMargins(0, 0, 0, 0);
+    fav->addWidget(caption(QStringLiteral("Your favorite clubs"), _favorites));
+    auto *chips = new FlowRow(nullptr, 8, 4);
+    const QIcon star = stockIcon(QStringLiteral("star"), QPalette::Highlight); // the primary colour
+    for (const FavoriteClub &club : clubs) {
+        auto *chip = new QPushButton(star, club.name, _favorites);
+        chip->setCheckable(true);
+        chip->setObjectName(QStringLiteral("clubChip"));
+        chip->setProperty("variant", QStringLiteral("chip"));
+        chip->setProperty("clubName", club.name);
+        connect(chip, &QPushButton::clicked, this, [this, club] { chooseClub(club); });
+        chips->addWidget(chip);
+    }
+    fav->addLayout(chips);
+    _favoritesSlot->addWidget(_favorites);
+    refreshChipSelection();
+}
+
+void CourseEditorScreen::refreshChipSelection()
+{
+    if (!_favorites)
+        return;
+    const QString club = _club->text().trimmed();
+    for (QPushButton *chip : _favorites->findChildren<QPushButton *>(QStringLiteral("clubChip")))
+        chip->setChecked(chip->property("clubName").toString() == club);
+}
+
 void CourseEditorScreen::chooseClub(const FavoriteClub &club)
 {
     _club->setText(club.name);
     _location->setText(club.location);
     if (_notes->text().trimmed().isEmpty())
         _notes->setText(club.notes);
+    refreshChipSelection();
 }
 
 QString CourseEditorScreen::snapshot() const

@@ -11,7 +11,9 @@
 
 class FormActions;
 class LocationField;
+class ModelCard;
 class PhotoField;
+class PictureCache;
 class QButtonGroup;
 class NumberField;
 class QLabel;
@@ -37,7 +39,7 @@ class CourseTargetSheet : public QWidget
 public:
     CourseTargetSheet(const std::optional<CourseTarget> &target, int position,
                       std::function<void(const CourseTarget &)> onSave, std::function<void()> onCancel,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, PictureCache *pictures = nullptr);
 
     // Closes with the station, or shows the error line and stays.
     void save();
@@ -46,6 +48,9 @@ public:
     void openModelPicker();
     QString modelTitle() const;
     QString modelSubtitle() const;
+    // The card of the chosen model; it opens the picker only while the animal has models.
+    QWidget *modelCard() const;
+    bool modelCardTappable() const;
     const std::optional<QString> &catalogId() const { return _catalogId; }
     QLineEdit *yards() const;
     QLineEdit *angle() const;
@@ -64,6 +69,7 @@ private:
     int _position;
     std::function<void(const CourseTarget &)> _onSave;
     std::function<void()> _onCancel;
+    PictureCache *_pictures; // the shared cache when null
     QString _animal;
     std::optional<QString> _catalogId;
     std::optional<QString> _photo;
@@ -71,7 +77,7 @@ private:
     QString _facing;
     OptionPickerField<QString> *_animalField;
     NumberField *_yards;
-    QPushButton *_model;
+    ModelCard *_model;
     QLineEdit *_label;
     OptionPickerField<QString> *_terrainField;
     NumberField *_angle;
@@ -117,10 +123,14 @@ public:
     QLabel *header() const { return _header; }
     QLineEdit *clubField() const { return _club; }
     QLineEdit *notesField() const { return _notes; }
+    // The favourite clubs of the active archer, rebuilt when the club list or the
+    // archers change; null while there are none (and always for a stored course).
     QWidget *favoritesSection() const { return _favorites; }
+    void refreshFavorites();
 
 private:
     void refreshTargets();
+    void refreshChipSelection();
     void leave();
     Course edited() const;
 
@@ -140,6 +150,7 @@ private:
     QLineEdit *_notes;
     QButtonGroup *_systems;
     PhotoField *_photoField;
+    QVBoxLayout *_favoritesSlot = nullptr;
     QWidget *_favorites = nullptr;
     QLabel *_header;
     QLabel *_emptyNote;
