@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QToolButton>
 
 namespace {
@@ -100,15 +101,19 @@ private:
     std::unique_ptr<PictureCache> _pictures;
 };
 
-// A tap at the middle of `target`, delivered as the window would (unaccepted
-// events go on to the parents).
+// A tap at the middle of `target`, delivered to its window as the platform would:
+// the window picks the widget under the press and routes the release to it.
 void tap(QWidget *target)
 {
-    const QPointF at = QRectF(target->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, {}, {});
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    QWindow *window = target->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF local = QRectF(target->rect()).center();
+    const QPointF at = target->mapTo(target->window(), local);
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(window, &press);
+    QApplication::sendEvent(window, &release);
 }
 
 QStringList chipNames(const CourseEditorScreen &editor)
