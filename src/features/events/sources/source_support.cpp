@@ -4,6 +4,35 @@
 
 namespace event_sources {
 
+namespace {
+
+// The outermost LocalMidnights of this thread.
+thread_local QHash<QDate, QDateTime> *midnights = nullptr;
+
+} // namespace
+
+LocalMidnights::LocalMidnights()
+{
+    if (!midnights)
+        midnights = &_days;
+}
+
+LocalMidnights::~LocalMidnights()
+{
+    if (midnights == &_days)
+        midnights = nullptr;
+}
+
+QDateTime localMidnight(const QDate &day)
+{
+    if (!midnights)
+        return QDateTime(day, QTime(0, 0));
+    auto it = midnights->find(day);
+    if (it == midnights->end())
+        it = midnights->insert(day, QDateTime(day, QTime(0, 0)));
+    return *it;
+}
+
 QString originOf(const QUrl &url)
 {
     QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
@@ -80,11 +109,14 @@ void fetchAndRead(const QUrl &url, std::function<QList<ArcheryEvent>(const QStri
     EventSource::get(url, [read = std::move(read), done = std::move(done)](FetchedText fetched) {
         if (!fetched.text)
             return done({{}, fetched.error});
+        QList<ArcheryEvent> events;
         try {
-            done({read(*fetched.text), std::nullopt});
+            const LocalMidnights midnights;
+            events = read(*fetched.text);
         } catch (const std::exception &error) {
-            done({{}, QString::fromUtf8(error.what())});
+            return done({{}, QString::fromUtf8(error.what())});
         }
+        done({std::move(events), std::nullopt});
     });
 }
 
