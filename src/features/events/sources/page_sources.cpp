@@ -31,7 +31,7 @@ QList<ArcheryEvent> UsaArcherySource::parse(const QString &html, const QUrl &pag
 {
     // The largest page of all, thousands of rows: each row's cells are read in one
     // walk, and the few hundred distinct days are made local times once.
-    const LocalMidnights midnights;
+    const LocalTimeMemo localTimes;
     static const HtmlSelector cellSelector(QStringLiteral("td"));
     enum Cell { title, date, end, level, state, cellCount };
     static const HtmlSelector cellSelectors[cellCount] = {

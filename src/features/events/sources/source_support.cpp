@@ -4,35 +4,6 @@
 
 namespace event_sources {
 
-namespace {
-
-// The outermost LocalMidnights of this thread.
-thread_local QHash<QDate, QDateTime> *midnights = nullptr;
-
-} // namespace
-
-LocalMidnights::LocalMidnights()
-{
-    if (!midnights)
-        midnights = &_days;
-}
-
-LocalMidnights::~LocalMidnights()
-{
-    if (midnights == &_days)
-        midnights = nullptr;
-}
-
-QDateTime localMidnight(const QDate &day)
-{
-    if (!midnights)
-        return QDateTime(day, QTime(0, 0));
-    auto it = midnights->find(day);
-    if (it == midnights->end())
-        it = midnights->insert(day, QDateTime(day, QTime(0, 0)));
-    return *it;
-}
-
 QString originOf(const QUrl &url)
 {
     QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
@@ -111,7 +82,7 @@ void fetchAndRead(const QUrl &url, std::function<QList<ArcheryEvent>(const QStri
             return done({{}, fetched.error});
         QList<ArcheryEvent> events;
         try {
-            const LocalMidnights midnights;
+            const LocalTimeMemo localTimes;
             events = read(*fetched.text);
         } catch (const std::exception &error) {
             return done({{}, QString::fromUtf8(error.what())});

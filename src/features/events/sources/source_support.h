@@ -4,32 +4,19 @@
 #include "features/events/event_source.h"
 #include "features/events/event_text.h"
 #include "features/events/html/html_document.h"
+#include "support/local_time_memo.h"
 
-#include <QHash>
 #include <QJsonValue>
 
 #include <memory>
 
 namespace event_sources {
 
-// The start of a day in local time.
-QDateTime localMidnight(const QDate &day);
-
-// While one lives, each day's local midnight is worked out once on this thread. A
-// local time made from scratch has the C library look at the zone file again, which
-// a page of thousands of events would do for every date it reads; the zone cannot be
-// taken as fixed for longer than one read.
-class LocalMidnights
+// The start of a day in local time (worked out once per read: see LocalTimeMemo).
+inline QDateTime localMidnight(const QDate &day)
 {
-public:
-    LocalMidnights();
-    ~LocalMidnights();
-    LocalMidnights(const LocalMidnights &) = delete;
-    LocalMidnights &operator=(const LocalMidnights &) = delete;
-
-private:
-    QHash<QDate, QDateTime> _days;
-};
+    return LocalTimeMemo::midnight(day);
+}
 
 // Scheme, host and port of an address, without a trailing slash.
 QString originOf(const QUrl &url);
