@@ -232,13 +232,13 @@ void AppShell::select(int index, bool reselectPops)
 void AppShell::back()
 {
     if (!popOpenDetail(currentStack()))
-        currentStack()->pop();
+        currentStack()->requestPop();
     reclaimFocus();
 }
 
 void AppShell::systemBack()
 {
-    if (currentStack()->pop())
+    if (currentStack()->requestPop())
         return;
     if (_index != Home)
         select(Home);

@@ -117,7 +117,7 @@ bool QuivoraApp::eventFilter(QObject *watched, QEvent *event)
     if (!back || !watched->isWidgetType() || !_root->canPop() || modalLayerOpen() || !isVisible()
         || static_cast<QWidget *>(watched)->window() != window())
         return false;
-    _root->pop();
+    _root->requestPop();
     return true;
 }
 

@@ -114,7 +114,7 @@ QToolButton *BrandAppBar::makeBackButton()
                               .arg(rgba(colors.primary).name(), rgba(colors.surface).name()));
     connect(button, &QToolButton::clicked, this, [this] {
         if (NavigationStack *stack = NavigationStack::of(this))
-            stack->pop();
+            stack->requestPop();
     });
     return button;
 }

@@ -25,7 +25,9 @@ void useErrorText(QPushButton *button)
 
 } // namespace
 
-void closeCurrentPage(QWidget *widget)
+namespace {
+
+void closePage(QWidget *widget, bool asked)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *dialog = qobject_cast<QDialog *>(w)) {
@@ -33,11 +35,20 @@ void closeCurrentPage(QWidget *widget)
             return;
         }
         if (NavigationStack *stack = NavigationStack::of(w); stack && stack->indexOf(w) > 0) {
-            stack->pop();
+            if (asked)
+                stack->requestPop();
+            else
+                stack->pop();
             return;
         }
     }
 }
+
+} // namespace
+
+void closeCurrentPage(QWidget *widget) { closePage(widget, false); }
+
+void requestCloseCurrentPage(QWidget *widget) { closePage(widget, true); }
 
 FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     : QWidget(parent),
@@ -86,7 +97,7 @@ void FormActions::cancel()
     if (_options.onCancel)
         _options.onCancel();
     else
-        closeCurrentPage(this);
+        requestCloseCurrentPage(this);
 }
 
 void FormActions::askDelete()

@@ -47,6 +47,9 @@ private:
 
 // Closes the page `widget` sits on: pops its navigation stack or rejects its dialog.
 void closeCurrentPage(QWidget *widget);
+// The user asks to leave the page `widget` sits on: as above, but a page that
+// guards its leaving decides (NavigationStack::requestPop).
+void requestCloseCurrentPage(QWidget *widget);
 
 // A text field that suggests the options containing what was typed (bow makes,
 // models, retailers); choosing one replaces the text.

@@ -278,8 +278,13 @@ void FormProblem::setMessage(const std::optional<QString> &message)
     QAccessible::updateAccessibility(&event);
 }
 
-QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
-                       std::function<void(bool confirmed)> onAnswer, const QString &action)
+namespace {
+
+// The question of confirmDelete and confirmDiscard: the answer-no button is a text
+// button, in the error colour when `errorCancel`.
+QDialog *openConfirm(QWidget *context, const QString &title, const QString &message,
+                     std::function<void(bool confirmed)> onAnswer, const QString &action, const QString &cancelLabel,
+                     bool errorCancel)
 {
     auto *dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("confirmDelete"));
@@ -294,9 +299,9 @@ QDialog *confirmDelete(QWidget *context, const QString &title, const QString &me
     text->setWordWrap(true);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(cancelLabel, QDialogButtonBox::RejectRole);
     cancel->setFlat(true);
-    setButtonVariant(cancel, "destructiveText");
+    setButtonVariant(cancel, errorCancel ? "destructiveText" : "text");
     QPushButton *confirm = buttons->addButton(action, QDialogButtonBox::AcceptRole);
     setButtonVariant(confirm, "destructive");
     confirm->setObjectName(QStringLiteral("confirmAction"));
@@ -311,6 +316,21 @@ QDialog *confirmDelete(QWidget *context, const QString &title, const QString &me
     });
     dialog->open();
     return dialog;
+}
+
+} // namespace
+
+QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
+                       std::function<void(bool confirmed)> onAnswer, const QString &action)
+{
+    return openConfirm(context, title, message, std::move(onAnswer), action, QStringLiteral("Cancel"), true);
+}
+
+QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &message,
+                        std::function<void(bool discard)> onAnswer)
+{
+    return openConfirm(context, title, message, std::move(onAnswer), QStringLiteral("Discard"),
+                       QStringLiteral("Keep editing"), false);
 }
 
 bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)

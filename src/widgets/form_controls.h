@@ -110,6 +110,10 @@ private:
 // Nothing is called once `context` is gone (the dialog then closes).
 QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
                        std::function<void(bool confirmed)> onAnswer, const QString &action = QStringLiteral("Delete"));
+// Asks before unsaved changes are dropped: "Keep editing" (a text button; false)
+// and "Discard" (filled in the error colours; true). Dismissing it gives false.
+QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &message,
+                        std::function<void(bool discard)> onAnswer);
 // The blocking form: a local event loop until answered; false when `context`
 // goes meanwhile. Prefer the form above in widgets that can be rebuilt.
 bool confirmDelete(QWidget *context, const QString &title, const QString &message,

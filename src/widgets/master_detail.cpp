@@ -125,7 +125,7 @@ bool popOpenDetail(NavigationStack *stack)
     for (MasterDetail *md : MasterDetail::live()) {
         if (NavigationStack::of(md) != stack || !md->isVisibleTo(stack) || !md->detailStack())
             continue;
-        if (md->detailStack()->pop())
+        if (md->detailStack()->requestPop())
             return true;
     }
     return false;

@@ -31,6 +31,17 @@ bool NavigationStack::pop()
     return true;
 }
 
+bool NavigationStack::requestPop()
+{
+    if (!canPop())
+        return false;
+    if (auto *guard = dynamic_cast<BackGuard *>(top())) {
+        guard->backRequested();
+        return true;
+    }
+    return pop();
+}
+
 void NavigationStack::popToRoot()
 {
     if (!canPop())

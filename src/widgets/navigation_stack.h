@@ -2,6 +2,16 @@
 
 #include <QStackedWidget>
 
+// A page that has its say when the user asks to leave it (a back button, Cancel,
+// Escape, the platform's back action). It closes itself, e.g. with
+// closeCurrentPage, once it agrees; until then it stays.
+class BackGuard
+{
+public:
+    virtual ~BackGuard() = default;
+    virtual void backRequested() = 0;
+};
+
 // A stack of full pages: the first page is the root, the last one is shown.
 // Every section of the shell and every detail pane owns one.
 class NavigationStack : public QStackedWidget
@@ -14,6 +24,9 @@ public:
     bool canPop() const { return count() > 1; }
     // Removes the top page (never the root); false when there was none.
     bool pop();
+    // The user asks to leave the top page: a page that is a BackGuard decides,
+    // any other is popped. False when there is no page above the root.
+    bool requestPop();
     void popToRoot();
     int depth() const { return count(); }
     QWidget *top() const { return currentWidget(); }

@@ -50,9 +50,9 @@ QWidget *PageBuilders::makeClubDirectory() const
     return buildOr(clubDirectoryScreen, QStringLiteral("Club directory"));
 }
 
-QWidget *PageBuilders::makeCourseEditor(std::optional<qint64> courseId) const
+QWidget *PageBuilders::makeCourseEditor(std::optional<Course> course) const
 {
-    return buildOr(courseEditorScreen, QStringLiteral("Course editor"), courseId);
+    return buildOr(courseEditorScreen, QStringLiteral("Course editor"), std::move(course));
 }
 
 QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/course.h"
 #include "data/models/shoot_round.h"
 #include "features/scoring/results/results_file.h"
 
@@ -34,8 +35,9 @@ struct PageBuilders
                        const QString &baseName)>
         shareResults;
     std::function<QWidget *()> clubDirectoryScreen;
-    // None for a new course.
-    std::function<QWidget *(std::optional<qint64> courseId)> courseEditorScreen;
+    // The course to edit: none for a new one; one without an id is prefilled and
+    // not stored yet.
+    std::function<QWidget *(std::optional<Course> course)> courseEditorScreen;
     // Stores the plotted arrows of that archer's end itself and closes.
     std::function<QWidget *(qint64 roundId, qint64 roundArcherId, int endIndex)> photoPlotScreen;
     std::function<void(QWidget *context, const ShootRound &round)> showLiveShareSheet;
@@ -51,7 +53,7 @@ struct PageBuilders
     QWidget *makeStandings() const;
     QWidget *makeMatchPlay() const;
     QWidget *makeClubDirectory() const;
-    QWidget *makeCourseEditor(std::optional<qint64> courseId) const;
+    QWidget *makeCourseEditor(std::optional<Course> course) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
     QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
     // None without a provider.

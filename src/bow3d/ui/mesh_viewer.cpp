@@ -359,7 +359,7 @@ MeshViewPage::MeshViewPage(MeshViewer *viewer, QWidget *parent) : QWidget(parent
     }, {QPalette::WindowText, QPalette::WindowText}));
     connect(back, &QToolButton::clicked, this, [this] {
         if (NavigationStack *stack = NavigationStack::of(this))
-            stack->pop();
+            stack->requestPop();
         else
             close();
     });

@@ -432,6 +432,38 @@ const QHash<QString, Drawing> &drawings()
             line(p, {12, 13.5}, {12, 9});
             p.restore();
         };
+        t["speed"] = [](QPainter &p, bool filled) {
+            // A gauge: the dial's arc with its needle leaning towards the high end.
+            QPainterPath dial;
+            dial.arcMoveTo(QRectF(3, 4, 18, 18), 200);
+            dial.arcTo(QRectF(3, 4, 18, 18), 200, -220);
+            stroke(p, dial);
+            line(p, {12, 13}, {16.5, 8.5});
+            if (filled)
+                disc(p, {12, 13}, 2);
+            else
+                ring(p, {12, 13}, 1.6);
+        };
+        t["mic"] = [](QPainter &p, bool filled) {
+            // The capsule keeps the same outer edge in both forms.
+            if (filled)
+                shape(p, roundedRect({8.5, 2, 7, 12.5}, 3.5), true);
+            else
+                shape(p, roundedRect({9.5, 3, 5, 10.5}, 2.5), false);
+            QPainterPath cradle;
+            cradle.moveTo(5.5, 10);
+            cradle.arcTo(QRectF(5.5, 4.5, 13, 13), 180, 180);
+            cradle.lineTo(18.5, 10);
+            stroke(p, cradle);
+            line(p, {12, 17.5}, {12, 21});
+            line(p, {8.5, 21}, {15.5, 21});
+        };
+        t["stop"] = [](QPainter &p, bool filled) {
+            if (filled)
+                shape(p, roundedRect({5.5, 5.5, 13, 13}, 1.5), true);
+            else
+                shape(p, roundedRect({6.5, 6.5, 11, 11}, 1), false);
+        };
         t["accessibility_new"] = [](QPainter &p, bool filled) {
             if (filled)
                 disc(p, {12, 4.5}, 2.3);

@@ -1,5 +1,6 @@
 #include "ui/chrono/chrono_test_support.h"
 
+#include "features/chrono/ui/chrono_arm_button.h"
 #include "features/chrono/ui/chrono_cards.h"
 #include "features/chrono/ui/chrono_fullscreen_screen.h"
 #include "features/chrono/ui/envelope_chart.h"
@@ -51,6 +52,10 @@ protected:
     void shoot(const QString &name, QWidget *widget = nullptr)
     {
         QApplication::processEvents();
+        // The arm button's colour glide runs on real time: show where it is heading.
+        QVariantAnimation *look = rig.screen->armAnimation();
+        if (look->state() == QAbstractAnimation::Running)
+            look->setCurrentTime(look->duration());
         QWidget *w = widget ? widget : rig.screen.get();
         w->grab().save(testArtifactDir() + QStringLiteral("/chrono_") + name
                        + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
@@ -110,10 +115,7 @@ TEST_F(ChronoScreenView, AnalysingShowsTheEnvelopeWithoutAResult)
     bothThemes([this] {
         rig.shot();
         std::function<void()> release;
-        rig.neighbours.background = [&release](QObject *, std::function<std::vector<ShotAnalysis>()> work,
-                                               std::function<void(std::optional<std::vector<ShotAnalysis>>)> done) {
-            release = [work, done] { done(work()); };
-        };
+        rig.holdAnalysis(release);
         rig.open();
         rig.state().setAudioSpikeWanted(false);
         rig.state().start();
@@ -123,7 +125,7 @@ TEST_F(ChronoScreenView, AnalysingShowsTheEnvelopeWithoutAResult)
         EXPECT_TRUE(find(QStringLiteral("recordingBlock")));
         EXPECT_FALSE(find(QStringLiteral("resultBlock")));
         EXPECT_TRUE(find(QStringLiteral("analysisProgress")));
-        find<QPushButton>(QStringLiteral("armButton"))->click(); // does nothing while analysing
+        find<ChronoArmButton>(QStringLiteral("armButton"))->click(); // does nothing while analysing
         EXPECT_EQ(rig.state().phase(), ChronoPhase::analyzing);
         shoot(QStringLiteral("analysing"));
         release();
@@ -251,9 +253,9 @@ TEST_F(ChronoScreenView, ArmButtonGlidesBetweenItsColours)
     rig.open();
     const ChronoColors colors = ChronoColors::of(rig.screen.get());
     QVariantAnimation *look = rig.screen->armAnimation();
-    const auto sheet = [this] { return find<QPushButton>(QStringLiteral("armButton"))->styleSheet(); };
+    const auto fill = [this] { return find<ChronoArmButton>(QStringLiteral("armButton"))->fill(); };
     EXPECT_EQ(look->state(), QAbstractAnimation::Stopped); // the first look is shown at once
-    EXPECT_TRUE(sheet().contains(colors.primary.name()));
+    EXPECT_EQ(fill(), colors.primary);
 
     rig.state().start();
     QApplication::processEvents();
@@ -268,7 +270,7 @@ TEST_F(ChronoScreenView, ArmButtonGlidesBetweenItsColours)
     // Hidden, it stops on its final look.
     rig.screen->hide();
     EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
-    EXPECT_TRUE(sheet().contains(colors.error.name()));
+    EXPECT_EQ(fill(), colors.error);
     rig.screen->show();
 
     // With reduced motion the look changes at once.
@@ -278,7 +280,7 @@ TEST_F(ChronoScreenView, ArmButtonGlidesBetweenItsColours)
     QApplication::processEvents();
     AccessibilitySettings::instance().setReducedMotion(false);
     EXPECT_EQ(look->state(), QAbstractAnimation::Stopped);
-    EXPECT_TRUE(sheet().contains(colors.primary.name()));
+    EXPECT_EQ(fill(), colors.primary);
 }
 
 TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)

@@ -154,6 +154,14 @@ struct ChronoRig
         return *screen;
     }
     ChronoScreenState &state() { return screen->state(); }
+    // Holds the next analyses back until `release` runs them (set before open()).
+    void holdAnalysis(std::function<void()> &release)
+    {
+        neighbours.background = [&release](QObject *, std::function<std::vector<ShotAnalysis>()> work,
+                                           std::function<void(std::optional<std::vector<ShotAnalysis>>)> done) {
+            release = [work, done] { done(work()); };
+        };
+    }
     void close()
     {
         screen.reset();

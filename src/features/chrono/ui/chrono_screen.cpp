@@ -4,6 +4,7 @@
 #include "data/archer_repository.h"
 #include "data/chrono_reading_repository.h"
 #include "data/profile_repository.h"
+#include "features/chrono/ui/chrono_arm_button.h"
 #include "features/chrono/ui/chrono_cards.h"
 #include "features/chrono/ui/chrono_fullscreen_screen.h"
 #include "features/chrono/ui/envelope_chart.h"
@@ -285,7 +286,6 @@ void ChronoScreen::build(QVBoxLayout *list)
     list->addWidget(setupSection());
     list->addWidget(conditionsSection());
     list->addWidget(detectionSection());
-    list->addSpacing(24);
     list->addWidget(armBlock());
     if (_state->envelope())
         list->addWidget(recordingBlock());
@@ -495,11 +495,7 @@ void ChronoScreen::paintArm(const QColor &fill)
 {
     if (!_armButton)
         return;
-    QColor glow = fill;
-    glow.setAlphaF(0.35);
-    _armButton->setStyleSheet(QStringLiteral("QPushButton#armButton { background: %1; color: %2; border-radius: 70px; "
-                                             "border: 6px solid %3; font-size: 16pt; font-weight: 600; }")
-                                  .arg(fill.name(), ChronoColors::of(this).onPrimary.name(), glow.name(QColor::HexArgb)));
+    _armButton->setFill(fill);
 }
 
 void ChronoScreen::hideEvent(QHideEvent *event)
@@ -520,10 +516,13 @@ QWidget *ChronoScreen::armBlock()
     auto *block = new QWidget;
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    auto *arm = new QPushButton(analyzing ? QStringLiteral("…") : recording ? QStringLiteral("Stop") : QStringLiteral("Arm"));
+    col->setSpacing(0);
+    auto *arm = new ChronoArmButton;
     arm->setObjectName(QStringLiteral("armButton"));
-    arm->setFixedSize(140, 140);
+    arm->setLook(analyzing   ? ChronoArmButton::Look::analyzing
+                 : recording ? ChronoArmButton::Look::recording
+                             : ChronoArmButton::Look::idle);
+    arm->setInk(colors.onPrimary);
     const QColor fill = recording ? colors.error : colors.primary;
     _armButton = arm;
     const bool moving = _armLook->state() == QAbstractAnimation::Running;
@@ -543,13 +542,17 @@ QWidget *ChronoScreen::armBlock()
     } else {
         paintArm(moving ? _armLook->currentValue().value<QColor>() : fill);
     }
-    connect(arm, &QPushButton::clicked, this, [this] {
+    connect(arm, &ChronoArmButton::clicked, this, [this] {
         if (_state->phase() == ChronoPhase::recording)
             _state->stop();
         else if (_state->phase() == ChronoPhase::idle)
             _state->start();
     });
     col->addWidget(arm, 0, Qt::AlignHCenter);
+    // The glow's room around the circle stands for the gaps above and below it.
+    auto *below = new QVBoxLayout;
+    below->setSpacing(12);
+    col->addLayout(below);
     if (analyzing) {
         AnalysisProgress::Options o;
         o.message = QStringLiteral("Finding your shot in the recording…");
@@ -557,7 +560,7 @@ QWidget *ChronoScreen::armBlock()
         o.seed = 1;
         auto *progress = new AnalysisProgress(o);
         progress->setObjectName(QStringLiteral("analysisProgress"));
-        col->addWidget(progress, 0, Qt::AlignHCenter);
+        below->addWidget(progress, 0, Qt::AlignHCenter);
     } else {
         QString status;
         if (recording) {
@@ -579,14 +582,14 @@ QWidget *ChronoScreen::armBlock()
         QLabel *line = styledText(status);
         line->setObjectName(QStringLiteral("status"));
         line->setAlignment(Qt::AlignHCenter);
-        col->addWidget(line);
+        below->addWidget(line);
     }
     if (s.refining()) {
         auto *keep = new QPushButton(QStringLiteral("Keep this reading"));
         keep->setObjectName(QStringLiteral("keepReading"));
         setButtonVariant(keep, "text");
         connect(keep, &QPushButton::clicked, this, [this] { _state->skipRefine(); });
-        col->addWidget(keep, 0, Qt::AlignHCenter);
+        below->addWidget(keep, 0, Qt::AlignHCenter);
     }
     if (s.autoStopMissed()) {
         QFrame *missed = card(QStringLiteral("autoStopMissed"));
@@ -600,7 +603,7 @@ QWidget *ChronoScreen::armBlock()
         setButtonVariant(send, "text");
         connect(send, &QPushButton::clicked, this, [this] { _state->sendAutoStopDiagnostics(); });
         m->addWidget(send, 0, Qt::AlignRight);
-        col->addWidget(missed);
+        below->addWidget(missed);
     }
     if (s.error()) {
         QFrame *error = card(QStringLiteral("errorCard"));
@@ -609,7 +612,7 @@ QWidget *ChronoScreen::armBlock()
         t->setObjectName(QStringLiteral("errorText"));
         e->addWidget(t);
         coloured(error, colors.errorContainer, colors.onErrorContainer);
-        col->addWidget(error);
+        below->addWidget(error);
     }
     return block;
 }

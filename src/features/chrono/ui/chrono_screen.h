@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
+class ChronoArmButton;
 class ChronoFullscreenScreen;
-class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -73,6 +73,6 @@ private:
     std::map<QString, bool> _open; // which sections the user opened or closed
     bool _rebuildQueued = false;
     QVariantAnimation *_armLook = nullptr;
-    QPointer<QPushButton> _armButton;
+    QPointer<ChronoArmButton> _armButton;
     QColor _armTarget; // the colour the arm button shows or is moving to
 };

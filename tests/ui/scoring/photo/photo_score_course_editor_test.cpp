@@ -1,17 +1,39 @@
 // The course editor and its station sheet: order on save, the leave question, the
 // station number rules, the prefilled course and the one sync per save.
 
+#include "app/app_shell.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
+#include "features/scoring/ui/round_list/round_rows.h"
+#include "features/scoring/ui/round_list/score_screen.h"
 #include "ui/scoring/photo/photo_score_support.h"
 #include "ui/scoring/score_fixture.h"
 #include "data/catalog/catalog_data.h"
 #include "widgets/form_actions.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/number_field.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
+
+// Both looks with the program's whole theme, its style sheet too (filled and
+// error-coloured buttons come from there).
+void writeThemedScreenshots(QWidget *widget, const QString &name, QSize size)
+{
+    ScopedAppTheme theme(false);
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
+        widget->resize(size);
+        widget->show();
+        QApplication::processEvents();
+        widget->grab().save(testArtifactDir() + QStringLiteral("/") + name +
+                            (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    }
+}
 
 CourseTarget station(const QString &label)
 {
@@ -44,7 +66,7 @@ TEST_F(PhotoScoreCourseEditor, MovedStationsSaveInTheirNewOrderWithOneSync)
     CourseEditorScreen editor(registry, before, [] { return QList<FavoriteClub>{}; });
     EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
     EXPECT_NE(editor.actions()->deleteButton(), nullptr);
-    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor"), QSize(720, 900));
+    writeThemedScreenshots(&editor, QStringLiteral("photo_score_course_editor"), QSize(720, 900));
     EXPECT_FALSE(editor.dirty());
     editor.moveTarget(2, 0);
     EXPECT_TRUE(editor.dirty());
@@ -91,44 +113,128 @@ TEST_F(PhotoScoreCourseEditor, StationSheetNumbers)
     start.yards = 32.5;
     CourseTargetSheet sheet(start, 4, [&](const CourseTarget &t) { saved = t; }, {});
     EXPECT_EQ(sheet.yards()->text(), QStringLiteral("33"));
-    writeScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 720));
-    sheet.yards()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(sheet.animalField()->displayedText(), QStringLiteral("Deer"));
+    EXPECT_EQ(sheet.terrainField()->displayedText(), QStringLiteral("Flat"));
+    EXPECT_EQ(sheet.facingField()->displayedText(), QStringLiteral("—"));
+    writeThemedScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet"), QSize(520, 900));
+    // Letters never reach the field; a lone sign is no number: the field says so
+    // while typing, and Save refuses with the sheet's own line.
+    sheet.yards()->clear();
+    sheet.yards()->insert(QStringLiteral("abc"));
+    EXPECT_EQ(sheet.yards()->text(), QString());
+    sheet.yards()->insert(QStringLiteral("-"));
+    EXPECT_EQ(sheet.yardsField()->error(), std::optional<QString>(QStringLiteral("Enter a number")));
     sheet.save();
     EXPECT_FALSE(saved);
     EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("Yardage and angle need to be numbers (or leave them blank)."));
+    writeThemedScreenshots(&sheet, QStringLiteral("photo_score_course_station_sheet_error"), QSize(520, 900));
     sheet.yards()->setText(QStringLiteral("33"));
+    // The shared rule frowns on a zero angle; it informs and does not block Save.
+    sheet.angle()->insert(QStringLiteral("0"));
+    EXPECT_TRUE(sheet.angleField()->error());
     sheet.save();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->yards, 33.0);
     EXPECT_EQ(saved->position, 4);
-    EXPECT_FALSE(saved->angleDeg);
+    EXPECT_EQ(saved->angleDeg, 0.0);
+    EXPECT_EQ(saved->terrain, QStringLiteral("flat"));
+    EXPECT_EQ(saved->facing, QString());
     // Another animal clears the chosen model.
     sheet.chooseModel(QStringLiteral("some-model"));
     sheet.setAnimal(QStringLiteral("bear"));
     EXPECT_FALSE(sheet.catalogId());
     EXPECT_EQ(sheet.modelTitle(), QStringLiteral("Any / unknown model"));
+    EXPECT_EQ(sheet.animalField()->displayedText(), QStringLiteral("Bear"));
 }
 
-TEST_F(PhotoScoreCourseEditor, PrefilledCourseIsNewWithFavouritesAndNoDelete)
+TEST_F(PhotoScoreCourseEditor, StationSheetPickersSetTheStation)
 {
+    std::optional<CourseTarget> saved;
+    CourseTargetSheet sheet(std::nullopt, 0, [&](const CourseTarget &t) { saved = t; }, {});
+    sheet.resize(520, 900);
+    sheet.show();
+    ASSERT_TRUE(chooseOption(sheet.terrainField(), QStringLiteral("Downhill")));
+    ASSERT_TRUE(chooseOption(sheet.facingField(), QStringLiteral("Quartering away")));
+    ASSERT_TRUE(chooseOption(sheet.animalField(), QStringLiteral("Bear")));
+    EXPECT_EQ(sheet.terrainField()->displayedText(), QStringLiteral("Downhill"));
+    sheet.save();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->animal, QStringLiteral("bear"));
+    EXPECT_EQ(saved->terrain, QStringLiteral("downhill"));
+    EXPECT_EQ(saved->facing, QStringLiteral("Quartering away"));
+    EXPECT_FALSE(saved->yards);
+    EXPECT_FALSE(saved->angleDeg);
+}
+
+TEST_F(PhotoScoreCourseEditor, PrefilledCourseFromThePageTableIsStoredAsNew)
+{
+    // As the club directory opens it: not stored yet, named after the club.
     Course prefilled;
     prefilled.name = QStringLiteral("Oak Hollow");
     prefilled.club = QStringLiteral("Oak Hollow");
     prefilled.location = QStringLiteral("Tacoma, WA");
+    prefilled.scoringSystem = QStringLiteral("asa");
+    registerCourseEditorPage(registry);
+    std::unique_ptr<QWidget> page(PageBuilders::of(registry).makeCourseEditor(prefilled));
+    auto *editor = qobject_cast<CourseEditorScreen *>(page.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->title(), QStringLiteral("Edit course"));
+    EXPECT_EQ(editor->actions()->deleteButton(), nullptr);
+    EXPECT_FALSE(editor->dirty());
+    editor->applyTarget(std::nullopt, station(QStringLiteral("One")));
+    EXPECT_EQ(editor->header()->text(), QStringLiteral("1 targets"));
+    const qint64 stored = storedCourse();
+    editor->save();
+    ASSERT_EQ(courses->courses().size(), 2);
+    EXPECT_EQ(courses->byId(stored)->name, QStringLiteral("Ridge"));
+    const auto added = std::find_if(courses->courses().begin(), courses->courses().end(),
+                                    [&](const Course &c) { return c.id != stored; });
+    EXPECT_EQ(added->name, QStringLiteral("Oak Hollow"));
+    EXPECT_EQ(added->club, QStringLiteral("Oak Hollow"));
+    EXPECT_EQ(added->targets.size(), 1);
+    EXPECT_EQ(sync.runs, 1);
+    // A stored course opens as itself, with Delete.
+    std::unique_ptr<QWidget> stored_page(PageBuilders::of(registry).makeCourseEditor(courses->byId(stored)));
+    auto *storedEditor = qobject_cast<CourseEditorScreen *>(stored_page.get());
+    ASSERT_NE(storedEditor, nullptr);
+    EXPECT_NE(storedEditor->actions()->deleteButton(), nullptr);
+    EXPECT_EQ(storedEditor->targets().size(), 3);
+}
+
+TEST_F(PhotoScoreCourseEditor, ScoreSectionOpensTheEditorWithTheStoredCourseOrNone)
+{
+    const qint64 id = storedCourse();
+    std::vector<std::optional<Course>> opened;
+    pages->courseEditorScreen = [&opened](std::optional<Course> course) {
+        opened.push_back(course);
+        return new QLabel(QStringLiteral("editor"));
+    };
+    ScoreScreen screen(registry);
+    auto *card = screen.findChild<ListCard *>(QStringLiteral("course"));
+    ASSERT_NE(card, nullptr);
+    emit card->tapped();
+    buttonNamed(&screen, QStringLiteral("+ New course"))->click();
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_TRUE(opened[0]);
+    EXPECT_EQ(opened[0]->id, std::optional<qint64>(id));
+    EXPECT_EQ(opened[0]->targets.size(), 3);
+    EXPECT_FALSE(opened[1]);
+}
+
+TEST_F(PhotoScoreCourseEditor, FavouriteClubsFillClubLocationAndBlankNotes)
+{
+    Course prefilled;
+    prefilled.name = QStringLiteral("Oak Hollow");
     const QList<FavoriteClub> favourites{{QStringLiteral("Pine Ridge"), QStringLiteral("Olympia, WA"), QStringLiteral("Gate code 12")}};
     CourseEditorScreen editor(registry, prefilled, [favourites] { return favourites; });
-    EXPECT_EQ(editor.title(), QStringLiteral("Edit course"));
-    EXPECT_EQ(editor.actions()->deleteButton(), nullptr);
     ASSERT_NE(editor.favoritesSection(), nullptr);
-    writeScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
+    writeThemedScreenshots(&editor, QStringLiteral("photo_score_course_editor_prefilled"), QSize(720, 900));
     editor.chooseClub(favourites[0]);
     EXPECT_EQ(editor.clubField()->text(), QStringLiteral("Pine Ridge"));
     EXPECT_EQ(editor.notesField()->text(), QStringLiteral("Gate code 12"));
-    editor.applyTarget(std::nullopt, station(QStringLiteral("One")));
-    EXPECT_EQ(editor.header()->text(), QStringLiteral("1 targets"));
-    const int before = int(courses->courses().size());
-    editor.save();
-    EXPECT_EQ(int(courses->courses().size()), before + 1);
+    // A stored course shows none.
+    CourseEditorScreen stored(registry, courses->byId(storedCourse()), [favourites] { return favourites; });
+    EXPECT_EQ(stored.favoritesSection(), nullptr);
 }
 
 TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
@@ -150,9 +256,131 @@ TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
     EXPECT_EQ(list->count(), models + 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("?  Any / unknown model"));
     QWidget *picker = list->window();
-    writeScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
+    writeThemedScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
     const QString id = list->item(1)->data(Qt::UserRole).toString();
     emit list->itemClicked(list->item(1));
     settleEvents();
     EXPECT_EQ(sheet.catalogId(), std::optional<QString>(id));
+}
+
+namespace {
+
+// An editor pushed on a page stack, as the Score section opens it.
+class PhotoScoreCourseEditorLeaving : public PhotoScoreCourseEditor
+{
+protected:
+    CourseEditorScreen *push(NavigationStack &stack)
+    {
+        auto *editor = new CourseEditorScreen(registry, courses->byId(storedCourse()), [] { return QList<FavoriteClub>{}; });
+        stack.push(editor);
+        stack.resize(720, 900);
+        stack.show();
+        settleEvents();
+        return editor;
+    }
+
+    static QAbstractButton *backButton(QWidget *page)
+    {
+        for (QToolButton *b : page->findChildren<QToolButton *>())
+            if (b->toolTip() == QStringLiteral("Back") && b->isVisibleTo(page))
+                return b;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoScoreCourseEditorLeaving, BackWithChangesAsksAndOnlyDiscardCloses)
+{
+    NavigationStack stack(new QWidget);
+    QPointer<CourseEditorScreen> editor = push(stack);
+    ASSERT_NE(backButton(editor), nullptr);
+    editor->setName(QStringLiteral("Ridge loop"));
+
+    QStringList seen;
+    whenDialogOpens([&seen](QWidget *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            seen << l->text();
+        writeThemedScreenshots(dialog, QStringLiteral("photo_score_course_discard_dialog"), dialog->sizeHint().expandedTo(QSize(420, 0)));
+        buttonNamed(dialog, QStringLiteral("Keep editing"))->click();
+    });
+    backButton(editor)->click(); // the app bar rebuilds with the theme
+    settleDialogs();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Discard your changes?")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("This course has changes that haven't been saved.")));
+    EXPECT_EQ(stack.top(), editor.data());
+
+    // Escape on the dialog dismisses it: the editor stays too.
+    whenDialogOpens([](QWidget *dialog) { pressKey(dialog, Qt::Key_Escape); });
+    editor->actions()->cancelButton()->click();
+    settleDialogs();
+    EXPECT_EQ(stack.top(), editor.data());
+
+    answerNextDialog(QStringLiteral("Discard"));
+    backButton(editor)->click(); // the app bar rebuilds with the theme
+    settleDialogs();
+    settleEvents();
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(courses->courses().first().name, QStringLiteral("Ridge"));
+    EXPECT_EQ(sync.runs, 0);
+}
+
+TEST_F(PhotoScoreCourseEditorLeaving, WithoutChangesEveryBackClosesAtOnceAndSaveNeverAsks)
+{
+    NavigationStack stack(new QWidget);
+    // The app bar's back button, Cancel, and a save with changes: none of them asks.
+    const std::function<void(CourseEditorScreen *)> leaves[] = {
+        [](CourseEditorScreen *e) { backButton(e)->click(); },
+        [](CourseEditorScreen *e) { e->actions()->cancelButton()->click(); },
+        [](CourseEditorScreen *e) {
+            e->setName(QStringLiteral("Renamed"));
+            e->actions()->saveButton()->click();
+        },
+    };
+    for (const auto &leave : leaves) {
+        CourseEditorScreen *editor = push(stack);
+        leave(editor);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        settleEvents();
+        EXPECT_EQ(stack.depth(), 1);
+    }
+    EXPECT_EQ(sync.runs, 1);
+}
+
+TEST_F(PhotoScoreCourseEditorLeaving, ShellBackAndEscapeGoThroughTheQuestion)
+{
+    AppShell shell;
+    shell.resize(1000, 800);
+    shell.show();
+    shell.select(AppShell::Score);
+    NavigationStack &stack = *shell.currentStack();
+    QPointer<CourseEditorScreen> editor = push(stack);
+    editor->setName(QStringLiteral("Ridge loop"));
+    const std::function<void()> backs[] = {
+        [&] { shell.back(); },
+        [&] { shell.systemBack(); },
+        [&] {
+            shell.setFocus();
+            pressKey(&shell, Qt::Key_Escape);
+        },
+        [&] {
+            shell.setFocus();
+            pressKey(&shell, Qt::Key_Left, Qt::AltModifier);
+        },
+    };
+    for (const auto &back : backs) {
+        QStringList seen;
+        answerNextDialog(QStringLiteral("Keep editing"), &seen);
+        back();
+        settleDialogs();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Discard your changes?")));
+        EXPECT_EQ(stack.top(), editor.data());
+        EXPECT_EQ(shell.currentIndex(), AppShell::Score);
+    }
+    answerNextDialog(QStringLiteral("Discard"));
+    shell.systemBack();
+    settleDialogs();
+    EXPECT_EQ(stack.depth(), 1);
 }

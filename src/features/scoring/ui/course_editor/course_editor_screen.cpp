@@ -9,21 +9,21 @@
 #include "support/sync_trigger.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
+#include "widgets/field_grid.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/location_field.h"
+#include "widgets/number_field.h"
+#include "widgets/option_picker.h"
 #include "widgets/page_builders.h"
 #include "widgets/photo_field.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -53,6 +53,26 @@ QLabel *caption(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// A picker over fixed texts; the text chosen goes to `onChosen`.
+OptionPickerField<QString> *picker(const QString &label, const QStringList &choices, const QString &value,
+                                   std::function<QString(const QString &)> labelOf,
+                                   std::function<void(const QString &)> onChosen, QWidget *parent)
+{
+    OptionPickerField<QString>::Items items;
+    items.options.assign(choices.begin(), choices.end());
+    items.labelOf = std::move(labelOf);
+    items.value = value;
+    items.onChanged = [onChosen = std::move(onChosen)](const std::optional<QString> &chosen) {
+        if (chosen)
+            onChosen(*chosen);
+    };
+    OptionPickerFieldBase::Options options;
+    options.label = label;
+    auto *field = new OptionPickerField<QString>(options, std::move(items), parent);
+    field->setObjectName(label.toLower());
+    return field;
 }
 
 QList<CatalogTarget> modelsOf(const QString &animal)
@@ -86,23 +106,18 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     title->setFont(big);
     column->addWidget(title);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    _animalBox = new QComboBox(this);
     QStringList animals = CatalogData::instance().targetAnimals();
     if (!animals.contains(_animal))
         animals.prepend(_animal);
-    for (const QString &a : animals)
-        _animalBox->addItem(capitalised(a), a);
-    _animalBox->setCurrentIndex(_animalBox->findData(_animal));
-    connect(_animalBox, &QComboBox::activated, this, [this](int i) { setAnimal(_animalBox->itemData(i).toString()); });
-    _yards = field(QStringLiteral("yd"), target && target->yards ? QString::number(std::lround(*target->yards)) : QString(), this);
+    _animalField = picker(QStringLiteral("Animal"), animals, _animal, capitalised,
+                          [this](const QString &animal) { setAnimal(animal); }, this);
+    NumberFieldOptions yards;
+    yards.label = QStringLiteral("Yardage");
+    yards.unit = QStringLiteral("yd");
+    _yards = new NumberField(yards, this);
     _yards->setObjectName(QStringLiteral("yards"));
-    grid->addWidget(caption(QStringLiteral("Animal"), this), 0, 0);
-    grid->addWidget(caption(QStringLiteral("Yardage"), this), 0, 1);
-    grid->addWidget(_animalBox, 1, 0);
-    grid->addWidget(_yards, 1, 1);
-    column->addLayout(grid);
+    _yards->setText(target && target->yards ? QString::number(std::lround(*target->yards)) : QString());
+    column->addWidget(new FieldGrid({_animalField, _yards}, 156, this));
 
     _model = new QPushButton(this);
     _model->setObjectName(QStringLiteral("modelCard"));
@@ -114,31 +129,39 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     _label = field(QStringLiteral("e.g. \"Elk across the creek\""), target ? target->label : QString(), this);
     column->addWidget(_label);
 
-    auto *row = new QGridLayout;
-    row->setHorizontalSpacing(12);
-    _terrain = new QComboBox(this);
-    for (const QString &t : {QStringLiteral("flat"), QStringLiteral("uphill"), QStringLiteral("downhill")})
-        _terrain->addItem(capitalised(t), t);
-    _terrain->setCurrentIndex(std::max(0, _terrain->findData(target ? target->terrain : QStringLiteral("flat"))));
-    _angle = field(QStringLiteral("°"), target && target->angleDeg ? QString::number(std::lround(*target->angleDeg)) : QString(), this);
+    _terrain = target && !target->terrain.isEmpty() ? target->terrain : QStringLiteral("flat");
+    _terrainField = picker(QStringLiteral("Terrain"),
+                           {QStringLiteral("flat"), QStringLiteral("uphill"), QStringLiteral("downhill")}, _terrain,
+                           capitalised, [this](const QString &terrain) { _terrain = terrain; }, this);
+    NumberFieldOptions angle;
+    angle.label = QStringLiteral("Angle");
+    angle.unit = QStringLiteral("°");
+    angle.helper = QStringLiteral("Up or down, for the angle cut");
+    _angle = new NumberField(angle, this);
     _angle->setObjectName(QStringLiteral("angle"));
-    row->addWidget(caption(QStringLiteral("Terrain"), this), 0, 0);
-    row->addWidget(caption(QStringLiteral("Angle"), this), 0, 1);
-    row->addWidget(_terrain, 1, 0);
-    row->addWidget(_angle, 1, 1);
-    row->addWidget(caption(QStringLiteral("Up or down, for the angle cut"), this), 2, 1);
-    _facing = new QComboBox(this);
-    for (const QString &f : {QString(), QStringLiteral("Broadside"), QStringLiteral("Quartering away"),
-                             QStringLiteral("Quartering to"), QStringLiteral("Frontal"), QStringLiteral("Walking")})
-        _facing->addItem(f.isEmpty() ? QStringLiteral("—") : f, f);
-    _facing->setCurrentIndex(std::max(0, _facing->findData(target ? target->facing : QString())));
-    _stake = field(QString(), target ? target->stake : QString(), this);
-    row->addWidget(caption(QStringLiteral("Presentation"), this), 3, 0);
-    row->addWidget(caption(QStringLiteral("Stake / class"), this), 3, 1);
-    row->addWidget(_facing, 4, 0);
-    row->addWidget(_stake, 4, 1);
-    row->addWidget(caption(QStringLiteral("For example orange, 45 max, known"), this), 5, 1);
-    column->addLayout(row);
+    _angle->setText(target && target->angleDeg ? QString::number(std::lround(*target->angleDeg)) : QString());
+    column->addWidget(new FieldGrid({_terrainField, _angle}, 156, this));
+
+    _facing = target ? target->facing : QString();
+    _facingField = picker(QStringLiteral("Presentation"),
+                          {QString(), QStringLiteral("Broadside"), QStringLiteral("Quartering away"),
+                           QStringLiteral("Quartering to"), QStringLiteral("Frontal"), QStringLiteral("Walking")},
+                          _facing, [](const QString &f) { return f.isEmpty() ? QStringLiteral("—") : f; },
+                          [this](const QString &facing) { _facing = facing; }, this);
+    auto *stakeCell = new QWidget(this);
+    auto *stakeColumn = new QVBoxLayout(stakeCell);
+    stakeColumn->setContentsMargins(0, 0, 0, 0);
+    stakeColumn->setSpacing(2);
+    stakeColumn->addWidget(caption(QStringLiteral("Stake / class"), stakeCell));
+    _stake = field(QString(), target ? target->stake : QString(), stakeCell);
+    _stake->setAccessibleName(QStringLiteral("Stake / class"));
+    stakeColumn->addWidget(_stake);
+    auto *stakeNote = new CappedText(QStringLiteral("For example orange, 45 max, known"), stakeCell);
+    stakeNote->setWordWrap(true);
+    stakeNote->setMaxLines(2);
+    stakeNote->setForegroundRole(QPalette::PlaceholderText);
+    stakeColumn->addWidget(stakeNote);
+    column->addWidget(new FieldGrid({_facingField, stakeCell}, 156, this));
 
     auto *photo = new PhotoField(_photo, PhotoField::Options{QString(MediaFolder::targetPhotos), 120, 1600, std::nullopt}, this);
     connect(photo, &PhotoField::photoChanged, this, [this](const std::optional<QString> &p) { _photo = p; });
@@ -165,10 +188,15 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     refreshModel();
 }
 
+QLineEdit *CourseTargetSheet::yards() const { return _yards->lineEdit(); }
+
+QLineEdit *CourseTargetSheet::angle() const { return _angle->lineEdit(); }
+
 void CourseTargetSheet::setAnimal(const QString &animal)
 {
     _animal = animal;
     _catalogId.reset();
+    _animalField->setValue(animal);
     refreshModel();
 }
 
@@ -246,6 +274,7 @@ void CourseTargetSheet::openModelPicker()
 
 void CourseTargetSheet::save()
 {
+    // The fields' own messages only inform; these two rules decide.
     const QString yards = _yards->text().trimmed();
     const QString angle = _angle->text().trimmed();
     if ((!yards.isEmpty() && !parseDecimal(yards)) || (!angle.isEmpty() && !parseDecimal(angle))) {
@@ -263,8 +292,8 @@ void CourseTargetSheet::save()
     out.yards = yards.isEmpty() ? std::nullopt : parseDecimal(yards);
     out.angleDeg = angle.isEmpty() ? std::nullopt : parseDecimal(angle);
     out.notes = _notes->text().trimmed();
-    out.terrain = _terrain->currentData().toString();
-    out.facing = _facing->currentData().toString();
+    out.terrain = _terrain;
+    out.facing = _facing;
     out.stake = _stake->text().trimmed();
     out.photo = _photo;
     if (_onSave)
@@ -418,8 +447,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(_list);
 
     FormActionsOptions actions;
-    actions.onSave = [this] { save(); };
-    actions.onCancel = [this] { requestLeave(); };
+    actions.onSave = [this] { save(); }; // Cancel asks the page stack, which asks this page
     if (_course && _course->id) {
         actions.deleteTitle = QStringLiteral("Delete course?");
         actions.deleteMessage = QStringLiteral("\"%1\" will be removed. Rounds already scored on it are kept.").arg(_course->name);
@@ -628,20 +656,12 @@ void CourseEditorScreen::requestLeave()
         leave();
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Discard your changes?"),
-                                QStringLiteral("This course has changes that haven't been saved."), QMessageBox::NoButton,
-                                this);
-    box->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
-    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::AcceptRole);
-    discard->setProperty("filled", true);
-    auto discarded = std::make_shared<bool>(false);
-    connect(discard, &QPushButton::clicked, box, [discarded] { *discarded = true; });
     QPointer<CourseEditorScreen> self(this);
-    whenDialogFinishes(box, this, [self, discarded](int) {
-        if (self && *discarded)
-            self->leave();
-    });
-    box->open();
+    confirmDiscard(this, QStringLiteral("Discard your changes?"),
+                   QStringLiteral("This course has changes that haven't been saved."), [self](bool discard) {
+                       if (discard && self)
+                           self->leave();
+                   });
 }
 
 void CourseEditorScreen::leave() { closeCurrentPage(this); }
@@ -649,10 +669,7 @@ void CourseEditorScreen::leave() { closeCurrentPage(this); }
 void registerCourseEditorPage(ServiceRegistry &registry)
 {
     PageBuilders &pages = registry.get<PageBuilders>();
-    pages.courseEditorScreen = [&registry](std::optional<qint64> courseId) {
-        std::optional<Course> course;
-        if (courseId)
-            course = registry.get<CourseRepository>().byId(courseId);
-        return new CourseEditorScreen(registry, course);
+    pages.courseEditorScreen = [&registry](std::optional<Course> course) {
+        return new CourseEditorScreen(registry, std::move(course));
     };
 }

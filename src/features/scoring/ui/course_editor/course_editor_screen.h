@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/course_repository.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/option_picker.h"
 
 #include <QWidget>
 
@@ -11,7 +13,7 @@ class FormActions;
 class LocationField;
 class PhotoField;
 class QButtonGroup;
-class QComboBox;
+class NumberField;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,8 +47,13 @@ public:
     QString modelTitle() const;
     QString modelSubtitle() const;
     const std::optional<QString> &catalogId() const { return _catalogId; }
-    QLineEdit *yards() const { return _yards; }
-    QLineEdit *angle() const { return _angle; }
+    QLineEdit *yards() const;
+    QLineEdit *angle() const;
+    NumberField *yardsField() const { return _yards; }
+    NumberField *angleField() const { return _angle; }
+    OptionPickerFieldBase *animalField() const { return _animalField; }
+    OptionPickerFieldBase *terrainField() const { return _terrainField; }
+    OptionPickerFieldBase *facingField() const { return _facingField; }
     QLineEdit *label() const { return _label; }
     QLabel *errorLabel() const { return _error; }
 
@@ -60,13 +67,15 @@ private:
     QString _animal;
     std::optional<QString> _catalogId;
     std::optional<QString> _photo;
-    QComboBox *_animalBox;
-    QLineEdit *_yards;
+    QString _terrain;
+    QString _facing;
+    OptionPickerField<QString> *_animalField;
+    NumberField *_yards;
     QPushButton *_model;
     QLineEdit *_label;
-    QComboBox *_terrain;
-    QLineEdit *_angle;
-    QComboBox *_facing;
+    OptionPickerField<QString> *_terrainField;
+    NumberField *_angle;
+    OptionPickerField<QString> *_facingField;
     QLineEdit *_stake;
     QLineEdit *_notes;
     QLabel *_error;
@@ -74,7 +83,7 @@ private:
 
 // Creates or edits one course: name, club, location, scoring system, notes, photo and
 // its stations in shooting order. Nothing is written until Save.
-class CourseEditorScreen : public QWidget
+class CourseEditorScreen : public QWidget, public BackGuard
 {
     Q_OBJECT
 public:
@@ -97,8 +106,11 @@ public:
     void moveTarget(int from, int to);
     void editTarget(std::optional<int> index);
     void save();
-    // Cancel and every other request to leave: asks first when there are changes.
+    // Cancel and every other request to leave (the back button, Escape, the
+    // platform's back action come through the page stack): asks first when there
+    // are changes.
     void requestLeave();
+    void backRequested() override { requestLeave(); }
 
     FormActions *actions() const { return _actions; }
     QLabel *nameError() const { return _nameError; }

@@ -166,9 +166,8 @@ QList<QWidget *> ScoreList::items()
         auto *card = new ListCard(course.name, parts.join(QStringLiteral(" · ")), QString(), shoot);
         card->setObjectName(QStringLiteral("course"));
         connect(shoot, &QPushButton::clicked, this, [this, course] { newRound(course); });
-        const std::optional<qint64> id = course.id;
         connect(card, &ListCard::tapped, this,
-                [this, id] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(id)); });
+                [this, course] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(course)); });
         views << card;
     }
     if (_courses.courses().isEmpty())
