@@ -5,6 +5,7 @@
 #include "data/app_database.h"
 #include "data/event_repository.h"
 #include "features/events/event_text.h"
+#include "features/events/html/html_document.h"
 #include "features/events/sources/page_sources.h"
 #include "support/clock.h"
 
@@ -33,6 +34,17 @@ void BM_EventsReadLargestPage(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * html.size());
 }
 BENCHMARK(BM_EventsReadLargestPage)->Unit(benchmark::kMillisecond);
+
+// The HTML parse of the same page alone (gumbo's share of the read, with our
+// nesting guard and the text's UTF-8 form).
+void BM_EventsParseLargestPageHtml(benchmark::State &state)
+{
+    const QString html = largestPage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HtmlDocument::parse(html).body().isNull());
+    state.SetBytesProcessed(state.iterations() * html.size());
+}
+BENCHMARK(BM_EventsParseLargestPageHtml)->Unit(benchmark::kMillisecond);
 
 class InstantFeed final : public EventFeed
 {

@@ -1,6 +1,7 @@
 #include "data/event_repository.h"
 
 #include "support/error_log.h"
+#include "support/local_time_memo.h"
 
 #include <QPointer>
 
@@ -24,8 +25,12 @@ EventRepository::EventRepository(AppDatabase &db, Collaborators collaborators, c
 
 void EventRepository::load()
 {
-    _events = readRows<ArcheryEvent>(QStringLiteral("events"), QStringLiteral("SELECT * FROM events ORDER BY start_date ASC, id ASC"),
-                                     {}, &ArcheryEvent::fromRow);
+    {
+        // Thousands of events on a few hundred days: each local time is worked out once.
+        const LocalTimeMemo localTimes;
+        _events = readRows<ArcheryEvent>(QStringLiteral("events"), QStringLiteral("SELECT * FROM events ORDER BY start_date ASC, id ASC"),
+                                         {}, &ArcheryEvent::fromRow);
+    }
     QMap<QString, EventMark> marks;
     for (const EventMark &mark : readRows<EventMark>(QStringLiteral("event_marks"),
                                                      QStringLiteral("SELECT * FROM event_marks WHERE deleted_at IS NULL"), {},
@@ -97,6 +102,7 @@ void EventRepository::refresh(std::function<void()> done)
 
 void EventRepository::applyOutcomes(const QList<EventFeed::Outcome> &outcomes, const QDateTime &refreshTime)
 {
+    const LocalTimeMemo localTimes;
     const QDate day = today();
     for (const EventFeed::Outcome &outcome : outcomes) {
         if (outcome.error) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 // The telling fields of an event, for whole-list comparisons.
@@ -81,6 +83,34 @@ TEST_F(EventsSources, LargestPageReadsEveryRow)
     EXPECT_TRUE(events.first().title.endsWith(QStringLiteral("Event #0 \u2013 Caf\u00e9 r\u00e9sum\u00e9")));
     EXPECT_EQ(events.first().url, QStringLiteral("https://www.usarchery.org"));
     EXPECT_EQ(events[1].url, QStringLiteral("https://www.usarchery.org/events/event-1?id=1&from=list"));
+}
+
+// Each read works out a day's local midnight once, in the zone of that read: a later
+// read in another zone gets that zone's midnights.
+TEST_F(EventsSources, DaysAreLocalMidnightsOfEachRead)
+{
+    const QString html = QString::fromLatin1(eventsFixture("usarchery/find-an-event.html"));
+    const QUrl page(QStringLiteral("https://www.usarchery.org/events/find-an-event"));
+    const QByteArray oldTz = qgetenv("TZ");
+    std::vector<qint64> starts;
+    for (const char *zone : {"America/New_York", "Asia/Tokyo"}) {
+        qputenv("TZ", zone);
+        tzset();
+        const QList<ArcheryEvent> events = UsaArcherySource::parse(html, page, QDate(2027, 3, 1));
+        ASSERT_FALSE(events.isEmpty());
+        for (const ArcheryEvent &event : events) {
+            EXPECT_EQ(event.startDate, QDateTime(event.startDate.date(), QTime(0, 0))) << zone;
+            EXPECT_EQ(event.startDate.time(), QTime(0, 0)) << zone;
+        }
+        starts.push_back(events.first().startDate.toMSecsSinceEpoch());
+    }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    // 20 March 2027: New York is on daylight time (UTC-4), Tokyo at UTC+9.
+    EXPECT_EQ(starts[0] - starts[1], qint64(13) * 3600 * 1000);
 }
 
 TEST_F(EventsSources, NfaaBlocks)

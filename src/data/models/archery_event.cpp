@@ -1,6 +1,7 @@
 #include "data/models/archery_event.h"
 
 #include "data/models/model_support.h"
+#include "support/local_time_memo.h"
 
 ArcheryEvent ArcheryEvent::fromRow(const SqlRow &row)
 {
@@ -10,8 +11,10 @@ ArcheryEvent ArcheryEvent::fromRow(const SqlRow &row)
     event.source = r.text(QStringLiteral("source"));
     event.series = r.textOr(QStringLiteral("series"));
     event.title = r.text(QStringLiteral("title"));
-    event.startDate = readTime(r, QStringLiteral("start_date"));
-    event.endDate = readOptTime(r, QStringLiteral("end_date"));
+    // Local times through the memo of a load, when one runs (see LocalTimeMemo).
+    event.startDate = LocalTimeMemo::fromMs(r.integer(QStringLiteral("start_date")));
+    if (const std::optional<qint64> end = r.optInteger(QStringLiteral("end_date")))
+        event.endDate = LocalTimeMemo::fromMs(*end);
     event.location = r.textOr(QStringLiteral("location"));
     event.url = r.textOr(QStringLiteral("url"));
     const QString kind = r.textOr(QStringLiteral("kind"));
@@ -27,11 +30,11 @@ SqlRow ArcheryEvent::toRow(const QDateTime &fetchedAt) const
     row.insert(QStringLiteral("source"), source);
     row.insert(QStringLiteral("series"), series);
     row.insert(QStringLiteral("title"), title);
-    row.insert(QStringLiteral("start_date"), startDate.toMSecsSinceEpoch());
-    row.insert(QStringLiteral("end_date"), sqlTime(endDate));
+    row.insert(QStringLiteral("start_date"), LocalTimeMemo::toMs(startDate));
+    row.insert(QStringLiteral("end_date"), endDate ? QVariant(LocalTimeMemo::toMs(*endDate)) : QVariant());
     row.insert(QStringLiteral("location"), location);
     row.insert(QStringLiteral("url"), url);
-    row.insert(QStringLiteral("fetched_at"), fetchedAt.toMSecsSinceEpoch());
+    row.insert(QStringLiteral("fetched_at"), LocalTimeMemo::toMs(fetchedAt));
     row.insert(QStringLiteral("kind"), kind);
     return row;
 }

@@ -4,7 +4,13 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -138,20 +144,31 @@ void serialize(const GumboNode *node, QByteArray &out, bool rawParent)
 
 // Pages never nest this deep; a page that does (a broken or hostile one) has its
 // deepest start tags and their end tags left out before gumbo sees it, because gumbo
-// slows down with the square of the depth and frees its tree recursively.
-bool opensNoLevel(const QByteArray &name)
+// slows down with the square of the depth.
+bool opensNoLevel(std::string_view name)
 {
-    static const QList<QByteArray> names = {
+    static constexpr std::string_view names[] = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
         "wbr", "keygen", "basefont", "bgsound", "frame", "p", "li", "dt", "dd", "td", "th", "tr", "option",
         "optgroup", "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body"};
-    return names.contains(name);
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-bool isRawTextName(const QByteArray &name)
+bool isRawTextName(std::string_view name)
 {
     return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
            || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
+}
+
+// A tag's name lower-cased into `buffer`; empty when it is longer than any name the
+// checks above know.
+std::string_view lowerTagName(const char *name, qsizetype length, char (&buffer)[16])
+{
+    if (length >= qsizetype(sizeof buffer))
+        return {};
+    for (qsizetype k = 0; k < length; ++k)
+        buffer[k] = (name[k] >= 'A' && name[k] <= 'Z') ? char(name[k] - 'A' + 'a') : name[k];
+    return std::string_view(buffer, size_t(length));
 }
 
 bool isAsciiLetter(char c)
@@ -206,7 +223,8 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
         while (nameEnd < n && data[nameEnd] != '>' && data[nameEnd] != '/' && data[nameEnd] != ' '
                && data[nameEnd] != '\t' && data[nameEnd] != '\n' && data[nameEnd] != '\r' && data[nameEnd] != '\f')
             ++nameEnd;
-        const QByteArray name = QByteArray(data + nameStart, nameEnd - nameStart).toLower();
+        char nameBuffer[16];
+        const std::string_view name = lowerTagName(data + nameStart, nameEnd - nameStart, nameBuffer);
         const char *gt = static_cast<const char *>(std::memchr(data + nameEnd, '>', size_t(n - nameEnd)));
         const qsizetype tagEnd = gt ? gt - data + 1 : n;
         if (closing) {
@@ -223,7 +241,7 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
         }
         if (isRawTextName(name)) {
             // Skip to the matching end tag: what lies between is not markup.
-            const QByteArray endTag = "</" + name;
+            const QByteArray endTag = "</" + QByteArray(name.data(), qsizetype(name.size()));
             qsizetype j = tagEnd;
             while (j < n) {
                 const char *p = static_cast<const char *>(std::memchr(data + j, '<', size_t(n - j)));
@@ -290,16 +308,71 @@ void selectInto(const GumboNode *node, const HtmlSelector &selector, bool includ
 
 } // namespace
 
+// Gumbo's memory while a document lives. Gumbo makes about one allocation for every
+// 3 bytes of markup and frees them one by one; here they are carved from large
+// blocks and all given back together with the document, so gumbo_destroy_output is
+// never called. A buffer gumbo grows leaves its old copy behind (about a sixth of the
+// tree's own size, which is 8 to 11 times the markup), but without malloc's header and
+// rounding on a million small blocks the peak stays below what malloc took.
+class GumboArena
+{
+public:
+    GumboArena() = default;
+    GumboArena(const GumboArena &) = delete;
+    GumboArena &operator=(const GumboArena &) = delete;
+    ~GumboArena()
+    {
+        for (void *block : _blocks)
+            std::free(block);
+    }
+
+    void *allocate(size_t size)
+    {
+        size = (size + (alignment - 1)) & ~(alignment - 1);
+        if (size > size_t(_end - _next)) {
+            // A large request gets a block of its own, so the current block's rest stays in use.
+            if (size > blockSize / 4)
+                return newBlock(size);
+            _next = static_cast<char *>(newBlock(blockSize));
+            _end = _next + blockSize;
+        }
+        void *memory = _next;
+        _next += size;
+        return memory;
+    }
+
+    static void *allocateFor(void *arena, size_t size) { return static_cast<GumboArena *>(arena)->allocate(size); }
+    // Single frees are left to the end of the document.
+    static void release(void *, void *) {}
+
+private:
+    // Gumbo stores pointers, sizes, ints and text: nothing needs more than eight bytes'
+    // alignment, and most requests are a few dozen bytes, so this is a sizeable saving.
+    static constexpr size_t alignment = alignof(std::uint64_t);
+    static_assert(alignof(GumboNode) <= alignment && alignof(GumboAttribute) <= alignment
+                  && alignof(GumboOutput) <= alignment && alignof(void *) <= alignment);
+    static constexpr size_t blockSize = 256 * 1024;
+
+    void *newBlock(size_t size)
+    {
+        void *block = std::malloc(size);
+        // Gumbo keeps nothing outside the arena, so unwinding through it loses nothing.
+        if (!block)
+            throw std::bad_alloc();
+        _blocks.push_back(block);
+        return block;
+    }
+
+    std::vector<void *> _blocks;
+    char *_next = nullptr;
+    char *_end = nullptr;
+};
+
 struct HtmlDocument::Data
 {
     QByteArray source; // gumbo points into it
+    GumboArena arena;  // holds the whole tree: no gumbo_destroy_output
     GumboOutput *output = nullptr;
-    ~Data()
-    {
-        // Recursive, but the depth is bounded by limitNesting.
-        if (output)
-            gumbo_destroy_output(&kGumboDefaultOptions, output);
-    }
 };
 
 HtmlDocument HtmlDocument::parse(const QString &html)
@@ -314,6 +387,9 @@ HtmlDocument HtmlDocument::parse(const QByteArray &utf8)
     document._data->source = limitNesting(utf8, maxDepth);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
+    options.allocator = &GumboArena::allocateFor;
+    options.deallocator = &GumboArena::release;
+    options.userdata = &document._data->arena;
     document._data->output = gumbo_parse_with_options(&options, document._data->source.constData(),
                                                       size_t(document._data->source.size()));
     return document;
@@ -340,14 +416,14 @@ HtmlElement HtmlDocument::body() const
 QList<HtmlElement> HtmlDocument::select(const QString &selector) const
 {
     QList<HtmlElement> out;
-    selectInto(asNode(documentElement().node()), HtmlSelector(selector), true, out, false);
+    selectInto(asNode(documentElement().node()), HtmlSelector::compiled(selector), true, out, false);
     return out;
 }
 
 HtmlElement HtmlDocument::selectFirst(const QString &selector) const
 {
     QList<HtmlElement> out;
-    selectInto(asNode(documentElement().node()), HtmlSelector(selector), true, out, true);
+    selectInto(asNode(documentElement().node()), HtmlSelector::compiled(selector), true, out, true);
     return out.isEmpty() ? HtmlElement() : out.first();
 }
 
@@ -457,7 +533,7 @@ QList<HtmlElement> HtmlElement::children() const
 
 QList<HtmlElement> HtmlElement::select(const QString &selector) const
 {
-    return select(HtmlSelector(selector));
+    return select(HtmlSelector::compiled(selector));
 }
 
 QList<HtmlElement> HtmlElement::select(const HtmlSelector &selector) const
@@ -470,7 +546,7 @@ QList<HtmlElement> HtmlElement::select(const HtmlSelector &selector) const
 
 HtmlElement HtmlElement::selectFirst(const QString &selector) const
 {
-    return selectFirst(HtmlSelector(selector));
+    return selectFirst(HtmlSelector::compiled(selector));
 }
 
 HtmlElement HtmlElement::selectFirst(const HtmlSelector &selector) const

@@ -2,6 +2,8 @@
 
 #include "features/events/html/html_document.h"
 
+#include <QHash>
+
 #include <cstring>
 
 namespace {
@@ -131,6 +133,19 @@ HtmlSelector::HtmlSelector(const QString &text)
         if (!space)
             refuse(text, "unsupported syntax");
     }
+}
+
+HtmlSelector HtmlSelector::compiled(const QString &text)
+{
+    thread_local QHash<QString, HtmlSelector> cache;
+    if (const auto it = cache.constFind(text); it != cache.constEnd())
+        return *it;
+    HtmlSelector selector(text);
+    // The texts are the readers' own, a few dozen; the bound only guards against a caller that builds them.
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.insert(text, selector);
+    return selector;
 }
 
 bool HtmlSelector::matches(const HtmlElement &element) const

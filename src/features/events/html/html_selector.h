@@ -14,6 +14,9 @@ class HtmlSelector
 {
 public:
     explicit HtmlSelector(const QString &text);
+    // The same, compiled once per thread: the readers ask for the same few selectors
+    // on every row of a page.
+    static HtmlSelector compiled(const QString &text);
 
     bool matches(const HtmlElement &element) const;
 

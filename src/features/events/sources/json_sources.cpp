@@ -29,6 +29,7 @@ QString textOf(const QJsonObject &object, const char *key)
 
 bool WorldArcherySource::readPage(const QJsonDocument &document, const QDateTime &fetchStart, QList<ArcheryEvent> &events)
 {
+    const LocalTimeMemo localTimes;
     QJsonValue listValue;
     if (document.isObject())
         listValue = document.object().value(QStringLiteral("items"));

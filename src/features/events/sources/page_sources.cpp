@@ -1,5 +1,6 @@
 #include "features/events/sources/page_sources.h"
 
+#include "features/events/html/html_selector.h"
 #include "features/events/sources/source_support.h"
 
 #include <QSet>
@@ -28,22 +29,40 @@ void fetchListing(const QString &site, const QString &path,
 
 QList<ArcheryEvent> UsaArcherySource::parse(const QString &html, const QUrl &page, const QDate &today)
 {
+    // The largest page of all, thousands of rows: each row's cells are read in one
+    // walk, and the few hundred distinct days are made local times once.
+    const LocalTimeMemo localTimes;
+    static const HtmlSelector cellSelector(QStringLiteral("td"));
+    enum Cell { title, date, end, level, state, cellCount };
+    static const HtmlSelector cellSelectors[cellCount] = {
+        HtmlSelector(QStringLiteral("td.eventTitle")), HtmlSelector(QStringLiteral("td.date")),
+        HtmlSelector(QStringLiteral("td.endTitle")), HtmlSelector(QStringLiteral("td.levelTitle")),
+        HtmlSelector(QStringLiteral("td.stateTitle"))};
+    static const HtmlSelector linkSelector(QStringLiteral("td.link a"));
     const HtmlDocument document = HtmlDocument::parse(html);
+    const QString origin = originOf(page);
     QList<ArcheryEvent> events;
     for (const HtmlElement &row : document.select(QStringLiteral("tr.grey, tr.white"))) {
-        const QString title = cleanText(row.selectFirst(QStringLiteral("td.eventTitle")));
-        const std::optional<DateRange> dates = parseDateRange(cleanText(row.selectFirst(QStringLiteral("td.date"))), today);
-        if (title.isEmpty() || !dates)
+        // The first cell of each kind, in document order.
+        HtmlElement cells[cellCount];
+        for (const HtmlElement &cell : row.select(cellSelector)) {
+            for (int kind = 0; kind < cellCount; ++kind) {
+                if (!cells[kind] && cellSelectors[kind].matches(cell))
+                    cells[kind] = cell;
+            }
+        }
+        const QString titleText = cleanText(cells[title]);
+        const std::optional<DateRange> dates = parseDateRange(cleanText(cells[date]), today);
+        if (titleText.isEmpty() || !dates)
             continue;
         DateRange range{dates->start, std::nullopt};
-        if (const auto end = parseDateRange(cleanText(row.selectFirst(QStringLiteral("td.endTitle"))), today))
-            range.end = end->start;
-        const QString level = cleanText(row.selectFirst(QStringLiteral("td.levelTitle")));
-        const QString link = row.selectFirst(QStringLiteral("td.link a")).attr(QStringLiteral("href"));
+        if (const auto endDate = parseDateRange(cleanText(cells[end]), today))
+            range.end = endDate->start;
+        const QString levelText = cleanText(cells[level]);
+        const QString link = row.selectFirst(linkSelector).attr(QStringLiteral("href"));
         events.append(makeEvent(QStringLiteral("usarchery"),
-                                level.isEmpty() ? QStringLiteral("USA Archery") : QStringLiteral("USA Archery · ") + level, title,
-                                range, cleanText(row.selectFirst(QStringLiteral("td.stateTitle"))),
-                                resolveLink(page, link, originOf(page))));
+                                levelText.isEmpty() ? QStringLiteral("USA Archery") : QStringLiteral("USA Archery · ") + levelText,
+                                titleText, range, cleanText(cells[state]), resolveLink(page, link, origin)));
     }
     return events;
 }

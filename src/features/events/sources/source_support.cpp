@@ -80,11 +80,14 @@ void fetchAndRead(const QUrl &url, std::function<QList<ArcheryEvent>(const QStri
     EventSource::get(url, [read = std::move(read), done = std::move(done)](FetchedText fetched) {
         if (!fetched.text)
             return done({{}, fetched.error});
+        QList<ArcheryEvent> events;
         try {
-            done({read(*fetched.text), std::nullopt});
+            const LocalTimeMemo localTimes;
+            events = read(*fetched.text);
         } catch (const std::exception &error) {
-            done({{}, QString::fromUtf8(error.what())});
+            return done({{}, QString::fromUtf8(error.what())});
         }
+        done({std::move(events), std::nullopt});
     });
 }
 

@@ -4,6 +4,7 @@
 #include "features/events/event_source.h"
 #include "features/events/event_text.h"
 #include "features/events/html/html_document.h"
+#include "support/local_time_memo.h"
 
 #include <QJsonValue>
 
@@ -11,9 +12,10 @@
 
 namespace event_sources {
 
+// The start of a day in local time (worked out once per read: see LocalTimeMemo).
 inline QDateTime localMidnight(const QDate &day)
 {
-    return QDateTime(day, QTime(0, 0));
+    return LocalTimeMemo::midnight(day);
 }
 
 // Scheme, host and port of an address, without a trailing slash.
