@@ -2,6 +2,8 @@
 // needs (widgets suites get a QApplication) on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
+
 #ifdef QUIVORA_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -17,6 +19,10 @@ int main(int argc, char **argv)
     TestApplication::setOrganizationName(QStringLiteral("QuivoraTests"));
     TestApplication::setApplicationName(QStringLiteral("QuivoraTests"));
     TestApplication app(argc, argv);
+    // Tests talk to loopback servers only. Qt never proxies loopback, so sending every
+    // other connection to a proxy that is not there keeps a stray address (a catalog
+    // photo, a default host) from reaching the internet.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
