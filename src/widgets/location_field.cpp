@@ -105,9 +105,8 @@ LocationField::LocationField(Options options, QWidget *parent, LocationLookup *l
     _helper = new QLabel(QStringLiteral("Works worldwide -- try a postal code or \"City, Region\"."), this);
     _helper->setWordWrap(true);
     _helper->setMaximumHeight(_helper->fontMetrics().lineSpacing() * 2 + 2);
-    QPalette helperPalette = _helper->palette();
-    helperPalette.setColor(QPalette::WindowText, helperPalette.color(QPalette::PlaceholderText));
-    _helper->setPalette(helperPalette);
+    // Muted through the theme, so it follows a light/dark switch.
+    _helper->setProperty("role", "muted");
     column->addWidget(_helper);
 
     _progress = new QProgressBar(this);

@@ -4,7 +4,7 @@
 #include "help/glossary.h"
 #include "help/help_hints.h"
 #include "help/ui/controls/first_use_tip.h"
-#include "help/ui/controls/flow_row.h"
+#include "widgets/flow_row.h"
 #include "help/ui/screens/glossary_screen.h"
 #include "help/ui/screens/guide_screens.h"
 #include "help/ui/screens/term_sheet.h"

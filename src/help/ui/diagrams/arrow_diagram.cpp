@@ -1,6 +1,6 @@
 #include "help/ui/diagrams/arrow_diagram.h"
 
-#include "help/ui/controls/flow_row.h"
+#include "widgets/flow_row.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/kit/kit_colors.h"
 

@@ -1,7 +1,7 @@
 #include "help/ui/diagrams/bow_anatomy_diagram.h"
 
 #include "bow3d/ui/bow_viewer.h"
-#include "help/ui/controls/flow_row.h"
+#include "widgets/flow_row.h"
 #include "help/ui/screens/help_pages.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/icons/stock_icons.h"

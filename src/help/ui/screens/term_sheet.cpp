@@ -2,7 +2,7 @@
 
 #include "ballistics/fletching_drag.h"
 #include "help/glossary.h"
-#include "help/ui/controls/flow_row.h"
+#include "widgets/flow_row.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/kit/fletching_widgets.h"

@@ -328,7 +328,8 @@ TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
     }, 3000);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), models + 1);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("?  Any / unknown model"));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Any / unknown model"));
+    EXPECT_FALSE(list->item(0)->icon().isNull());
     QWidget *picker = list->window();
     writeThemedScreenshots(picker, QStringLiteral("photo_score_course_model_picker"), picker->size());
     const QString id = list->item(1)->data(Qt::UserRole).toString();

@@ -4,7 +4,6 @@
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_data.h"
 #include "features/scoring/scoring_system.h"
-#include "help/ui/controls/flow_row.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
@@ -12,6 +11,7 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/catalog_photo.h"
 #include "widgets/field_grid.h"
+#include "widgets/flow_row.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
@@ -323,7 +323,7 @@ void CourseTargetSheet::openModelPicker()
             auto *list = new QListWidget(&sheet);
             list->setObjectName(QStringLiteral("modelPicker"));
             list->setSpacing(4);
-            list->addItem(QStringLiteral("?  Any / unknown model"));
+            list->addItem(new QListWidgetItem(stockIcon(QStringLiteral("help")), QStringLiteral("Any / unknown model")));
             for (const CatalogTarget &t : models) {
                 QStringList parts;
                 if (t.sizeClass && !t.sizeClass->isEmpty())

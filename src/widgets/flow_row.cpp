@@ -1,4 +1,4 @@
-#include "help/ui/controls/flow_row.h"
+#include "widgets/flow_row.h"
 
 #include <QWidget>
 
