@@ -3,15 +3,19 @@
 #include "support/form_rules.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/progress_ring.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -54,13 +58,14 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     : QWidget(parent),
       _options(std::move(options)),
       _cancel(new QPushButton(_options.cancelLabel, this)),
-      _save(new QPushButton(_options.saveLabel, this))
+      _save(new QPushButton(_options.saveLabel, this)),
+      _spin(new QTimer(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 20, 0, 0);
     row->setSpacing(8);
     if (_options.onDelete) {
-        _delete = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Delete"), this);
+        _delete = new QPushButton(QStringLiteral("Delete"), this);
         _delete->setIconSize(QSize(18, 18));
         useErrorText(_delete);
         connect(_delete, &QPushButton::clicked, this, &FormActions::askDelete);
@@ -69,10 +74,15 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     row->addStretch();
     useErrorText(_cancel);
     row->addWidget(_cancel);
-    _save->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     _save->setIconSize(QSize(18, 18));
     _save->setDefault(true);
     row->addWidget(_save);
+    _spin->setInterval(80);
+    connect(_spin, &QTimer::timeout, this, [this] {
+        _angle = (_angle + 30) % 360;
+        showIcons();
+    });
+    showIcons();
     connect(_cancel, &QPushButton::clicked, this, &FormActions::cancel);
     connect(_save, &QPushButton::clicked, this, [this] {
         if (_options.onSave)
@@ -87,9 +97,31 @@ void FormActions::setBusy(bool busy)
         if (button)
             button->setEnabled(!busy);
     }
-    _save->setIcon(busy ? style()->standardIcon(QStyle::SP_BrowserReload)
-                        : style()->standardIcon(QStyle::SP_DialogApplyButton));
     _save->setIconSize(busy ? QSize(16, 16) : QSize(18, 18));
+    if (busy)
+        _spin->start();
+    else
+        _spin->stop();
+    showIcons();
+}
+
+void FormActions::showIcons()
+{
+    // The icons take the colour of their button's text, in the current theme.
+    const ColorScheme &colors = themeColors(this);
+    QColor disabledText = rgba(colors.onSurface);
+    disabledText.setAlphaF(0.38f);
+    if (_delete)
+        _delete->setIcon(stockIcon(QStringLiteral("delete"), rgba(colors.error)));
+    _save->setIcon(_busy ? progressRingIcon(disabledText, _angle)
+                         : stockIcon(QStringLiteral("check"), rgba(colors.onPrimary), disabledText));
+}
+
+void FormActions::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        showIcons();
 }
 
 void FormActions::cancel()

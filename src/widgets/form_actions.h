@@ -8,6 +8,7 @@
 class QCompleter;
 class QPushButton;
 class QStringListModel;
+class QTimer;
 
 struct FormActionsOptions
 {
@@ -34,14 +35,20 @@ public:
     QPushButton *cancelButton() const { return _cancel; }
     QPushButton *deleteButton() const { return _delete; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void cancel();
     void askDelete();
+    void showIcons();
 
     FormActionsOptions _options;
     QPushButton *_delete = nullptr;
     QPushButton *_cancel;
     QPushButton *_save;
+    QTimer *_spin; // turns the busy ring
+    int _angle = 0;
     bool _busy = false;
 };
 

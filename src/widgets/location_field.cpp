@@ -4,48 +4,19 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
+#include "widgets/progress_ring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// A 20 px spinning progress ring.
-class ProgressRing : public QWidget
-{
-public:
-    explicit ProgressRing(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            _angle = (_angle + 30) % 360;
-            update();
-        });
-        timer->start(80);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(rgba(themeColors(this).primary), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, 16, 16), -_angle * 16, 270 * 16);
-    }
-
-private:
-    int _angle = 0;
-};
 
 bool isZip(const QString &text)
 {

@@ -4,6 +4,8 @@
 #include "support/clock.h"
 #include "support/media_names.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 
 #include <QDialog>
@@ -17,7 +19,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -63,9 +64,8 @@ protected:
         p.setClipPath(clip);
         if (_photo.isNull()) {
             p.fillRect(rect(), palette().color(QPalette::Base));
-            const QPixmap icon = style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(QSize(32, 32), devicePixelRatioF());
-            p.setOpacity(0.6);
-            p.drawPixmap((width() - 32) / 2, (height() - 32) / 2, icon);
+            paintStockIcon(p, QStringLiteral("image"), QRectF((width() - 32) / 2, (height() - 32) / 2, 32, 32),
+                           rgba(themeColors(this).onSurfaceVariant));
             return;
         }
         const qreal ratio = devicePixelRatioF();
@@ -164,7 +164,7 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
       _options(std::move(options)),
       _preview(new Preview(this)),
       _pick(new QPushButton(this)),
-      _remove(new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remove"), this))
+      _remove(new QPushButton(QStringLiteral("Remove"), this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +179,6 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setButtonVariant(_pick, "text");
     _pick->setObjectName(QStringLiteral("pickPhoto"));
-    _pick->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     _remove->setObjectName(QStringLiteral("removePhoto"));
     setButtonVariant(_remove, "destructiveText");
     connect(_pick, &QPushButton::clicked, this, &PhotoField::pick);
@@ -188,7 +187,22 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
         refresh();
         emit photoChanged(std::nullopt);
     });
+    showIcons();
     refresh();
+}
+
+void PhotoField::showIcons()
+{
+    const ColorScheme &colors = themeColors(this);
+    _pick->setIcon(stockIcon(QStringLiteral("camera_alt"), rgba(colors.primary)));
+    _remove->setIcon(stockIcon(QStringLiteral("delete"), rgba(colors.error)));
+}
+
+void PhotoField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        showIcons();
 }
 
 bool PhotoField::isPresent() const
@@ -255,7 +269,7 @@ PhotoEditBadge::PhotoEditBadge(const QString &tooltip, QWidget *parent) : QToolB
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    setIcon(stockIcon(QStringLiteral("camera_alt"), QPalette::ButtonText));
     setIconSize(QSize(20, 20));
     setMinimumSize(40, 40);
     setAutoRaise(false);
@@ -278,7 +292,7 @@ SourceMediaPreview::SourceMediaPreview(const QString &path, bool isVideo, QWidge
         // No playback facility here: preparing fails at once and the movie icon shows.
         _failed = true;
         content->setFixedHeight(160);
-        content->setPixmap(style()->standardIcon(QStyle::SP_MediaPlay).pixmap(40, 40));
+        content->setPixmap(stockIcon(QStringLiteral("movie"), QPalette::PlaceholderText).pixmap(40, 40));
     } else {
         const QPixmap photo(path);
         content->setPixmap(photo.scaled(QSize(2000, previewMaxHeight - 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -64,9 +64,11 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
+    void showIcons();
     void pick();
     void showWhole();
 

@@ -530,6 +530,42 @@ const QHash<QString, Drawing> &drawings()
             path.closeSubpath();
             stroke(p, path);
         };
+        t["check"] = [](QPainter &p, bool) {
+            QPainterPath tick;
+            tick.moveTo(4.5, 12.5);
+            tick.lineTo(9.5, 17.5);
+            tick.lineTo(19.5, 7);
+            p.save();
+            p.setPen(QPen(p.pen().color(), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            stroke(p, tick);
+            p.restore();
+        };
+        t["delete"] = [](QPainter &p, bool filled) {
+            line(p, {4, 6}, {20, 6});
+            QPainterPath handle;
+            handle.moveTo(9, 6);
+            handle.lineTo(9.5, 3.5);
+            handle.lineTo(14.5, 3.5);
+            handle.lineTo(15, 6);
+            stroke(p, handle);
+            shape(p, polygon({{6, 7.5}, {18, 7.5}, {17, 20.5}, {7, 20.5}}), filled);
+            p.save();
+            QPen slit = p.pen();
+            slit.setWidthF(1.6);
+            p.setPen(slit);
+            if (filled)
+                p.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (double x : {10.0, 14.0})
+                line(p, {x, 10.5}, {x, 17.5});
+            p.restore();
+        };
+        t["movie"] = [](QPainter &p, bool filled) {
+            shape(p, roundedRect({3, 9, 18, 11.5}, 1.5), filled);
+            QPainterPath board = roundedRect({3, 3.5, 18, 4}, 1);
+            stroke(p, board);
+            for (double x : {8.0, 13.0, 18.0})
+                line(p, {x, 3.8}, {x - 2.2, 7.2});
+        };
         t["search"] = [](QPainter &p, bool) {
             ring(p, {10, 10}, 6);
             line(p, {14.5, 14.5}, {20.5, 20.5});
@@ -571,14 +607,17 @@ std::pair<QString, bool> splitName(const QString &name)
 class StockIconEngine : public QIconEngine
 {
 public:
-    StockIconEngine(QString name, std::optional<QColor> color, QPalette::ColorRole role)
-        : _name(std::move(name)), _color(color), _role(role) {}
+    StockIconEngine(QString name, std::optional<QColor> color, QPalette::ColorRole role,
+                    std::optional<QColor> disabledColor = std::nullopt)
+        : _name(std::move(name)), _color(color), _disabledColor(disabledColor), _role(role) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         QColor color = _color.value_or(QGuiApplication::palette().color(
             mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
-        if (mode == QIcon::Disabled && _color)
+        if (mode == QIcon::Disabled && _disabledColor)
+            color = *_disabledColor;
+        else if (mode == QIcon::Disabled && _color)
             color.setAlphaF(color.alphaF() * 0.38);
         paintStockIcon(*painter, _name, rect, color);
     }
@@ -592,11 +631,12 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new StockIconEngine(_name, _color, _role); }
+    QIconEngine *clone() const override { return new StockIconEngine(_name, _color, _role, _disabledColor); }
 
 private:
     QString _name;
     std::optional<QColor> _color;
+    std::optional<QColor> _disabledColor;
     QPalette::ColorRole _role;
 };
 
@@ -650,6 +690,11 @@ QIcon stockIcon(const QString &name, QPalette::ColorRole role)
 QIcon stockIcon(const QString &name, const QColor &color)
 {
     return QIcon(new StockIconEngine(name, color, QPalette::WindowText));
+}
+
+QIcon stockIcon(const QString &name, const QColor &color, const QColor &disabledColor)
+{
+    return QIcon(new StockIconEngine(name, color, QPalette::WindowText, disabledColor));
 }
 
 StockIconBox::StockIconBox(QString name, int size, std::optional<QColor> color, QWidget *parent)

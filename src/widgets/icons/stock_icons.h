@@ -27,6 +27,8 @@ QStringList stockIconNames();
 QIcon stockIcon(const QString &name, QPalette::ColorRole role = QPalette::WindowText);
 // The icon in a fixed colour.
 QIcon stockIcon(const QString &name, const QColor &color);
+// The icon in `color`, and in `disabledColor` on a disabled button (the colour of its text there).
+QIcon stockIcon(const QString &name, const QColor &color, const QColor &disabledColor);
 
 // A stock icon in a fixed square box, in `color` or else the text colour of its palette.
 class StockIconBox : public QWidget
