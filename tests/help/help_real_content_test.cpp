@@ -41,8 +41,9 @@ TEST(HelpRealContent, ReadsWithoutFaultsAndCountsEachPresentGroup)
         {"tutorials_coaching_a.txt", 4}, {"tutorials_coaching_b.txt", 6},
     };
     for (const auto &[file, count] : counts) {
-        if (library->hasFile(file))
+        if (library->hasFile(file)) {
             EXPECT_EQ(library->recordCount(file), count) << file;
+        }
     }
     // Stored categories by list.
     for (const Term &t : library->termsOf("terms_equipment.txt"))

@@ -180,11 +180,11 @@ TEST(ChronoScreenArmButton, FocusRingAndHoverOverTheCircleOnly)
 
     // Pointing at the glow leaves the circle as it is; pointing at the circle veils it.
     for (const auto &[at, veiled] : {std::pair{QPoint(4, 4), false}, std::pair{c + QPoint(30, 0), true}}) {
-        QHoverEvent move(QEvent::HoverMove, at, at);
+        QHoverEvent move(QEvent::HoverMove, at, button->mapToGlobal(at), at);
         QApplication::sendEvent(button, &move);
         EXPECT_EQ(drawn(*button).pixelColor(c + QPoint(0, 60)) != fill, veiled) << at.x();
     }
-    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), c);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), button->mapToGlobal(QPointF(-1, -1)), c);
     QApplication::sendEvent(button, &leave);
     EXPECT_EQ(drawn(*button).pixelColor(c + QPoint(0, 60)), fill);
 }

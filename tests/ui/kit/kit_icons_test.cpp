@@ -54,7 +54,7 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         options.onDelete = [] {};
         auto *actions = new FormActions(options);
         column->addWidget(actions);
-        auto *field = new PhotoField(std::nullopt, {QStringLiteral("friend_photos")});
+        auto *field = new PhotoField(std::nullopt, {QStringLiteral("friend_photos"), 140, 1600, {}});
         column->addWidget(field);
         std::unique_ptr<QWidget> host(page);
         host->setAutoFillBackground(true);
@@ -100,7 +100,7 @@ TEST(KitIcons, ThemeSwitchRecoloursTheGlyphs)
     FormActionsOptions options;
     options.onDelete = [] {};
     auto *actions = new FormActions(options);
-    auto *field = new PhotoField(std::nullopt, {QStringLiteral("friend_photos")});
+    auto *field = new PhotoField(std::nullopt, {QStringLiteral("friend_photos"), 140, 1600, {}});
     auto *badge = new PhotoEditBadge(QStringLiteral("Upload a photo"));
     column->addWidget(actions);
     column->addWidget(field);
