@@ -269,14 +269,16 @@ void AnalysisLog::_sendMetrics(std::shared_ptr<FlushRun> run)
     if (batch.empty())
         return _finish(run);
     QJsonArray rows;
-    QVariantList ids;
+    // Each sent row with the measurements it was sent with: a row annotated while the
+    // upload is under way stays unsent, so its new values go up with the next batch.
+    QVariantList sent;
     QStringList marks;
     for (const QVariantList &row : batch) {
         rows.append(_metricsRow(row));
-        ids.append(row.at(0));
-        marks << QStringLiteral("?");
+        sent << row.at(0) << row.at(4);
+        marks << QStringLiteral("(client_id = ? AND metrics_json = ?)");
     }
-    whenFinished<void>(_options.uploader->uploadMetrics(rows), [this, run, ids, marks](QFuture<void> done) {
+    whenFinished<void>(_options.uploader->uploadMetrics(rows), [this, run, sent, marks](QFuture<void> done) {
         if (std::exception_ptr failure = failureOf(done)) {
             const QString text = errorTextOf(failure);
             _setError(text);
@@ -286,9 +288,7 @@ void AnalysisLog::_sendMetrics(std::shared_ptr<FlushRun> run)
         _setError(std::nullopt);
         try {
             _options.database->db().rawUpdate(
-                QStringLiteral("UPDATE analysis_log SET uploaded = 1 WHERE client_id IN (") + marks.join(QLatin1Char(','))
-                    + QLatin1Char(')'),
-                ids);
+                QStringLiteral("UPDATE analysis_log SET uploaded = 1 WHERE ") + marks.join(QStringLiteral(" OR ")), sent);
         } catch (...) {
             _busy = false;
             return failPromise(*run->promise, std::current_exception());

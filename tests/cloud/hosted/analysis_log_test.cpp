@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <QPromise>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +55,17 @@ public:
         if (failCalls.contains(calls))
             return failedFuture<void>(std::make_exception_ptr(std::runtime_error("backend down")));
         batches.push_back(rows);
+        if (hold) {
+            held = std::make_shared<QPromise<void>>();
+            held->start();
+            return held->future();
+        }
         return readyFuture();
+    }
+    void release()
+    {
+        hold = false;
+        held->finish();
     }
     QFuture<void> uploadFlag(const QJsonObject &row) override
     {
@@ -66,6 +78,8 @@ public:
     }
 
     bool online = true;
+    bool hold = false; // metrics uploads wait for release()
+    std::shared_ptr<QPromise<void>> held;
     int calls = 0;
     QList<int> failCalls;
     std::vector<QJsonArray> batches;
@@ -130,6 +144,25 @@ TEST_F(HostedAnalysisLogStore, BatchesOfAHundredOldestFirstAndAFailedBatchWaits)
     EXPECT_EQ(row["app_version"].toString(), QStringLiteral("1.82.0"));
     EXPECT_EQ(row["platform"].toString(), QStringLiteral("windows"));
     EXPECT_TRUE(row["created_at"].toString().endsWith(QStringLiteral(".001Z")));
+}
+
+TEST_F(HostedAnalysisLogStore, AnAnnotationDuringAnUploadGoesUpWithTheNextBatch)
+{
+    const auto record = capture(1);
+    ASSERT_TRUE(record);
+    uploader.hold = true;
+    const QFuture<void> running = log->flush();
+    ASSERT_EQ(uploader.calls, 1);
+    MetricMap extra;
+    extra.insert(QStringLiteral("reference_fps"), 312.5);
+    log->annotate(*record, extra);
+    uploader.release();
+    awaitResult(running);
+    // The batch in flight carried the old values; the row stays unsent until the new ones went up.
+    ASSERT_EQ(uploader.batches.size(), 2u);
+    EXPECT_FALSE(uploader.batches[0][0].toObject()["metrics"].toObject().contains(QStringLiteral("reference_fps")));
+    EXPECT_EQ(uploader.batches[1][0].toObject()["metrics"].toObject()["reference_fps"].toDouble(), 312.5);
+    EXPECT_EQ(count(QStringLiteral("uploaded = 0")), 0);
 }
 
 TEST_F(HostedAnalysisLogStore, SharingOffSignedOutAndFlagOnlyRows)
