@@ -269,10 +269,39 @@ PhotoEditBadge::PhotoEditBadge(const QString &tooltip, QWidget *parent) : QToolB
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setIcon(stockIcon(QStringLiteral("camera_alt"), QPalette::ButtonText));
     setIconSize(QSize(20, 20));
     setMinimumSize(40, 40);
-    setAutoRaise(false);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize PhotoEditBadge::sizeHint() const { return {40, 40}; }
+
+// A filled circle in the primary colour with the camera in the colour drawn on it.
+void PhotoEditBadge::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height());
+    const QRectF circle(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    QColor fill = palette().color(QPalette::Highlight);
+    if (!isEnabled())
+        fill.setAlphaF(0.38);
+    else if (isDown())
+        fill = fill.darker(115);
+    else if (underMouse())
+        fill = fill.lighter(108);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(-0.5, -0.5, 0.5, 0.5).intersected(QRectF(rect()).adjusted(1, 1, -1, -1)));
+    }
+    const QSizeF glyph(iconSize());
+    paintStockIcon(p, QStringLiteral("camera_alt"), QRectF(circle.center() - QPointF(glyph.width() / 2, glyph.height() / 2), glyph),
+                   palette().color(QPalette::HighlightedText));
 }
 
 SourceMediaPreview::SourceMediaPreview(const QString &path, bool isVideo, QWidget *parent) : QWidget(parent)

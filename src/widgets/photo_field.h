@@ -86,6 +86,10 @@ class PhotoEditBadge : public QToolButton
     Q_OBJECT
 public:
     explicit PhotoEditBadge(const QString &tooltip, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A stored photo or video inside analysis results; takes no space when the file

@@ -108,7 +108,16 @@ TEST(KitIcons, ThemeSwitchRecoloursTheGlyphs)
     page.setAttribute(Qt::WA_DontShowOnScreen);
     page.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(near(ink(badge->icon(), QIcon::Normal, 20), rgba(themeColors(false).onSurface)));
+    // The badge: a filled primary circle, the camera drawn on it in on-primary.
+    const auto badgeShows = [badge](const ColorScheme &colors) {
+        const QImage image = badge->grab().toImage();
+        const QPoint centre = image.rect().center();
+        bool glyph = false;
+        for (int x = centre.x() - 10; x <= centre.x() + 10 && !glyph; ++x)
+            glyph = near(image.pixelColor(x, centre.y() + 2), rgba(colors.onPrimary), 10);
+        return near(image.pixelColor(centre.x(), 6), rgba(colors.primary), 6) && glyph;
+    };
+    EXPECT_TRUE(badgeShows(themeColors(false)));
 
     theme.apply(true);
     QCoreApplication::processEvents();
@@ -116,7 +125,7 @@ TEST(KitIcons, ThemeSwitchRecoloursTheGlyphs)
     EXPECT_TRUE(near(ink(actions->saveButton()->icon()), rgba(dark.onPrimary)));
     EXPECT_TRUE(near(ink(actions->deleteButton()->icon()), rgba(dark.error)));
     EXPECT_TRUE(near(ink(field->pickButton()->icon()), rgba(dark.primary)));
-    EXPECT_TRUE(near(ink(badge->icon(), QIcon::Normal, 20), rgba(dark.onSurface)));
+    EXPECT_TRUE(badgeShows(dark));
     // The placeholder's photo glyph is muted in the current theme.
     const QImage placeholder = field->findChild<QWidget *>(QStringLiteral("photoPreview"))->grab().toImage();
     bool muted = false;

@@ -492,6 +492,8 @@ TEST(ProfilesBowPage, ColourRowsSaveAtOnceAndQuickChangesKeepEachOther)
         applyTheme(dark);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Lay out the rebuilt body before grabbing it.
+        QApplication::processEvents();
         page.grab().save(testArtifactDir() + (dark ? "/profiles_bow_page_dark.png" : "/profiles_bow_page_light.png"));
     }
     applyTheme(false);

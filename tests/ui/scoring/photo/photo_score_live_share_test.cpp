@@ -8,6 +8,7 @@
 #include "platform/ui/desktop_share_sheet.h"
 #include "support/future_then.h"
 #include "ui/scoring/score_fixture.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -255,6 +256,13 @@ TEST_F(PhotoScoreLiveShare, NoticeTexts)
     EXPECT_EQ(notice.text(),
               QStringLiteral("You're offline -- people watching your live link will see these scores once you're back online."));
     writeScreenshots(&notice, QStringLiteral("photo_score_live_notice_offline"), QSize(600, 60));
+    // The strip follows the theme: secondary container behind its text.
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(themePalette(dark));
+        QApplication::processEvents();
+        EXPECT_EQ(notice.grab().toImage().pixelColor(3, 3), QColor(themeColors(dark).secondaryContainer)) << dark;
+    }
+    QApplication::setPalette(themePalette(false));
     fake.offline = false;
     fake.notify();
     EXPECT_EQ(notice.text(), QStringLiteral("Your latest scores haven't reached the live link yet. It will keep retrying."));

@@ -207,7 +207,7 @@ BowPhotoPanel::BowPhotoPanel(const BowProfile &bow, const std::optional<QString>
     }
     picture->move(0, 0);
     _badge = new PhotoEditBadge(_own ? QStringLiteral("Change your photo") : QStringLiteral("Add your own photo"), box);
-    _badge->move(96, 66);
+    _badge->move(92, 60);
     connect(_badge, &QToolButton::clicked, this, &BowPhotoPanel::change);
     if (_own) {
         _restore = new QToolButton(box);

@@ -104,7 +104,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     _preview = new ArcherAvatar(_avatar, archer ? archer->name : _options.suggestedName.value_or(QString()), 48,
                                 previewBox);
     auto *badge = new PhotoEditBadge(QStringLiteral("Upload a photo"), previewBox);
-    badge->move(70, 66);
+    badge->move(64, 60);
     connect(badge, &QAbstractButton::clicked, this, &ArcherForm::upload);
     column->addWidget(previewBox, 0, Qt::AlignHCenter);
 

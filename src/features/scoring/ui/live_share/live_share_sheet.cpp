@@ -12,6 +12,7 @@
 #include "support/service_registry.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
+#include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_builders.h"
 
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -375,7 +377,6 @@ SharedSyncNotice::SharedSyncNotice(const ShootRound &round, LiveShareServices se
     : QWidget(parent), _round(round), _services(std::move(services))
 {
     setObjectName(QStringLiteral("sharedSyncNotice"));
-    setAutoFillBackground(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     _label = new QLabel(this);
@@ -404,12 +405,30 @@ void SharedSyncNotice::refresh()
 {
     const std::optional<QString> shown = text();
     _label->setText(shown.value_or(QString()));
-    QPalette pal = palette();
-    const QColor accent = pal.color(QPalette::Highlight);
-    pal.setColor(QPalette::Window, QColor::fromHslF(accent.hslHueF(), 0.35, pal.color(QPalette::Window).lightnessF() > 0.5 ? 0.9 : 0.25));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::Window).lightnessF() > 0.5 ? QColor(20, 30, 45) : QColor(225, 232, 245));
-    setPalette(pal);
+    applyColours();
     setVisible(shown.has_value());
+}
+
+// The strip is in the secondary container colour, its text in the matching
+// foreground; both follow a light/dark switch.
+void SharedSyncNotice::applyColours()
+{
+    QPalette pal = _label->palette();
+    pal.setColor(QPalette::WindowText, QColor(themeColors(this).onSecondaryContainer));
+    _label->setPalette(pal);
+    update();
+}
+
+void SharedSyncNotice::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), QColor(themeColors(this).secondaryContainer));
+}
+
+void SharedSyncNotice::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColours();
+    QWidget::changeEvent(event);
 }
 
 void registerLiveSharePages(ServiceRegistry &registry)

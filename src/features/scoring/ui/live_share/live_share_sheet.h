@@ -102,11 +102,16 @@ public:
     // The text shown, or none while hidden.
     std::optional<QString> text() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void onServiceChanged() { refresh(); }
 
 private:
     void refresh();
+    void applyColours();
 
     ShootRound _round;
     LiveShareServices _services;
