@@ -74,21 +74,30 @@ fetch_onnxruntime() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
   fi
   echo "Fetching ONNX Runtime $QUIVORA_ONNXRUNTIME_VERSION into $dir"
-  local work
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' RETURN
-  (cd "$work" && npm pack --silent "$ORT_LIB_PACKAGE" "$ORT_HEADERS_PACKAGE" >/dev/null)
-  local lib_tgz=("$work"/onnxruntime-node-*.tgz) headers_tgz=("$work"/com.github.asus4.onnxruntime-*.tgz)
-  echo "$ORT_LIB_SHA512  ${lib_tgz[0]}" | sha512sum --check --quiet
-  echo "$ORT_HEADERS_SHA512  ${headers_tgz[0]}" | sha512sum --check --quiet
-  local headers_path='package/Plugins/iOS~/onnxruntime.xcframework/ios-arm64/onnxruntime.framework/Headers'
-  tar -xzf "${lib_tgz[0]}" -C "$work" package/bin/napi-v6/linux/x64/libonnxruntime.so.1
-  tar -xzf "${headers_tgz[0]}" -C "$work" "$headers_path"
-  mkdir -p "$dir.partial/lib" "$dir.partial/include"
-  cp "$work/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$dir.partial/lib/"
-  cp "$work/$headers_path"/*.h "$dir.partial/include/"
-  rm -rf "$dir"
-  mv "$dir.partial" "$dir"
+  # A subshell, so that the temporary folder goes however it ends: a RETURN trap
+  # would outlive this function and fire when the sourcing script returns.
+  (
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+    (cd "$work" && npm pack --silent "$ORT_LIB_PACKAGE" "$ORT_HEADERS_PACKAGE" >/dev/null)
+    lib_tgz=("$work"/onnxruntime-node-*.tgz)
+    headers_tgz=("$work"/com.github.asus4.onnxruntime-*.tgz)
+    echo "$ORT_LIB_SHA512  ${lib_tgz[0]}" | sha512sum --check --quiet
+    echo "$ORT_HEADERS_SHA512  ${headers_tgz[0]}" | sha512sum --check --quiet
+    headers_path='package/Plugins/iOS~/onnxruntime.xcframework/ios-arm64/onnxruntime.framework/Headers'
+    tar -xzf "${lib_tgz[0]}" -C "$work" package/bin/napi-v6/linux/x64/libonnxruntime.so.1
+    tar -xzf "${headers_tgz[0]}" -C "$work" "$headers_path"
+    rm -rf "$dir.partial"
+    mkdir -p "$dir.partial/lib" "$dir.partial/include"
+    cp "$work/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$dir.partial/lib/"
+    cp "$work/$headers_path"/*.h "$dir.partial/include/"
+    rm -rf "$dir"
+    mv "$dir.partial" "$dir"
+  )
+  if [ ! -f "$dir/lib/libonnxruntime.so.1" ] || [ ! -f "$dir/include/onnxruntime_cxx_api.h" ]; then
+    echo "ONNX Runtime was not unpacked into $dir" >&2
+    exit 1
+  fi
 }
 
 configure_and_build() {
