@@ -267,6 +267,8 @@ void ChronoScreen::rebuild()
 {
     _state->loadDevices();
     const int at = _scroll->verticalScrollBar()->value();
+    const QLabel *oldError = _content ? _content->findChild<QLabel *>(QStringLiteral("errorText")) : nullptr;
+    const QString shownError = oldError ? oldError->text() : QString();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("chronoContent"));
     auto *list = new QVBoxLayout(content);
@@ -277,6 +279,12 @@ void ChronoScreen::rebuild()
     _scroll->setWidget(content); // deletes the old content
     _content = content;
     _scroll->verticalScrollBar()->setValue(at);
+    // A new start error shows where the user is looking: by the Arm button.
+    if (_state->error() && *_state->error() != shownError)
+        if (QWidget *error = content->findChild<QWidget *>(QStringLiteral("errorCard"))) {
+            content->layout()->activate();
+            _scroll->ensureWidgetVisible(error, 0, 24);
+        }
 }
 
 void ChronoScreen::build(QVBoxLayout *list)

@@ -23,6 +23,8 @@
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -148,18 +150,47 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     rebuild();
 }
 
+namespace {
+
+// The open sections of `list`, by object name or else by their place.
+QStringList openSections(const QWidget *list)
+{
+    QStringList open;
+    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all[i]->isExpanded())
+            open << (all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName());
+    return open;
+}
+
+} // namespace
+
 void ProfilesScreen::rebuild()
 {
     _rebuildQueued = false;
+    // A rebuild (a sync or a fetch under way or done) leaves the page where it
+    // was: the same sections open, scrolled as far.
+    QStringList open;
+    int scrolled = 0;
     if (_list) {
+        open = openSections(_list);
+        if (auto *scroller = qobject_cast<QScrollArea *>(_list))
+            scrolled = scroller->verticalScrollBar()->value();
         _list->hide();
         _list->deleteLater();
     }
     AdaptiveSectionsOptions options;
     options.padding = QMargins(16, 0, 16, 32);
     options.breakpoint = 900;
-    _list = new AdaptiveSections(sections(), options);
+    auto *list = new AdaptiveSections(sections(), options);
+    _list = list;
+    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (open.contains(all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName()))
+            all[i]->setExpanded(true);
     _holderLayout->addWidget(_list, 1);
+    if (scrolled > 0)
+        QTimer::singleShot(0, list, [list, scrolled] { list->verticalScrollBar()->setValue(scrolled); });
 }
 
 std::vector<QWidget *> ProfilesScreen::sections()

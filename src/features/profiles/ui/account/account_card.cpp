@@ -121,6 +121,22 @@ AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
             verifyCode();
     });
     _password->setEchoMode(QLineEdit::Password);
+    // Enter in a field submits what the card shows; the card's keys are its own.
+    setProperty("ownsEnter", true);
+    const auto submit = [this] {
+        if (_busy || (_account && _account->signedIn()))
+            return;
+        if (_mode == Mode::signIn)
+            submitSignIn();
+        else if (_mode == Mode::signUp)
+            submitSignUp();
+    };
+    connect(_email, &QLineEdit::returnPressed, this, submit);
+    connect(_password, &QLineEdit::returnPressed, this, submit);
+    connect(_code, &QLineEdit::returnPressed, this, [this] {
+        if (!_busy && _mode == Mode::pending)
+            verifyCode();
+    });
     if (_account)
         connect(_account, &AccountLink::changed, this, &AccountCard::redraw);
     qApp->installEventFilter(this);
@@ -502,4 +518,12 @@ void AccountCard::redraw()
         column->addWidget(error);
     }
     _column->addWidget(_body);
+    // A form that appears takes the keys at its first field.
+    if (_drawnMode != _mode && !signedIn) {
+        if (_mode == Mode::pending)
+            _code->setFocus(Qt::OtherFocusReason);
+        else if (_mode != Mode::home)
+            (_email->text().isEmpty() ? _email : _password)->setFocus(Qt::OtherFocusReason);
+    }
+    _drawnMode = _mode;
 }

@@ -64,6 +64,7 @@ private:
     ServiceRegistry &_services;
     AccountLink *_account;
     Mode _mode = Mode::home;
+    std::optional<Mode> _drawnMode; // the mode of the last build, to focus a new mode's first field
     bool _busy = false;
     bool _googleWaiting = false;
     bool _obscure = true;
