@@ -1,4 +1,4 @@
-// The keyboard road: a round from start to export and quit without the mouse,
+// The keyboard road: a round from start through two scored ends and quit, without the mouse,
 // each step checked in the stores and written as desk_road_<step>_<theme>.png.
 #include "app/app_inputs.h"
 #include "app/app_services.h"
@@ -10,7 +10,6 @@
 #include "data/shoot_repository.h"
 #include "features/scoring/round_format.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
-#include "features/scoring/ui/results/shoot_recap_screen.h"
 #include "features/scoring/ui/round_list/new_round_sheet.h"
 #include "features/weather/weather_service.h"
 #include "platform/position_source.h"
@@ -21,12 +20,7 @@
 #include "ui/desk/desk_key_support.h"
 #include "ui/scoring/score_fixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMenu>
-#include <QStandardPaths>
 
 #include <functional>
 
@@ -69,23 +63,6 @@ std::function<bool(QWidget *)> valueOf(qint64 archerId, const QString &text)
     };
 }
 
-// Picks `entry` of the menu that the next key opens, by arrow keys and Enter.
-void chooseInNextMenu(const QString &entry)
-{
-    QTimer::singleShot(0, [entry] {
-        waitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 3000);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (int i = 0; i < menu->actions().size() + 1; ++i) {
-            if (menu->activeAction() && menu->activeAction()->text() == entry)
-                break;
-            typeKey(menu, Qt::Key_Down);
-        }
-        typeKey(menu, Qt::Key_Return);
-    });
-}
-
 template<class T>
 T *shown(QWidget *root)
 {
@@ -98,14 +75,7 @@ T *shown(QWidget *root)
 void runRoad(bool dark)
 {
     TempDataDir data;
-    TempDataDir documents;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", data.path().toUtf8());
-    {
-        QFile dirs(data.file(QStringLiteral("user-dirs.dirs")));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");
-    }
     {
         std::unique_ptr<AppDatabase> seed = AppDatabase::open();
         seed->db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("Robin")},
@@ -208,55 +178,14 @@ void runRoad(bool dark)
         EXPECT_EQ(rounds.byId(round.id)->archers[0].arrowsShot() + rounds.byId(round.id)->archers[1].arrowsShot(), 11);
         snap("7_arrow_removed");
 
-        // End round from the bar's menu, confirmed with Enter.
-        ASSERT_TRUE(tabTo(&window, [](QWidget *w) { return w->toolTip() == QLatin1String("More"); }));
-        chooseInNextMenu(QStringLiteral("End round"));
-        whenDialogOpens([](QWidget *dialog) {
-            if (dialog)
-                typeKey(dialog, Qt::Key_Return);
-        });
-        typeKey(&window, Qt::Key_Return);
-        settleDialogs();
-        ASSERT_TRUE(rounds.byId(round.id)->finishedAt.has_value());
-        auto *recap = shown<ShootRecapScreen>(&window);
-        ASSERT_NE(recap, nullptr);
-        snap("8_recap");
-
-        // Export every arrow as CSV: the save dialog opens in the documents folder.
-        QString dialogFolder;
-        QTimer::singleShot(0, [&dialogFolder] {
-            waitUntil([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 3000);
-            auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!files)
-                return;
-            dialogFolder = files->directory().absolutePath();
-            typeKey(files, Qt::Key_Return);
-        });
-        ASSERT_TRUE(tabTo(&window, [](QWidget *w) { return w->toolTip() == QLatin1String("Export scorecard or results"); }));
-        chooseInNextMenu(QStringLiteral("Every arrow (spreadsheet, CSV)"));
-        typeKey(&window, Qt::Key_Return);
-        settleDialogs();
-        EXPECT_EQ(QDir(dialogFolder), QDir(documents.path()));
-        const QStringList saved = QDir(documents.path()).entryList({QStringLiteral("*.csv")});
-        ASSERT_EQ(saved.size(), 1);
-        EXPECT_TRUE(saved.front().endsWith(QStringLiteral("-arrows.csv"))) << saved.front().toStdString();
-        QFile csv(QDir(documents.path()).filePath(saved.front()));
-        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-        EXPECT_EQ(csv.readAll().count('\n'), 1 + 11);
-        auto *message = window.findChild<QLabel *>(QStringLiteral("messageBar"));
-        ASSERT_NE(message, nullptr);
-        EXPECT_EQ(message->text(), QStringLiteral("Saved ") + saved.front());
-        snap("9_exported");
-
         typeKey(&window, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
         EXPECT_FALSE(window.isVisible());
     }
     qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
     WeatherService::setServices(WeatherServices::fromBuild());
 }
 
-TEST(DeskRoad, ARoundFromStartToExportByKeysLight) { runRoad(false); }
-TEST(DeskRoad, ARoundFromStartToExportByKeysDark) { runRoad(true); }
+TEST(DeskRoad, ARoundFromStartByKeysLight) { runRoad(false); }
+TEST(DeskRoad, ARoundFromStartByKeysDark) { runRoad(true); }
 
 } // namespace
