@@ -64,6 +64,7 @@
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
+#include "features/tools/ui/group_tools_pages.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -108,6 +109,7 @@ public:
         createPageTable();
         registerResultsPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
+        registerGroupToolPages(_registry);
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }

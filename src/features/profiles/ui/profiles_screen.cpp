@@ -7,6 +7,7 @@
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
@@ -124,7 +125,7 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     bar.icon = QStringLiteral("accessibility_new");
     _holderLayout->addWidget(new BrandAppBar(std::move(bar)));
     auto *detail = new MasterDetail(
-        _holder, [&services] { return makeGearScreen(services); }, this, 1000, 400);
+        _holder, [&services] { return new GearScreen(services); }, this, 1000, 400);
     column->addWidget(detail);
 
     const auto queue = [this] {
@@ -256,7 +257,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
         out.push_back(new CardRow(roundGlyph(QStringLiteral("⚙")), QStringLiteral("Bows, arrows, tapes & shops"),
                                   gearCountText(int(profiles.bows().size()), int(profiles.arrows().size())),
                                   new QLabel(QStringLiteral("›")),
-                                  [this] { openDetail(this, makeGearScreen(_services)); }));
+                                  [this] { openDetail(this, new GearScreen(_services)); }));
 
         auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
         connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, makeClubDirectoryScreen(_services)); });

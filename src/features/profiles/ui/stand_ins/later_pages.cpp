@@ -18,46 +18,6 @@
 
 using namespace profiles;
 
-namespace {
-
-void fillBows(QVBoxLayout *column, ServiceRegistry &services, QWidget *page)
-{
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    column->addWidget(titleLabel(QStringLiteral("Gear")));
-    column->addWidget(new SectionHeader(QStringLiteral("Bows")));
-    const QList<BowProfile> bows = services.get<ProfileRepository>().bows();
-    if (bows.isEmpty())
-        column->addWidget(new SectionNote(QStringLiteral("No bows yet.")));
-    for (const BowProfile &bow : bows)
-        column->addWidget(new CardRow(roundGlyph(QStringLiteral("➶")), bow.displayName(),
-                                      QStringLiteral("%1 lb · %2 in").arg(bow.drawWeightLbs).arg(bow.drawLengthIn),
-                                      new QLabel(QStringLiteral("›")),
-                                      [&services, page, bow] { openBowPage(page, services, bow); }));
-    auto *add = textButton(QStringLiteral("+  Add a bow"));
-    QObject::connect(add, &QPushButton::clicked, page, [&services, page] { showBowForm(page, services, std::nullopt); });
-    column->addWidget(add, 0, Qt::AlignLeft);
-    column->addWidget(mutedLabel(QStringLiteral("Arrows, sight tapes and accessories are listed here later.")));
-    column->addStretch();
-}
-
-} // namespace
-
-QWidget *makeGearScreen(ServiceRegistry &services)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Gear"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    fillBows(column, services, page);
-    QObject::connect(&services.get<ProfileRepository>(), &Repository::changed, page,
-                     [column, &services, page] { fillBows(column, services, page); });
-    return page;
-}
-
 QWidget *makeClubDirectoryScreen(ServiceRegistry &services)
 {
     return PageBuilders::of(services).makeClubDirectory();

@@ -10,8 +10,7 @@ class QWidget;
 class ServiceRegistry;
 
 // Pages of screens that land later, each a named stand-in the profile screens
-// open until then. The gear list lists the active archer's bows and opens them.
-QWidget *makeGearScreen(ServiceRegistry &services);
+// open until then.
 QWidget *makeClubDirectoryScreen(ServiceRegistry &services);
 QWidget *makeFeedbackScreen();
 // Pushes the walkthrough as a full page on the outermost navigation stack.
