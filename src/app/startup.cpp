@@ -72,7 +72,13 @@
 #include <cstdio>
 
 AppServices::AppServices() = default;
-AppServices::~AppServices() = default;
+AppServices::~AppServices()
+{
+    // The device id reads its fallback through this storage: withdraw it first.
+    DeviceId::withdrawStorage(secureStorage.get());
+    // Remembered inputs write to this database: pending ones go now, then it is let go.
+    InputMemory::instance().release(database.get());
+}
 
 namespace {
 

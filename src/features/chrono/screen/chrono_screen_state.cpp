@@ -375,6 +375,7 @@ void ChronoScreenState::start()
         failStart(QString::fromUtf8(e.what()));
         _error = QStringLiteral("No microphone was found. Connect one, then tap Arm again.");
         redraw();
+        return;
     } catch (const std::exception &e) {
         failStart(QString::fromUtf8(e.what()));
         return;
