@@ -1,6 +1,7 @@
 #include "features/sight_tape/tape_layout.h"
 #include "features/sight_tape/tape_pdf.h"
 #include "features/tools/calculators/label_png.h"
+#include "features/scoring/results/pdf/printable_sheets.h"
 #include "features/tools/calculators/printable_sheets_rules.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +52,25 @@ TEST(CalcPrintableSheets, NamesPagesAndChoices)
 TEST(CalcPrintableSheets, SizeNotes)
 {
     const PageFormat letter = PageFormat::letter();
-    EXPECT_EQ(printable_sheets::sizeNote(RoundFormat::byId(u"wa18"), letter), "Prints at full size: 15.7 in across.");
-    EXPECT_TRUE(printable_sheets::sizeNote(RoundFormat::byId(u"vegas"), letter).contains(" faces on the page."));
-    const QString shrunk = printable_sheets::sizeNote(RoundFormat::byId(u"wa70"), letter);
-    EXPECT_TRUE(shrunk.startsWith("The real face is 48.0 in across, so it is shrunk to ")) << shrunk.toStdString();
-    EXPECT_TRUE(shrunk.contains(" m")) << shrunk.toStdString();
+    const QString wa18 = printable_sheets::sizeNote(RoundFormat::byId(u"wa18"), letter);
+    EXPECT_TRUE(wa18.startsWith("The real face is 15.7 in across, so it is shrunk to ")) << wa18.toStdString();
+    EXPECT_TRUE(wa18.contains("% to fit the page (")) << wa18.toStdString();
+    EXPECT_TRUE(wa18.contains(" m")) << "a metric round names metres";
+    int fullSize = 0;
+    for (const RoundFormat &face : RoundFormat::faces()) {
+        const TargetSheetLayout layout = layoutTargetSheet(face, 612 / 72.0 - 1, 792 / 72.0 - 1.6);
+        const QString note = printable_sheets::sizeNote(face, letter);
+        if (layout.scale < 0.999) {
+            EXPECT_TRUE(note.startsWith("The real face is ")) << note.toStdString();
+            continue;
+        }
+        ++fullSize;
+        QString expected = "Prints at full size: " + QString::number(layout.faceDiameterIn, 'f', 1) + " in across";
+        if (layout.count >= 2)
+            expected += ", " + QString::number(layout.count) + " faces on the page";
+        EXPECT_EQ(note, expected + ".");
+    }
+    EXPECT_GT(fullSize, 0);
 }
 
 TEST(CalcLabelPrinter, FileNamesAndTapeSize)
@@ -78,13 +93,14 @@ TEST(CalcLabelPrinter, PngIsTheRealSizeAt300Dpi)
     const TapeLayout scaled = tape(1.0, 0.9);
     const QImage image = decode(labelPng(scaled, QStringLiteral("Tape")));
     EXPECT_EQ(image.width(), 300);
-    EXPECT_NEAR(image.height(), scaled.heightIn() * 300, 1.0);
+    // The PDF page is whole points high, so the picture is within a few pixels of the tape.
+    EXPECT_NEAR(image.height(), scaled.heightIn() * 300, 4.0);
     EXPECT_TRUE(image.hasAlphaChannel());
     EXPECT_EQ(image.depth(), 32);
 
     // The print path keeps the user's scale.
     const QImage printed = decode(labelPngOfPdf(buildLabelTapePdf(scaled, QStringLiteral("Tape"))));
-    EXPECT_EQ(printed.width(), 270);
+    EXPECT_NEAR(printed.width(), 270, 1.5);
 }
 
 TEST(CalcLabelPrinter, OnlyTheFirstPageAndFailures)

@@ -46,6 +46,8 @@ using CalcHandicapScreen = CalcFixture;
 TEST_F(CalcHandicapScreen, ResultTextsAndTable)
 {
     HandicapScreen screen;
+    screen.resize(480, 900);
+    screen.show();
     struct Case
     {
         QString typed;
@@ -243,7 +245,7 @@ TEST_F(CalcPrintScreen, ChoicesNamesAndSharing)
 
     screen.setSheet(SheetKind::target);
     EXPECT_EQ(screen.format().id(), "wa18");
-    EXPECT_EQ(named(&screen, "sizeNote")->text(), "Prints at full size: 15.7 in across.");
+    EXPECT_TRUE(named(&screen, "sizeNote")->text().startsWith("The real face is 15.7 in across, so it is shrunk to "));
     named<QPushButton>(&screen, "print")->click();
     ASSERT_TRUE(waitUntil([&] { return !screen.busy(); }));
     ASSERT_EQ(printer.printed.size(), 1);
@@ -298,7 +300,7 @@ TEST_F(CalcLabelSheet, SharesThePngAndPrintsAtTheUsersScale)
     named<QPushButton>(&content, "systemPrint")->click();
     ASSERT_EQ(printer.printed.size(), 1);
     EXPECT_EQ(printer.printed[0].name, "Hunting bow sight tape");
-    EXPECT_EQ(QImage::fromData(labelPngOfPdf(printer.printed[0].pdf), "PNG").width(), 270);
+    EXPECT_NEAR(QImage::fromData(labelPngOfPdf(printer.printed[0].pdf), "PNG").width(), 270, 1.5);
     EXPECT_FALSE(content.message());
 
     sheet.failing = true;

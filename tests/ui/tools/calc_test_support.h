@@ -92,11 +92,12 @@ protected:
     static void pickOption(QWidget *field, int index)
     {
         pressKey(field, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
         QWidget *list = QApplication::activeModalWidget();
-        ASSERT_NE(list, nullptr);
         const auto rows = list->findChildren<QPushButton *>(QStringLiteral("optionRow"));
         ASSERT_GT(rows.size(), index);
         rows[index]->click();
+        waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
         QApplication::processEvents();
     }
     static QStringList barTexts(QWidget *page)

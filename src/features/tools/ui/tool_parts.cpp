@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/form_controls.h"
+#include "widgets/option_picker.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -103,6 +104,38 @@ QFrame *divider(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setProperty("role", QStringLiteral("divider"));
     return line;
+}
+
+OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &o)
+{
+    std::vector<std::optional<qint64>> ids{std::nullopt};
+    for (const IdChoice &c : o.choices)
+        ids.push_back(c.id);
+    OptionPickerFieldBase::Options field;
+    field.label = o.label;
+    field.placeholder = o.placeholder;
+    OptionPickerField<std::optional<qint64>>::Items items;
+    items.options = ids;
+    items.labelOf = [choices = o.choices, none = o.noneLabel](const std::optional<qint64> &id) {
+        for (const IdChoice &c : choices)
+            if (id == c.id)
+                return c.label;
+        return none;
+    };
+    if (o.value)
+        items.value = o.value;
+    items.onChanged = [onChanged = o.onChanged](const std::optional<std::optional<qint64>> &id) {
+        onChanged(id.value_or(std::nullopt));
+    };
+    if (o.onAdd) {
+        items.addLabel = o.addLabel;
+        items.onAdd = [onAdd = o.onAdd]() -> std::optional<std::optional<qint64>> {
+            if (const auto id = onAdd())
+                return std::optional<qint64>(*id);
+            return std::nullopt;
+        };
+    }
+    return new OptionPickerField<std::optional<qint64>>(field, items);
 }
 
 PageFrame makePage(QWidget *page, BrandAppBar::Options bar)

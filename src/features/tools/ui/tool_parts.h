@@ -7,6 +7,11 @@
 #include <QLabel>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+template<class T>
+class OptionPickerField;
 class QLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -36,6 +41,25 @@ void styleText(QLabel *label, int weight, double scale = 1.0);
 void clear(QLayout *layout);
 // A thin horizontal line.
 QFrame *divider(QWidget *parent = nullptr);
+
+// A picker of a row id (a bow, an arrow) with a first choice for none.
+struct IdChoice
+{
+    qint64 id = 0;
+    QString label;
+};
+struct IdPickerOptions
+{
+    QString label;
+    QString placeholder;
+    QString noneLabel;  // the label of the none choice and of an id no choice carries
+    QList<IdChoice> choices;
+    std::optional<qint64> value;
+    std::function<void(std::optional<qint64>)> onChanged;
+    QString addLabel; // empty: no add entry
+    std::function<std::optional<qint64>()> onAdd;
+};
+OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &options);
 
 // A tool page's frame: the app bar over a scrolling column with 16 px side margins.
 // `column` is where the page puts its content; it ends in a stretch.

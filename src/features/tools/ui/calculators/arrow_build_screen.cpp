@@ -250,54 +250,29 @@ void ArrowBuildScreen::rebuild()
 
     tool_parts::clear(_pickers);
     if (_startFrom) {
-        const QList<ArrowProfile> arrows = profiles.arrows();
-        std::vector<std::optional<qint64>> ids{std::nullopt};
-        for (const ArrowProfile &a : arrows)
-            ids.push_back(a.id);
-        OptionPickerFieldBase::Options o;
+        tool_parts::IdPickerOptions o;
         o.label = QStringLiteral("Start from");
-        o.placeholder = QStringLiteral("Manual entry");
-        OptionPickerField<std::optional<qint64>>::Items items;
-        items.options = ids;
-        items.labelOf = [arrows](const std::optional<qint64> &id) {
-            if (!id)
-                return QStringLiteral("Manual entry");
-            for (const ArrowProfile &a : arrows)
-                if (a.id == id)
-                    return a.displayName();
-            return QString();
-        };
-        if (_startArrowId)
-            items.value = _startArrowId;
-        items.onChanged = [this](const std::optional<std::optional<qint64>> &id) {
-            chooseStartArrow(id.value_or(std::nullopt));
-        };
-        auto *picker = new OptionPickerField<std::optional<qint64>>(o, items);
+        o.placeholder = o.noneLabel = QStringLiteral("Manual entry");
+        for (const ArrowProfile &a : profiles.arrows())
+            if (a.id)
+                o.choices.append({*a.id, a.displayName()});
+        o.value = _startArrowId;
+        o.onChanged = [this](std::optional<qint64> id) { chooseStartArrow(id); };
+        auto *picker = tool_parts::idPicker(o);
         picker->setObjectName(QStringLiteral("startFrom"));
         _pickers->addWidget(picker);
     }
     const QList<BowProfile> bows = profiles.bows();
     if (!bows.isEmpty()) {
-        std::vector<std::optional<qint64>> ids{std::nullopt};
-        for (const BowProfile &bow : bows)
-            ids.push_back(bow.id);
-        OptionPickerFieldBase::Options o;
+        tool_parts::IdPickerOptions o;
         o.label = QStringLiteral("Bow");
-        o.placeholder = QStringLiteral("None");
-        OptionPickerField<std::optional<qint64>>::Items items;
-        items.options = ids;
-        items.labelOf = [bows](const std::optional<qint64> &id) {
-            if (!id)
-                return QStringLiteral("None");
-            for (const BowProfile &bow : bows)
-                if (bow.id == id)
-                    return bow.displayName();
-            return QString();
-        };
-        if (_bowId)
-            items.value = _bowId;
-        items.onChanged = [this](const std::optional<std::optional<qint64>> &id) { chooseBow(id.value_or(std::nullopt)); };
-        auto *picker = new OptionPickerField<std::optional<qint64>>(o, items);
+        o.placeholder = o.noneLabel = QStringLiteral("None");
+        for (const BowProfile &bow : bows)
+            if (bow.id)
+                o.choices.append({*bow.id, bow.displayName()});
+        o.value = _bowId;
+        o.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
+        auto *picker = tool_parts::idPicker(o);
         picker->setObjectName(QStringLiteral("bow"));
         _pickers->addWidget(picker);
     }

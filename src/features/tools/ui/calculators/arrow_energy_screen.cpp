@@ -206,61 +206,35 @@ void ArrowEnergyScreen::rebuildPickers()
     const QList<ArrowProfile> arrows = profiles.arrows();
     ServiceRegistry *services = &_services;
 
-    std::vector<std::optional<qint64>> bowIds{std::nullopt};
-    for (const BowProfile &b : bows)
-        bowIds.push_back(b.id);
-    OptionPickerFieldBase::Options bowOptions;
+    tool_parts::IdPickerOptions bowOptions;
     bowOptions.label = QStringLiteral("Bow profile");
     bowOptions.placeholder = bows.isEmpty() ? QStringLiteral("Manual entry (add a bow to your profile)")
                                             : QStringLiteral("Manual entry");
-    OptionPickerField<std::optional<qint64>>::Items bowItems;
-    bowItems.options = bowIds;
-    bowItems.labelOf = [bows](const std::optional<qint64> &id) {
-        for (const BowProfile &b : bows)
-            if (id && b.id == id)
-                return b.displayName();
-        return QStringLiteral("Manual entry");
-    };
-    if (_bowId)
-        bowItems.value = _bowId;
-    bowItems.onChanged = [this](const std::optional<std::optional<qint64>> &id) { chooseBow(id.value_or(std::nullopt)); };
-    bowItems.addLabel = QStringLiteral("Add a new bow...");
-    bowItems.onAdd = [this, services]() -> std::optional<std::optional<qint64>> {
-        if (const auto id = addBowFromPicker(this, *services))
-            return std::optional<qint64>(*id);
-        return std::nullopt;
-    };
-    auto *bowPicker = new OptionPickerField<std::optional<qint64>>(bowOptions, bowItems);
+    bowOptions.noneLabel = QStringLiteral("Manual entry");
+    for (const BowProfile &b : bows)
+        if (b.id)
+            bowOptions.choices.append({*b.id, b.displayName()});
+    bowOptions.value = _bowId;
+    bowOptions.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
+    bowOptions.addLabel = QStringLiteral("Add a new bow...");
+    bowOptions.onAdd = [this, services] { return addBowFromPicker(this, *services); };
+    auto *bowPicker = tool_parts::idPicker(bowOptions);
     bowPicker->setObjectName(QStringLiteral("bowProfile"));
     _pickers->addWidget(bowPicker);
 
-    std::vector<std::optional<qint64>> arrowIds{std::nullopt};
-    for (const ArrowProfile &a : arrows)
-        arrowIds.push_back(a.id);
-    OptionPickerFieldBase::Options arrowOptions;
+    tool_parts::IdPickerOptions arrowOptions;
     arrowOptions.label = QStringLiteral("Arrow profile");
     arrowOptions.placeholder = arrows.isEmpty() ? QStringLiteral("Manual entry (add an arrow to your profile)")
                                                 : QStringLiteral("Manual entry");
-    OptionPickerField<std::optional<qint64>>::Items arrowItems;
-    arrowItems.options = arrowIds;
-    arrowItems.labelOf = [arrows](const std::optional<qint64> &id) {
-        for (const ArrowProfile &a : arrows)
-            if (id && a.id == id)
-                return a.name;
-        return QStringLiteral("Manual entry");
-    };
-    if (_arrowId)
-        arrowItems.value = _arrowId;
-    arrowItems.onChanged = [this](const std::optional<std::optional<qint64>> &id) {
-        chooseArrow(id.value_or(std::nullopt));
-    };
-    arrowItems.addLabel = QStringLiteral("Add a new arrow...");
-    arrowItems.onAdd = [this, services]() -> std::optional<std::optional<qint64>> {
-        if (const auto id = addArrowFromPicker(this, *services))
-            return std::optional<qint64>(*id);
-        return std::nullopt;
-    };
-    auto *arrowPicker = new OptionPickerField<std::optional<qint64>>(arrowOptions, arrowItems);
+    arrowOptions.noneLabel = QStringLiteral("Manual entry");
+    for (const ArrowProfile &a : arrows)
+        if (a.id)
+            arrowOptions.choices.append({*a.id, a.name});
+    arrowOptions.value = _arrowId;
+    arrowOptions.onChanged = [this](std::optional<qint64> id) { chooseArrow(id); };
+    arrowOptions.addLabel = QStringLiteral("Add a new arrow...");
+    arrowOptions.onAdd = [this, services] { return addArrowFromPicker(this, *services); };
+    auto *arrowPicker = tool_parts::idPicker(arrowOptions);
     arrowPicker->setObjectName(QStringLiteral("arrowProfile"));
     _pickers->addWidget(arrowPicker);
 

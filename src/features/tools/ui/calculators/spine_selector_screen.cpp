@@ -222,32 +222,18 @@ void SpineSelectorScreen::applyBow(const std::optional<BowProfile> &bow)
 void SpineSelectorScreen::rebuildPickers()
 {
     tool_parts::clear(_pickers);
-    const QList<BowProfile> bows = _services.get<ProfileRepository>().bows();
-    std::vector<std::optional<qint64>> ids{std::nullopt};
-    for (const BowProfile &b : bows)
-        ids.push_back(b.id);
-    OptionPickerFieldBase::Options o;
+    tool_parts::IdPickerOptions o;
     o.label = QStringLiteral("Bow");
-    o.placeholder = QStringLiteral("Manual entry");
-    OptionPickerField<std::optional<qint64>>::Items items;
-    items.options = ids;
-    items.labelOf = [bows](const std::optional<qint64> &id) {
-        for (const BowProfile &b : bows)
-            if (id && b.id == id)
-                return b.displayName();
-        return QStringLiteral("Manual entry");
-    };
-    if (_bowId)
-        items.value = _bowId;
-    items.onChanged = [this](const std::optional<std::optional<qint64>> &id) { chooseBow(id.value_or(std::nullopt)); };
-    items.addLabel = QStringLiteral("Add a new bow...");
+    o.placeholder = o.noneLabel = QStringLiteral("Manual entry");
+    for (const BowProfile &b : _services.get<ProfileRepository>().bows())
+        if (b.id)
+            o.choices.append({*b.id, b.displayName()});
+    o.value = _bowId;
+    o.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
+    o.addLabel = QStringLiteral("Add a new bow...");
     ServiceRegistry *services = &_services;
-    items.onAdd = [this, services]() -> std::optional<std::optional<qint64>> {
-        if (const auto id = addBowFromPicker(this, *services))
-            return std::optional<qint64>(*id);
-        return std::nullopt;
-    };
-    auto *picker = new OptionPickerField<std::optional<qint64>>(o, items);
+    o.onAdd = [this, services] { return addBowFromPicker(this, *services); };
+    auto *picker = tool_parts::idPicker(o);
     picker->setObjectName(QStringLiteral("bow"));
     _pickers->addWidget(picker);
 }
