@@ -160,6 +160,12 @@ TEST_F(CalcSpineScreen, FromABowToAnAddedShaft)
 {
     addArcher(QStringLiteral("advanced"));
     const BowProfile bow = addBow(70, 29, 0);
+    // A catalog without 3D shafts: that chip then ranks nothing.
+    QList<CatalogArrow> no3d;
+    for (const CatalogArrow &a : saved)
+        if (a.category != QStringLiteral("3D"))
+            no3d << a;
+    CatalogData::instance().arrows = no3d;
     SpineSelectorScreen screen(services.registry, bow);
     screen.resize(480, 1000);
     screen.show();

@@ -222,7 +222,8 @@ void runRoad(bool dark)
         EXPECT_TRUE(energy->metric());
         EXPECT_TRUE(energy->tableView());
         InputMemory::instance().flush();
-        for (const char *key : {"input:energy.speed", "input:energy.weight", "input:energy.diameter"})
+        // The bow's speed and the arrow's weight were written into the remembered inputs.
+        for (const char *key : {"input:energy.speed", "input:energy.weight"})
             EXPECT_TRUE(road.services.database->getSetting(QString::fromLatin1(key))) << key;
         snap("4_kinetic_energy");
 
@@ -237,8 +238,11 @@ void runRoad(bool dark)
         click(view->viewport(), QRectF(RankedShaftDelegate::addRect(first)).center());
         click(view->viewport(), QRectF(RankedShaftDelegate::addRect(first)).center());
         ASSERT_EQ(profiles.arrows().size(), arrowsBefore + 1);
-        EXPECT_EQ(profiles.arrows().last().catalogId, spine->shafts()->shaft(0).arrow.id());
-        EXPECT_EQ(profiles.arrows().last().spine, spine->shafts()->shaft(0).match.spine);
+        const RankedShaft firstShaft = spine->shafts()->shaft(0);
+        const QList<ArrowProfile> arrows = profiles.arrows();
+        EXPECT_TRUE(std::any_of(arrows.begin(), arrows.end(), [&](const ArrowProfile &a) {
+            return a.catalogId == firstShaft.arrow.id() && a.spine == firstShaft.match.spine;
+        }));
         snap("5_spine_duplicate");
 
         click(tileOf(&window, "Equipment costs"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
 
 #include <QMap>
 #include <QStringList>
