@@ -144,7 +144,7 @@ public:
         window = std::make_unique<MainWindow>(services.registry, std::move(inputs));
         window->resize(1280, 800);
         window->show();
-        waitUntil([this] { return window->app()->splash()->isGone() || !window->app()->splash()->isSplashVisible(); });
+        waitUntil([this] { return window->app()->splash()->isGone(); });
         pressKey(window.get(), Qt::Key_4, Qt::ControlModifier);
         QApplication::processEvents();
     }

@@ -20,12 +20,14 @@
 #include "widgets/option_picker.h"
 #include "widgets/remembered_input.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -347,13 +349,12 @@ QWidget *ArrowEnergyScreen::buildDownrange()
     auto *tables = new QWidget;
     _tables_ = new QVBoxLayout(tables);
     _tables_->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(tables);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    tableColumn->addWidget(scroll);
+    _tableScroll = new QScrollArea;
+    _tableScroll->setWidgetResizable(true);
+    _tableScroll->setFrameShape(QFrame::NoFrame);
+    _tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _tableScroll->setWidget(tables);
+    tableColumn->addWidget(_tableScroll);
     _tableNote = tool_parts::text(QString(), true, true);
     _tableNote->setObjectName(QStringLiteral("tableNote"));
     tableColumn->addWidget(_tableNote);
@@ -364,11 +365,9 @@ QWidget *ArrowEnergyScreen::buildDownrange()
     guideColumn->setContentsMargins(0, 0, 0, 0);
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(new HelpLabel(QStringLiteral("Show game guideline lines"), QStringLiteral("game guidelines")), 1);
-    _guidelineSwitch = new QPushButton;
+    _guidelineSwitch = new QCheckBox;
     _guidelineSwitch->setObjectName(QStringLiteral("guidelines"));
-    _guidelineSwitch->setCheckable(true);
-    _guidelineSwitch->setProperty("variant", QStringLiteral("chip"));
-    connect(_guidelineSwitch, &QPushButton::toggled, this, &ArrowEnergyScreen::setGuidelines);
+    connect(_guidelineSwitch, &QCheckBox::toggled, this, &ArrowEnergyScreen::setGuidelines);
     switchRow->addWidget(_guidelineSwitch);
     guideColumn->addLayout(switchRow);
     _guidelineNote = tool_parts::text(
@@ -586,7 +585,6 @@ void ArrowEnergyScreen::refresh()
     const bool guideStat = _stat == ArrowStat::energy || _stat == ArrowStat::momentum;
     _guidelineBox->setVisible(guideStat);
     _guidelineSwitch->setChecked(_guidelines);
-    _guidelineSwitch->setText(_guidelines ? QStringLiteral("On") : QStringLiteral("Off"));
     _guidelineNote->setVisible(_guidelines);
 
     const QPalette pal = palette();
@@ -752,4 +750,8 @@ void ArrowEnergyScreen::rebuildTables()
     table(setup().label, *_mainRows);
     if (hasCompare)
         table(compareSetup()->label, *_compareRows);
+    // The tables scroll sideways only: the area is as tall as they are.
+    _tableScroll->widget()->adjustSize();
+    _tableScroll->setFixedHeight(_tableScroll->widget()->sizeHint().height()
+                                 + _tableScroll->horizontalScrollBar()->sizeHint().height());
 }

@@ -10,6 +10,8 @@
 #include <optional>
 
 class CollapsibleSection;
+class QCheckBox;
+class QScrollArea;
 class NumberField;
 class QLabel;
 class QLineEdit;
@@ -122,9 +124,10 @@ private:
     QLabel *_compareReadout;
     QWidget *_tableBox;
     QVBoxLayout *_tables_;
+    QScrollArea *_tableScroll;
     QLabel *_tableNote;
     QWidget *_guidelineBox;
-    QPushButton *_guidelineSwitch;
+    QCheckBox *_guidelineSwitch;
     QLabel *_guidelineNote;
     QLabel *_summary;
 };
