@@ -39,6 +39,7 @@
 #include "data/shoot_repository.h"
 #include "data/shot_heart_rate_repository.h"
 #include "data/shot_tracker_repository.h"
+#include "features/tools/ui/tool_pages.h"
 #include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
@@ -115,6 +116,7 @@ public:
         createPageTable();
         registerResultsPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
+        registerToolPages(_registry);
         registerGroupToolPages(_registry);
         startFirstSync();
         _registry.get<CelebrationService>().attach();

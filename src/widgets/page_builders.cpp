@@ -65,6 +65,26 @@ QWidget *PageBuilders::makeGroupAnalysis(std::optional<qint64> profileId, qint64
     return buildOr(groupAnalysisScreen, QStringLiteral("Group analysis"), profileId, roundId);
 }
 
+QWidget *PageBuilders::makeTuning(std::optional<qint64> bowId) const
+{
+    return buildOr(tuningScreen, QStringLiteral("Tuning"), bowId);
+}
+
+QWidget *PageBuilders::makeBroadheadCheck() const
+{
+    return buildOr(broadheadCheckScreen, QStringLiteral("Broadhead check"));
+}
+
+QWidget *PageBuilders::makeDelayReplay() const
+{
+    return buildOr(delayReplayScreen, QStringLiteral("Delay replay"));
+}
+
+QWidget *PageBuilders::makeLevel() const
+{
+    return buildOr(levelScreen, QStringLiteral("Level"));
+}
+
 QWidget *PageBuilders::makeSightMarkLog() const
 {
     return buildOr(sightMarkLogScreen, QStringLiteral("Sight-mark log"));

@@ -48,7 +48,11 @@ struct PageBuilders
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
 
-    // Tools hub pages of the arrow, equipment and group tools.
+    // Tools hub pages: tuning, form and the arrow, equipment and group tools.
+    std::function<QWidget *(std::optional<qint64> bowId)> tuningScreen;
+    std::function<QWidget *()> broadheadCheckScreen;
+    std::function<QWidget *()> delayReplayScreen;
+    std::function<QWidget *()> levelScreen;
     std::function<QWidget *()> sightMarkLogScreen;
     std::function<QWidget *()> arrowConsistencyScreen;
     std::function<QWidget *()> bowOdometerScreen;
@@ -69,6 +73,10 @@ struct PageBuilders
     QWidget *makeCourseEditor(std::optional<Course> course) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
     QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
+    QWidget *makeTuning(std::optional<qint64> bowId) const;
+    QWidget *makeBroadheadCheck() const;
+    QWidget *makeDelayReplay() const;
+    QWidget *makeLevel() const;
     QWidget *makeSightMarkLog() const;
     QWidget *makeArrowConsistency() const;
     QWidget *makeBowOdometer() const;

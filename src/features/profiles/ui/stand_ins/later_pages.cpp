@@ -3,6 +3,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "features/tools/ui/calculators/arrow_build_screen.h"
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
@@ -47,12 +48,13 @@ void showWalkthrough(QWidget *context)
         openDetail(context, page);
 }
 
-void openArrowBuilder(QWidget *context, const ArrowBuild &build,
+void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
                       std::function<void(const std::optional<ArrowBuild> &)> done)
 {
-    // The builder page hands nothing back until it lands; the form keeps its values.
-    Q_UNUSED(build);
-    Q_UNUSED(done);
-    openDetail(context, new PlaceholderPage(QStringLiteral("Arrow builder"),
-                                            QStringLiteral("Work out an arrow's weight, balance and FOC part by part.")));
+    auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
+    page->setOnUse([done](const ArrowBuild &result) { done(result); });
+    if (NavigationStack *stack = NavigationStack::of(context))
+        stack->push(page);
+    else
+        openDetail(context, page);
 }

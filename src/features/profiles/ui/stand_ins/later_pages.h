@@ -15,7 +15,8 @@ QWidget *makeClubDirectoryScreen(ServiceRegistry &services);
 QWidget *makeFeedbackScreen();
 // Pushes the walkthrough as a full page on the outermost navigation stack.
 void showWalkthrough(QWidget *context);
-// Pushes the arrow builder for `build`; `done` gets the build it hands back, if any.
-void openArrowBuilder(QWidget *context, const ArrowBuild &build,
+// Pushes the arrow builder in return mode, starting from `build`; "Use these numbers"
+// hands the finished build to `done` and closes the builder.
+void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
                       std::function<void(const std::optional<ArrowBuild> &)> done);
 void showClubDetails(QWidget *context, const profiles::ClubEntry &club);
