@@ -2,7 +2,9 @@
 
 #include "support/service_registry.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class AppDatabase;
 class BackendClient;
@@ -24,4 +26,8 @@ struct AppServices
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
     ServiceRegistry registry;
+    // What start-up hooked into process-wide instances (the backend client, the device id,
+    // the error log, ...), undone last-first when the services go, so nothing process-wide
+    // points into them afterwards.
+    std::vector<std::function<void()>> withdrawals;
 };

@@ -8,6 +8,7 @@
 #include "app/startup_failure_window.h"
 #include "build_config.h"
 #include "celebration/celebration_service.h"
+#include "cloud/coaching_client.h"
 #include "cloud/history_pictures.h"
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
@@ -28,6 +29,7 @@
 #include "data/event_repository.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
+#include "feedback/analysis_log.h"
 #include "data/match_repository.h"
 #include "data/analysis/draw_cycle_repository.h"
 #include "data/analysis/photo_group_repository.h"
@@ -75,6 +77,8 @@
 AppServices::AppServices() = default;
 AppServices::~AppServices()
 {
+    for (auto step = withdrawals.rbegin(); step != withdrawals.rend(); ++step)
+        (*step)();
     // The device id reads its fallback through this storage: withdraw it first.
     DeviceId::withdrawStorage(secureStorage.get());
     // Remembered inputs write to this database: pending ones go now, then it is let go.
@@ -101,6 +105,7 @@ public:
         createSettingsStores();
         createRepositories();
         startAnalysisLog(_registry, *_services.database, *_services.backend);
+        withdraw([] { AnalysisLog::install(nullptr); });
         loadStores();
         createCelebrationService();
         initCatalogs();
@@ -111,6 +116,7 @@ public:
         createConnectivityService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
+        withdraw([] { CoachingLine::setConnectivity(nullptr); });
         attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
@@ -142,6 +148,7 @@ private:
     {
         _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         DeviceId::setStorage(_services.secureStorage.get());
+        withdraw([] { DeviceId::setStorage(nullptr); });
         BackendClient::Options options;
         options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
         options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));
@@ -149,12 +156,14 @@ private:
         _services.backend = std::make_unique<BackendClient>(options);
         _services.backend->restoreSession();
         BackendClient::setInstance(_services.backend.get());
+        withdraw([] { BackendClient::setInstance(nullptr); });
     }
 
     void openDatabase()
     {
         _services.database = AppDatabase::open();
         ErrorLog::instance().setDatabase(&_services.database->db());
+        withdraw([] { ErrorLog::instance().setDatabase(nullptr); });
     }
 
     // Pending inputs are written on every pause of the root and, whatever state the
@@ -162,6 +171,10 @@ private:
     void loadRememberedInputs()
     {
         InputMemory::instance().init(_services.database.get());
+        withdraw([] {
+            InputMemory::instance().flush();
+            InputMemory::instance().init(nullptr);
+        });
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { InputMemory::instance().flush(); });
     }
 
@@ -180,6 +193,7 @@ private:
         AppDatabase &db = *_services.database;
         auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
         setHintArchers(&archers);
+        withdraw([] { setHintArchers(nullptr); });
         installHelpControls();
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
@@ -263,6 +277,7 @@ private:
     {
         auto *draws = &_registry.get<DrawCycleRepository>();
         HistoryPictures::instance().attachDrawCycles(draws, [draws] { return draws->all(); });
+        withdraw([] { HistoryPictures::instance().detach(); });
     }
 
     void initCatalogs()
@@ -337,6 +352,7 @@ private:
     void attachFunnel()
     {
         Funnel::instance().attach(_registry.get<ArcherRepository>(), _registry.get<AuthService>(), *_services.database);
+        withdraw([] { Funnel::instance().detach(); });
     }
 
     void registerDatabase()
@@ -351,6 +367,8 @@ private:
     {
         _registry.add(std::make_unique<PageBuilders>());
     }
+
+    void withdraw(std::function<void()> step) { _services.withdrawals.push_back(std::move(step)); }
 
     AppServices &_services;
     ServiceRegistry &_registry;
