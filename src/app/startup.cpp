@@ -79,9 +79,9 @@ AppServices::~AppServices()
 {
     for (auto step = withdrawals.rbegin(); step != withdrawals.rend(); ++step)
         (*step)();
-    // The device id reads its fallback through this storage: withdraw it first.
+    // Services made without the start-up steps (tests) still let go of the device id's
+    // storage and the remembered inputs' database; after the steps above both are no-ops.
     DeviceId::withdrawStorage(secureStorage.get());
-    // Remembered inputs write to this database: pending ones go now, then it is let go.
     InputMemory::instance().release(database.get());
 }
 
