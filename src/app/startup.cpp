@@ -46,6 +46,8 @@
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/stand_ins/later_pages.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
@@ -53,6 +55,7 @@
 #include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
+#include "platform/keyring_with_file_fallback.h"
 #include "platform/network_status.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
@@ -61,11 +64,14 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/kit/gear_popups.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -106,6 +112,7 @@ public:
         attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
+        registerGearPage();
         registerResultsPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
         startFirstSync();
@@ -128,14 +135,20 @@ private:
     // One process-wide client of the hosted backend, with the session kept in
     // secure storage. QUIVORA_BACKEND_URL and QUIVORA_BACKEND_KEY in the environment,
     // read here once, point it at another backend (the local stand-in).
+    // Without a system keyring the session is kept in a file only the user can read.
     void initBackendClient()
     {
-        _services.secureStorage = std::make_unique<KeychainSecureStorage>();
+        if (!_services.secureStorage)
+            _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         DeviceId::setStorage(_services.secureStorage.get());
+        _services.sessionStorage = std::make_unique<KeyringWithFileFallback>(
+            *_services.secureStorage,
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("sign-in.json")));
+        _registry.addExternal(*_services.sessionStorage);
         BackendClient::Options options;
         options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
         options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));
-        options.storage = _services.secureStorage.get();
+        options.storage = _services.sessionStorage.get();
         _services.backend = std::make_unique<BackendClient>(options);
         _services.backend->restoreSession();
         BackendClient::setInstance(_services.backend.get());
@@ -331,6 +344,7 @@ private:
 
     void registerDatabase()
     {
+        forgetEarlierCodeRequest(*_services.database);
         _registry.addExternal(*_services.database);
         _registry.add(std::make_unique<GuestMode>(*_services.database, _registry.find<AccountLink>()));
     }
@@ -340,6 +354,13 @@ private:
     void createPageTable()
     {
         _registry.add(std::make_unique<PageBuilders>());
+    }
+
+    // "Open Gear" on the tools' gear cards opens the gear list.
+    void registerGearPage()
+    {
+        ServiceRegistry *registry = &_registry;
+        _registry.add(std::make_unique<GearScreenRegistration>([registry] { return makeGearScreen(*registry); }));
     }
 
     AppServices &_services;
