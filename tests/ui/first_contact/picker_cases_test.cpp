@@ -182,8 +182,9 @@ TYPED_TEST(FirstContactPicker, AnAddedItemBecomesTheChoiceEvenWhenTheAddRebuilds
         ASSERT_TRUE(waitForSheetGone(sheet));
         ASSERT_TRUE(this->page->state.has_value());
         EXPECT_EQ(*this->page->state, Values::added());
-        if (!rebuild)
+        if (!rebuild) {
             EXPECT_EQ(this->page->field()->displayedText(), Values::label(Values::added()));
+        }
         // A rebuilt page shows it from its own state; either way the sheet lists it.
         this->page->rebuild();
         EXPECT_EQ(this->page->field()->displayedText(), Values::label(Values::added()));

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -158,23 +159,27 @@ protected:
     }
 
     // A sheet `open` brings up: checked, then closed.
+    // A sheet `open` brings up: checked, then closed. Checked from a queued call, as
+    // a sheet may run its own event loop until it closes.
     void sheetStop(const QString &name, const std::function<void()> &open)
     {
         SCOPED_TRACE(name.toStdString());
         QWidget *before = QApplication::activeModalWidget();
-        open();
-        QWidget *sheet = nullptr;
-        const bool opened = waitUntil([&] {
-            sheet = QApplication::activeModalWidget();
-            return sheet && sheet != before;
-        }, 3000);
-        if (opened) {
+        bool seen = false;
+        QTimer::singleShot(0, [this, name, before, &seen] {
+            QWidget *sheet = nullptr;
+            if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }, 3000))
+                return;
+            seen = true;
             const WalkStop stop{name, &program->window(), sheet, dark, true};
             for (const WalkCheck &check : walkChecks())
                 check.run(stop);
             dismissModals();
-            ++stops;
-        }
+        });
+        open();
+        waitUntil([&] { return seen || QApplication::activeModalWidget() == before; }, 4000);
+        dismissModals();
+        stops += seen ? 1 : 0;
     }
 
     bool dark = false;
