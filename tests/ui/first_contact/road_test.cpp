@@ -316,7 +316,7 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
     }
 }
 
-TEST(FirstContactRoad, DISABLED_ARestartNeverOpensTheCodePageOfAnEarlierRun)
+TEST(FirstContactRoad, ARestartNeverOpensTheCodePageOfAnEarlierRun)
 {
     RunningProgram::Setup setup = setupFor(QString(), missingKeyring);
     setup.seed = [](AppDatabase &database) {
