@@ -9,6 +9,7 @@
 class AppDatabase;
 class BackendClient;
 class DeviceAuth;
+class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
 
@@ -21,7 +22,8 @@ struct AppServices
 
     // Declared first so they outlive every store in the registry.
     std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<SecureStorage> secureStorage;
+    std::unique_ptr<SecureStorage> secureStorage; // the system keyring unless set before start-up
+    std::unique_ptr<KeyringWithFileFallback> sessionStorage;
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;

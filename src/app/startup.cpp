@@ -49,6 +49,8 @@
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
@@ -56,6 +58,7 @@
 #include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
+#include "platform/keyring_with_file_fallback.h"
 #include "platform/network_status.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
@@ -64,12 +67,15 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/kit/gear_popups.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -120,6 +126,7 @@ public:
         attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
+        registerGearPage();
         registerResultsPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
         registerToolPages(_registry);
@@ -144,15 +151,21 @@ private:
     // One process-wide client of the hosted backend, with the session kept in
     // secure storage. QUIVORA_BACKEND_URL and QUIVORA_BACKEND_KEY in the environment,
     // read here once, point it at another backend (the local stand-in).
+    // Without a system keyring the session is kept in a file only the user can read.
     void initBackendClient()
     {
-        _services.secureStorage = std::make_unique<KeychainSecureStorage>();
+        if (!_services.secureStorage)
+            _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         DeviceId::setStorage(_services.secureStorage.get());
         withdraw([] { DeviceId::setStorage(nullptr); });
+        _services.sessionStorage = std::make_unique<KeyringWithFileFallback>(
+            *_services.secureStorage,
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("sign-in.json")));
+        _registry.addExternal(*_services.sessionStorage);
         BackendClient::Options options;
         options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
         options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));
-        options.storage = _services.secureStorage.get();
+        options.storage = _services.sessionStorage.get();
         _services.backend = std::make_unique<BackendClient>(options);
         _services.backend->restoreSession();
         BackendClient::setInstance(_services.backend.get());
@@ -357,6 +370,7 @@ private:
 
     void registerDatabase()
     {
+        forgetEarlierCodeRequest(*_services.database);
         _registry.addExternal(*_services.database);
         _registry.add(std::make_unique<GuestMode>(*_services.database, _registry.find<AccountLink>()));
     }
@@ -369,6 +383,14 @@ private:
     }
 
     void withdraw(std::function<void()> step) { _services.withdrawals.push_back(std::move(step)); }
+
+    // "Open Gear" on the tools' gear cards opens the gear list; the registration
+    // withdraws the builder when the services stop.
+    void registerGearPage()
+    {
+        ServiceRegistry *registry = &_registry;
+        _registry.add(std::make_unique<GearScreenRegistration>([registry] { return new GearScreen(*registry); }));
+    }
 
     AppServices &_services;
     ServiceRegistry &_registry;

@@ -139,9 +139,11 @@ void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(in
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     if (context && context != dialog) {
         // The context is half torn down when it says so: cut the delivery first.
+        // A context that goes from inside the delivery finds the dialog already closed.
         QObject::connect(context, &QObject::destroyed, dialog, [dialog, delivery] {
             QObject::disconnect(*delivery);
-            dialog->reject();
+            if (dialog->isVisible())
+                dialog->reject();
         });
     }
 }

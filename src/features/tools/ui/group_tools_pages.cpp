@@ -1,6 +1,5 @@
 #include "features/tools/ui/group_tools_pages.h"
 
-#include "features/profiles/ui/gear/gear_screen.h"
 #include "features/tools/ui/consistency/arrow_consistency_screen.h"
 #include "features/tools/ui/groups/group_analysis_screen.h"
 #include "features/tools/ui/odometer/bow_odometer_screen.h"
@@ -11,7 +10,6 @@
 
 void registerGroupToolPages(ServiceRegistry &registry)
 {
-    registerGearScreen(registry);
     PageBuilders *table = registry.find<PageBuilders>();
     if (!table)
         return;

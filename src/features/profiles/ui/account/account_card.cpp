@@ -3,6 +3,7 @@
 #include "data/app_database.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "platform/keyring_with_file_fallback.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
@@ -182,6 +183,16 @@ void AccountCard::setMode(Mode mode)
     _mode = mode;
     _errorText.reset();
     redraw();
+}
+
+void forgetEarlierCodeRequest(AppDatabase &database)
+{
+    try {
+        if (!database.getSetting(pendingKey).value_or(QString()).isEmpty())
+            database.setSetting(pendingKey, QString());
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Sign in/up"), error);
+    }
 }
 
 void AccountCard::_restorePending()
@@ -394,6 +405,12 @@ void AccountCard::redraw()
     if (signedIn) {
         column->addWidget(titleLabel(_account->email().isEmpty() ? QStringLiteral("Signed in") : _account->email(), 1.0));
         column->addWidget(mutedLabel(QStringLiteral("Your archers, bows and scores sync to this login")));
+        if (const auto *storage = _services.find<KeyringWithFileFallback>(); storage && storage->keptInFile()) {
+            QLabel *where = mutedLabel(QStringLiteral(
+                "No system keyring was found, so your sign-in is kept in a file only you can read."));
+            where->setObjectName(QStringLiteral("signInFileNotice"));
+            column->addWidget(where);
+        }
         auto *row = new QHBoxLayout;
         auto *signOut = textButton(QStringLiteral("Sign out"));
         auto *remove = textButton(QStringLiteral("Delete account"));

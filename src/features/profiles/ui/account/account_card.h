@@ -78,6 +78,10 @@ private:
     QVBoxLayout *_column;
 };
 
+// A new run has asked for no code yet: the code entry of an earlier run (a crash,
+// a quit before the code came) does not come back on its own.
+void forgetEarlierCodeRequest(AppDatabase &database);
+
 // Asks before signing out or deleting the account. Both open without blocking and
 // call `answer` with true only for "Sign out" / "Delete permanently"; nothing is
 // called once `context` is gone.

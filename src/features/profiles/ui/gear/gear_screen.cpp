@@ -80,8 +80,3 @@ void GearInitial::refresh()
         _page = new PaneHint(stockIcon(QStringLiteral("settings")), QStringLiteral("Add a bow to see it here"));
     layout()->addWidget(_page);
 }
-
-void registerGearScreen(ServiceRegistry &services)
-{
-    setGearScreenBuilder([&services] { return new GearScreen(services); });
-}

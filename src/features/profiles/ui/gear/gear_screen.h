@@ -42,5 +42,3 @@ private:
     QWidget *_page = nullptr;
 };
 
-// Hands the gear page to every "Open Gear" button.
-void registerGearScreen(ServiceRegistry &services);
