@@ -15,6 +15,8 @@
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/coaching/ui/coaching_screen.h"
+#include "features/coaching/ui/practice_programs_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
@@ -48,6 +50,10 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
+    if (services.has<ProgramRepository>() && services.has<PracticeSessionRepository>()) {
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return new CoachingScreen(*registry); };
+        inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
+    }
     inputs.celebrations = services.find<CelebrationService>();
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())

@@ -1,5 +1,6 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "widgets/icons/coaching_icons.h"
 #include "widgets/icons/help_icons.h"
 #include "widgets/icons/icon_paint.h"
 
@@ -587,6 +588,7 @@ const QHash<QString, Drawing> &drawings()
             p.restore();
         };
         addHelpIcons(t);
+        addCoachingIcons(t);
         return t;
     }();
     return table;
