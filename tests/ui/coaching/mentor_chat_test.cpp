@@ -53,6 +53,7 @@ TEST_F(MentorChat, SummaryOnlyWithTheFirstQuestionAndTheConversationKept)
         ASSERT_EQ(log().entries().size(), 1);
         EXPECT_EQ(log().entries()[0].kind, QStringLiteral("chat"));
         EXPECT_EQ(log().entries()[0].promptSummary, QStringLiteral("Why do I drop my bow arm?"));
+        clock.advanceMs(60'000);
         screen->ask(QStringLiteral("How do I fix it?"));
         EXPECT_EQ(coach.calls[1].history.size(), 2);
         EXPECT_EQ(CoachingService::chatTurns(coach.calls[1].history, coach.calls[1].question, coach.calls[1].summary).size(),
@@ -69,6 +70,7 @@ TEST_F(MentorChat, SummaryOnlyWithTheFirstQuestionAndTheConversationKept)
         QScrollBar *bar = screen->thread()->verticalScrollBar();
         return bar->maximum() > 0 && bar->value() == bar->maximum();
     }));
+    clock.advanceMs(60'000);
     screen->ask(QStringLiteral("And the release?"));
     EXPECT_EQ(CoachingService::chatTurns(coach.calls[2].history, coach.calls[2].question, coach.calls[2].summary).size(),
               5);
@@ -141,6 +143,7 @@ TEST_F(MentorChat, ChipsAndStyledReplies)
 {
     addArcher();
     CoachingLogEntry asked;
+    asked.archerId = archers().active()->id;
     asked.kind = QStringLiteral("chat");
     asked.promptSummary = QStringLiteral("How should I structure my practice this week to actually improve?");
     asked.createdAt = clock.now();

@@ -138,11 +138,12 @@ TEST_F(MentorHub, ProgramCardAndYouthCard)
     programs().enroll(id, QStringLiteral("retired-program"));
     auto list = hub();
     EXPECT_NE(list->findChild<QWidget *>("youthCard"), nullptr);
-    EXPECT_NE(list->findChild<QLabel *>("programPick"), nullptr);
+    const QString pick = QStringLiteral("A structured, multi-week plan through blank bale");
+    EXPECT_TRUE(showsTextStarting(list.get(), pick));
     clock.advanceMs(1000);
     programs().enroll(id, QStringLiteral("fundamentals-4wk"));
     QApplication::processEvents();
-    EXPECT_EQ(list->findChild<QLabel *>("programPick"), nullptr);
+    EXPECT_FALSE(showsTextStarting(list.get(), pick));
     EXPECT_TRUE(showsText(list.get(), QStringLiteral("0 of 12 sessions done")));
 }
 

@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -122,7 +121,7 @@ TEST_F(MentorLinks, InviteRedeemSummaryAndRevoke)
               }),
               0);
     theirs->codeField()->setFocus();
-    QTest::keyClicks(theirs->codeField(), QStringLiteral(" ") + code.toLower() + QStringLiteral(" "));
+    typeKeys(theirs->codeField(), QStringLiteral(" ") + code.toLower() + QStringLiteral(" "));
     EXPECT_EQ(theirs->codeField()->text(), QStringLiteral(" ") + code + QStringLiteral(" "));
     theirs->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !theirs->redeeming() && !theirs->loading(); }));
@@ -134,7 +133,7 @@ TEST_F(MentorLinks, InviteRedeemSummaryAndRevoke)
 
     // The athlete's summary sheet: nothing shared yet.
     QWidget *row = named(theirs.get(), QStringLiteral("athleteRow")).first();
-    QTest::mouseClick(row, Qt::LeftButton);
+    clickOn(row);
     AthleteSummaryView *summary = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (QWidget *top : QApplication::topLevelWidgets())

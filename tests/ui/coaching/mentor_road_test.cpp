@@ -25,6 +25,7 @@
 #include "help/ui/screens/guide_screens.h"
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
+#include "ui/coaching/mentor_test_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/navigation_stack.h"
 
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -235,8 +235,8 @@ void runRoad(bool dark)
     AccountCard *card = shown<AccountCard>(&window);
     ASSERT_NE(card, nullptr);
     clickCentre(buttonWithText(card, QStringLiteral("Create account with email")));
-    QTest::keyClicks(card->emailEdit(), email);
-    QTest::keyClicks(card->passwordEdit(), QStringLiteral("Archery-123"));
+    typeKeys(card->emailEdit(), email);
+    typeKeys(card->passwordEdit(), QStringLiteral("Archery-123"));
     clickCentre(buttonWithText(card, QStringLiteral("Create account")));
     ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }, 10000));
     card->codeEdit()->setText(backend.lastCode(email));
@@ -272,7 +272,7 @@ void runRoad(bool dark)
     clickCentre(buttonWithText(hub, QStringLiteral("Stop waiting")));
     EXPECT_FALSE(hub->busy());
     const QString kept = *hub->note();
-    QTest::qWait(3500);
+    idle(3500);
     EXPECT_EQ(hub->note(), kept);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM coaching_log WHERE kind = 'note'"), 1);
     snap("5_note_stopped");
@@ -340,7 +340,7 @@ void runRoad(bool dark)
     ASSERT_NE(links, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !links->loading(); }));
     links->codeField()->setFocus();
-    QTest::keyClicks(links->codeField(), QStringLiteral("  ") + code.toLower() + QStringLiteral(" "));
+    typeKeys(links->codeField(), QStringLiteral("  ") + code.toLower() + QStringLiteral(" "));
     clickCentre(links->addButton());
     ASSERT_TRUE(waitUntil([&] { return !links->redeeming() && links->athletes() && links->athletes()->size() == 1; },
                           10000));

@@ -293,7 +293,7 @@ TEST(MentorRules, HubPracticeTexts)
 
 QJsonObject parse(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
-TEST(MentorBoard, ReadingSummaryReplies)
+TEST(MentorTeamRules, ReadingSummaryReplies)
 {
     const team::AthleteRounds good = team::readAthleteRounds(parse(
         R"({"name":"Sam","recent_rounds":[{"name":"Vegas","format":"vegas","started_at":1765650000000,
@@ -325,7 +325,7 @@ TEST(MentorBoard, ReadingSummaryReplies)
     EXPECT_TRUE(team::incompleteLine(2).startsWith(QStringLiteral("2 athletes couldn't")));
 }
 
-TEST(MentorBoard, LinkTexts)
+TEST(MentorTeamRules, LinkTexts)
 {
     CoachLink link;
     link.id = QStringLiteral("l1");

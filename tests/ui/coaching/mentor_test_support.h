@@ -21,7 +21,9 @@
 #include "widgets/page_builders.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPromise>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,38 @@ private:
         return call.promise->future();
     }
 };
+
+// Types `text` into `target` key by key, as the keyboard would.
+inline void typeKeys(QWidget *target, const QString &text)
+{
+    target->setFocus();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+    QApplication::processEvents();
+}
+
+// A left click in the middle of `target`.
+inline void clickOn(QWidget *target)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    QApplication::processEvents();
+}
+
+// Lets the event loop run for `ms` milliseconds.
+inline void idle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
 
 class MentorFixture : public ::testing::Test
 {

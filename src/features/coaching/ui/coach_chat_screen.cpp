@@ -17,6 +17,7 @@
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -457,12 +458,20 @@ void CoachChatScreen::scrollToEnd()
     QTimer::singleShot(0, this, [scroll] {
         if (!scroll)
             return;
+        // Lay the thread out first, so that the end is known.
+        if (QWidget *body = scroll->widget(); body && body->layout()) {
+            body->layout()->activate();
+            QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
+        }
         QScrollBar *bar = scroll->verticalScrollBar();
         auto *animation = new QPropertyAnimation(bar, "value", bar);
         animation->setDuration(250);
         animation->setEasingCurve(QEasingCurve::OutCubic);
         animation->setStartValue(bar->value());
         animation->setEndValue(bar->maximum());
+        // Bubbles still settling move the end along.
+        QObject::connect(bar, &QScrollBar::rangeChanged, animation,
+                         [animation](int, int maximum) { animation->setEndValue(maximum); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -162,6 +163,16 @@ QLabel *text(const QString &content, bool muted, bool small)
     return label;
 }
 
+QProgressBar *doneBar(qsizetype done, qsizetype total)
+{
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 1000);
+    bar->setValue(total > 0 ? int(1000 * done / total) : 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    return bar;
+}
+
 QLabel *errorText(const QString &content, bool small)
 {
     QLabel *label = text(content, false, small);
@@ -257,6 +268,7 @@ void RebuildArea::rebuild(const std::function<void(QVBoxLayout *)> &fill)
     fill(column);
     column->addStretch(1);
     _scroll->setWidget(body);
+    body->show(); // a widget set on a shown scroll area stays hidden until shown
     body->adjustSize();
     _scroll->verticalScrollBar()->setValue(at);
 }

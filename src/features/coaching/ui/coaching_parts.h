@@ -10,6 +10,7 @@
 
 class QLabel;
 class QLayout;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -60,6 +61,8 @@ struct RowOptions
 QWidget *denseRow(const RowOptions &options);
 
 QLabel *text(const QString &content, bool muted = false, bool small = false);
+// A thin bar of done out of total (empty for a total of 0).
+QProgressBar *doneBar(qsizetype done, qsizetype total);
 QLabel *errorText(const QString &content, bool small = false);
 QLabel *boldText(const QString &content, double scale = 1.0);
 QPushButton *textButton(const QString &label, const QString &icon = {});

@@ -373,12 +373,7 @@ QWidget *CoachingList::programCard()
     const qsizetype done = programs.completedDaysFor(*active->id).size();
     const qsizetype total = program->allDays().size();
     card->column()->addWidget(boldText(program->title));
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 1000);
-    bar->setValue(total > 0 ? int(1000 * done / total) : 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    card->column()->addWidget(bar);
+    card->column()->addWidget(doneBar(done, total));
     QLabel *line = text(hub::programDoneLine(done, total), true, true);
     line->setObjectName(QStringLiteral("programDone"));
     card->column()->addWidget(line);

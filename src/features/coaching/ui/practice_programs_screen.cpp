@@ -28,16 +28,6 @@ using namespace coaching_parts;
 
 namespace {
 
-QProgressBar *progressBar(qsizetype done, qsizetype total)
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 1000);
-    bar->setValue(total > 0 ? int(1000 * done / total) : 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    return bar;
-}
-
 const QString pickerText = QStringLiteral(
     "A structured, multi-week plan instead of picking a routine one session at a time -- each one sequences "
     "voice-guided drills, blank bale, distance progression, form check and group analysis into a real plan with a "
@@ -141,7 +131,7 @@ void PracticeProgramsScreen::fillProgress(QVBoxLayout *column, const ProgramEnro
     const qsizetype total = program.allDays().size();
     column->addWidget(boldText(program.title, 1.4));
     column->addWidget(text(program.summary, true));
-    column->addWidget(progressBar(done.size(), total));
+    column->addWidget(doneBar(done.size(), total));
     QLabel *count = text(hub::programDoneLine(done.size(), total), true, true);
     count->setObjectName(QStringLiteral("doneLine"));
     column->addWidget(count);
