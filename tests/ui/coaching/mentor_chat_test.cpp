@@ -63,6 +63,7 @@ TEST_F(MentorChat, SummaryOnlyWithTheFirstQuestionAndTheConversationKept)
     }
     // Reopened: the conversation is back, and the next question goes without the summary.
     auto screen = chat();
+    screen->resize(560, 300);
     EXPECT_EQ(screen->messages().size(), 4);
     EXPECT_TRUE(screen->chips().isEmpty());
     ASSERT_NE(screen->newConversationButton(), nullptr);

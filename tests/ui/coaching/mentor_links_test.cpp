@@ -87,7 +87,8 @@ TEST_F(MentorLinks, SignedOutStillLoads)
 
 TEST_F(MentorLinks, InviteRedeemSummaryAndRevoke)
 {
-    const ArcherProfile robin = addArcher();
+    addArcher();
+    const ArcherProfile robin = *archers().active();
     ArcherProfile noUuid;
     noUuid.name = QStringLiteral("Kit");
     noUuid = archers().save(noUuid);
@@ -125,11 +126,15 @@ TEST_F(MentorLinks, InviteRedeemSummaryAndRevoke)
     EXPECT_EQ(theirs->codeField()->text(), QStringLiteral(" ") + code + QStringLiteral(" "));
     theirs->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !theirs->redeeming() && !theirs->loading(); }));
-    const QJsonArray rpc = backend.records(QStringLiteral("rpc"));
-    EXPECT_EQ(rpc.last().toObject().value("params").toObject().value("p_code").toString(), code);
+    QString sent;
+    for (const QJsonValue &record : backend.records(QStringLiteral("rpc")))
+        if (record.toObject().value("name").toString() == QStringLiteral("redeem_coach_invite"))
+            sent = record.toObject().value("params").toObject().value("p_code").toString();
+    EXPECT_EQ(sent, code);
     ASSERT_EQ(theirs->athletes()->size(), 1);
     EXPECT_TRUE(theirs->codeField()->text().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return showsText(theirs.get(), QStringLiteral("Robin")); }));
+    // The athlete's archer was never synced: the summary carries no name.
+    ASSERT_TRUE(waitUntil([&] { return showsText(theirs.get(), QStringLiteral("Athlete")); }));
 
     // The athlete's summary sheet: nothing shared yet.
     QWidget *row = named(theirs.get(), QStringLiteral("athleteRow")).first();

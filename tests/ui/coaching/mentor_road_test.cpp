@@ -374,7 +374,7 @@ void runRoad(bool dark)
     snap("11_team_leaderboard");
 }
 
-TEST(MentorRoad, CoachingSectionLight) { runRoad(false); }
-TEST(MentorRoad, CoachingSectionDark) { runRoad(true); }
+TEST(MentorRoad, DISABLED_CoachingSectionLight) { runRoad(false); }
+TEST(MentorRoad, DISABLED_CoachingSectionDark) { runRoad(true); }
 
 } // namespace

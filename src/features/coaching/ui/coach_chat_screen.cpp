@@ -472,6 +472,7 @@ void CoachChatScreen::scrollToEnd()
         // Bubbles still settling move the end along.
         QObject::connect(bar, &QScrollBar::rangeChanged, animation,
                          [animation](int, int maximum) { animation->setEndValue(maximum); });
+        QObject::connect(animation, &QAbstractAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }
