@@ -93,8 +93,4 @@ void addCoachingIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         line(p, {12.5, 8}, {12.5, 12.5});
         line(p, {12.5, 12.5}, {15.5, 14.5});
     };
-    t["add"] = [](QPainter &p, bool) {
-        line(p, {12, 5}, {12, 19});
-        line(p, {5, 12}, {19, 12});
-    };
 }
