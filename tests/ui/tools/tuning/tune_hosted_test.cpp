@@ -2,6 +2,7 @@
 // refusals are read, the time limit, and what the step page makes of them.
 
 #include "cloud/hosted/hosted_test_support.h"
+#include "cloud/feedback_service.h"
 #include "common/tear_image_generator.h"
 #include "features/tools/tuning/tear_vision_service.h"
 #include "features/tools/tuning/tuning_photo_vision_service.h"
@@ -108,7 +109,13 @@ TEST_F(TuneScreensHosted, StepPageSaysWhatCameBack)
 {
     addArcher();
     const BowProfile bow = addBow();
-    BackendClient::setInstance(&device.client());
+    struct Installed
+    {
+        explicit Installed(BackendClient &client) { BackendClient::setInstance(&client); }
+        ~Installed() { BackendClient::setInstance(nullptr); }
+    } installed(device.client());
+    FeedbackService feedback(&device.client());
+    registry.addExternal(feedback);
     TuningSession s;
     s.bowId = *bow.id;
     s.workflow = "paper";
@@ -134,5 +141,7 @@ TEST_F(TuneScreensHosted, StepPageSaysWhatCameBack)
     ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
     EXPECT_EQ(barTexts(screen).last(), "Couldn't analyse the photo right now -- pick what you see below.");
     EXPECT_EQ(screen->draft().steps["far"]["result"], "Holds");
-    BackendClient::setInstance(nullptr);
+    waitUntil([&] { return backend.countRequests([](const QJsonObject &r) {
+        return r.value("path").toString().contains("send-feedback");
+    }) > 0; }, 3000);
 }

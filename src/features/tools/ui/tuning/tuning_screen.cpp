@@ -70,11 +70,6 @@ QString monthDayYear(const QDateTime &time)
     return usEnglish().toString(time.date(), QStringLiteral("MMM d, yyyy"));
 }
 
-QString plural(qsizetype count, const QString &word)
-{
-    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
 // "at step 2 of 5" / "ready to finish"; the card line starts with a capital.
 QString progressText(const TuningWorkflow &workflow, const TuningSession &session, bool capital)
 {
