@@ -18,6 +18,7 @@
 #include "features/tools/ui/tuning/broadhead_check_screen.h"
 #include "features/tools/ui/tuning/tuning_screen.h"
 #include "features/tools/ui/tuning/tuning_session_screen.h"
+#include "notifications/nudge_service.h"
 #include "platform/ui/media_picker.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
@@ -349,6 +350,18 @@ void runRoad(bool dark)
         ASSERT_TRUE(title);
         EXPECT_TRUE(title->text().startsWith("Broadheads land ")) << title->text().toStdString();
         snap("10_broadhead");
+
+        // A tapped tuning nudge opens the hub without a bow.
+        NudgeService::instance().handleTap(QStringLiteral("nudge:tuning"));
+        TuningScreen *nudged = nullptr;
+        waitUntil([&] {
+            for (TuningScreen *t : window.findChildren<TuningScreen *>())
+                if (t->isVisible() && !t->bowId())
+                    return (nudged = t) != nullptr;
+            return false;
+        });
+        ASSERT_TRUE(nudged);
+        EXPECT_TRUE(showsText(nudged, QStringLiteral("Choose your bow to start tuning")));
     }
     MediaPicker::setCurrent(nullptr);
 }

@@ -198,6 +198,15 @@ void TuningScreen::pickArrow(qint64 arrowId)
         sync->sync();
 }
 
+void TuningScreen::removeSession(qint64 sessionId)
+{
+    try {
+        _services.get<TuningRepository>().remove(sessionId);
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Tuning delete"), error);
+    }
+}
+
 void TuningScreen::toggle(qint64 sessionId)
 {
     if (_selected.contains(sessionId))
@@ -278,26 +287,18 @@ void TuningScreen::buildBody(QVBoxLayout *column)
         return;
     }
 
-    std::vector<qint64> ids;
+    QList<qint64> bowIds;
     for (const BowProfile &b : profiles.bows())
         if (b.id)
-            ids.push_back(*b.id);
-    OptionPickerField<qint64>::Items bows;
-    bows.options = ids;
-    bows.labelOf = [&profiles](const qint64 &id) {
-        const std::optional<BowProfile> found = profiles.bowById(id);
-        return found ? found->displayName() : QString();
-    };
-    bows.value = bow->id;
-    bows.addLabel = QStringLiteral("Add a new bow...");
-    bows.onAdd = [this]() { return addBowFromPicker(this, _services); };
-    bows.onChanged = [this, current = bow->id](const std::optional<qint64> &id) {
-        if (id && id != current)
-            QTimer::singleShot(0, this, [this, chosen = *id] { pickBow(chosen); });
-    };
-    auto *bowPicker = new OptionPickerField<qint64>(profiles::pickerOptions(QStringLiteral("Bow")), std::move(bows));
-    bowPicker->setObjectName(QStringLiteral("bow-picker"));
-    column->addWidget(bowPicker);
+            bowIds << *b.id;
+    column->addWidget(idPicker(
+        QStringLiteral("Bow"), QStringLiteral("bow-picker"), bowIds,
+        [&profiles](qint64 id) {
+            const std::optional<BowProfile> found = profiles.bowById(id);
+            return found ? found->displayName() : QString();
+        },
+        *bow->id, QStringLiteral("Add a new bow..."), [this]() { return addBowFromPicker(this, _services); },
+        [this](qint64 id) { pickBow(id); }));
 
     addArrowBlock(column);
     addGuideCard(column, *bow);
@@ -323,6 +324,25 @@ void TuningScreen::buildBody(QVBoxLayout *column)
     addHistory(column, *bow);
 }
 
+QWidget *TuningScreen::idPicker(const QString &label, const QString &name, const QList<qint64> &ids,
+                                std::function<QString(qint64)> labelOf, qint64 current, const QString &addLabel,
+                                std::function<std::optional<qint64>()> onAdd, std::function<void(qint64)> onChosen)
+{
+    OptionPickerField<qint64>::Items items;
+    items.options = std::vector<qint64>(ids.cbegin(), ids.cend());
+    items.labelOf = [labelOf](const qint64 &id) { return labelOf(id); };
+    items.value = current;
+    items.addLabel = addLabel;
+    items.onAdd = std::move(onAdd);
+    items.onChanged = [this, current, onChosen](const std::optional<qint64> &id) {
+        if (id && *id != current)
+            QTimer::singleShot(0, this, [onChosen, chosen = *id] { onChosen(chosen); });
+    };
+    auto *picker = new OptionPickerField<qint64>(profiles::pickerOptions(label), std::move(items));
+    picker->setObjectName(name);
+    return picker;
+}
+
 void TuningScreen::addArrowBlock(QVBoxLayout *column)
 {
     const auto &profiles = _services.get<ProfileRepository>();
@@ -338,26 +358,18 @@ void TuningScreen::addArrowBlock(QVBoxLayout *column)
         column->addWidget(note);
         return;
     }
-    std::vector<qint64> ids;
+    QList<qint64> arrowIds;
     for (const ArrowProfile &a : arrows)
         if (a.id)
-            ids.push_back(*a.id);
-    OptionPickerField<qint64>::Items items;
-    items.options = ids;
-    items.labelOf = [&profiles](const qint64 &id) {
-        const std::optional<ArrowProfile> found = profiles.arrowById(id);
-        return found ? found->displayName() : QString();
-    };
-    items.value = arrow->id;
-    items.addLabel = QStringLiteral("Add a new arrow...");
-    items.onAdd = [this]() { return addArrowFromPicker(this, _services); };
-    items.onChanged = [this, current = arrow->id](const std::optional<qint64> &id) {
-        if (id && id != current)
-            QTimer::singleShot(0, this, [this, chosen = *id] { pickArrow(chosen); });
-    };
-    auto *picker = new OptionPickerField<qint64>(profiles::pickerOptions(QStringLiteral("Arrow")), std::move(items));
-    picker->setObjectName(QStringLiteral("arrow-picker"));
-    column->addWidget(picker);
+            arrowIds << *a.id;
+    column->addWidget(idPicker(
+        QStringLiteral("Arrow"), QStringLiteral("arrow-picker"), arrowIds,
+        [&profiles](qint64 id) {
+            const std::optional<ArrowProfile> found = profiles.arrowById(id);
+            return found ? found->displayName() : QString();
+        },
+        arrow->id.value_or(0), QStringLiteral("Add a new arrow..."),
+        [this]() { return addArrowFromPicker(this, _services); }, [this](qint64 id) { pickArrow(id); }));
     column->addWidget(smallMuted(QStringLiteral(
         "Picking an arrow here makes it your active arrow everywhere -- Home and the other tools too.")));
 
@@ -430,11 +442,7 @@ void TuningScreen::addOpenSessions(QVBoxLayout *column, const BowProfile &bow)
                           [this, id](bool confirmed) {
                               if (!confirmed)
                                   return;
-                              try {
-                                  _services.get<TuningRepository>().remove(id);
-                              } catch (const std::exception &error) {
-                                  ErrorLog::record(QStringLiteral("Tuning discard"), error);
-                              }
+                              removeSession(id);
                           },
                           QStringLiteral("Discard"));
         });
@@ -671,11 +679,7 @@ void TuningScreen::addHistory(QVBoxLayout *column, const BowProfile &)
                               [this, id](bool confirmed) {
                                   if (!confirmed)
                                       return;
-                                  try {
-                                      _services.get<TuningRepository>().remove(id);
-                                  } catch (const std::exception &error) {
-                                      ErrorLog::record(QStringLiteral("Tuning delete"), error);
-                                  }
+                                  removeSession(id);
                               });
             });
             row->addWidget(remove);
@@ -698,13 +702,8 @@ QDialog *TuningScreen::deleteSelected()
                              QList<qint64> ids = _selected.values();
                              std::sort(ids.begin(), ids.end());
                              _selected.clear();
-                             for (const qint64 id : ids) {
-                                 try {
-                                     _services.get<TuningRepository>().remove(id);
-                                 } catch (const std::exception &error) {
-                                     ErrorLog::record(QStringLiteral("Tuning delete"), error);
-                                 }
-                             }
+                             for (const qint64 id : ids)
+                                 removeSession(id);
                              queueRebuild();
                          });
 }

@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -50,6 +51,11 @@ private:
     void addReminders(QVBoxLayout *column, const BowProfile &bow);
     void addHistory(QVBoxLayout *column, const BowProfile &bow);
     QList<TuningSession> finished() const;
+    void removeSession(qint64 sessionId);
+    // A picker over stored ids with an add entry; a new choice runs `onChosen` after the event.
+    QWidget *idPicker(const QString &label, const QString &name, const QList<qint64> &ids,
+                      std::function<QString(qint64)> labelOf, qint64 current, const QString &addLabel,
+                      std::function<std::optional<qint64>()> onAdd, std::function<void(qint64)> onChosen);
     void push(QWidget *page);
 
     ServiceRegistry &_services;

@@ -38,45 +38,34 @@ std::optional<QString> nonEmpty(const std::optional<QString> &text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-// One answer as a full-width tile.
-class OptionTile : public QFrame
+// An answer the user taps: a rounded frame, filled and bordered by its selection.
+class AnswerFrame : public QFrame
 {
 public:
-    OptionTile(const QString &label, bool selected, std::function<void()> onTap) : _onTap(std::move(onTap))
+    AnswerFrame(const QString &name, const QString &label, bool selected, double radius, std::function<void()> onTap)
+        : _onTap(std::move(onTap)), _radius(radius), _width(selected ? 2 : 1)
     {
-        setObjectName(QStringLiteral("option-tile"));
+        setObjectName(name);
         setProperty("selected", selected);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(label);
-        const ColorScheme &s = schemeOf(this);
-        _fill = selected ? color(s.secondaryContainer) : QColor(Qt::transparent);
-        _border = selected ? color(s.primary) : color(s.outline);
-        _width = selected ? 2 : 1;
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 14, 12);
-        auto *text = new QLabel(label);
-        text->setObjectName(QStringLiteral("option-label"));
-        text->setWordWrap(true);
-        if (selected) {
-            QFont font = text->font();
-            font.setBold(true);
-            text->setFont(font);
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(color(s.onSecondaryContainer).name()));
-        }
-        row->addWidget(text, 1);
-        if (selected)
-            row->addWidget(new StockIconBox(QStringLiteral("check"), 20, color(s.primary)));
     }
 
 protected:
+    void setColors(QColor fill, QColor border)
+    {
+        _fill = fill;
+        _border = border;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(_border, _width));
         p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(_width / 2.0, _width / 2.0, -_width / 2.0, -_width / 2.0), 12, 12);
+        const double inset = _width / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), _radius, _radius);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -95,27 +84,49 @@ private:
     std::function<void()> _onTap;
     QColor _fill;
     QColor _border;
-    double _width = 1;
+    double _radius;
+    double _width;
+};
+
+// One answer as a full-width tile.
+class OptionTile : public AnswerFrame
+{
+public:
+    OptionTile(const QString &label, bool selected, std::function<void()> onTap)
+        : AnswerFrame(QStringLiteral("option-tile"), label, selected, 12, std::move(onTap))
+    {
+        const ColorScheme &s = schemeOf(this);
+        setColors(selected ? color(s.secondaryContainer) : QColor(Qt::transparent),
+                  selected ? color(s.primary) : color(s.outline));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        auto *text = new QLabel(label);
+        text->setObjectName(QStringLiteral("option-label"));
+        text->setWordWrap(true);
+        if (selected) {
+            QFont font = text->font();
+            font.setBold(true);
+            text->setFont(font);
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(color(s.onSecondaryContainer).name()));
+        }
+        row->addWidget(text, 1);
+        if (selected)
+            row->addWidget(new StockIconBox(QStringLiteral("check"), 20, color(s.primary)));
+    }
 };
 
 // One answer drawn: a 92 wide card with the step's drawing over the label.
-class DiagramCard : public QFrame
+class DiagramCard : public AnswerFrame
 {
 public:
     DiagramCard(StepDiagram diagram, const QString &label, bool selected, std::function<void()> onTap)
-        : _onTap(std::move(onTap))
+        : AnswerFrame(QStringLiteral("option-card"), label, selected, 10, std::move(onTap))
     {
-        setObjectName(QStringLiteral("option-card"));
-        setProperty("selected", selected);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(label);
         setFixedWidth(92);
         const ColorScheme &s = schemeOf(this);
-        _border = selected ? color(s.primary) : color(s.outline);
-        _fill = selected ? color(s.primaryContainer) : QColor(Qt::transparent);
-        _fill.setAlphaF(selected ? 0.5 : 0.0);
-        _width = selected ? 2 : 1;
+        QColor fill = color(s.primaryContainer);
+        fill.setAlphaF(selected ? 0.5 : 0.0);
+        setColors(fill, selected ? color(s.primary) : color(s.outline));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(5, 6, 5, 6);
         column->setSpacing(4);
@@ -130,27 +141,6 @@ public:
         text->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
         column->addWidget(text);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_border, _width));
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(_width / 2.0, _width / 2.0, -_width / 2.0, -_width / 2.0), 10, 10);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-    QColor _fill;
-    QColor _border;
-    double _width = 1;
 };
 
 QLabel *sectionHeading(const QString &text)
