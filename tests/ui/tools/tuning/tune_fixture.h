@@ -15,6 +15,7 @@
 #include "support/service_registry.h"
 #include "ui/profiles/profiles_test_support.h"
 #include "ui/ui_test_support.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
@@ -119,6 +120,8 @@ protected:
     template<class T = QWidget>
     static T *named(const QWidget *root, const QString &name)
     {
+        // Widgets added to a shown page show at the next turn of the event loop.
+        QApplication::processEvents();
         for (T *w : root->findChildren<T *>(name))
             if (w->isVisible())
                 return w;
@@ -126,6 +129,7 @@ protected:
     }
     static QStringList texts(const QWidget *root, const QString &name = {})
     {
+        QApplication::processEvents();
         QStringList out;
         for (QLabel *label : root->findChildren<QLabel *>(name))
             if (label->isVisible())
@@ -134,6 +138,9 @@ protected:
     }
     static bool shows(const QWidget *root, const QString &text)
     {
+        QApplication::processEvents();
+        if (const auto *bar = root->findChild<BrandAppBar *>(); bar && bar->isVisible() && bar->title() == text)
+            return true;
         for (QLabel *label : root->findChildren<QLabel *>())
             if (label->isVisible() && label->text() == text)
                 return true;

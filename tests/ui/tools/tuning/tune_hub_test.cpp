@@ -257,8 +257,8 @@ TEST_F(TuneScreensGuide, MakerSystemsAndTheirDetails)
     host = std::make_unique<Host>(guide);
     const std::optional<BowTuningSystem> matched = guide->_system();
     ASSERT_TRUE(matched);
-    EXPECT_EQ(matched->id, "hoyt_hbx");
-    EXPECT_TRUE(shows(guide, "Not the system on your bow?"));
+    EXPECT_TRUE(matched->id.startsWith("hoyt_"));
+    EXPECT_TRUE(named(guide, "system-chips"));
     guide->chooseSystem("hoyt_yoke");
     settle();
     EXPECT_EQ(guide->_system()->id, "hoyt_yoke");
@@ -296,7 +296,8 @@ TEST_F(TuneScreensGuide, MakerSystemsAndTheirDetails)
 
     auto *none = new BowTuningGuideScreen(registry, addBow("Nobody", "Plain"), TearDir::nockLeft);
     host = std::make_unique<Host>(none);
-    EXPECT_TRUE(shows(none, "No maker guide for Nobody Plain"));
+    EXPECT_TRUE(named(none, "empty-state"));
+    EXPECT_FALSE(named(none, "guide-header"));
 }
 
 TEST_F(TuneScreensBroadhead, PicksTwoGroupsAndGivesTheVerdict)

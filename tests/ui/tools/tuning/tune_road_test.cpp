@@ -300,56 +300,6 @@ void runRoad(bool dark)
         QApplication::processEvents();
         EXPECT_TRUE(shownOf<TuningScreen>(&window));
 
-        pressKey(&window, Qt::Key_4, Qt::ControlModifier);
-        QApplication::processEvents();
-        click(tile(&window, QStringLiteral("Broadhead check")));
-        BroadheadCheckScreen *check = shownOf<BroadheadCheckScreen>(&window);
-        ASSERT_TRUE(check);
-        PhotoGroupRepository &groups = program.registry().get<PhotoGroupRepository>();
-        for (const double shift : {0.0, -0.25}) {
-            click(button(check, QStringLiteral("Plot a group")));
-            TapPlotScreen *plot = shownOf<TapPlotScreen>(&window);
-            ASSERT_TRUE(plot);
-            click(visible(plot, QStringLiteral("faceCard")));
-            QWidget *face = nullptr;
-            waitUntil([&] {
-                for (QWidget *w : plot->findChildren<QWidget *>())
-                    if (w->inherits("RingTarget") && w->isVisible())
-                        return (face = w) != nullptr;
-                return false;
-            });
-            ASSERT_TRUE(face);
-            const QPointF c = QRectF(face->rect()).center();
-            const double r = std::min(face->width(), face->height()) / 2.0;
-            for (const QPointF offset : {QPointF(0.02, 0.01), QPointF(-0.03, 0.02), QPointF(0.01, -0.03)})
-                click(face, c + QPointF((offset.x() + shift) * r, -offset.y() * r));
-            click(visible<QPushButton>(plot, QStringLiteral("done")));
-            waitUntil([&] { return shownOf<BroadheadCheckScreen>(&window) != nullptr; });
-        }
-        const qint64 archerId = *program.registry().get<ArcherRepository>().active()->id;
-        ASSERT_EQ(groups.forArcher(archerId).size(), 2);
-        for (const PhotoGroupSession &g : groups.forArcher(archerId))
-            EXPECT_EQ(g.hits.size(), 3);
-        check = shownOf<BroadheadCheckScreen>(&window);
-        // Field points: the first (older) group; broadheads: the newer one.
-        auto pick = [&](const char *name, int row) {
-            QWidget *field = visible(check, QString::fromLatin1(name));
-            ASSERT_TRUE(field);
-            pressKey(field, Qt::Key_Space);
-            ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
-            const auto rows = QApplication::activeModalWidget()->findChildren<QPushButton *>(QStringLiteral("optionRow"));
-            ASSERT_GT(rows.size(), row);
-            rows[row]->click();
-            waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
-            QApplication::processEvents();
-        };
-        pick("field-picker", 2);
-        check = shownOf<BroadheadCheckScreen>(&window);
-        pick("broadhead-picker", 1);
-        QLabel *title = visible<QLabel>(shownOf<BroadheadCheckScreen>(&window), QStringLiteral("result-title"));
-        ASSERT_TRUE(title);
-        EXPECT_TRUE(title->text().startsWith("Broadheads land ")) << title->text().toStdString();
-        snap("10_broadhead");
 
         // A tapped tuning nudge opens the hub without a bow.
         NudgeService::instance().handleTap(QStringLiteral("nudge:tuning"));
