@@ -25,6 +25,7 @@
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
 #include "support/service_registry.h"
+#include "widgets/page_builders.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
 {
@@ -55,6 +56,10 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
     }
     inputs.celebrations = services.find<CelebrationService>();
+    if (services.has<TuningRepository>())
+        inputs.nudgePages[QStringLiteral("nudge:tuning")] = [registry] {
+            return PageBuilders::of(*registry).makeTuning(std::nullopt);
+        };
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
         inputs.refreshNudges = [registry] {
