@@ -23,15 +23,6 @@ using namespace listparts;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Your bow's tuning system");
-    bar.icon = QStringLiteral("tune");
-    bar.showBackAtRoot = true;
-    return bar;
-}
-
 QWidget *pill(const QString &icon, const QString &text)
 {
     auto *box = new QFrame;
@@ -83,7 +74,7 @@ QWidget *iconText(const QString &icon, const QString &text, QColor tint)
 
 BowTuningGuideScreen::BowTuningGuideScreen(ServiceRegistry &services, BowProfile bow, TearDir initialTear,
                                            QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services), _bow(std::move(bow)), _tear(initialTear)
+    : ToolPage(barOptions(QStringLiteral("Your bow's tuning system"), QStringLiteral("tune"), BarHelp::none), parent), _services(services), _bow(std::move(bow)), _tear(initialTear)
 {
     setObjectName(QStringLiteral("BowTuningGuideScreen"));
     rebuild();

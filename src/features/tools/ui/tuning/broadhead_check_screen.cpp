@@ -32,16 +32,6 @@ using namespace listparts;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Broadhead check");
-    bar.icon = QStringLiteral("landscape");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Broadhead check");
-    return bar;
-}
-
 // Both groups on one set of rings: field points as dots, broadheads as rings, each
 // group's centre as a cross.
 class TwoGroupsPainter : public QWidget
@@ -128,7 +118,7 @@ QWidget *legendEntry(bool ring, const QColor &ink, const QString &text)
 } // namespace
 
 BroadheadCheckScreen::BroadheadCheckScreen(ServiceRegistry &services, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services)
+    : ToolPage(barOptions(QStringLiteral("Broadhead check"), QStringLiteral("landscape"), BarHelp::help), parent), _services(services)
 {
     setObjectName(QStringLiteral("BroadheadCheckScreen"));
     watch(services.get<ArcherRepository>());

@@ -45,15 +45,6 @@ using tuningparts::TapCard;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Tuning");
-    bar.icon = QStringLiteral("tune");
-    bar.showBackAtRoot = true;
-    return bar;
-}
-
 const QLocale &usEnglish()
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -116,7 +107,7 @@ QDialog *askContinue(QWidget *context, const TuningWorkflow &workflow, const Tun
 } // namespace
 
 TuningScreen::TuningScreen(ServiceRegistry &services, std::optional<qint64> bowId, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services), _bowId(bowId)
+    : ToolPage(barOptions(QStringLiteral("Tuning"), QStringLiteral("tune"), BarHelp::none), parent), _services(services), _bowId(bowId)
 {
     setObjectName(QStringLiteral("TuningScreen"));
     watch(services.get<ProfileRepository>());
