@@ -60,6 +60,8 @@
 #include "platform/keychain_secure_storage.h"
 #include "platform/keyring_with_file_fallback.h"
 #include "platform/network_status.h"
+#include "platform/audio/microphone.h"
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
@@ -133,11 +135,21 @@ public:
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
         registerTuningPages(_registry);
+        createSpeechRecognizer();
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
 
 private:
+    // One speech recogniser for the process (spoken drill commands, dictation). It
+    // loads its model and opens the microphone only when a screen asks for it.
+    void createSpeechRecognizer()
+    {
+        if (!_services.speechRecognizer)
+            _services.speechRecognizer = std::make_unique<PocketsphinxSpeechRecognizer>(makeSystemMicrophone());
+        _registry.addExternal<SpeechRecognizer>(*_services.speechRecognizer);
+    }
+
     // From here on uncaught errors are logged.
     void installHooks()
     {
