@@ -2,6 +2,7 @@
 
 #include "widgets/icons/help_icons.h"
 #include "widgets/icons/icon_paint.h"
+#include "widgets/icons/tool_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -58,7 +59,7 @@ void ring(QPainter &p, QPointF c, double r)
     p.restore();
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points)
+QPainterPath polyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
@@ -69,6 +70,12 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
             path.lineTo(point);
         first = false;
     }
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = polyline(points);
     path.closeSubpath();
     return path;
 }
@@ -587,6 +594,7 @@ const QHash<QString, Drawing> &drawings()
             p.restore();
         };
         addHelpIcons(t);
+        addToolIcons(t);
         return t;
     }();
     return table;
