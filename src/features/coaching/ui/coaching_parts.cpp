@@ -200,27 +200,6 @@ QPushButton *textButton(const QString &label, const QString &icon)
     return button;
 }
 
-PageFrame makePage(QWidget *page, BrandAppBar::Options bar)
-{
-    PageFrame frame;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    frame.bar = new BrandAppBar(std::move(bar), page);
-    outer->addWidget(frame.bar);
-    frame.scroll = new QScrollArea(page);
-    frame.scroll->setWidgetResizable(true);
-    frame.scroll->setFrameShape(QFrame::NoFrame);
-    frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(frame.scroll);
-    frame.column = new QVBoxLayout(body);
-    frame.column->setContentsMargins(16, 8, 16, 16);
-    frame.column->setSpacing(10);
-    frame.scroll->setWidget(body);
-    outer->addWidget(frame.scroll, 1);
-    return frame;
-}
-
 QWidget *refreshAction(QWidget *page, std::function<void()> refresh)
 {
     auto *button = new QToolButton;

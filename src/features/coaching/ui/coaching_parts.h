@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/tools/ui/tool_parts.h"
 #include "widgets/brand_app_bar.h"
 
 #include <QFrame>
@@ -67,14 +68,9 @@ QLabel *errorText(const QString &content, bool small = false);
 QLabel *boldText(const QString &content, double scale = 1.0);
 QPushButton *textButton(const QString &label, const QString &icon = {});
 
-// The frame of a coaching page: the app bar over one scrolling column.
-struct PageFrame
-{
-    BrandAppBar *bar = nullptr;
-    QScrollArea *scroll = nullptr;
-    QVBoxLayout *column = nullptr;
-};
-PageFrame makePage(QWidget *page, BrandAppBar::Options bar);
+// The frame of a coaching page: the tool pages' app bar over one scrolling column.
+using tool_parts::PageFrame;
+using tool_parts::makePage;
 
 // A "Refresh" action for the app bar that also answers F5 on `page`.
 QWidget *refreshAction(QWidget *page, std::function<void()> refresh);
