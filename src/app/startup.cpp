@@ -46,6 +46,7 @@
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
@@ -65,7 +66,9 @@
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QPromise>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -280,6 +283,16 @@ private:
     {
         SyncService &sync = _registry.add(
             std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
+        // Changes made while signed out join the next account only when the user says so.
+        sync.setAskToKeepUnsent([](int rows) {
+            auto promise = std::make_shared<QPromise<bool>>();
+            promise->start();
+            askKeepUnsentChanges(QApplication::activeWindow(), rows, [promise](bool keep) {
+                promise->addResult(keep);
+                promise->finish();
+            });
+            return promise->future();
+        });
         auto *celebrations = &_registry.get<CelebrationService>();
         celebrations->waitForSync();
         QObject::connect(&sync, &SyncService::changed, celebrations,
