@@ -335,6 +335,20 @@ TEST_F(SyncHardeningAccountSwitch, AToBToAKeepsEveryRowOfA)
     EXPECT_EQ(device.count(QStringLiteral("bow_arrow_log"), QStringLiteral("bow_id NOT IN (SELECT id FROM bows)")), 0);
 }
 
+TEST_F(SyncHardeningAccountSwitch, TwoBackupsInOneMillisecondAreBothKept)
+{
+    const QString first = device.sync._backupLocalData(QStringLiteral("account-switch"));
+    insert(QStringLiteral("arrows"), {{QStringLiteral("name"), QStringLiteral("Between")}});
+    device.clock.advanceMs(-1); // the same moment as the first
+    const QString second = device.sync._backupLocalData(QStringLiteral("account-switch"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(backups(QStringLiteral("account-switch")).size(), 2);
+    SqlConnection older(first);
+    EXPECT_EQ(older.scalar(QStringLiteral("SELECT COUNT(*) FROM arrows WHERE name = 'Between'")).toInt(), 0);
+    SqlConnection newer(second);
+    EXPECT_EQ(newer.scalar(QStringLiteral("SELECT COUNT(*) FROM arrows WHERE name = 'Between'")).toInt(), 1);
+}
+
 TEST_F(SyncHardeningAccountSwitch, RowsMadeSignedOutJoinTheNextAccountWhenTheUserSaysSo)
 {
     device.run();
