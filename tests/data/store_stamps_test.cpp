@@ -120,9 +120,6 @@ TEST_F(StoreStamps, EachWriteStampsItsRowsWithOneNow)
              wax.intervalDays = 7;
              wax.nextDate = clock.now();
              reminders.save(wax);
-             // Later than the version it changes (an edit in the same millisecond is
-             // stamped one after it).
-             clock.advanceMs(1000);
              reminders.markDone(reminders.reminders().first());
          },
          "SELECT last_done v FROM reminders UNION ALL SELECT updated_at FROM reminders"},
