@@ -680,6 +680,7 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
         qint64 maxRead = 0;
         bool anyRead = false;
         std::optional<qint64> firstLeftOut; // a row that must be tried again
+        QHash<qint64, qint64> read;         // updated_at of every row read, by rowid
         std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build;
         QPromise<void> promise;
     };
@@ -711,6 +712,19 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
                     qint64 pushed = std::min(state->maxRead, state->cap);
                     if (state->firstLeftOut)
                         pushed = std::min(pushed, *state->firstLeftOut - 1);
+                    // A clock set back while this push ran can stamp a change below rows
+                    // sent already: the watermark stays under every row not sent as it is.
+                    if (pushed > state->pushed) {
+                        for (const SqlRow &row : db().rawQuery(
+                                 QStringLiteral("SELECT rowid AS sync_rowid, updated_at FROM %1 "
+                                                "WHERE updated_at > ? AND updated_at <= ?")
+                                     .arg(q(state->table)),
+                                 {state->pushed, pushed})) {
+                            const qint64 at = row.value(kUpdatedAt).toLongLong();
+                            if (state->read.value(row.value(QStringLiteral("sync_rowid")).toLongLong(), -1) != at)
+                                pushed = std::min(pushed, at - 1);
+                        }
+                    }
                     _setWatermark(state->table, std::max(state->pushed, pushed), std::nullopt);
                 }
                 state->promise.finish();
@@ -719,6 +733,7 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
             QJsonArray remote;
             for (const SqlRow &row : rows) {
                 const qint64 at = row.value(kUpdatedAt).toLongLong();
+                state->read.insert(row.value(QStringLiteral("sync_rowid")).toLongLong(), at);
                 state->anyRead = true;
                 state->maxRead = std::max(state->maxRead, at);
                 QVariantMap copy = row;
@@ -1402,6 +1417,21 @@ QFuture<void> SyncService::_syncBeforeSignOut()
                                               "this computer.");
             }
             emit changed();
+        } else {
+            // Every row went up: rows stamped in the run's last millisecond, or by a
+            // faster clock elsewhere, are no changes for the next account to adopt.
+            try {
+                ownWrite([this] {
+                    for (const QString &table : wipedTables()) {
+                        const QVariant newest =
+                            db().scalar(QStringLiteral("SELECT MAX(updated_at) FROM %1").arg(q(table)));
+                        if (newest.isValid() && !newest.isNull() && newest.toLongLong() > _watermarks(table).first)
+                            _setWatermark(table, newest.toLongLong(), std::nullopt);
+                    }
+                });
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Cloud sync (sign-out)"), error);
+            }
         }
         wait->promise.finish();
     };

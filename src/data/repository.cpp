@@ -69,9 +69,11 @@ qint64 Repository::insertMirrored(const QString &table, SqlRow row, bool hasCrea
     row.insert(QStringLiteral("uuid"), AppDatabase::newUuid());
     if (hasCreatedAt && !row.contains(QStringLiteral("created_at")))
         row.insert(QStringLiteral("created_at"), now);
+    // A stamp the caller made is kept unless the push watermark has passed it.
     const QVariant stamp = row.value(QStringLiteral("updated_at"));
-    if (!stamp.isValid() || stamp.isNull())
-        row.insert(QStringLiteral("updated_at"), now);
+    row.insert(QStringLiteral("updated_at"), !stamp.isValid() || stamp.isNull()
+                                                 ? now
+                                                 : LocalStamps::next(_raw(), stamp.toLongLong()));
     row.insert(QStringLiteral("deleted_at"), QVariant());
     return _raw().insert(table, row);
 }
@@ -96,6 +98,8 @@ void Repository::updateMirrored(const QString &table, SqlRow row, qint64 id)
         });
         if (edited || !stamped)
             row.insert(QStringLiteral("updated_at"), stampAfter(before.value(QStringLiteral("updated_at")).toLongLong()));
+    } else {
+        row.insert(QStringLiteral("updated_at"), LocalStamps::next(_raw(), stamp.toLongLong()));
     }
     const int changed = _raw().update(table, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
     if (changed == 0)
@@ -106,7 +110,7 @@ qint64 Repository::storedStamp(const QString &table, const QString &where, const
 {
     SqlConnection::checkIdentifier(table);
     const QVariant stamp =
-        _raw().scalar(QStringLiteral("SELECT updated_at FROM %1 WHERE %2").arg(table, where), args);
+        _raw().scalar(QStringLiteral("SELECT MAX(updated_at) FROM %1 WHERE %2").arg(table, where), args);
     return stamp.isValid() && !stamp.isNull() ? stamp.toLongLong() : 0;
 }
 

@@ -124,6 +124,42 @@ TEST_F(SyncHardeningTwoDevices, ARowMadeAfterTheClockStepsBackReachesTheOtherDev
     }
 }
 
+// The clock is set back while a push is on its way: the archer made then is stamped
+// below one the push has sent, and still goes up with the next run.
+TEST_F(SyncHardeningTwoDevices, ARowMadeWhileAPushRunsAfterTheClockStepsBackIsSent)
+{
+    pair(0, 0);
+    ArcherProfile first;
+    first.name = QStringLiteral("First");
+    one->archers().save(first);
+    one->sync.run();
+
+    one->sync.tick(10 * kMinute);
+    ArcherProfile ahead;
+    ahead.name = QStringLiteral("Made ahead");
+    one->archers().save(ahead);
+    backend.clearLog();
+    backend.holdReplies(true);
+    QFuture<void> running = one->sync.sync.syncNow();
+    const bool sent = waitUntil([this] {
+        return backend.countRequests([](const QJsonObject &request) {
+                   return request.value(QStringLiteral("method")).toString() == QLatin1String("POST")
+                          && request.value(QStringLiteral("path")).toString() == QLatin1String("/rest/v1/archers");
+               }) > 0;
+    });
+    one->sync.tick(-10 * kMinute);
+    ArcherProfile during;
+    during.name = QStringLiteral("Made during the push");
+    during = one->archers().save(during);
+    const QString uuid = one->sync.uuidOf(QStringLiteral("archers"), *during.id);
+    backend.holdReplies(false);
+    ASSERT_TRUE(sent);
+    awaitResult(running, 60000);
+    one->sync.settle();
+    syncBoth();
+    EXPECT_EQ(two->sync.value(QStringLiteral("archers"), QStringLiteral("name"), uuid).toString(), during.name);
+}
+
 // A round with one shooter and three scores, on both devices.
 QString sharedRound(Device &one, Device &two, const std::function<void()> &syncBoth)
 {

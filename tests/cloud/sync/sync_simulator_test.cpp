@@ -195,7 +195,8 @@ private:
     }
 
     // The online devices sync at once; with `what == 2` one of them is edited
-    // while its run is under way and asks for another run.
+    // while its run is under way (its clock sometimes set back first) and asks
+    // for another run.
     void overlappingRuns()
     {
         std::vector<int> online;
@@ -224,6 +225,9 @@ private:
         for (int i = 0; i < pumps; ++i)
             QCoreApplication::processEvents();
         if (editDuring) {
+            // Now and then the clock is set back while the run is under way.
+            if (std::uniform_int_distribution<int>(0, 3)(_rng) == 0)
+                _devices[edited]->tick(-600000);
             edit(edited, editKind);
             _devices[edited]->sync.syncNow(); // queues one more run when one is going
         }
