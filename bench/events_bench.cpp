@@ -1,6 +1,7 @@
 // The events calendar's heavy paths: reading the largest fixture page (about 3 MB,
-// 5,933 rows), applying a refresh of 3,000 events from every source to the store,
-// and the free-text date reader on short texts and on a 2,000-character text.
+// 5,933 rows), a crafted 10 MiB page (under 1 s), applying a refresh of 3,000
+// events from every source to the store, and the free-text date reader on short
+// texts and on a 2,000-character text.
 #include "build_config.h"
 #include "data/app_database.h"
 #include "data/event_repository.h"
@@ -45,6 +46,22 @@ void BM_EventsParseLargestPageHtml(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * html.size());
 }
 BENCHMARK(BM_EventsParseLargestPageHtml)->Unit(benchmark::kMillisecond);
+
+// A crafted page of 10 MiB (paragraphs of option groups, then elements closed by
+// end tags of another name): read in well under a second, whatever its nesting.
+void BM_EventsParseHostilePage(benchmark::State &state)
+{
+    QByteArray page = "<p>";
+    const qsizetype half = 5 * 1024 * 1024;
+    while (page.size() < half)
+        page += "<optgroup>";
+    while (page.size() < 2 * half)
+        page += "<div></span>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HtmlDocument::parse(page).documentElement().text().size());
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_EventsParseHostilePage)->Unit(benchmark::kMillisecond);
 
 class InstantFeed final : public EventFeed
 {

@@ -79,6 +79,8 @@
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QApplication>
+#include <QPromise>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -332,6 +334,16 @@ private:
     {
         SyncService &sync = _registry.add(
             std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
+        // Changes made while signed out join the next account only when the user says so.
+        sync.setAskToKeepUnsent([](int rows) {
+            auto promise = std::make_shared<QPromise<bool>>();
+            promise->start();
+            askKeepUnsentChanges(QApplication::activeWindow(), rows, [promise](bool keep) {
+                promise->addResult(keep);
+                promise->finish();
+            });
+            return promise->future();
+        });
         auto *celebrations = &_registry.get<CelebrationService>();
         celebrations->waitForSync();
         QObject::connect(&sync, &SyncService::changed, celebrations,

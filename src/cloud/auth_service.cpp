@@ -142,7 +142,13 @@ QFuture<void> AuthService::signIn(const QString &email, const QString &password)
 
 QFuture<void> AuthService::signOut()
 {
-    return _client.signOut();
+    if (!_beforeSignOut || !_client.session())
+        return _client.signOut();
+    auto promise = startedPromise<void>();
+    whenFinished(this, _beforeSignOut(), [this, promise](QFuture<void>) {
+        whenFinished(this, _client.signOut(), [promise](QFuture<void> signedOut) { settle(*promise, signedOut); });
+    });
+    return promise->future();
 }
 
 QFuture<void> AuthService::deleteAccount()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -66,7 +67,11 @@ public:
     QFuture<void> resendConfirmation(const QString &email);
     QFuture<void> sendPasswordReset(const QString &email);
     QFuture<void> signIn(const QString &email, const QString &password);
+    // Runs the before-sign-out step (when set), whatever its outcome, then ends the session.
     QFuture<void> signOut();
+    // A step every sign-out waits for first (the sync of unsent changes); its failure
+    // does not stop the sign-out.
+    void setBeforeSignOut(std::function<QFuture<void>()> step) { _beforeSignOut = std::move(step); }
     // Without a session nothing happens. Otherwise the backend deletes the account
     // and its data, and then the session ends. Function errors become AuthError.
     QFuture<void> deleteAccount();
@@ -102,4 +107,5 @@ private:
     std::unique_ptr<TimerScheduler> _ownScheduler;
     // The Google sign-in waiting for its callback, or none.
     std::shared_ptr<GoogleWait> _pendingGoogle;
+    std::function<QFuture<void>()> _beforeSignOut;
 };

@@ -100,7 +100,7 @@ int HistoryPictures::phaseIndex(const QString &label)
     return int(phaseLabels.indexOf(label));
 }
 
-QString HistoryPictures::cacheFile(const QString &name, int version) const
+QString HistoryPictures::cacheFile(const QString &name, qint64 version) const
 {
     const QString stem = name.endsWith(QStringLiteral(".jpg")) ? name.left(name.size() - 4) : name;
     return QDir(cacheFolder()).filePath(stem + QLatin1Char('_') + QString::number(version) + QStringLiteral(".jpg"));
@@ -116,7 +116,7 @@ bool HistoryPictures::ownsFile(const QString &path) const
 }
 
 void HistoryPictures::resolve(const std::optional<QString> &localPath, const std::optional<QString> &remoteName,
-                              int version, const QObject *caller, FileHandler done)
+                              qint64 version, const QObject *caller, FileHandler done)
 {
     QPointer<const QObject> guard(caller);
     const bool hasCaller = caller != nullptr;

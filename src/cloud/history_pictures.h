@@ -49,7 +49,7 @@ public:
     // The local file when it exists, else the cached copy of (name, version), else a
     // fresh download while signed in; none otherwise. Answers on the event loop, and
     // not at all once `caller` is gone.
-    virtual void resolve(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, int version,
+    virtual void resolve(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, qint64 version,
                          const QObject *caller, FileHandler done);
 
     QString cacheFolder() const;
@@ -73,7 +73,7 @@ public:
     // A name this class makes: "form_<uuid>.jpg" or "draw_<uuid>_<0-3>.jpg".
     static bool isPictureName(const QString &name);
     // The cache file of (name, version).
-    QString cacheFile(const QString &name, int version) const;
+    QString cacheFile(const QString &name, qint64 version) const;
     // The file exists and its real path lies inside the application-support folder.
     bool ownsFile(const QString &path) const;
 

@@ -4,10 +4,13 @@
 #include "cloud/backend_client.h"
 #include "cloud/retry_transient.h"
 #include "data/app_database.h"
+#include "data/odometer/bow_links.h"
 #include "support/clock.h"
 #include "support/error_log.h"
 #include "support/timer_scheduler.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QPromise>
@@ -287,6 +290,7 @@ SyncService::SyncService(AppDatabase &database, AuthService &auth, const Clock &
     // starts the first run.
     _wasSignedIn = currentUserId().has_value();
     _authConnection = connect(&_auth, &AuthService::changed, this, &SyncService::_onAuthChanged);
+    _auth.setBeforeSignOut([this] { return _syncBeforeSignOut(); });
 }
 
 SyncService::~SyncService()
@@ -300,6 +304,8 @@ void SyncService::dispose()
         _scheduler.cancel(*_debounce);
         _debounce.reset();
     }
+    if (_authConnection)
+        _auth.setBeforeSignOut({});
     disconnect(_authConnection);
 }
 
@@ -492,6 +498,7 @@ void SyncService::runKeyedStep(int index)
     }
     try {
         _applyDeferredLinks();
+        ownWrite([this] { BowLinks::relink(db()); });
     } catch (const std::exception &error) {
         ErrorLog::record(QStringLiteral("Cloud sync (deferred links)"), error);
         _run->tableError = true;
@@ -508,6 +515,9 @@ void SyncService::finishRun(bool unexpected, std::exception_ptr error)
         _lastSyncAt = _clock.now();
         if (_run->tableError)
             _lastMessage = QString::fromUtf8(tableErrorMessage);
+        else if (_claimNotice)
+            _lastMessage = _claimNotice;
+        _claimNotice.reset();
     }
     _running = false;
     if (_onAfterSync) {
@@ -635,7 +645,17 @@ std::optional<qint64> SyncService::fromRemoteTime(const QJsonValue &value)
 {
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
-    const QString text = value.toString();
+    QString text = value.toString();
+    // Qt rounds a fraction of more than three digits; a stamp rounded up could pass a
+    // later edit of the same millisecond, so the digits past the third are cut.
+    const qsizetype dot = text.indexOf(QLatin1Char('.'), text.indexOf(QLatin1Char('T')) + 1);
+    if (dot > 0) {
+        qsizetype end = dot + 1;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        if (end - dot - 1 > 3)
+            text.remove(dot + 4, end - dot - 4);
+    }
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         return std::nullopt;
@@ -660,6 +680,7 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
         qint64 maxRead = 0;
         bool anyRead = false;
         std::optional<qint64> firstLeftOut; // a row that must be tried again
+        QHash<qint64, qint64> read;         // updated_at of every row read, by rowid
         std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build;
         QPromise<void> promise;
     };
@@ -691,6 +712,19 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
                     qint64 pushed = std::min(state->maxRead, state->cap);
                     if (state->firstLeftOut)
                         pushed = std::min(pushed, *state->firstLeftOut - 1);
+                    // A clock set back while this push ran can stamp a change below rows
+                    // sent already: the watermark stays under every row not sent as it is.
+                    if (pushed > state->pushed) {
+                        for (const SqlRow &row : db().rawQuery(
+                                 QStringLiteral("SELECT rowid AS sync_rowid, updated_at FROM %1 "
+                                                "WHERE updated_at > ? AND updated_at <= ?")
+                                     .arg(q(state->table)),
+                                 {state->pushed, pushed})) {
+                            const qint64 at = row.value(kUpdatedAt).toLongLong();
+                            if (state->read.value(row.value(QStringLiteral("sync_rowid")).toLongLong(), -1) != at)
+                                pushed = std::min(pushed, at - 1);
+                        }
+                    }
                     _setWatermark(state->table, std::max(state->pushed, pushed), std::nullopt);
                 }
                 state->promise.finish();
@@ -699,6 +733,7 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
             QJsonArray remote;
             for (const SqlRow &row : rows) {
                 const qint64 at = row.value(kUpdatedAt).toLongLong();
+                state->read.insert(row.value(QStringLiteral("sync_rowid")).toLongLong(), at);
                 state->anyRead = true;
                 state->maxRead = std::max(state->maxRead, at);
                 QVariantMap copy = row;
@@ -858,10 +893,19 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
     const QString uuid = remote.value(kUuid).toString();
     if (!t || uuid.isEmpty())
         return std::pair<bool, qint64>{false, 0};
-    const SqlRows local =
-        db().rawQuery(QStringLiteral("SELECT id, updated_at FROM %1 WHERE uuid = ?").arg(q(spec.table)), {uuid});
-    if (!local.empty() && local.front().value(kUpdatedAt).toLongLong() >= *t)
-        return std::pair<bool, qint64>{false, *t};
+    const SqlRows local = db().rawQuery(
+        QStringLiteral("SELECT id, updated_at, deleted_at FROM %1 WHERE uuid = ?").arg(q(spec.table)), {uuid});
+    if (!local.empty()) {
+        const qint64 localAt = local.front().value(kUpdatedAt).toLongLong();
+        // Two versions of one stamp: the backend kept the first to arrive, and so does
+        // every device (else they would differ for ever).
+        if (localAt > *t || (localAt == *t && sameAsLocal(spec.table, remote, QStringLiteral("uuid = ?"), {uuid})))
+            return std::pair<bool, qint64>{false, *t};
+    }
+    // The stamp of the delete the local copy carries, if it is deleted.
+    const QVariant localDeletedAt = local.empty() ? QVariant() : local.front().value(kDeletedAt);
+    const std::optional<qint64> wasDeletedAt =
+        localDeletedAt.isNull() ? std::nullopt : std::optional<qint64>(localDeletedAt.toLongLong());
 
     const QSet<QString> &columns = _localColumns(spec.table);
     QStringList names{kUuid, kUpdatedAt, kDeletedAt};
@@ -915,11 +959,40 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
         db().rawUpdate(
             QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?").arg(q(spec.table), sets.join(QLatin1Char(','))), values);
     }
-    if (deletedAt) {
-        if (const std::optional<qint64> id = _localIdOf(spec.table, uuid))
-            _cascadeLocalDelete(spec.table, *id);
+    if (const std::optional<qint64> id = _localIdOf(spec.table, uuid)) {
+        if (deletedAt && deletedAt != wasDeletedAt)
+            _cascadeLocalDelete(spec.table, *id, *deletedAt, wasDeletedAt);
+        else if (!deletedAt && wasDeletedAt)
+            _reviveLocalChildren(spec.table, *id, *wasDeletedAt, *t);
     }
     return std::pair<bool, qint64>{true, *t};
+}
+
+bool SyncService::sameAsLocal(const QString &table, const QJsonObject &remote, const QString &where,
+                              const QVariantList &args)
+{
+    const SqlRows rows = db().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(q(table), where), args);
+    if (rows.empty())
+        return false;
+    const SqlRow &local = rows.front();
+    if (fromRemoteTime(remote.value(kDeletedAt)) !=
+        (local.value(kDeletedAt).isNull() ? std::nullopt : std::optional<qint64>(local.value(kDeletedAt).toLongLong())))
+        return false;
+    // Plain columns only: links name their parents differently here and there.
+    for (auto it = remote.begin(); it != remote.end(); ++it) {
+        const QString &name = it.key();
+        if (name == kUpdatedAt || name == kDeletedAt || name == kUuid || name == QLatin1String("id") ||
+            name.endsWith(QLatin1String("_id")) || name.endsWith(QLatin1String("_uuid")) || !local.contains(name))
+            continue;
+        const QVariant mine = local.value(name);
+        const QVariant theirs = toLocal(it.value());
+        if (mine.isNull() || theirs.isNull() ? mine.isNull() != theirs.isNull()
+            : (mine.typeId() == QMetaType::Double || theirs.typeId() == QMetaType::Double)
+                ? mine.toDouble() != theirs.toDouble()
+                : mine.toString() != theirs.toString())
+            return false;
+    }
+    return true;
 }
 
 QFuture<void> SyncService::_pullTable(const TableSpec &spec)
@@ -927,34 +1000,81 @@ QFuture<void> SyncService::_pullTable(const TableSpec &spec)
     return pullRows(spec.table, [this, spec](const QJsonObject &row) { return applyMirroredRow(spec, row); });
 }
 
-void SyncService::_cascadeLocalDelete(const QString &table, qint64 id)
+void SyncService::_cascadeLocalDelete(const QString &table, qint64 id, qint64 stamp, std::optional<qint64> previousStamp)
 {
-    const qint64 now = _clock.nowMs();
+    // The children carry the parent's deletion stamp, on every device, so that an undo
+    // or a newer live version of the parent anywhere brings them back with it. Each
+    // change is still later than the version it replaces.
+    const QString deletedHere = previousStamp ? QStringLiteral("(deleted_at IS NULL OR deleted_at = ?)")
+                                              : QStringLiteral("deleted_at IS NULL");
     for (const ChildEntry &entry : childMap()) {
         if (table != QLatin1String(entry.parent))
             continue;
         const QString child = QString::fromLatin1(entry.child);
         const QString column = QString::fromLatin1(entry.column);
         if (entry.action == ChildAction::unlink) {
-            db().rawUpdate(
-                QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = ? WHERE %2 = ?").arg(q(child), q(column)),
-                {now, id});
+            db().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
+                                          "WHERE %2 = ?")
+                               .arg(q(child), q(column)),
+                           {stamp, id});
+            lowerPushWatermark(child, stamp);
             continue;
         }
+        QVariantList args{id};
+        if (previousStamp)
+            args.append(*previousStamp);
         std::vector<qint64> ids;
         if (hasChildren(child)) {
             for (const SqlRow &row : db().rawQuery(
-                     QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND deleted_at IS NULL").arg(q(child), q(column)),
-                     {id}))
+                     QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND %3").arg(q(child), q(column), deletedHere), args))
                 ids.push_back(row.value(QStringLiteral("id")).toLongLong());
         }
-        db().rawUpdate(
-            QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE %2 = ? AND deleted_at IS NULL")
-                .arg(q(child), q(column)),
-            {now, now, id});
+        db().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
+                                      "WHERE %2 = ? AND %3")
+                           .arg(q(child), q(column), deletedHere),
+                       QVariantList{stamp, stamp} + args);
+        lowerPushWatermark(child, stamp);
         for (qint64 childId : ids)
-            _cascadeLocalDelete(child, childId);
+            _cascadeLocalDelete(child, childId, stamp, previousStamp);
     }
+}
+
+void SyncService::_reviveLocalChildren(const QString &table, qint64 id, qint64 deletedAt, qint64 stamp)
+{
+    // The parent came back (an undo elsewhere, or a newer live version): so do the
+    // children its delete took, stamped no earlier than the parent's new version.
+    for (const ChildEntry &entry : childMap()) {
+        if (table != QLatin1String(entry.parent) || entry.action != ChildAction::cascade)
+            continue;
+        const QString child = QString::fromLatin1(entry.child);
+        const QString column = QString::fromLatin1(entry.column);
+        std::vector<qint64> ids;
+        if (hasChildren(child)) {
+            for (const SqlRow &row : db().rawQuery(
+                     QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND deleted_at = ?").arg(q(child), q(column)),
+                     {id, deletedAt}))
+                ids.push_back(row.value(QStringLiteral("id")).toLongLong());
+        }
+        db().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
+                                      "WHERE %2 = ? AND deleted_at = ?")
+                           .arg(q(child), q(column)),
+                       {stamp, id, deletedAt});
+        lowerPushWatermark(child, stamp);
+        for (qint64 childId : ids)
+            _reviveLocalChildren(child, childId, deletedAt, stamp);
+    }
+}
+
+void SyncService::lowerPushWatermark(const QString &table, qint64 stamp)
+{
+    // Rows changed here may be stamped at or below what was sent already: the push
+    // goes back far enough to send them (the backend ignores what it holds already).
+    const auto [pushed, pulled] = _watermarks(table);
+    if (pushed < stamp)
+        return;
+    db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO sync_state (table_name, last_pushed_at, last_pulled_at) "
+                                  "VALUES (?, ?, ?)"),
+                   {table, stamp - 1, pulled});
 }
 
 void SyncService::_applyDeferredLinks()
@@ -1055,7 +1175,10 @@ std::optional<std::pair<bool, qint64>> SyncService::applyKeyedRow(const Keyed &k
     const QVariant localAt = db().scalar(
         QStringLiteral("SELECT updated_at FROM %1 WHERE %2").arg(q(keyed.table), where.join(QStringLiteral(" AND "))),
         whereArgs);
-    if (localAt.isValid() && !localAt.isNull() && localAt.toLongLong() >= *t)
+    if (localAt.isValid() && !localAt.isNull()
+        && (localAt.toLongLong() > *t
+            || (localAt.toLongLong() == *t
+                && sameAsLocal(keyed.table, remote, where.join(QStringLiteral(" AND ")), whereArgs))))
         return std::pair<bool, qint64>{false, *t};
 
     // Only columns of the local table are written, values bound.
@@ -1101,15 +1224,30 @@ QFuture<void> SyncService::_claimLocalData()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QString user = *uid;
-    auto adopt = [this, promise, user](bool wipe) {
+    auto claim = [this, promise, user](bool wipe, bool keepUnsent) {
         try {
-            if (wipe)
-                _backupAndWipeLocalData();
+            if (wipe) {
+                const QString backup = _backupAndWipeLocalData(keepUnsent);
+                if (_unsentAtClaim > 0 && !keepUnsent)
+                    _claimNotice = QStringLiteral("Changes made while signed out were not added to this account. "
+                                                  "They are kept in the backup %1.")
+                                       .arg(QDir::toNativeSeparators(backup));
+            }
             ownWrite([&] { _database.setSetting(QStringLiteral("sync_owner_user_id"), user); });
         } catch (...) {
             promise->setException(std::current_exception());
         }
         promise->finish();
+    };
+    // Rows not sent yet (made while signed out, or left by a failed sync) join this
+    // account only when the user says so.
+    auto adopt = [this, promise, claim](bool wipe) {
+        _unsentAtClaim = wipe ? _unsentRowCount() : 0;
+        if (!wipe || _unsentAtClaim == 0 || !_askToKeepUnsent)
+            return claim(wipe, false);
+        whenResult<bool>(_askToKeepUnsent(_unsentAtClaim), this, [claim](std::exception_ptr error, bool keep) {
+            claim(true, !error && keep);
+        });
     };
     if (owner) {
         adopt(true);
@@ -1183,24 +1321,52 @@ QFuture<bool> SyncService::_localLooksForeign()
     return state->promise.future();
 }
 
-void SyncService::_backupAndWipeLocalData()
+QString SyncService::_backupLocalData(const QString &kind)
 {
-    // A consistent copy of the open file; without it nothing is deleted.
+    // A consistent copy of the open file under a name no other backup has.
     const QString digits =
         _clock.now().toUTC().toString(Qt::ISODateWithMs).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    const QString target = db().path() + QStringLiteral(".account-switch-") + digits + QStringLiteral(".bak");
+    const QString stem = db().path() + QLatin1Char('.') + kind + QLatin1Char('-') + digits;
+    QString target = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bak");
     try {
         db().backupTo(target);
     } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Cloud sync (account-switch backup)"), error);
+        ErrorLog::record(QStringLiteral("Cloud sync (%1 backup)").arg(kind), error);
         throw;
     }
+    return target;
+}
+
+int SyncService::_unsentRowCount()
+{
+    int count = 0;
+    QStringList tables = wipedTables();
+    for (const QString &table : tables) {
+        const qint64 pushed = _watermarks(table).first;
+        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ?").arg(q(table)), {pushed}).toInt();
+    }
+    return count;
+}
+
+QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
+{
+    // Without a copy nothing is deleted.
+    const QString backup = _backupLocalData(QStringLiteral("account-switch"));
     db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     std::exception_ptr failure;
     try {
         ownWrite([&] {
-            for (const QString &table : wipedTables())
-                db().rawUpdate(QStringLiteral("DELETE FROM %1").arg(q(table)));
+            // The odometer keeps its rows; they follow their bows by uuid when those return.
+            BowLinks::remember(db());
+            for (const QString &table : wipedTables()) {
+                if (keepUnsent)
+                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE updated_at <= ?").arg(q(table)),
+                                   {_watermarks(table).first});
+                else
+                    db().rawUpdate(QStringLiteral("DELETE FROM %1").arg(q(table)));
+            }
             db().rawUpdate(QStringLiteral("DELETE FROM sync_state"));
             db().rawUpdate(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("active_archer_id")});
         });
@@ -1210,4 +1376,66 @@ void SyncService::_backupAndWipeLocalData()
     db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (failure)
         std::rethrow_exception(failure);
+    return backup;
+}
+
+// ---------------------------------------------------------------- sign-out
+
+QFuture<void> SyncService::_syncBeforeSignOut()
+{
+    if (!currentUserId())
+        return finishedVoid();
+    const bool pending = _debounce.has_value() || _running || _unsentRowCount() > 0;
+    if (!pending)
+        return finishedVoid();
+    if (_debounce) {
+        _scheduler.cancel(*_debounce);
+        _debounce.reset();
+    }
+    struct Wait {
+        QPromise<void> promise;
+        std::optional<quint64> timer;
+        bool done = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->promise.start();
+    auto finish = [this, wait](bool timedOut) {
+        if (wait->done)
+            return;
+        wait->done = true;
+        if (!timedOut && wait->timer)
+            _scheduler.cancel(*wait->timer);
+        if (timedOut || _lastMessage) {
+            // The changes stay in this file, and in a copy the user is told about.
+            try {
+                const QString backup = _backupLocalData(QStringLiteral("sign-out"));
+                _lastMessage = QStringLiteral("Some changes could not be sent before signing out. They are kept in "
+                                              "the backup %1.")
+                                   .arg(QDir::toNativeSeparators(backup));
+            } catch (const std::exception &) {
+                _lastMessage = QStringLiteral("Some changes could not be sent before signing out. They are kept on "
+                                              "this computer.");
+            }
+            emit changed();
+        } else {
+            // Every row went up: rows stamped in the run's last millisecond, or by a
+            // faster clock elsewhere, are no changes for the next account to adopt.
+            try {
+                ownWrite([this] {
+                    for (const QString &table : wipedTables()) {
+                        const QVariant newest =
+                            db().scalar(QStringLiteral("SELECT MAX(updated_at) FROM %1").arg(q(table)));
+                        if (newest.isValid() && !newest.isNull() && newest.toLongLong() > _watermarks(table).first)
+                            _setWatermark(table, newest.toLongLong(), std::nullopt);
+                    }
+                });
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Cloud sync (sign-out)"), error);
+            }
+        }
+        wait->promise.finish();
+    };
+    wait->timer = _scheduler.schedule(signOutWaitMs, [finish] { finish(true); });
+    whenDone(syncFresh(), this, [finish](std::exception_ptr) { finish(false); });
+    return wait->promise.future();
 }

@@ -69,6 +69,7 @@ public:
 
     static constexpr int debounceMs = 2000;
     static constexpr int staleAfterS = 300;
+    static constexpr int signOutWaitMs = 15000;
     // Rows in one upsert, and rows one pull asks for.
     static constexpr int pushChunk = 500;
     static constexpr int pullPage = 1000;
@@ -96,6 +97,11 @@ public:
     std::optional<QString> currentUserId() const;
     // "Syncing…", the last problem, "Not synced yet" or "Synced 2026-05-01 14:05".
     QString status() const;
+
+    // Asked, with the number of rows, when another account signs in while rows made
+    // since the last sync wait: true adds them to that account; otherwise (and without
+    // this question) they stay in the account-switch backup, named in `lastMessage`.
+    void setAskToKeepUnsent(std::function<QFuture<bool>(int rows)> ask) { _askToKeepUnsent = std::move(ask); }
 
     // The reload step run at the end of every run; a throw is logged as "Cloud sync (reload)".
     void setOnAfterSync(std::function<void()> hook) { _onAfterSync = std::move(hook); }
@@ -129,11 +135,24 @@ public:
     QFuture<void> _pullTable(const TableSpec &spec);
     QFuture<void> _syncRoundChildren(const QString &table, const QStringList &keys);
     QFuture<void> _syncEventMarks();
-    void _cascadeLocalDelete(const QString &table, qint64 id);
+    // Deletes the live children of a row deleted elsewhere (and those an older delete
+    // of it stamped `previousStamp`) with the parent's deletion stamp.
+    void _cascadeLocalDelete(const QString &table, qint64 id, qint64 stamp,
+                             std::optional<qint64> previousStamp = std::nullopt);
+    // Revives the children deleted with a parent (stamped `deletedAt`) that came back.
+    void _reviveLocalChildren(const QString &table, qint64 id, qint64 deletedAt, qint64 stamp);
     void _applyDeferredLinks();
     QFuture<void> _claimLocalData();
     QFuture<bool> _localLooksForeign();
-    void _backupAndWipeLocalData();
+    // Backs the file up (the path returned) and empties the synced tables, or only
+    // their rows already sent when `keepUnsent`.
+    QString _backupAndWipeLocalData(bool keepUnsent = false);
+    // A copy of the database beside it, "<file>.<kind>-<time>.bak", never over another.
+    QString _backupLocalData(const QString &kind);
+    // Rows of the synced tables changed since their table's last push.
+    int _unsentRowCount();
+    // Sign-out waits (at most `signOutWaitMs`) for a run that sends what is pending.
+    QFuture<void> _syncBeforeSignOut();
     const std::vector<DeferredLink> &deferredLinks() const { return _deferredLinks; }
 
     // Milliseconds since the epoch as the backend's UTC text, and back.
@@ -152,6 +171,8 @@ private:
     // Runs a local write of the engine: the repositories reload from it, but it does
     // not ask for another run.
     void ownWrite(const std::function<void()> &work);
+    // Sends rows stamped from `stamp` on again with the next push of `table`.
+    void lowerPushWatermark(const QString &table, qint64 stamp);
 
     // The generic push: rows changed since the watermark, `pushChunk` at a time.
     QFuture<void> pushRows(const QString &table, const QString &onConflict,
@@ -162,6 +183,9 @@ private:
                            std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &row)> apply);
     std::optional<std::pair<bool, qint64>> applyMirroredRow(const TableSpec &spec, const QJsonObject &remote);
     std::optional<std::pair<bool, qint64>> applyKeyedRow(const Keyed &keyed, const QJsonObject &remote);
+    // Whether the local row `where` selects holds what `remote` holds (its plain
+    // columns and its deletion).
+    bool sameAsLocal(const QString &table, const QJsonObject &remote, const QString &where, const QVariantList &args);
     // After the push of a keyed table, its pull.
     QFuture<void> pullAfter(QFuture<void> push, std::shared_ptr<Keyed> keyed);
 
@@ -185,6 +209,9 @@ private:
     bool _rerunAfterSignIn = false;
     bool _abortRequested = false;
     std::function<void()> _onAfterSync;
+    std::function<QFuture<bool>(int)> _askToKeepUnsent;
+    int _unsentAtClaim = 0;
+    std::optional<QString> _claimNotice;
     std::optional<quint64> _debounce;
     std::vector<DeferredLink> _deferredLinks;
     QHash<QString, QSet<QString>> _columnCache;

@@ -125,7 +125,7 @@ void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &t
     const qint64 stamp = nowMs();
     for (qint64 id : live) {
         if (!kept.contains(id))
-            _raw().rawUpdate(QStringLiteral("UPDATE course_targets SET deleted_at = ?, updated_at = ? WHERE id = ?"),
+            _raw().rawUpdate(QStringLiteral("UPDATE course_targets SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                              {stamp, stamp, id});
     }
 }

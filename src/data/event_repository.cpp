@@ -14,6 +14,14 @@ QString isoLocal(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+// The stored row of `mark`, stamped `stamp` (later than the version it replaces).
+SqlRow markRow(const EventMark &mark, const Clock &clock, qint64 stamp)
+{
+    SqlRow row = mark.toRow(clock);
+    row.insert(QStringLiteral("updated_at"), stamp);
+    return row;
+}
+
 } // namespace
 
 EventRepository::EventRepository(AppDatabase &db, Collaborators collaborators, const Clock &clock, QObject *parent)
@@ -182,7 +190,11 @@ void EventRepository::mark(const ArcheryEvent &event, int reminderDays)
     mark.reminderDays = reminderDays;
     mark.details = existing ? existing->details : std::nullopt;
     mark.markedAt = existing ? existing->markedAt : clock().now();
-    transact([&] { _raw().insert(QStringLiteral("event_marks"), mark.toRow(clock()), ConflictAlgorithm::Replace); });
+    transact([&] {
+        _raw().insert(QStringLiteral("event_marks"),
+                      markRow(mark, clock(), stampAfter(storedStamp(QStringLiteral("event_marks"), QStringLiteral("key = ?"), {mark.key}))),
+                      ConflictAlgorithm::Replace);
+    });
     _marks.insert(mark.key, mark);
     notify();
     handToReminders();
@@ -193,8 +205,8 @@ void EventRepository::mark(const ArcheryEvent &event, int reminderDays)
 void EventRepository::unmark(const ArcheryEvent &event)
 {
     const QString key = event.key();
-    const qint64 now = nowMs();
     transact([&] {
+        const qint64 now = stampAfter(storedStamp(QStringLiteral("event_marks"), QStringLiteral("key = ?"), {key}));
         _raw().update(QStringLiteral("event_marks"), {{QStringLiteral("deleted_at"), now}, {QStringLiteral("updated_at"), now}},
                       QStringLiteral("key = ?"), {key});
     });
@@ -250,7 +262,13 @@ void EventRepository::fetchDetails(const ArcheryEvent &event, std::function<void
             EventMark mark = *it;
             mark.details = details;
             mark.updatedAt.reset();
-            self->transact([&] { self->_raw().insert(QStringLiteral("event_marks"), mark.toRow(self->clock()), ConflictAlgorithm::Replace); });
+            self->transact([&] {
+                self->_raw().insert(QStringLiteral("event_marks"),
+                                    markRow(mark, self->clock(),
+                                            self->stampAfter(self->storedStamp(QStringLiteral("event_marks"),
+                                                                               QStringLiteral("key = ?"), {mark.key}))),
+                                    ConflictAlgorithm::Replace);
+            });
             self->_marks.insert(key, mark);
         }
         self->notify();

@@ -29,7 +29,8 @@ FormCheckEntry FormCheckRepository::add(const FormCheckEntry &entry)
 void FormCheckRepository::updateCoachingNote(qint64 id, const std::optional<QString> &note)
 {
     write([&] {
-        _raw().update(table(), {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), nowMs()}},
+        const qint64 stamp = stampAfter(storedStamp(table(), QStringLiteral("id = ?"), {id}));
+        _raw().update(table(), {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), stamp}},
                       QStringLiteral("id = ?"), {id});
     });
 }

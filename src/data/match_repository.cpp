@@ -39,7 +39,9 @@ void MatchRepository::update(qint64 id, const MatchPlay &match)
 {
     write([&] {
         _raw().update(QStringLiteral("match_results"),
-                      {{QStringLiteral("updated_at"), nowMs()}, {QStringLiteral("data_json"), match.encode()}},
+                      {{QStringLiteral("updated_at"),
+                        stampAfter(storedStamp(QStringLiteral("match_results"), QStringLiteral("id = ?"), {id}))},
+                       {QStringLiteral("data_json"), match.encode()}},
                       QStringLiteral("id = ?"), {id});
     });
 }

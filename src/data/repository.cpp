@@ -69,9 +69,11 @@ qint64 Repository::insertMirrored(const QString &table, SqlRow row, bool hasCrea
     row.insert(QStringLiteral("uuid"), AppDatabase::newUuid());
     if (hasCreatedAt && !row.contains(QStringLiteral("created_at")))
         row.insert(QStringLiteral("created_at"), now);
+    // A stamp the caller made is kept unless the push watermark has passed it.
     const QVariant stamp = row.value(QStringLiteral("updated_at"));
-    if (!stamp.isValid() || stamp.isNull())
-        row.insert(QStringLiteral("updated_at"), now);
+    row.insert(QStringLiteral("updated_at"), !stamp.isValid() || stamp.isNull()
+                                                 ? now
+                                                 : LocalStamps::next(_raw(), stamp.toLongLong()));
     row.insert(QStringLiteral("deleted_at"), QVariant());
     return _raw().insert(table, row);
 }
@@ -95,11 +97,21 @@ void Repository::updateMirrored(const QString &table, SqlRow row, qint64 id)
             return column.first != QLatin1String("updated_at") && !sameValue(column.second, before.value(column.first));
         });
         if (edited || !stamped)
-            row.insert(QStringLiteral("updated_at"), nowMs());
+            row.insert(QStringLiteral("updated_at"), stampAfter(before.value(QStringLiteral("updated_at")).toLongLong()));
+    } else {
+        row.insert(QStringLiteral("updated_at"), LocalStamps::next(_raw(), stamp.toLongLong()));
     }
     const int changed = _raw().update(table, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
     if (changed == 0)
         throw StoreError::deleted(table, id);
+}
+
+qint64 Repository::storedStamp(const QString &table, const QString &where, const QVariantList &args) const
+{
+    SqlConnection::checkIdentifier(table);
+    const QVariant stamp =
+        _raw().scalar(QStringLiteral("SELECT MAX(updated_at) FROM %1 WHERE %2").arg(table, where), args);
+    return stamp.isValid() && !stamp.isNull() ? stamp.toLongLong() : 0;
 }
 
 bool Repository::sameValue(const QVariant &written, const QVariant &stored)
@@ -123,25 +135,28 @@ bool Repository::sameValue(const QVariant &written, const QVariant &stored)
 qint64 Repository::softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children)
 {
     SqlConnection::checkIdentifier(table);
-    qint64 stamp = nowMs();
+    qint64 stamp = 0;
     transact([&] {
         const SqlRows rows =
-            _raw().rawQuery(QStringLiteral("SELECT deleted_at FROM %1 WHERE id = ?").arg(table), {id});
-        if (rows.empty())
+            _raw().rawQuery(QStringLiteral("SELECT deleted_at, updated_at FROM %1 WHERE id = ?").arg(table), {id});
+        if (rows.empty()) {
+            stamp = nowMs();
             return; // nothing there to delete
+        }
         const QVariant deletedAt = rows.front().value(QStringLiteral("deleted_at"));
         if (!deletedAt.isNull()) {
             // Deleted before: re-stamping it would split it from the children of that delete.
             stamp = deletedAt.toLongLong();
             return;
         }
+        stamp = stampAfter(rows.front().value(QStringLiteral("updated_at")).toLongLong());
         _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? "
                                         "WHERE id = ? AND deleted_at IS NULL").arg(table),
                          {stamp, stamp, id});
         for (const ChildLink &child : children) {
             SqlConnection::checkIdentifier(child.table);
             SqlConnection::checkIdentifier(child.parentColumn);
-            _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? "
+            _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                             "WHERE %2 = ? AND deleted_at IS NULL")
                                  .arg(child.table, child.parentColumn),
                              {stamp, stamp, id});
@@ -155,14 +170,14 @@ void Repository::restore(const QString &table, qint64 id, qint64 stamp, const st
     SqlConnection::checkIdentifier(table);
     const qint64 now = nowMs();
     transact([&] {
-        _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = ? "
+        _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                         "WHERE id = ? AND deleted_at = ?")
                              .arg(table),
                          {now, id, stamp});
         for (const ChildLink &child : children) {
             SqlConnection::checkIdentifier(child.table);
             SqlConnection::checkIdentifier(child.parentColumn);
-            _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = ? "
+            _raw().rawUpdate(QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                             "WHERE %2 = ? AND deleted_at = ?")
                                  .arg(child.table, child.parentColumn),
                              {now, id, stamp});
@@ -174,7 +189,7 @@ void Repository::unlink(const QString &table, const QString &column, qint64 id, 
 {
     SqlConnection::checkIdentifier(table);
     SqlConnection::checkIdentifier(column);
-    _raw().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = ? WHERE %2 = ?").arg(table, column),
+    _raw().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE %2 = ?").arg(table, column),
                      {stamp, id});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/app_database.h"
+#include "data/local_stamps.h"
 #include "data/row_reader.h"
 #include "support/clock.h"
 
@@ -51,8 +52,12 @@ protected:
     AppDatabase &database() const { return _db; }
     // Inside `write` this clock stands still, so all stamps of one write agree.
     const Clock &clock() const { return _clock; }
-    // Now in milliseconds since the epoch: the stamp of every time column.
-    qint64 nowMs() const { return _clock.nowMs(); }
+    // Now in milliseconds since the epoch: the stamp of every time column. Never at
+    // or under a push watermark (see LocalStamps).
+    qint64 nowMs() const { return LocalStamps::next(_db.db(), _clock.nowMs()); }
+    // The stamp of a change to a row stamped `storedMs`: now, but always later than
+    // the version it changes (which a faster clock elsewhere may have stamped).
+    qint64 stampAfter(qint64 storedMs) const { return LocalStamps::after(_db.db(), _clock.nowMs(), storedMs); }
 
     void notify() { emit changed(); }
 
@@ -84,11 +89,13 @@ protected:
     // Updates the live row `id`. `id`, `uuid`, `created_at` and `deleted_at` are never
     // written. `updated_at` is the row's own, unless the row carries no stamp or one
     // no newer than the stored one while its columns differ from the stored row: then
-    // now (an edit always gets the time of the change). Throws StoreError::Kind::Deleted
+    // `stampAfter` the stored one (an edit always gets the time of the change, and is
+    // never older than the version it changed). Throws StoreError::Kind::Deleted
     // when the row is deleted or gone. Does not reload.
     void updateMirrored(const QString &table, SqlRow row, qint64 id);
     // Soft-deletes the row and its live children with one stamp, in one
-    // transaction; returns the stamp (what an undo restores). A row deleted already
+    // transaction; returns the stamp (what an undo restores). Each row's `updated_at`
+    // is at least that stamp and later than its stored one. A row deleted already
     // is left as it is and its stamp returned; a row that does not exist changes
     // nothing. Does not reload.
     qint64 softDelete(const QString &table, qint64 id, const std::vector<ChildLink> &children = {});
@@ -115,6 +122,9 @@ protected:
         }
         return models;
     }
+
+    // The `updated_at` of the row of `table` that `where` selects; 0 when there is none.
+    qint64 storedStamp(const QString &table, const QString &where, const QVariantList &args) const;
 
     // Whether a value about to be written equals the stored one (numbers by value).
     static bool sameValue(const QVariant &written, const QVariant &stored);

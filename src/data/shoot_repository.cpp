@@ -334,11 +334,14 @@ ShootRound ShootRepository::createRound(const NewRound &spec)
 void ShootRepository::setScore(qint64 roundArcherId, int targetIndex, int points, std::optional<QPointF> hit)
 {
     writeForArcher(roundArcherId, [&] {
+        const qint64 stamp = stampAfter(storedStamp(QStringLiteral("round_scores"),
+                                                    QStringLiteral("round_archer_id = ? AND target_index = ?"),
+                                                    {roundArcherId, targetIndex}));
         _raw().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO round_scores (round_archer_id, target_index, points, "
                                         "hit_x, hit_y, arrow_no, updated_at, deleted_at) "
                                         "VALUES (?, ?, ?, ?, ?, NULL, ?, NULL)"),
                          {roundArcherId, targetIndex, points, hit ? QVariant(hit->x()) : QVariant(),
-                          hit ? QVariant(hit->y()) : QVariant(), nowMs()});
+                          hit ? QVariant(hit->y()) : QVariant(), stamp});
     });
 }
 
@@ -346,7 +349,7 @@ void ShootRepository::clearScore(qint64 roundArcherId, int targetIndex)
 {
     writeForArcher(roundArcherId, [&] {
         const qint64 now = nowMs();
-        _raw().rawUpdate(QStringLiteral("UPDATE round_scores SET deleted_at = ?, updated_at = ? "
+        _raw().rawUpdate(QStringLiteral("UPDATE round_scores SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                         "WHERE round_archer_id = ? AND target_index = ?"),
                          {now, now, roundArcherId, targetIndex});
     });
@@ -356,11 +359,14 @@ void ShootRepository::setArrow(qint64 roundArcherId, int endIndex, int arrowInde
                                std::optional<int> arrowNo, std::optional<QPointF> hit)
 {
     writeForArcher(roundArcherId, [&] {
+        const qint64 stamp = stampAfter(storedStamp(QStringLiteral("round_arrows"),
+                                                    QStringLiteral("round_archer_id = ? AND end_index = ? AND arrow_index = ?"),
+                                                    {roundArcherId, endIndex, arrowIndex}));
         _raw().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO round_arrows (round_archer_id, end_index, arrow_index, "
                                         "value, is_x, arrow_no, hit_x, hit_y, updated_at, deleted_at) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"),
                          {roundArcherId, endIndex, arrowIndex, value, isX ? 1 : 0, sqlValue(arrowNo),
-                          hit ? QVariant(hit->x()) : QVariant(), hit ? QVariant(hit->y()) : QVariant(), nowMs()});
+                          hit ? QVariant(hit->x()) : QVariant(), hit ? QVariant(hit->y()) : QVariant(), stamp});
     });
 }
 
@@ -368,7 +374,7 @@ void ShootRepository::clearArrow(qint64 roundArcherId, int endIndex, int arrowIn
 {
     writeForArcher(roundArcherId, [&] {
         const qint64 now = nowMs();
-        _raw().rawUpdate(QStringLiteral("UPDATE round_arrows SET deleted_at = ?, updated_at = ? "
+        _raw().rawUpdate(QStringLiteral("UPDATE round_arrows SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                         "WHERE round_archer_id = ? AND end_index = ? AND arrow_index = ?"),
                          {now, now, roundArcherId, endIndex, arrowIndex});
     });
@@ -378,7 +384,7 @@ void ShootRepository::clearEnd(qint64 roundArcherId, int endIndex)
 {
     writeForArcher(roundArcherId, [&] {
         const qint64 now = nowMs();
-        _raw().rawUpdate(QStringLiteral("UPDATE round_arrows SET deleted_at = ?, updated_at = ? "
+        _raw().rawUpdate(QStringLiteral("UPDATE round_arrows SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                         "WHERE round_archer_id = ? AND end_index = ?"),
                          {now, now, roundArcherId, endIndex});
     });
@@ -386,7 +392,8 @@ void ShootRepository::clearEnd(qint64 roundArcherId, int endIndex)
 
 void ShootRepository::updateRoundRow(qint64 roundId, SqlRow values)
 {
-    values.insert(QStringLiteral("updated_at"), nowMs());
+    values.insert(QStringLiteral("updated_at"),
+                  stampAfter(storedStamp(QStringLiteral("rounds"), QStringLiteral("id = ?"), {roundId})));
     _raw().update(QStringLiteral("rounds"), values, QStringLiteral("id = ?"), {roundId});
 }
 
@@ -413,7 +420,7 @@ void ShootRepository::updateRound(qint64 roundId, const RoundChanges &changes)
         updateRoundRow(roundId, values);
         if (changes.targetCount) {
             const qint64 now = nowMs();
-            _raw().rawUpdate(QStringLiteral("UPDATE round_scores SET deleted_at = ?, updated_at = ? "
+            _raw().rawUpdate(QStringLiteral("UPDATE round_scores SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                             "WHERE target_index >= ? AND round_archer_id IN "
                                             "(SELECT id FROM round_archers WHERE round_id = ?)"),
                              {now, now, *changes.targetCount, roundId});
@@ -434,11 +441,12 @@ void ShootRepository::endRound(qint64 roundId)
                     continue;
                 _raw().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO round_scores (round_archer_id, target_index, "
                                                 "points, hit_x, hit_y, arrow_no, updated_at, deleted_at) "
-                                                "VALUES (?, ?, 0, NULL, NULL, NULL, ?, NULL)"),
-                                 {archer.id, target, now});
+                                                "VALUES (?, ?, 0, NULL, NULL, NULL, MAX(?, IFNULL((SELECT updated_at "
+                                                "FROM round_scores WHERE round_archer_id = ? AND target_index = ?), 0) + 1), NULL)"),
+                                 {archer.id, target, now, archer.id, target});
             }
         }
-        _raw().rawUpdate(QStringLiteral("UPDATE rounds SET finished_at = ?, updated_at = ? WHERE id = ?"),
+        _raw().rawUpdate(QStringLiteral("UPDATE rounds SET finished_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                          {now, now, roundId});
     });
 }
@@ -447,7 +455,7 @@ void ShootRepository::finishRound(qint64 roundId)
 {
     writeRounds({roundId}, [&] {
         const qint64 now = nowMs();
-        _raw().rawUpdate(QStringLiteral("UPDATE rounds SET finished_at = ?, updated_at = ? WHERE id = ?"),
+        _raw().rawUpdate(QStringLiteral("UPDATE rounds SET finished_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                          {now, now, roundId});
     });
 }
@@ -467,17 +475,17 @@ std::optional<DeletedRounds> ShootRepository::cascadeDelete(const std::function<
             return;
         const QVariantList stampArgs{stamp, stamp};
         updateIn(_raw(), roundIds,
-                 QStringLiteral("UPDATE rounds SET deleted_at = ?, updated_at = ? WHERE id IN (%1) AND deleted_at IS NULL"),
+                 QStringLiteral("UPDATE rounds SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id IN (%1) AND deleted_at IS NULL"),
                  stampArgs);
         const QList<qint64> archerIds = selectIds(
             _raw(), roundIds, QStringLiteral("SELECT id FROM round_archers WHERE round_id IN (%1) AND deleted_at IS NULL"), {});
         updateIn(_raw(), roundIds,
-                 QStringLiteral("UPDATE round_archers SET deleted_at = ?, updated_at = ? "
+                 QStringLiteral("UPDATE round_archers SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                 "WHERE round_id IN (%1) AND deleted_at IS NULL"),
                  stampArgs);
         for (const char *table : {"round_scores", "round_arrows"}) {
             updateIn(_raw(), archerIds,
-                     QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? "
+                     QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                     "WHERE round_archer_id IN (%2) AND deleted_at IS NULL")
                          .arg(QLatin1String(table), QStringLiteral("%1")),
                      stampArgs);
@@ -530,15 +538,15 @@ void ShootRepository::restoreRounds(const DeletedRounds &token)
             _raw(), token.roundIds, QStringLiteral("SELECT id FROM round_archers WHERE round_id IN (%1) AND deleted_at = ?"),
             stampArg);
         updateIn(_raw(), token.roundIds,
-                 QStringLiteral("UPDATE rounds SET deleted_at = NULL, updated_at = ? WHERE id IN (%1) AND deleted_at = ?"),
+                 QStringLiteral("UPDATE rounds SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id IN (%1) AND deleted_at = ?"),
                  {now}, stampArg);
         updateIn(_raw(), token.roundIds,
-                 QStringLiteral("UPDATE round_archers SET deleted_at = NULL, updated_at = ? "
+                 QStringLiteral("UPDATE round_archers SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                 "WHERE round_id IN (%1) AND deleted_at = ?"),
                  {now}, stampArg);
         for (const char *table : {"round_scores", "round_arrows"}) {
             updateIn(_raw(), archerIds,
-                     QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = ? "
+                     QStringLiteral("UPDATE %1 SET deleted_at = NULL, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) "
                                     "WHERE round_archer_id IN (%2) AND deleted_at = ?")
                          .arg(QLatin1String(table), QStringLiteral("%1")),
                      {now}, stampArg);

@@ -1,5 +1,7 @@
 #include "data/sql_connection.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <QRegularExpression>
@@ -413,6 +415,13 @@ bool SqlConnection::foreignKeysEnabled()
 
 void SqlConnection::backupTo(const QString &target)
 {
+    // Made here first, exclusively: a backup never replaces a file already there.
+    {
+        QFile claim(target);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw SqlException(SQLITE_CANTOPEN, QStringLiteral("Backup failed: cannot create %1 (%2)")
+                                                     .arg(target, claim.errorString()));
+    }
     sqlite3 *copy = nullptr;
     const QByteArray name = target.toUtf8();
     int rc = sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -433,6 +442,8 @@ void SqlConnection::backupTo(const QString &target)
     }
     const QString message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
     sqlite3_close_v2(copy);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        QFile::remove(target); // no half-written copy is left to be taken for a backup
         throw SqlException(rc, QStringLiteral("Backup failed: ") + message);
+    }
 }

@@ -59,7 +59,7 @@ void TuningRepository::stampDeleted(const QList<qint64> &ids)
     const qint64 stamp = nowMs();
     transact([&] {
         for (qint64 id : ids)
-            _raw().rawUpdate(QStringLiteral("UPDATE tuning_sessions SET deleted_at = ?, updated_at = ? WHERE id = ?"),
+            _raw().rawUpdate(QStringLiteral("UPDATE tuning_sessions SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                              {stamp, stamp, id});
     });
 }

@@ -17,6 +17,10 @@ DevBackend::DevBackend(Options options) : _options(std::move(options))
                            QStringLiteral("--key"), _options.key, QStringLiteral("--token-ttl"),
                            QString::number(_options.tokenTtlS), QStringLiteral("--page-limit"),
                            QString::number(_options.pageLimit)});
+    if (_options.printMail)
+        _process.setArguments(_process.arguments() << QStringLiteral("--print-mail"));
+    if (_options.testRoutes)
+        _process.setArguments(_process.arguments() << QStringLiteral("--test-routes"));
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.start();
     // Generous limits: a loaded machine can take many seconds to start Python.
@@ -35,6 +39,13 @@ DevBackend::~DevBackend()
         _process.kill();
         _process.waitForFinished(3000);
     }
+}
+
+QString DevBackend::printed()
+{
+    _process.waitForReadyRead(0);
+    _printed += QString::fromUtf8(_process.readAllStandardError());
+    return _printed;
 }
 
 QUrl DevBackend::baseUrl() const

@@ -25,6 +25,10 @@ public:
         int tokenTtlS = 3600;
         int pageLimit = 1000;
         QString key = QStringLiteral("test-publishable-key");
+        // Print every code and link it mails, as `scripts/run` has it do.
+        bool printMail = false;
+        // Serve the /__test/ routes (the helpers below need them).
+        bool testRoutes = true;
     };
 
     explicit DevBackend(Options options);
@@ -37,6 +41,8 @@ public:
     QUrl baseUrl() const;
     QString key() const { return _options.key; }
     QString dataDir() const { return _data.path(); }
+    // Everything the stand-in has printed on its error output so far.
+    QString printed();
 
     // The newest one-time code mailed to `email` (of kind "signup" or "recovery").
     QString lastCode(const QString &email, const QString &kind = QStringLiteral("signup"));
@@ -70,6 +76,7 @@ private:
     QTemporaryDir _data;
     QProcess _process;
     quint16 _port = 0;
+    QString _printed;
 };
 
 // Runs the event loop until the future ends and returns its result (rethrowing its failure).

@@ -6,13 +6,16 @@ procedures, storage buckets, functions) and keeps its data in SQLite, so the
 program and the tests work without the hosted backend and without internet.
 
     devbackend.py --port 0 --data DIR [--key KEY] [--token-ttl S] [--page-limit N] [--print-mail]
+                  [--test-routes]
 
-Prints "port N" on its first line once it listens. Routes under /__test/ let tests
-read the mail outbox and the request log, move the clock and inject faults.
+Prints "port N" on its first line once it listens. With --test-routes, routes under
+/__test/ let tests read the mail outbox and the request log, move the clock and
+inject faults; without it they do not exist.
 """
 
 import argparse
 import base64
+import collections
 import functools
 import hashlib
 import json
@@ -51,6 +54,10 @@ SERVER_IDS = {"clubs", "coach_links"}
 # row older than the stored one (by updated_at) does not replace it.
 SYNCED = set(MIRRORED) | {"round_scores", "round_arrows", "event_marks"}
 BUCKETS = {"history-pictures", "analysis-flags"}
+# Wrong one-time codes an (email, kind) may try before its code is dropped.
+CODE_ATTEMPTS = 5
+# Requests the log keeps (the newest).
+LOG_LIMIT = 5000
 
 
 def unique_key(row, columns):
@@ -175,10 +182,12 @@ class Store:
         for seq, tbl, rid in sorted(loaded):
             self.by_seq[tbl].append((seq, rid))
             self.seq = max(self.seq, seq)
-        self.codes = {}       # email -> (code, kind, expiry)
+        self.codes = {}       # (email, kind) -> (code, expiry)
+        self.wrong_codes = {} # (email, kind) -> wrong tries of the current code
         self.oauth = {}       # code -> (uid, challenge)
         self.outbox = []
-        self.log = []
+        self.log = collections.deque(maxlen=LOG_LIMIT)
+        self.journal = None   # while a request writes: how to undo each row change
         self.records = []
         self.faults = []
         self.blocked = set()
@@ -239,7 +248,33 @@ class Store:
             if self.unique.get((tbl, cons), {}).get(key) == rid:
                 del self.unique[(tbl, cons)][key]
 
+    def _remember(self, tbl, rid):
+        """Notes how to undo the coming change of a row, while a request writes."""
+        if self.journal is not None:
+            key = (tbl, rid)
+            self.journal.append((key, self.tables[tbl].get(rid), key in self.unsaved, self.unsaved.get(key)))
+
+    def begin(self):
+        self.journal = []
+
+    def end(self, keep):
+        """Ends a request's writes: kept, or every row put back as it was."""
+        journal, self.journal = self.journal or [], None
+        if keep:
+            return
+        for (tbl, rid), old, was_unsaved, unsaved in reversed(journal):
+            if rid in self.tables[tbl]:
+                self._unindex(tbl, rid)
+            self.texts.pop((tbl, rid), None)
+            if old is not None:
+                self._index(tbl, rid, old)
+            if was_unsaved:
+                self.unsaved[(tbl, rid)] = unsaved
+            else:
+                self.unsaved.pop((tbl, rid), None)
+
     def _put_row(self, tbl, rid, row):
+        self._remember(tbl, rid)
         if tbl in SYNCED:
             self.seq += 1
             row["server_seq"] = self.seq
@@ -251,6 +286,7 @@ class Store:
         self.unsaved[(tbl, rid)] = row
 
     def _delete_row(self, tbl, rid):
+        self._remember(tbl, rid)
         self._unindex(tbl, rid)
         self.texts.pop((tbl, rid), None)
         self.unsaved[(tbl, rid)] = None
@@ -287,6 +323,7 @@ class Store:
     def send_code(self, email, kind):
         code = "%06d" % secrets.randbelow(1000000)
         self.codes[(email, kind)] = (code, self.now() + 3600)
+        self.wrong_codes.pop((email, kind), None)
         link = None
         if kind == "recovery":
             link = "/auth/v1/verify?type=recovery&email=%s&token=%s" % (quote(email), code)
@@ -318,10 +355,9 @@ class Store:
             user = self.user_by_email(email)
             if user and user["confirmed"]:
                 raise auth_error(422, "User already registered", "user_already_exists")
-            if user:
-                user["password"] = self.hash_password(password)
-                self._save_user(user)
-            else:
+            # Signing up again for an unconfirmed account sends a new code and keeps the
+            # stored password: only recovery sets another one.
+            if not user:
                 user = self.new_user(email, password, "email", False)
             self.send_code(email, "signup")
             return 200, self.public_user(user)
@@ -343,9 +379,18 @@ class Store:
             kind = "recovery" if args.get("type") == "recovery" else "signup"
             entry = self.codes.get((email, kind))
             user = self.user_by_email(email)
-            if not user or not entry or entry[0] != str(args.get("token", "")).strip() or entry[1] < self.now():
+            if not user or not entry or entry[1] < self.now():
+                raise auth_error(403, "Token has expired or is invalid", "otp_expired")
+            if not secrets.compare_digest(entry[0], str(args.get("token", "")).strip()):
+                # A code cannot be guessed: after a few wrong tries it is gone.
+                tries = self.wrong_codes.get((email, kind), 0) + 1
+                self.wrong_codes[(email, kind)] = tries
+                if tries >= CODE_ATTEMPTS:
+                    del self.codes[(email, kind)]
+                    del self.wrong_codes[(email, kind)]
                 raise auth_error(403, "Token has expired or is invalid", "otp_expired")
             del self.codes[(email, kind)]
+            self.wrong_codes.pop((email, kind), None)
             user["confirmed"] = True
             self._save_user(user)
             return 200, self.session(user)
@@ -529,6 +574,10 @@ class Store:
         if uid is None:
             raise self.rls(tbl)
         owner_column, constraints = TABLES[tbl]
+        # The whole batch is checked before any row of it is written.
+        for row in rows:
+            if not isinstance(row, dict):
+                raise table_error(400, "Every row of a batch must be an object", "PGRST102")
         conflict = tuple(c.strip() for c in on_conflict.split(",")) if on_conflict else constraints[0]
         merge_cons = None
         for cons in constraints:
@@ -545,7 +594,8 @@ class Store:
             if tbl in SERVER_IDS and row.get("id") is None:
                 row["id"] = str(uuid.uuid4())
             if tbl == "clubs":
-                row.setdefault("review_status", "pending")
+                # The review is the backend's: what a client sends is dropped.
+                row.pop("review_status", None)
             if tbl in ("clubs", "coach_links"):
                 row.setdefault("created_at", iso(self.now()))
             target = None
@@ -576,15 +626,25 @@ class Store:
                 merged = dict(self.tables[tbl][target])
                 merged.update(row)
                 row = merged
+            elif tbl == "clubs":
+                row["review_status"] = "pending"
             self._put_row(tbl, target or self.new_rid(), row)
             stored.append(row)
         return stored
 
     def update_rows(self, tbl, query, values, uid):
         filters, _ = self.parse_filters(query)
+        if not isinstance(values, dict):
+            raise table_error(400, "The changes must be an object", "PGRST102")
+        if tbl == "clubs":
+            values = {k: v for k, v in values.items() if k != "review_status"}
         changed = []
         for rid, row in list(self.tables[tbl].items()):
             if matches(row, filters) and self.writable(tbl, row, uid):
+                if tbl == "coach_links" and uid != row.get("athlete_user_id") and values != {"status": "revoked"}:
+                    # A coach may end a link, nothing else: re-activating or editing
+                    # it is the athlete's to do.
+                    raise self.rls(tbl)
                 new = dict(row)
                 new.update(values)
                 if self.owner_of(tbl, new) != self.owner_of(tbl, row):
@@ -770,7 +830,7 @@ class Handler(BaseHTTPRequestHandler):
         query = parse_qsl(parts.query, keep_blank_values=True)
         length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length) if length else b""
-        if path.startswith("/__test/"):
+        if path.startswith("/__test/") and self.server.test_routes:
             return self.test_route(path, query, raw)
         delay = 0
         with store.lock:
@@ -794,12 +854,17 @@ class Handler(BaseHTTPRequestHandler):
                 entry["status"] = fault["status"]
                 status, body, location, ctype, payload = fault["status"], fault.get("body", {"message": "Injected failure", "code": str(fault["status"])}), None, "application/json", None
             else:
+                # A request is applied whole or not at all.
+                store.begin()
                 try:
                     status, body, location, ctype, payload, delay = self.route(store, path, query, raw)
                     delay = max(delay, held_ms)
+                    store.end(True)
                 except Refusal as refusal:
+                    store.end(False)
                     status, body, location, ctype, payload = refusal.status, refusal.body, None, "application/json", None
-                except (ValueError, KeyError, TypeError) as error:
+                except (ValueError, KeyError, TypeError, AttributeError) as error:
+                    store.end(False)
                     status, body, location, ctype, payload = 400, {"message": "Bad request: %s" % error, "code": "400"}, None, "application/json", None
                 entry["status"] = status
             store.commit()
@@ -904,7 +969,7 @@ class Handler(BaseHTTPRequestHandler):
             elif path == "/__test/log":
                 if self.command == "DELETE":
                     store.log.clear()
-                result = store.log
+                result = list(store.log)
             elif path == "/__test/records":
                 result = [r for r in store.records if not args.get("kind") or r["kind"] == args["kind"]]
             elif path == "/__test/rows":
@@ -965,11 +1030,14 @@ def main():
     parser.add_argument("--token-ttl", type=int, default=3600, help="access token lifetime in seconds")
     parser.add_argument("--page-limit", type=int, default=1000, help="most rows one select returns")
     parser.add_argument("--print-mail", action="store_true", help="print one-time codes and reset links")
+    parser.add_argument("--test-routes", action="store_true",
+                        help="serve the /__test/ routes (outbox, rows, clock, faults): for tests only")
     options = parser.parse_args()
     if options.host not in ("127.0.0.1", "localhost", "::1"):
         parser.error("the stand-in only listens on loopback")
     server = Server((options.host, options.port), Handler)
     server.key = options.key
+    server.test_routes = options.test_routes
     server.store = Store(options.data, options.token_ttl, options.page_limit, options.print_mail)
     print("port %d" % server.server_address[1], flush=True)
     try:

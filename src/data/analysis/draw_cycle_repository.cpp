@@ -35,7 +35,7 @@ void DrawCycleRepository::updatePhases(qint64 id, const QList<DrawPhaseResult> &
         _raw().update(table(),
                       {{QStringLiteral("phases_json"), sqlJson(list)},
                        {QStringLiteral("overall"), overall},
-                       {QStringLiteral("updated_at"), nowMs()}},
+                       {QStringLiteral("updated_at"), stampAfter(storedStamp(table(), QStringLiteral("id = ?"), {id}))}},
                       QStringLiteral("id = ?"), {id});
     });
 }
@@ -43,7 +43,8 @@ void DrawCycleRepository::updatePhases(qint64 id, const QList<DrawPhaseResult> &
 void DrawCycleRepository::updateCoachingNote(qint64 id, const std::optional<QString> &note)
 {
     write([&] {
-        _raw().update(table(), {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), nowMs()}},
+        const qint64 stamp = stampAfter(storedStamp(table(), QStringLiteral("id = ?"), {id}));
+        _raw().update(table(), {{QStringLiteral("coaching_note"), sqlValue(note)}, {QStringLiteral("updated_at"), stamp}},
                       QStringLiteral("id = ?"), {id});
     });
 }

@@ -48,7 +48,7 @@ ProgramEnrollment ProgramRepository::enroll(qint64 archerId, const QString &prog
 void ProgramRepository::abandon(qint64 enrollmentId)
 {
     write([&] {
-        const qint64 now = nowMs();
+        const qint64 now = stampAfter(storedStamp(enrollmentsTable, QStringLiteral("id = ?"), {enrollmentId}));
         _raw().update(enrollmentsTable, {{QStringLiteral("deleted_at"), now}, {QStringLiteral("updated_at"), now}},
                       QStringLiteral("id = ? AND deleted_at IS NULL"), {enrollmentId});
     });
@@ -67,9 +67,10 @@ void ProgramRepository::setDayDone(const ProgramEnrollment &enrollment, int dayI
                                              {QStringLiteral("uuid"), AppDatabase::newUuid()},
                                              {QStringLiteral("updated_at"), now}});
         } else {
-            _raw().update(completionsTable, {{QStringLiteral("deleted_at"), now}, {QStringLiteral("updated_at"), now}},
-                          QStringLiteral("enrollment_id = ? AND day_index = ? AND deleted_at IS NULL"),
-                          {enrollmentId, dayIndex});
+            const QString where = QStringLiteral("enrollment_id = ? AND day_index = ? AND deleted_at IS NULL");
+            const qint64 stamp = stampAfter(storedStamp(completionsTable, where, {enrollmentId, dayIndex}));
+            _raw().update(completionsTable, {{QStringLiteral("deleted_at"), stamp}, {QStringLiteral("updated_at"), stamp}},
+                          where, {enrollmentId, dayIndex});
         }
     });
     const auto program = enrollment.program();
@@ -84,7 +85,10 @@ void ProgramRepository::setDayDone(const ProgramEnrollment &enrollment, int dayI
             return;
     }
     write([&] {
-        _raw().update(enrollmentsTable, {{QStringLiteral("finished_at"), now}, {QStringLiteral("updated_at"), now}},
+        _raw().update(enrollmentsTable,
+                      {{QStringLiteral("finished_at"), now},
+                       {QStringLiteral("updated_at"),
+                        stampAfter(storedStamp(enrollmentsTable, QStringLiteral("id = ?"), {enrollmentId}))}},
                       QStringLiteral("id = ?"), {enrollmentId});
     });
 }

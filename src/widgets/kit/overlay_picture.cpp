@@ -152,7 +152,7 @@ void OverlayPicture::mouseReleaseEvent(QMouseEvent *event)
         enlarge();
 }
 
-PhasePictureGrid::PhasePictureGrid(const QList<Phase> &phases, int version, QWidget *parent)
+PhasePictureGrid::PhasePictureGrid(const QList<Phase> &phases, qint64 version, QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
@@ -175,7 +175,7 @@ PhasePictureGrid::PhasePictureGrid(const QList<Phase> &phases, int version, QWid
     setVisible(!phases.isEmpty());
 }
 
-HistoryThumb::HistoryThumb(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, int version,
+HistoryThumb::HistoryThumb(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, qint64 version,
                            QWidget *placeholder, QWidget *parent)
     : QWidget(parent)
     , _placeholder(placeholder)

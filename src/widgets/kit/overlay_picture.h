@@ -19,7 +19,7 @@ public:
     {
         std::optional<QString> localPath;
         std::optional<QString> remoteName;
-        int version = 0;
+        qint64 version = 0;
         std::optional<QString> label;
         double aspectRatio = 0.8;
         std::optional<double> maxHeight;
@@ -61,7 +61,7 @@ public:
         std::optional<QString> remoteName;
     };
 
-    PhasePictureGrid(const QList<Phase> &phases, int version, QWidget *parent = nullptr);
+    PhasePictureGrid(const QList<Phase> &phases, qint64 version, QWidget *parent = nullptr);
     QList<OverlayPicture *> pictures() const { return _pictures; }
 
 private:
@@ -73,7 +73,7 @@ class HistoryThumb : public QWidget
 {
     Q_OBJECT
 public:
-    HistoryThumb(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, int version,
+    HistoryThumb(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, qint64 version,
                  QWidget *placeholder, QWidget *parent = nullptr);
     bool showsPicture() const { return !_image.isNull(); }
 

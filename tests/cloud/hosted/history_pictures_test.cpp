@@ -55,7 +55,7 @@ protected:
                    && r.value("path").toString().startsWith(QStringLiteral("/storage/v1/object/history-pictures/"));
         });
     }
-    std::optional<QString> resolve(const std::optional<QString> &local, const QString &name, int version)
+    std::optional<QString> resolve(const std::optional<QString> &local, const QString &name, qint64 version)
     {
         std::optional<QString> result;
         bool answered = false;

@@ -6,6 +6,7 @@
 #include "support/error_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
 
@@ -94,11 +95,12 @@ TEST_F(SyncAccountSwitch, UnownedDataUploadedByAnotherAccountIsWiped)
     EXPECT_EQ(device.count(QStringLiteral("archers"), QStringLiteral("uuid = '%1'").arg(firstArcher)), 0);
 }
 
-// The backup cannot be written (a folder holds its name): nothing is wiped, the
-// owner stays, the run shows the general message, and the next run tries again.
+// The backup cannot be written (a broken link holds its free name, and a backup is
+// never written through or over anything): nothing is wiped, the owner stays, the
+// run shows the general message, and the next run tries again.
 TEST_F(SyncAccountSwitch, AnUnwritableBackupLeavesEveryRow)
 {
-    ASSERT_TRUE(QDir().mkpath(expectedBackup()));
+    ASSERT_TRUE(QFile::link(device.dir.file(QStringLiteral("missing/target")), expectedBackup()));
     const QString owner = device.database->getSetting(QStringLiteral("sync_owner_user_id")).value_or(QString());
     device.signIn(QStringLiteral("second@example.test"));
     EXPECT_EQ(device.sync.lastMessage().value_or(QString()), QString::fromUtf8(SyncService::generalErrorMessage));

@@ -1,9 +1,12 @@
-// Three devices of one user and a backend, clocks skewed by up to an hour,
-// offline gaps, overlapping runs (with edits made while a run is under way) and
-// random edits, deletes, restores, scores and event marks. After each
-// convergence every device and the backend hold the same rows, and each row is
-// the latest version anyone ever wrote (so nothing written is lost, nothing goes
-// back to an older version, and nothing deleted comes back).
+// Three devices of one user and a backend, clocks skewed by up to an hour and
+// stepped back or on (by ten minutes or an hour) between syncs, offline gaps,
+// overlapping runs (with edits made while a run is under way) and random edits,
+// deletes, restores, scores and event marks, edits right after pulling rows a
+// faster device stamped, and deletes, undos and renames of a round with a shooter
+// and scores. After each convergence every device and the backend hold the same
+// rows, each row is the latest version anyone ever wrote (so nothing written is
+// lost, nothing goes back to an older version, nothing deleted comes back, and no
+// row is missed), and a live round holds nothing its own deletion deleted.
 //
 // The bulk runs against the in-process backend, sharded over child processes of
 // this executable; a few seeds also run against the local stand-in and must end
@@ -14,6 +17,9 @@
 
 #include "sync_test_support.h"
 
+#include "data/local_stamps.h"
+#include "data/shoot_repository.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -23,6 +29,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -151,11 +158,28 @@ private:
 
     void step()
     {
-        std::uniform_int_distribution<int> pick(0, 2), op(0, 10);
+        std::uniform_int_distribution<int> pick(0, 2), op(0, 13);
         const int index = pick(_rng);
         const int what = op(_rng);
         if (what == 0) {
             _offline[index] = !_offline[index];
+            return;
+        }
+        if (what == 11) {
+            // The clock is set back or on between syncs.
+            static constexpr qint64 steps[] = {-600000, 600000, -3600000, 3600000};
+            _devices[index]->tick(steps[std::uniform_int_distribution<int>(0, 3)(_rng)]);
+            return;
+        }
+        if (what == 12) {
+            roundStep(index);
+            return;
+        }
+        if (what == 13) {
+            // An edit right after pulling what the other devices (some of them faster) stamped.
+            if (!_offline[index])
+                _devices[index]->run();
+            edit(index, 5);
             return;
         }
         if (what == 1 || what == 2) {
@@ -171,7 +195,8 @@ private:
     }
 
     // The online devices sync at once; with `what == 2` one of them is edited
-    // while its run is under way and asks for another run.
+    // while its run is under way (its clock sometimes set back first) and asks
+    // for another run.
     void overlappingRuns()
     {
         std::vector<int> online;
@@ -200,6 +225,9 @@ private:
         for (int i = 0; i < pumps; ++i)
             QCoreApplication::processEvents();
         if (editDuring) {
+            // Now and then the clock is set back while the run is under way.
+            if (std::uniform_int_distribution<int>(0, 3)(_rng) == 0)
+                _devices[edited]->tick(-600000);
             edit(edited, editKind);
             _devices[edited]->sync.syncNow(); // queues one more run when one is going
         }
@@ -207,6 +235,50 @@ private:
             awaitResult(run, 60000);
         for (auto &device : _devices)
             device->settle();
+    }
+
+    // The stamp of a change on `device` to a row stamped `stored` (0: a new row), as
+    // the stores make it, kept in the device's own residue class.
+    qint64 stampFor(int device, qint64 stored)
+    {
+        SyncDevice &d = *_devices[device];
+        qint64 stamp = LocalStamps::after(d.db(), d.now(), stored);
+        while (((stamp % 3) + 3) % 3 != device)
+            ++stamp;
+        return stamp;
+    }
+    qint64 storedAt(int device, const QString &sql, const QVariantList &args)
+    {
+        const QVariant at = _devices[device]->db().scalar(sql, args);
+        return at.isValid() && !at.isNull() ? at.toLongLong() : 0;
+    }
+
+    // Deletes the round, undoes this device's last delete of it, or renames it,
+    // through the store the score screens use.
+    void roundStep(int index)
+    {
+        SyncDevice &d = *_devices[index];
+        stampNext(index);
+        remember(index);
+        ShootRepository rounds(*d.database, d.clock);
+        rounds.load();
+        const QVariant round = d.db().scalar(QStringLiteral("SELECT id FROM rounds LIMIT 1"));
+        const bool live = d.db().scalar(QStringLiteral("SELECT deleted_at IS NULL FROM rounds LIMIT 1")).toBool();
+        const int what = std::uniform_int_distribution<int>(0, 2)(_rng);
+        if (what == 0 && live) {
+            if (const std::optional<DeletedRounds> token = rounds.deleteRound(round.toLongLong())) {
+                _undo[index] = *token;
+                _roundDeletes.insert(token->deletedAt);
+            }
+        } else if (what == 1 && _undo[index]) {
+            rounds.restoreRounds(*_undo[index]);
+            _undo[index].reset();
+        } else if (live) {
+            RoundChanges rename;
+            rename.name = QStringLiteral("r%1").arg(d.now());
+            rounds.updateRound(round.toLongLong(), rename);
+        }
+        remember(index);
     }
 
     void edit(int index, int what)
@@ -220,31 +292,42 @@ private:
             return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(_rng)];
         };
         std::uniform_int_distribution<int> points(0, 11), target(0, 5);
+        const QString archerAt = QStringLiteral("SELECT updated_at FROM archers WHERE uuid = ?");
         if (what == 4 || archers.isEmpty()) {
             d.db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("a%1").arg(d.now())},
                                                       {QStringLiteral("created_at"), d.now()},
                                                       {QStringLiteral("uuid"), AppDatabase::newUuid()},
-                                                      {QStringLiteral("updated_at"), d.now()}});
+                                                      {QStringLiteral("updated_at"), stampFor(index, 0)}});
         } else if (what == 5 || what == 6) {
+            const QString uuid = any(archers);
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET name = ?, updated_at = ? WHERE uuid = ?"),
-                             {QStringLiteral("e%1").arg(d.now()), d.now(), any(archers)});
+                             {QStringLiteral("e%1").arg(d.now()), stampFor(index, storedAt(index, archerAt, {uuid})), uuid});
         } else if (what == 7) {
+            const QString uuid = any(archers);
+            const qint64 stamp = stampFor(index, storedAt(index, archerAt, {uuid}));
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET deleted_at = ?, updated_at = ? WHERE uuid = ?"),
-                             {d.now(), d.now(), any(archers)});
+                             {stamp, stamp, uuid});
         } else if (what == 8 && !deleted.isEmpty()) {
+            const QString uuid = any(deleted);
             d.db().rawUpdate(QStringLiteral("UPDATE archers SET deleted_at = NULL, updated_at = ? WHERE uuid = ?"),
-                             {d.now(), any(deleted)});
+                             {stampFor(index, storedAt(index, archerAt, {uuid})), uuid});
         } else if (what == 9) {
             const QVariant ra = d.db().scalar(QStringLiteral("SELECT id FROM round_archers LIMIT 1"));
+            const int at = target(_rng);
+            const qint64 stamp = stampFor(index, storedAt(index, QStringLiteral("SELECT updated_at FROM round_scores "
+                                                                                "WHERE round_archer_id = ? AND target_index = ?"),
+                                                          {ra, at}));
             if (ra.isValid())
                 d.db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO round_scores (round_archer_id, target_index, points, "
                                                 "updated_at, deleted_at) VALUES (?, ?, ?, ?, ?)"),
-                                 {ra, target(_rng), points(_rng), d.now(), points(_rng) == 0 ? QVariant(d.now()) : QVariant()});
+                                 {ra, at, points(_rng), stamp, points(_rng) == 0 ? QVariant(stamp) : QVariant()});
         } else {
+            const QString key = QStringLiteral("event-%1").arg(target(_rng));
+            const qint64 stamp =
+                stampFor(index, storedAt(index, QStringLiteral("SELECT updated_at FROM event_marks WHERE key = ?"), {key}));
             d.db().rawUpdate(QStringLiteral("INSERT OR REPLACE INTO event_marks (key, marked_at, updated_at, deleted_at) "
                                             "VALUES (?, ?, ?, ?)"),
-                             {QStringLiteral("event-%1").arg(target(_rng)), d.now(), d.now(),
-                              points(_rng) < 4 ? QVariant(d.now()) : QVariant()});
+                             {key, d.now(), stamp, points(_rng) < 4 ? QVariant(stamp) : QVariant()});
         }
         remember(index);
     }
@@ -275,6 +358,11 @@ private:
             rows[QStringLiteral("mark/") + row.value(QStringLiteral("key")).toString()] =
                 Version{row.value(QStringLiteral("marked_at")).toString(), row.value(QStringLiteral("updated_at")).toLongLong(),
                         !row.value(QStringLiteral("deleted_at")).isNull()};
+        for (const char *table : {"rounds", "round_archers"})
+            for (const SqlRow &row : d.db().rawQuery(QStringLiteral("SELECT uuid, name, updated_at, deleted_at FROM %1").arg(QLatin1String(table))))
+                rows[QStringLiteral("%1/%2/0").arg(QLatin1String(table), row.value(QStringLiteral("uuid")).toString())] =
+                    Version{row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("updated_at")).toLongLong(),
+                            !row.value(QStringLiteral("deleted_at")).isNull()};
         return rows;
     }
 
@@ -305,6 +393,13 @@ private:
                 Version{text(row.value(QStringLiteral("marked_at"))), at(row, "updated_at").value_or(-1),
                         at(row, "deleted_at").has_value()};
         }
+        for (const char *table : {"rounds", "round_archers"})
+            for (const QJsonValue &value : _backend.rows(QLatin1String(table))) {
+                const QJsonObject row = value.toObject();
+                rows[QStringLiteral("%1/%2/0").arg(QLatin1String(table), row.value(QStringLiteral("uuid")).toString())] =
+                    Version{row.value(QStringLiteral("name")).toString(), at(row, "updated_at").value_or(-1),
+                            at(row, "deleted_at").has_value()};
+            }
         return rows;
     }
 
@@ -313,8 +408,14 @@ private:
     {
         for (const auto &[key, version] : snapshot(*_devices[device])) {
             auto it = _newest.find(key);
-            if (it == _newest.end() || it->second.at < version.at)
+            if (it == _newest.end() || it->second.at < version.at) {
                 _newest[key] = version;
+                _tied.erase(key);
+            } else if (it->second.at == version.at && !(it->second == version)) {
+                // Two versions of one stamp (stamps made from others' stamps, as a
+                // cascade makes them): either may be the one that stays.
+                _tied.insert(key);
+            }
         }
     }
 
@@ -357,10 +458,23 @@ private:
             auto it = first.find(key);
             if (it == first.end())
                 return QStringLiteral("%1 is missing").arg(key);
-            if (!(it->second == version))
+            if (_tied.count(key) ? it->second.at != version.at : !(it->second == version))
                 return QStringLiteral("%1 holds %2@%3 (deleted %4), newest was %5@%6 (deleted %7)")
                     .arg(key, it->second.value).arg(it->second.at).arg(it->second.deleted)
                     .arg(version.value).arg(version.at).arg(version.deleted);
+        }
+        // A live round holds nothing that one of its own deletions deleted.
+        for (int i = 0; i < 3; ++i) {
+            SyncDevice &d = *_devices[i];
+            if (!d.db().scalar(QStringLiteral("SELECT deleted_at IS NULL FROM rounds LIMIT 1")).toBool())
+                continue;
+            for (const SqlRow &row : d.db().rawQuery(QStringLiteral(
+                     "SELECT a.deleted_at FROM round_archers a UNION ALL SELECT s.deleted_at FROM round_scores s")))
+                if (!row.value(QStringLiteral("deleted_at")).isNull()
+                    && _roundDeletes.count(row.value(QStringLiteral("deleted_at")).toLongLong()))
+                    return QStringLiteral("device %1: the round is live, a row its deletion took is not (%2)")
+                        .arg(i)
+                        .arg(describe(snapshot(d)));
         }
         return std::nullopt;
     }
@@ -371,6 +485,10 @@ private:
     std::vector<std::unique_ptr<SyncDevice>> _devices;
     std::array<bool, 3> _offline{false, false, false};
     std::map<QString, Version> _newest;
+    std::set<QString> _tied;
+    // Each device's last round delete it may still undo, and every round delete's stamp.
+    std::array<std::optional<DeletedRounds>, 3> _undo;
+    std::set<qint64> _roundDeletes;
 };
 
 // The first moment of every world: fixed, so that a seed replays exactly.

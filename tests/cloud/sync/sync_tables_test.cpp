@@ -85,7 +85,9 @@ TEST_F(SyncTwoDevices, TheLaterEditWinsOnBothWhicheverSyncsFirst)
         {"older syncs first", 10, 20, false, "B", "B"},
         {"a newer, a first", 30, 20, false, "A", "A"},
         {"a newer, b first", 30, 20, true, "A", "A"},
-        {"equal times keep their own", 20, 20, false, "A", "B"},
+        // One stamp, two versions: the one that reached the backend first stays, on both.
+        {"equal times, a first", 20, 20, false, "A", "A"},
+        {"equal times, b first", 20, 20, true, "B", "B"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -67,17 +69,26 @@ bool isRawText(GumboTag tag)
     }
 }
 
-void collectText(const GumboNode *node, QByteArray &out)
+// Text below `node` in document order; a walk with its own stack, so no depth of
+// nesting can exhaust the thread's stack.
+void collectText(const GumboNode *root, QByteArray &out)
 {
-    if (isTextNode(node)) {
-        out.append(node->v.text.text);
-        return;
+    std::vector<std::pair<const GumboNode *, unsigned>> stack;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+        auto &[node, index] = stack.back();
+        if (isTextNode(node)) {
+            out.append(node->v.text.text);
+            stack.pop_back();
+            continue;
+        }
+        if (!isElementNode(node) || index >= node->v.element.children.length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[index++]);
+        stack.emplace_back(child, 0);
     }
-    if (!isElementNode(node))
-        return;
-    const GumboVector &children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        collectText(static_cast<const GumboNode *>(children.data[i]), out);
 }
 
 // Text with &, <, > and the no-break space written as references.
@@ -101,7 +112,8 @@ void appendEscaped(QByteArray &out, const char *text, bool attribute)
     }
 }
 
-void serialize(const GumboNode *node, QByteArray &out, bool rawParent)
+// A node that is no element, written back as markup.
+void serializeLeaf(const GumboNode *node, QByteArray &out, bool rawParent)
 {
     switch (node->type) {
     case GUMBO_NODE_TEXT:
@@ -117,16 +129,15 @@ void serialize(const GumboNode *node, QByteArray &out, bool rawParent)
     case GUMBO_NODE_COMMENT:
         out.append("<!--").append(node->v.text.text).append("-->");
         return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-        break;
     default:
         return;
     }
+}
+
+void appendStartTag(const GumboNode *node, QByteArray &out)
+{
     const GumboElement &element = node->v.element;
-    const char *name = tagNameOf(node);
-    const QByteArray tag(name);
-    out.append('<').append(tag);
+    out.append('<').append(tagNameOf(node));
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
         out.append(' ').append(attribute->name).append("=\"");
@@ -134,12 +145,39 @@ void serialize(const GumboNode *node, QByteArray &out, bool rawParent)
         out.append('"');
     }
     out.append('>');
-    if (isVoid(element.tag))
-        return;
-    const bool raw = isRawText(element.tag);
-    for (unsigned i = 0; i < element.children.length; ++i)
-        serialize(static_cast<const GumboNode *>(element.children.data[i]), out, raw);
-    out.append("</").append(tag).append('>');
+}
+
+// The children of `parent` written back as markup, walked with a stack of open
+// elements instead of recursion.
+void serializeChildren(const GumboNode *parent, QByteArray &out)
+{
+    struct Open
+    {
+        const GumboNode *element;
+        unsigned next;
+        bool raw;
+    };
+    std::vector<Open> stack;
+    stack.push_back({parent, 0, isRawText(parent->v.element.tag)});
+    while (!stack.empty()) {
+        Open &open = stack.back();
+        const GumboVector &children = open.element->v.element.children;
+        if (open.next >= children.length) {
+            const GumboNode *done = open.element;
+            stack.pop_back();
+            if (!stack.empty())
+                out.append("</").append(tagNameOf(done)).append('>');
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(children.data[open.next++]);
+        if (!isElementNode(child)) {
+            serializeLeaf(child, out, open.raw);
+            continue;
+        }
+        appendStartTag(child, out);
+        if (!isVoid(child->v.element.tag))
+            stack.push_back({child, 0, isRawText(child->v.element.tag)});
+    }
 }
 
 // Pages never nest this deep; a page that does (a broken or hostile one) has its
@@ -150,7 +188,7 @@ bool opensNoLevel(std::string_view name)
     static constexpr std::string_view names[] = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
         "wbr", "keygen", "basefont", "bgsound", "frame", "p", "li", "dt", "dd", "td", "th", "tr", "option",
-        "optgroup", "tbody", "thead", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body"};
+        "tbody", "thead", "tfoot", "colgroup", "caption", "html", "head", "body"};
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
@@ -160,21 +198,52 @@ bool isRawTextName(std::string_view name)
            || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
 }
 
-// A tag's name lower-cased into `buffer`; empty when it is longer than any name the
-// checks above know.
-std::string_view lowerTagName(const char *name, qsizetype length, char (&buffer)[16])
+// A tag's whole name, lower-cased: names that differ anywhere stay apart.
+std::string lowerTagName(const char *name, qsizetype length)
 {
-    if (length >= qsizetype(sizeof buffer))
-        return {};
-    for (qsizetype k = 0; k < length; ++k)
-        buffer[k] = (name[k] >= 'A' && name[k] <= 'Z') ? char(name[k] - 'A' + 'a') : name[k];
-    return std::string_view(buffer, size_t(length));
+    std::string lower(name, size_t(length));
+    for (char &c : lower)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return lower;
 }
 
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+// The start tags that open a level, as a stack: an end tag closes the nearest open
+// one of its name (and whatever is open above it), and an end tag that closes
+// nothing changes nothing.
+class OpenTags
+{
+public:
+    int depth() const { return int(_stack.size()); }
+    void open(const std::string &name)
+    {
+        _stack.emplace_back(name);
+        ++_counts[_stack.back()];
+    }
+    // Closes the nearest open `name`; false when none is open.
+    bool close(const std::string &name)
+    {
+        const auto count = _counts.find(name);
+        if (count == _counts.end() || count->second == 0)
+            return false;
+        while (!_stack.empty()) {
+            const bool match = _stack.back() == name;
+            --_counts[_stack.back()];
+            _stack.pop_back();
+            if (match)
+                break;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> _stack;
+    std::unordered_map<std::string, int> _counts;
+};
 
 QByteArray limitNesting(const QByteArray &html, int maxDepth)
 {
@@ -183,8 +252,11 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
     QByteArray out;
     bool dropped = false;
     qsizetype copiedUpTo = 0;
-    int depth = 0;
-    int suppressed = 0;
+    OpenTags open;
+    // Start tags left out, by name: their end tags are left out with them.
+    std::unordered_map<std::string, int> suppressed;
+    // End tags that close nothing, kept as they are until this many.
+    int strayEndTags = 10000;
     const auto drop = [&](qsizetype from, qsizetype to) {
         if (!dropped) {
             out.reserve(n);
@@ -223,17 +295,22 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
         while (nameEnd < n && data[nameEnd] != '>' && data[nameEnd] != '/' && data[nameEnd] != ' '
                && data[nameEnd] != '\t' && data[nameEnd] != '\n' && data[nameEnd] != '\r' && data[nameEnd] != '\f')
             ++nameEnd;
-        char nameBuffer[16];
-        const std::string_view name = lowerTagName(data + nameStart, nameEnd - nameStart, nameBuffer);
+        const std::string name = lowerTagName(data + nameStart, nameEnd - nameStart);
         const char *gt = static_cast<const char *>(std::memchr(data + nameEnd, '>', size_t(n - nameEnd)));
         const qsizetype tagEnd = gt ? gt - data + 1 : n;
         if (closing) {
             if (!opensNoLevel(name) && !isRawTextName(name)) {
-                if (suppressed > 0) {
-                    --suppressed;
+                const auto left = suppressed.find(name);
+                if (left != suppressed.end() && left->second > 0) {
+                    --left->second;
                     drop(i, tagEnd);
-                } else if (depth > 0) {
-                    --depth;
+                } else if (!open.close(name)) {
+                    // An end tag that closes nothing costs the parser a walk of its
+                    // open elements: a page has a few, a hostile one a million.
+                    if (strayEndTags > 0)
+                        --strayEndTags;
+                    else
+                        drop(i, tagEnd);
                 }
             }
             i = tagEnd;
@@ -241,7 +318,7 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
         }
         if (isRawTextName(name)) {
             // Skip to the matching end tag: what lies between is not markup.
-            const QByteArray endTag = "</" + QByteArray(name.data(), qsizetype(name.size()));
+            const QByteArray endTag = "</" + QByteArray::fromStdString(name);
             qsizetype j = tagEnd;
             while (j < n) {
                 const char *p = static_cast<const char *>(std::memchr(data + j, '<', size_t(n - j)));
@@ -259,11 +336,11 @@ QByteArray limitNesting(const QByteArray &html, int maxDepth)
         }
         const bool selfClosing = tagEnd >= 2 && data[tagEnd - 2] == '/';
         if (!selfClosing && !opensNoLevel(name)) {
-            if (depth >= maxDepth) {
-                ++suppressed;
+            if (open.depth() >= maxDepth) {
+                ++suppressed[name];
                 drop(i, tagEnd);
             } else {
-                ++depth;
+                open.open(name);
             }
         }
         i = tagEnd;
@@ -484,10 +561,7 @@ QString HtmlElement::innerHtml() const
     if (!_node)
         return {};
     QByteArray out;
-    const GumboElement &element = asNode(_node)->v.element;
-    const bool raw = isRawText(element.tag);
-    for (unsigned i = 0; i < element.children.length; ++i)
-        serialize(static_cast<const GumboNode *>(element.children.data[i]), out, raw);
+    serializeChildren(asNode(_node), out);
     return QString::fromUtf8(out);
 }
 

@@ -98,6 +98,17 @@ QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer
                       std::move(answer));
 }
 
+QDialog *askKeepUnsentChanges(QWidget *context, int rows, std::function<void(bool)> answer)
+{
+    const QString changes = rows == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(rows);
+    return askAccount(context, QStringLiteral("Add changes to this account?"),
+                      changes + QStringLiteral(" on this computer were not synced to the account that signed out. "
+                                               "Add them to the account signing in now? If not, they are kept in a "
+                                               "backup file, and the sync status tells you where."),
+                      QStringLiteral("Keep them in the backup"), QStringLiteral("Add to this account"), "filled",
+                      std::move(answer));
+}
+
 AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
     : QFrame(parent),
       _services(services),

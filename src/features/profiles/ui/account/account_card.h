@@ -87,3 +87,6 @@ void forgetEarlierCodeRequest(AppDatabase &database);
 // called once `context` is gone.
 QDialog *confirmSignOut(QWidget *context, std::function<void(bool)> answer);
 QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer);
+// Asks, when another account signs in, whether the `rows` changes made since the
+// last sync join it; false keeps them only in the account-switch backup.
+QDialog *askKeepUnsentChanges(QWidget *context, int rows, std::function<void(bool)> answer);
