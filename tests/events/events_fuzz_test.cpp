@@ -25,14 +25,16 @@ quint32 fuzzSeed()
     return ok ? seed : 20270301u;
 }
 
-// Aborts the run, naming the seed, when one input takes longer than two seconds.
+// Aborts the run, naming the seed, when one input takes longer than twenty seconds: that
+// is a hang, not a slow page, even on two busy cores or under the sanitizers (the
+// benchmarks time the pages themselves).
 class Watchdog
 {
 public:
     Watchdog(quint32 seed, QString what)
         : _thread([this, seed, what = std::move(what)] {
             std::unique_lock lock(_mutex);
-            if (!_done.wait_for(lock, std::chrono::seconds(2), [this] { return _finished; })) {
+            if (!_done.wait_for(lock, std::chrono::seconds(20), [this] { return _finished; })) {
                 std::fprintf(stderr, "Events fuzz input hung: %s (QUIVORA_EVENTS_FUZZ_SEED=%u)\n", qPrintable(what), seed);
                 std::abort();
             }
