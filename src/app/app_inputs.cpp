@@ -1,5 +1,6 @@
 #include "app/app_inputs.h"
 
+#include "app/placeholder_pages.h"
 #include "celebration/celebration_service.h"
 #include "cloud/auth_service.h"
 #include "cloud/connectivity_service.h"
@@ -42,6 +43,9 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
+    // The form tools until the coaching hub provides this root.
+    if (!inputs.sectionRoots[AppShell::Coaching])
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return makeCoachingPlaceholder(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (SyncService *sync = services.find<SyncService>())

@@ -1,7 +1,10 @@
 #include "app/placeholder_pages.h"
 
 #include "help/ui/screens/glossary_screen.h"
+#include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,6 +40,26 @@ QWidget *makeSectionPlaceholder(int index)
         QObject::connect(terms, &QPushButton::clicked, placeholder,
                          [terms] { openGlossaryScreen(terms, 1); });
     }
+    return placeholder;
+}
+
+QWidget *makeCoachingPlaceholder(ServiceRegistry &services)
+{
+    QWidget *placeholder = makeSectionPlaceholder(1);
+    auto *column = static_cast<QVBoxLayout *>(placeholder->layout());
+    const PageBuilders *pages = &PageBuilders::of(services);
+    const auto entry = [&](const QString &title, const QString &name, QWidget *(PageBuilders::*make)() const) {
+        auto *button = new QPushButton(title, placeholder);
+        button->setObjectName(name);
+        setButtonVariant(button, "outlined");
+        column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
+        QObject::connect(button, &QPushButton::clicked, placeholder, [button, pages, make] {
+            if (NavigationStack *stack = NavigationStack::of(button))
+                stack->push((pages->*make)());
+        });
+    };
+    entry(QStringLiteral("Form check"), QStringLiteral("formCheckEntry"), &PageBuilders::makeFormAnalysis);
+    entry(QStringLiteral("Draw-cycle analysis"), QStringLiteral("drawCycleEntry"), &PageBuilders::makeDrawCycle);
     return placeholder;
 }
 

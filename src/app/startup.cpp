@@ -72,6 +72,7 @@
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
+#include "features/tools/ui/form/form_pages.h"
 
 #include <QDir>
 #include <QLocale>
@@ -131,6 +132,7 @@ public:
         registerScoringPhotoPages(_registry, *_services.backend);
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
+        registerFormPages(_registry);
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }

@@ -2,6 +2,8 @@
 
 #include "support/timer_scheduler.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>

@@ -1,0 +1,132 @@
+// The form screens' two runs end to end with the small test model (real model
+// inference adds about 3.2 ms a frame): a 10 s 1920×1080 30 fps clip from the picked
+// path to the result shown and stored (FFmpeg's two passes included), and a 4000×3000
+// photo from the pick to the scores shown.
+// Targets on 2 cores: the clip ≤ 4 s; the photo ≤ 600 ms.
+
+#include "data/analysis/draw_cycle_repository.h"
+#include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/coaching_log_repository.h"
+#include "data/form_check_repository.h"
+#include "features/tools/form/draw_cycle_run.h"
+#include "features/tools/form/form_check_run.h"
+#include "features/tools/pose/pose_estimator.h"
+#include "features/tools/pose/pose_overlay_compositor.h"
+#include "features/tools/video/video_tool.h"
+#include "support/future_then.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kTestModel = QStringLiteral(QUIVORA_TEST_MODELS "/pose_test.onnx");
+
+// The stores over a fresh database with an archer, and the needs of a run: the test
+// model and no hosted reading.
+struct Bench
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db = AppDatabase::openFile(dir.filePath(QStringLiteral("bench.db")));
+    ArcherRepository archers{*db};
+    FormCheckRepository forms{*db};
+    DrawCycleRepository draws{*db};
+    CoachingLogRepository log{*db};
+    PoseEstimator estimator{kTestModel};
+    FormNeeds needs;
+
+    Bench()
+    {
+        ArcherProfile archer;
+        archer.name = QStringLiteral("Bench");
+        archers.save(archer);
+        needs.archers = &archers;
+        needs.forms = &forms;
+        needs.draws = &draws;
+        needs.coachingLog = &log;
+        needs.estimate = [this](const QString &image) { return estimator.estimateWithSize(image); };
+        needs.rescue = [](const QString &, const QString &, bool) {
+            QPromise<std::optional<QList<FormMetric>>> none;
+            none.start();
+            none.addResult(std::nullopt);
+            none.finish();
+            return none.future();
+        };
+        needs.saveOverlay = [this](const QString &folder, const Landmarks &landmarks, const QString &prefix,
+                                   const QString &source) {
+            return saveOverlayImage(dir.path(), folder, landmarks, prefix, source);
+        };
+        needs.capture = [](AnalysisKind, const std::function<MetricMap()> &builder) {
+            builder();
+            return std::optional<AnalysisRecord>();
+        };
+        needs.reportBug = [](const QString &, const QString &) {};
+    }
+};
+
+void waitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_DrawCycleClipToStoredResult(benchmark::State &state)
+{
+    if (!ffmpegPath()) {
+        state.SkipWithError("FFmpeg is not installed");
+        return;
+    }
+    Bench bench;
+    const QString clip = bench.dir.filePath(QStringLiteral("clip.mp4"));
+    const ToolRun made = runTool(*ffmpegPath(),
+                                 {"-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-pix_fmt",
+                                  "yuv420p", clip},
+                                 120'000);
+    if (!made.succeeded()) {
+        state.SkipWithError("could not make the clip");
+        return;
+    }
+    bench.needs.saveBestFrame = [&bench](const QStringList &frames, const QList<double> &scores) {
+        return saveBestFrame(frames, scores, QDir(bench.dir.path()), QDateTime::currentMSecsSinceEpoch());
+    };
+    for (auto _ : state) {
+        DrawCycleRun run(bench.needs, [](const SharedFile &) {});
+        run.analyse(clip);
+        waitFor([&run] { return !run.state().analysing; });
+        benchmark::DoNotOptimize(run.state().entry.has_value());
+        state.counters["frames"] = double(run.state().frames.size());
+        state.counters["stored"] = run.state().savedEntryId ? 1 : 0;
+    }
+}
+BENCHMARK(BM_DrawCycleClipToStoredResult)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FormCheckLargePhotoToScores(benchmark::State &state)
+{
+    Bench bench;
+    const QString photo = bench.dir.filePath(QStringLiteral("photo.jpg"));
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7) & 255, (y * 5) & 255, (x + y) & 255);
+    }
+    image.save(photo, "JPG", 90);
+    for (auto _ : state) {
+        FormCheckRun run(bench.needs);
+        run.start();
+        run.analyse(photo);
+        waitFor([&run] { return !run.state().analysing; });
+        benchmark::DoNotOptimize(run.state().result.has_value());
+        state.counters["scored"] = run.state().result ? 1 : 0;
+    }
+}
+BENCHMARK(BM_FormCheckLargePhotoToScores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
