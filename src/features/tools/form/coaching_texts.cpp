@@ -3,6 +3,7 @@
 #include "cloud/coaching_client.h"
 #include "data/models/coaching_log_entry.h"
 #include "features/tools/form/form_history.h"
+#include "features/tools/pose/pose_estimator.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -93,6 +94,22 @@ QString failureMessage(std::exception_ptr error)
     case CoachingFailure::server: break;
     }
     return QStringLiteral("Couldn't get your coaching notes -- try again in a moment.");
+}
+
+QString analysisFailureMessage(std::exception_ptr error, const QString &fallback)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PoseEstimatorError &e) {
+        if (e.kind() == PoseEstimatorError::Kind::modelMissing)
+            return e.message();
+    } catch (const QUnhandledException &e) {
+        if (e.exception())
+            return analysisFailureMessage(e.exception(), fallback);
+    } catch (...) {
+    }
+    return fallback;
 }
 
 QString errorText(std::exception_ptr error)

@@ -29,6 +29,9 @@ QString cutNote(const QString &note);
 // The sentence for a failed coaching request (any failure that is not a coaching
 // failure reads as a server failure).
 QString failureMessage(std::exception_ptr error);
+// The sentence for a failed analysis: a missing pose model says so, anything else
+// gives `fallback`.
+QString analysisFailureMessage(std::exception_ptr error, const QString &fallback);
 // A short technical text of a failure, for bug reports.
 QString errorText(std::exception_ptr error);
 

@@ -34,21 +34,6 @@ const QString analyseFailed =
 const QString exportFailed = QStringLiteral(
     "Couldn't export a video on this device -- try again, or send feedback if it keeps happening.");
 
-QString analysisMessage(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PoseEstimatorError &e) {
-        if (e.kind() == PoseEstimatorError::Kind::modelMissing)
-            return e.message();
-    } catch (const QUnhandledException &e) {
-        if (e.exception())
-            return analysisMessage(e.exception());
-    } catch (...) {
-    }
-    return analyseFailed;
-}
-
 QString seconds(qint64 ms)
 {
     return QString::number(double(ms) / 1000.0, 'f', 1);
@@ -92,7 +77,7 @@ DrawCycleRun::DrawCycleRun(FormNeeds needs, std::function<void(const SharedFile 
 
 void DrawCycleRun::start()
 {
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     _s.rightHanded = archer ? archer->rightHanded : true;
     _s.experience = archer ? archer->experience : QStringLiteral("beginner");
     notify();
@@ -354,7 +339,7 @@ void DrawCycleRun::finishRun(std::shared_ptr<Run> run, QList<DrawPhaseResult> ph
 
 void DrawCycleRun::save(const DrawCycleEntry &entry, const std::optional<QString> &thumbnail)
 {
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     if (!archer || !_n.draws)
         return;
     DrawCycleEntry row = entry;
@@ -371,7 +356,7 @@ void DrawCycleRun::failed(int g, std::exception_ptr error)
         return;
     _n.reportBug(QStringLiteral("Draw cycle"), coaching_texts::errorText(error));
     if (open())
-        _s.error = analysisMessage(error);
+        _s.error = coaching_texts::analysisFailureMessage(error, analyseFailed);
     endRun(g);
 }
 
@@ -540,7 +525,7 @@ void DrawCycleRun::writeNote(int c, int runGeneration)
         frames << _s.frames[_s.frames.size() / 2];
     frames << _s.frames.last();
 
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     std::optional<DrawCycleEntry> previous;
     if (archer && _n.draws)
         for (const DrawCycleEntry &entry : _n.draws->forArcher(*archer->id))
@@ -564,10 +549,7 @@ void DrawCycleRun::writeNote(int c, int runGeneration)
             _s.coachingNote = note;
             if (open()) {
                 try {
-                    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
-                    if (_n.coachingLog)
-                        _n.coachingLog->add(logEntry(archer ? archer->id : std::nullopt, QStringLiteral("draw_cycle"),
-                                                     note, _n.clock->now()));
+                    _n.logNote(QStringLiteral("draw_cycle"), note);
                     if (savedId && _n.draws)
                         _n.draws->updateCoachingNote(*savedId, note);
                 } catch (...) {

@@ -17,21 +17,6 @@ const QString analyseFailed =
     QStringLiteral("Couldn't analyse that photo. Try another one: side-on, whole body in frame, in good light.");
 
 // The sentence for a failed analysis: the missing model says so, all else the fixed text.
-QString analysisMessage(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PoseEstimatorError &e) {
-        if (e.kind() == PoseEstimatorError::Kind::modelMissing)
-            return e.message();
-    } catch (const QUnhandledException &e) {
-        if (e.exception())
-            return analysisMessage(e.exception());
-    } catch (...) {
-    }
-    return analyseFailed;
-}
-
 } // namespace
 
 FormCheckRun::FormCheckRun(FormNeeds needs, QObject *parent) : ScreenRun(parent), _n(std::move(needs))
@@ -41,7 +26,7 @@ FormCheckRun::FormCheckRun(FormNeeds needs, QObject *parent) : ScreenRun(parent)
 
 void FormCheckRun::start()
 {
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     _s.rightHanded = archer ? archer->rightHanded : true;
     _s.experience = archer ? archer->experience : QStringLiteral("beginner");
     notify();
@@ -140,7 +125,7 @@ void FormCheckRun::showResult(int g, const FormResult &onDevice, const FormResul
 
 void FormCheckRun::saveEntry(const FormResult &shown, const QString &photo)
 {
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     if (!archer || !_n.forms)
         return;
     FormCheckEntry entry;
@@ -177,7 +162,7 @@ void FormCheckRun::failed(int g, std::exception_ptr error)
         return;
     _n.reportBug(QStringLiteral("Form check"), coaching_texts::errorText(error));
     if (open())
-        _s.error = analysisMessage(error);
+        _s.error = coaching_texts::analysisFailureMessage(error, analyseFailed);
     finish(g);
 }
 
@@ -213,7 +198,7 @@ void FormCheckRun::getCoaching()
     _s.coachingNote.reset();
     notify();
 
-    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _n.activeArcher();
     std::optional<FormCheckEntry> previous;
     if (archer && _n.forms)
         for (const FormCheckEntry &entry : _n.forms->forArcher(*archer->id))
@@ -236,10 +221,7 @@ void FormCheckRun::getCoaching()
             _s.coachingNote = note;
             if (open()) {
                 try {
-                    const std::optional<ArcherProfile> archer = _n.archers ? _n.archers->active() : std::nullopt;
-                    if (_n.coachingLog)
-                        _n.coachingLog->add(logEntry(archer ? archer->id : std::nullopt, QStringLiteral("form_check"),
-                                                     note, _n.clock->now()));
+                    _n.logNote(QStringLiteral("form_check"), note);
                     if (_s.savedEntryId && _n.forms)
                         _n.forms->updateCoachingNote(*_s.savedEntryId, note);
                 } catch (...) {

@@ -7,6 +7,7 @@
 #include "data/archer_repository.h"
 #include "data/coaching_log_repository.h"
 #include "data/form_check_repository.h"
+#include "features/tools/form/coaching_texts.h"
 #include "features/tools/pose/draw_cycle_vision_service.h"
 #include "features/tools/pose/form_rescue_service.h"
 #include "features/tools/pose/pose_overlay_compositor.h"
@@ -86,4 +87,17 @@ void FormNeeds::fillDefaults()
         };
     if (!clock)
         clock = &Clock::system();
+}
+
+std::optional<ArcherProfile> FormNeeds::activeArcher() const
+{
+    return archers ? archers->active() : std::nullopt;
+}
+
+void FormNeeds::logNote(const QString &kind, const QString &note) const
+{
+    if (!coachingLog)
+        return;
+    const std::optional<ArcherProfile> archer = activeArcher();
+    coachingLog->add(logEntry(archer ? archer->id : std::nullopt, kind, note, clock->now()));
 }

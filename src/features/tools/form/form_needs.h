@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/archer_profile.h"
 #include "data/models/form_metric.h"
 #include "data/models/pose.h"
 #include "features/tools/pose/pose_estimator.h"
@@ -65,4 +66,9 @@ struct FormNeeds
     static FormNeeds fromServices(ServiceRegistry &services);
     // Fills what is empty with the program's own (stores stay as given).
     void fillDefaults();
+
+    // The active archer, or none (also without an archer store).
+    std::optional<ArcherProfile> activeArcher() const;
+    // Adds a coaching note to the coaching log, under the active archer or none.
+    void logNote(const QString &kind, const QString &note) const;
 };

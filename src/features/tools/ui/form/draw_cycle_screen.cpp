@@ -37,39 +37,6 @@ BrandAppBar::Options barOptions()
     return bar;
 }
 
-int pictureVersion(const DrawCycleEntry &entry)
-{
-    return entry.updatedAt ? int(entry.updatedAt->toMSecsSinceEpoch() % 2147483647) : 0;
-}
-
-QWidget *timelineIcon()
-{
-    auto *icon = new QLabel;
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(stockIcon(QStringLiteral("timeline"), QPalette::PlaceholderText).pixmap(24, 24));
-    return icon;
-}
-
-class ClickRow : public QFrame
-{
-public:
-    explicit ClickRow(std::function<void()> open) : _open(std::move(open))
-    {
-        setStyleRole(this, "card");
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _open();
-    }
-
-private:
-    std::function<void()> _open;
-};
-
 // The phases, the grip card and the phase cards of an entry, shared by result and sheet.
 void addPhaseCards(QVBoxLayout *column, const DrawCycleEntry &entry)
 {
@@ -290,47 +257,25 @@ void DrawCycleScreen::addHistory(QVBoxLayout *column, const QList<DrawCycleEntry
         column->addWidget(new SectionNote(QStringLiteral("No draw-cycle videos analyzed yet.")));
         return;
     }
-    const QColor error = QColor::fromRgba(listparts::schemeOf(this).error);
-    const QColor primary = QColor::fromRgba(listparts::schemeOf(this).primary);
+    DrawCycleRepository *draws = _needs.draws;
     for (const DrawCycleEntry &entry : entries) {
-        auto *row = new ClickRow([this, entry] { showDetail(entry); });
-        row->setObjectName(QStringLiteral("drawHistoryRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 8, 4, 8);
-        layout->setSpacing(12);
         const HistoryPicture cover = drawCycleCover(entry);
-        auto *thumb = new HistoryThumb(cover.path, cover.remoteName, pictureVersion(entry), timelineIcon());
-        thumb->setFixedSize(40, 40);
-        layout->addWidget(thumb);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
         const std::optional<DrawPhaseResult> weakest = entry.weakestPhase();
-        QString titleText = QString::number(roundedScore(entry.overall)) + QStringLiteral("/100");
+        QString title = QString::number(roundedScore(entry.overall)) + QStringLiteral("/100");
         if (weakest)
-            titleText += QStringLiteral(" -- weakest: ") + weakest->phase;
-        QLabel *title = listparts::bodyText(titleText);
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        texts->addWidget(title);
-        texts->addWidget(form_parts::smallMuted(form_parts::stamp(entry.recordedAt)));
-        layout->addLayout(texts, 1);
-        if (entry.coachingNote) {
-            auto *noted = new QLabel;
-            noted->setPixmap(stockIcon(QStringLiteral("tips_and_updates"), primary).pixmap(18, 18));
-            layout->addWidget(noted);
-        }
-        QToolButton *remove = listparts::iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), error);
-        remove->setObjectName(QStringLiteral("deleteAnalysis"));
-        DrawCycleRepository *draws = _needs.draws;
-        connect(remove, &QToolButton::clicked, this, [draws, entry] {
-            if (!draws || !entry.id)
-                return;
-            HistoryPictures::instance().deleteForDraw(entry);
-            draws->remove(*entry.id);
-        });
-        layout->addWidget(remove);
-        column->addWidget(row);
+            title += QStringLiteral(" -- weakest: ") + weakest->phase;
+        column->addWidget(form_parts::historyRow(
+            {QStringLiteral("drawHistoryRow"),
+             new HistoryThumb(cover.path, cover.remoteName, form_parts::pictureVersion(entry.updatedAt),
+                              form_parts::placeholderIcon(QStringLiteral("timeline"), 40)),
+             title, entry.recordedAt, entry.coachingNote.has_value(), QStringLiteral("deleteAnalysis"),
+             QStringLiteral("Delete"), [this, entry] { showDetail(entry); },
+             [draws, entry] {
+                 if (!draws || !entry.id)
+                     return;
+                 HistoryPictures::instance().deleteForDraw(entry);
+                 draws->remove(*entry.id);
+             }}));
     }
 }
 
@@ -352,7 +297,7 @@ void DrawCycleScreen::showDetail(const DrawCycleEntry &entry)
                 QList<PhasePictureGrid::Phase> phases;
                 for (const HistoryPicture &picture : pictures)
                     phases << PhasePictureGrid::Phase{picture.path, picture.phase, picture.remoteName};
-                column->addWidget(new PhasePictureGrid(phases, pictureVersion(entry)));
+                column->addWidget(new PhasePictureGrid(phases, form_parts::pictureVersion(entry.updatedAt)));
             } else if (entry.thumbnailPath) {
                 OverlayPicture::Options picture;
                 picture.localPath = entry.thumbnailPath;

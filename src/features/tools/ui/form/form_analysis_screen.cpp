@@ -38,57 +38,17 @@ BrandAppBar::Options barOptions()
     return bar;
 }
 
-int pictureVersion(const FormCheckEntry &entry)
-{
-    return entry.updatedAt ? int(entry.updatedAt->toMSecsSinceEpoch() % 2147483647) : 0;
-}
-
-QWidget *cameraIcon(int size)
-{
-    auto *icon = new QLabel;
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(stockIcon(QStringLiteral("camera_alt"), QPalette::PlaceholderText).pixmap(size * 3 / 5));
-    return icon;
-}
-
-// A clickable history row.
-class HistoryRow : public QFrame
-{
-public:
-    explicit HistoryRow(std::function<void()> open) : _open(std::move(open))
-    {
-        setStyleRole(this, "card");
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _open();
-    }
-
-private:
-    std::function<void()> _open;
-};
-
 QWidget *rowThumb(const FormCheckEntry &entry)
 {
+    QWidget *camera = form_parts::placeholderIcon(QStringLiteral("camera_alt"), 40);
     if (entry.thumbnailPath) {
         const std::optional<QString> remote =
             entry.uuid ? std::optional<QString>(HistoryPictures::formName(*entry.uuid)) : std::nullopt;
-        auto *thumb = new HistoryThumb(entry.thumbnailPath, remote, pictureVersion(entry), cameraIcon(40));
-        thumb->setFixedSize(40, 40);
-        return thumb;
+        return new HistoryThumb(entry.thumbnailPath, remote, form_parts::pictureVersion(entry.updatedAt), camera);
     }
-    if (entry.sourcePath) {
-        auto *thumb = new HistoryThumb(entry.sourcePath, std::nullopt, 0, cameraIcon(40));
-        thumb->setFixedSize(40, 40);
-        return thumb;
-    }
-    QWidget *icon = cameraIcon(40);
-    icon->setFixedSize(40, 40);
-    return icon;
+    if (entry.sourcePath)
+        return new HistoryThumb(entry.sourcePath, std::nullopt, 0, camera);
+    return camera;
 }
 
 } // namespace
@@ -249,35 +209,12 @@ void FormAnalysisScreen::addHistory(QVBoxLayout *column, const QList<FormCheckEn
     if (entries.isEmpty())
         return;
     column->addWidget(new SectionHeader(QStringLiteral("History")));
-    const QColor error = QColor::fromRgba(listparts::schemeOf(this).error);
-    const QColor primary = QColor::fromRgba(listparts::schemeOf(this).primary);
-    for (const FormCheckEntry &entry : entries) {
-        auto *row = new HistoryRow([this, entry] { showHistoryDetail(entry); });
-        row->setObjectName(QStringLiteral("formHistoryRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 8, 4, 8);
-        layout->setSpacing(12);
-        layout->addWidget(rowThumb(entry));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *title = listparts::bodyText(QString::number(roundedScore(entry.overall)) + QStringLiteral("/100"));
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        texts->addWidget(title);
-        texts->addWidget(form_parts::smallMuted(form_parts::stamp(entry.recordedAt)));
-        layout->addLayout(texts, 1);
-        if (entry.coachingNote) {
-            auto *noted = new QLabel;
-            noted->setPixmap(stockIcon(QStringLiteral("tips_and_updates"), primary).pixmap(18, 18));
-            layout->addWidget(noted);
-        }
-        QToolButton *remove = listparts::iconButton(QStringLiteral("delete"), QStringLiteral("Delete this check"), error);
-        remove->setObjectName(QStringLiteral("deleteCheck"));
-        connect(remove, &QToolButton::clicked, this, [this, entry] { askDelete(entry); });
-        layout->addWidget(remove);
-        column->addWidget(row);
-    }
+    for (const FormCheckEntry &entry : entries)
+        column->addWidget(form_parts::historyRow(
+            {QStringLiteral("formHistoryRow"), rowThumb(entry),
+             QString::number(roundedScore(entry.overall)) + QStringLiteral("/100"), entry.recordedAt,
+             entry.coachingNote.has_value(), QStringLiteral("deleteCheck"), QStringLiteral("Delete this check"),
+             [this, entry] { showHistoryDetail(entry); }, [this, entry] { askDelete(entry); }}));
 }
 
 void FormAnalysisScreen::askDelete(const FormCheckEntry &entry)
@@ -315,7 +252,7 @@ void FormAnalysisScreen::showHistoryDetail(const FormCheckEntry &entry)
                 picture.localPath = entry.thumbnailPath;
                 if (entry.uuid)
                     picture.remoteName = HistoryPictures::formName(*entry.uuid);
-                picture.version = pictureVersion(entry);
+                picture.version = form_parts::pictureVersion(entry.updatedAt);
                 picture.aspectRatio = 0.8;
                 picture.maxHeight = 460;
                 column->addWidget(new OverlayPicture(picture));

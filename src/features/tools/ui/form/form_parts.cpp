@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,26 @@
 namespace form_parts {
 
 namespace {
+
+class ClickableRow : public QFrame
+{
+public:
+    explicit ClickableRow(std::function<void()> open) : _open(std::move(open))
+    {
+        setStyleRole(this, "card");
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _open)
+            _open();
+    }
+
+private:
+    std::function<void()> _open;
+};
 
 QLabel *textLabel(const QString &text, double scale, const std::optional<QColor> &color)
 {
@@ -146,6 +167,51 @@ QPushButton *actionButton(const QString &text, const QString &icon, bool busy, Q
     button->setIcon(busy ? progressRingIcon(ink, 270) : stockIcon(icon, ink));
     button->setEnabled(!busy);
     return button;
+}
+
+int pictureVersion(const std::optional<QDateTime> &updatedAt)
+{
+    return updatedAt ? int(updatedAt->toMSecsSinceEpoch() % 2147483647) : 0;
+}
+
+QWidget *placeholderIcon(const QString &icon, int size)
+{
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(stockIcon(icon, QPalette::PlaceholderText).pixmap(size * 3 / 5));
+    return label;
+}
+
+QFrame *historyRow(const HistoryRowParts &parts)
+{
+    auto *row = new ClickableRow(parts.open);
+    row->setObjectName(parts.name);
+    const ColorScheme &scheme = listparts::schemeOf(row);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 4, 8);
+    layout->setSpacing(12);
+    parts.thumb->setFixedSize(40, 40);
+    layout->addWidget(parts.thumb);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = listparts::bodyText(parts.title);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    texts->addWidget(title);
+    texts->addWidget(smallMuted(stamp(parts.recordedAt)));
+    layout->addLayout(texts, 1);
+    if (parts.noted) {
+        auto *noted = new QLabel;
+        noted->setPixmap(stockIcon(QStringLiteral("tips_and_updates"), QColor::fromRgba(scheme.primary)).pixmap(18, 18));
+        layout->addWidget(noted);
+    }
+    QToolButton *remove =
+        listparts::iconButton(QStringLiteral("delete"), parts.deleteTooltip, QColor::fromRgba(scheme.error));
+    remove->setObjectName(parts.deleteName);
+    QObject::connect(remove, &QToolButton::clicked, row, parts.remove);
+    layout->addWidget(remove);
+    return row;
 }
 
 AnalysisProgress *ProgressSlot::take(const AnalysisProgress::Options &options)

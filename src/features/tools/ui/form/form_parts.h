@@ -35,6 +35,27 @@ QString stamp(const QDateTime &when);
 // An outlined button with an icon, or a small spinner instead while `busy`.
 QPushButton *actionButton(const QString &text, const QString &icon, bool busy, QWidget *parent = nullptr);
 
+// The picture version of a stored row: its update time in epoch milliseconds (0 without one).
+int pictureVersion(const std::optional<QDateTime> &updatedAt);
+// A muted stock icon centred in its box, the placeholder of a missing picture.
+QWidget *placeholderIcon(const QString &icon, int size);
+
+// One row of a history list: a 40 × 40 thumbnail, the title over the time, a review
+// icon when the entry has a coaching note, and a delete button; a click opens it.
+struct HistoryRowParts
+{
+    QString name;
+    QWidget *thumb = nullptr;
+    QString title;
+    QDateTime recordedAt;
+    bool noted = false;
+    QString deleteName;
+    QString deleteTooltip;
+    std::function<void()> open;
+    std::function<void()> remove;
+};
+QFrame *historyRow(const HistoryRowParts &parts);
+
 // Keeps one waiting view alive across rebuilds of a page, so its asides keep time.
 class ProgressSlot
 {
