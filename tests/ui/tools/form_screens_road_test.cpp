@@ -22,6 +22,7 @@
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
+#include "widgets/navigation_stack.h"
 
 #include <QDir>
 #include <QFile>

@@ -73,7 +73,7 @@ DrawCycleScreen::~DrawCycleScreen()
 
 QList<DrawCycleEntry> DrawCycleScreen::entries() const
 {
-    const std::optional<ArcherProfile> archer = _needs.archers ? _needs.archers->active() : std::nullopt;
+    const std::optional<ArcherProfile> archer = _needs.activeArcher();
     if (!archer || !_needs.draws)
         return {};
     return _needs.draws->forArcher(*archer->id);
@@ -106,7 +106,7 @@ void DrawCycleScreen::buildBody(QVBoxLayout *column)
         column->addWidget(card);
         column->addSpacing(12);
     }
-    if (showHints(_needs.archers ? _needs.archers->active() : std::nullopt))
+    if (showHints(_needs.activeArcher()))
         column->addWidget(form_parts::smallMuted(
             QStringLiteral("A video of the whole draw, held side-on through the shot -- this splits it into four "
                            "phases and scores each separately, instead of one number for the whole clip.")));

@@ -75,10 +75,10 @@ FormAnalysisScreen::~FormAnalysisScreen()
 
 QList<FormCheckEntry> FormAnalysisScreen::entries() const
 {
-    const std::optional<qint64> archer = _needs.archers ? _needs.archers->activeId() : std::nullopt;
-    if (!archer || !_needs.archers->active() || !_needs.forms)
+    const std::optional<ArcherProfile> archer = _needs.activeArcher();
+    if (!archer || !_needs.forms)
         return {};
-    return _needs.forms->forArcher(*_needs.archers->active()->id);
+    return _needs.forms->forArcher(*archer->id);
 }
 
 void FormAnalysisScreen::pick()
