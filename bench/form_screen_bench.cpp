@@ -1,7 +1,9 @@
-// The form screens' two runs end to end with the small test model (real model
-// inference adds about 3.2 ms a frame): a 10 s 1920×1080 30 fps clip from the picked
-// path to the result shown and stored (FFmpeg's two passes included), and a 4000×3000
-// photo from the pick to the scores shown.
+// The form screens end to end with the small test model (real model inference adds
+// about 3.2 ms a frame): a 10 s 1080×1920 30 fps clip from the picked path to the
+// result shown and stored (FFmpeg's two passes included), and a 3000×4000 photo from
+// the pick to the scores shown. Both stand upright as a phone films an archer: the
+// test model's joints lie inside an upright frame only, so a run on a landscape
+// picture would stop at "not enough clearly-read frames" and measure nothing.
 // Targets on 2 cores: the clip ≤ 4 s; the photo ≤ 600 ms.
 
 #include "data/analysis/draw_cycle_repository.h"
@@ -9,14 +11,15 @@
 #include "data/archer_repository.h"
 #include "data/coaching_log_repository.h"
 #include "data/form_check_repository.h"
-#include "features/tools/form/draw_cycle_run.h"
-#include "features/tools/form/form_check_run.h"
 #include "features/tools/pose/pose_estimator.h"
 #include "features/tools/pose/pose_overlay_compositor.h"
+#include "features/tools/ui/form/draw_cycle_screen.h"
+#include "features/tools/ui/form/form_analysis_screen.h"
+#include "features/tools/ui/form/phase_section.h"
+#include "features/tools/ui/form/score_widgets.h"
 #include "features/tools/video/video_tool.h"
-#include "support/future_then.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -74,7 +77,7 @@ struct Bench
 void waitFor(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void BM_DrawCycleClipToStoredResult(benchmark::State &state)
@@ -86,7 +89,7 @@ void BM_DrawCycleClipToStoredResult(benchmark::State &state)
     Bench bench;
     const QString clip = bench.dir.filePath(QStringLiteral("clip.mp4"));
     const ToolRun made = runTool(*ffmpegPath(),
-                                 {"-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-pix_fmt",
+                                 {"-y", "-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30:duration=10", "-pix_fmt",
                                   "yuv420p", clip},
                                  120'000);
     if (!made.succeeded()) {
@@ -97,12 +100,20 @@ void BM_DrawCycleClipToStoredResult(benchmark::State &state)
         return saveBestFrame(frames, scores, QDir(bench.dir.path()), QDateTime::currentMSecsSinceEpoch());
     };
     for (auto _ : state) {
-        DrawCycleRun run(bench.needs, [](const SharedFile &) {});
-        run.analyse(clip);
-        waitFor([&run] { return !run.state().analysing; });
-        benchmark::DoNotOptimize(run.state().entry.has_value());
-        state.counters["frames"] = double(run.state().frames.size());
-        state.counters["stored"] = run.state().savedEntryId ? 1 : 0;
+        DrawCycleScreen screen(bench.needs);
+        screen.resize(480, 1600);
+        screen.show();
+        screen.run().analyse(clip);
+        waitFor([&screen] {
+            const DrawCycleState &s = screen.run().state();
+            return !s.analysing && (s.error || screen.findChildren<PhaseSection *>().size() == 4);
+        });
+        const DrawCycleState &s = screen.run().state();
+        if (!s.entry || !s.savedEntryId) {
+            state.SkipWithError(s.error.value_or(QStringLiteral("no result")).toUtf8().constData());
+            return;
+        }
+        state.counters["frames"] = double(s.frames.size());
     }
 }
 BENCHMARK(BM_DrawCycleClipToStoredResult)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -111,7 +122,7 @@ void BM_FormCheckLargePhotoToScores(benchmark::State &state)
 {
     Bench bench;
     const QString photo = bench.dir.filePath(QStringLiteral("photo.jpg"));
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(3000, 4000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -119,12 +130,18 @@ void BM_FormCheckLargePhotoToScores(benchmark::State &state)
     }
     image.save(photo, "JPG", 90);
     for (auto _ : state) {
-        FormCheckRun run(bench.needs);
-        run.start();
-        run.analyse(photo);
-        waitFor([&run] { return !run.state().analysing; });
-        benchmark::DoNotOptimize(run.state().result.has_value());
-        state.counters["scored"] = run.state().result ? 1 : 0;
+        FormAnalysisScreen screen(bench.needs);
+        screen.resize(480, 1600);
+        screen.show();
+        screen.run().analyse(photo);
+        waitFor([&screen] {
+            const FormCheckState &s = screen.run().state();
+            return !s.analysing && (s.error || !screen.findChildren<MetricCard *>().isEmpty());
+        });
+        if (!screen.run().state().result) {
+            state.SkipWithError("no scores");
+            return;
+        }
     }
 }
 BENCHMARK(BM_FormCheckLargePhotoToScores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -1,6 +1,5 @@
 #include "app/app_inputs.h"
 
-#include "app/placeholder_pages.h"
 #include "celebration/celebration_service.h"
 #include "cloud/auth_service.h"
 #include "cloud/connectivity_service.h"
@@ -16,6 +15,8 @@
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/coaching/ui/coaching_screen.h"
+#include "features/coaching/ui/practice_programs_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
@@ -24,6 +25,7 @@
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
 #include "support/service_registry.h"
+#include "widgets/page_builders.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
 {
@@ -43,16 +45,21 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
-    // The form tools until the coaching hub provides this root.
-    if (!inputs.sectionRoots[AppShell::Coaching])
-        inputs.sectionRoots[AppShell::Coaching] = [registry] { return makeCoachingPlaceholder(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (SyncService *sync = services.find<SyncService>())
         inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
+    if (services.has<ProgramRepository>() && services.has<PracticeSessionRepository>()) {
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return new CoachingScreen(*registry); };
+        inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
+    }
     inputs.celebrations = services.find<CelebrationService>();
+    if (services.has<TuningRepository>())
+        inputs.nudgePages[QStringLiteral("nudge:tuning")] = [registry] {
+            return PageBuilders::of(*registry).makeTuning(std::nullopt);
+        };
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
         inputs.refreshNudges = [registry] {

@@ -12,6 +12,7 @@ class DeviceAuth;
 class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
+class SpeechRecognizer;
 
 // Everything start-up creates. Lives for the whole process; the registry owns
 // the stores and services and hands them to every screen by type.
@@ -27,6 +28,7 @@ struct AppServices
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
+    std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
     ServiceRegistry registry;
     // What start-up hooked into process-wide instances (the backend client, the device id,
     // the error log, ...), undone last-first when the services go, so nothing process-wide

@@ -6,8 +6,3 @@
 QWidget *makeSectionPlaceholder(int index);
 // The onboarding gate shown while there is no archer or nobody signed in or a guest.
 QWidget *makeOnboardingPlaceholder();
-
-class ServiceRegistry;
-// The Coaching section's root until its hub is here: the placeholder with the terms
-// screen, the form check and the draw-cycle analysis.
-QWidget *makeCoachingPlaceholder(ServiceRegistry &services);

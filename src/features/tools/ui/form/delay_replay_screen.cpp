@@ -11,22 +11,12 @@
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Delay replay");
-    bar.icon = QStringLiteral("timer");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Delay replay");
-    return bar;
-}
-
 constexpr int kDelays[] = {5, 10, 15, 20};
 
 } // namespace
 
 DelayReplayScreen::DelayReplayScreen(QWidget *parent)
-    : ToolPage(barOptions(), parent), _replay(new DelayReplay(std::make_unique<DeviceReplayCamera>(), this))
+    : ToolPage(barOptions(QStringLiteral("Delay replay"), QStringLiteral("timer"), BarHelp::help), parent), _replay(new DelayReplay(std::make_unique<DeviceReplayCamera>(), this))
 {
     setObjectName(QStringLiteral("delayReplayScreen"));
     connect(_replay, &DelayReplay::changed, this, &DelayReplayScreen::queueRebuild);

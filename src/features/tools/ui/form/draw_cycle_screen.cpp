@@ -28,15 +28,6 @@
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Draw-cycle analysis");
-    bar.icon = QStringLiteral("timeline");
-    bar.showBackAtRoot = true;
-    return bar;
-}
-
 // The phases, the grip card and the phase cards of an entry, shared by result and sheet.
 void addPhaseCards(QVBoxLayout *column, const DrawCycleEntry &entry)
 {
@@ -50,7 +41,7 @@ void addPhaseCards(QVBoxLayout *column, const DrawCycleEntry &entry)
 } // namespace
 
 DrawCycleScreen::DrawCycleScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(), parent), _needs(std::move(needs))
+    : ToolPage(barOptions(QStringLiteral("Draw-cycle analysis"), QStringLiteral("timeline"), BarHelp::none), parent), _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("drawCycleScreen"));
     _run = new DrawCycleRun(

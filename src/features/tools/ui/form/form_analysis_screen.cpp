@@ -29,15 +29,6 @@
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Form check");
-    bar.icon = QStringLiteral("accessibility_new");
-    bar.showBackAtRoot = true;
-    return bar;
-}
-
 QWidget *rowThumb(const FormCheckEntry &entry)
 {
     QWidget *camera = form_parts::placeholderIcon(QStringLiteral("camera_alt"), 40);
@@ -54,7 +45,7 @@ QWidget *rowThumb(const FormCheckEntry &entry)
 } // namespace
 
 FormAnalysisScreen::FormAnalysisScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(), parent), _needs(std::move(needs))
+    : ToolPage(barOptions(QStringLiteral("Form check"), QStringLiteral("accessibility_new"), BarHelp::none), parent), _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("formAnalysisScreen"));
     _run = new FormCheckRun(_needs, this);

@@ -17,16 +17,6 @@
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Level");
-    bar.icon = QStringLiteral("linear_scale");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Level");
-    return bar;
-}
-
 // One axis: its label, the value and a dot along a track.
 class LevelBar : public QFrame
 {
@@ -121,7 +111,7 @@ void LevelBubble::paintEvent(QPaintEvent *)
 }
 
 LevelScreen::LevelScreen(std::unique_ptr<LevelTool> tool, std::unique_ptr<TimerScheduler> timers, QWidget *parent)
-    : ToolPage(barOptions(), parent), _timers(std::move(timers)), _tool(std::move(tool))
+    : ToolPage(barOptions(QStringLiteral("Level"), QStringLiteral("linear_scale"), BarHelp::help), parent), _timers(std::move(timers)), _tool(std::move(tool))
 {
     setObjectName(QStringLiteral("levelScreen"));
     connect(_tool.get(), &LevelTool::changed, this, &LevelScreen::queueRebuild);
