@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPromise>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -74,10 +75,14 @@ struct Bench
     }
 };
 
+// Runs the event loop until `done`, sleeping between events: a spinning wait would take
+// one of the two cores from the workers and FFmpeg.
 void waitFor(const std::function<bool()> &done)
 {
+    QTimer wake;
+    wake.start(20);
     while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_DrawCycleClipToStoredResult(benchmark::State &state)
@@ -99,15 +104,26 @@ void BM_DrawCycleClipToStoredResult(benchmark::State &state)
     bench.needs.saveBestFrame = [&bench](const QStringList &frames, const QList<double> &scores) {
         return saveBestFrame(frames, scores, QDir(bench.dir.path()), QDateTime::currentMSecsSinceEpoch());
     };
+    // The two FFmpeg passes are over once the frames are being read: the time up to then
+    // and after it, averaged over the iterations.
+    double ffmpegMs = 0;
+    double afterMs = 0;
     for (auto _ : state) {
         DrawCycleScreen screen(bench.needs);
         screen.resize(480, 1600);
         screen.show();
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> framesAt;
         screen.run().analyse(clip);
-        waitFor([&screen] {
+        waitFor([&screen, &clock, &framesAt] {
             const DrawCycleState &s = screen.run().state();
+            if (!framesAt && s.busyMessage && s.busyMessage->startsWith(QStringLiteral("Reading frame")))
+                framesAt = clock.elapsed();
             return !s.analysing && (s.error || screen.findChildren<PhaseSection *>().size() == 4);
         });
+        ffmpegMs += double(framesAt.value_or(0));
+        afterMs += double(clock.elapsed() - framesAt.value_or(0));
         const DrawCycleState &s = screen.run().state();
         if (!s.entry || !s.savedEntryId) {
             state.SkipWithError(s.error.value_or(QStringLiteral("no result")).toUtf8().constData());
@@ -115,6 +131,8 @@ void BM_DrawCycleClipToStoredResult(benchmark::State &state)
         }
         state.counters["frames"] = double(s.frames.size());
     }
+    state.counters["ffmpeg_ms"] = benchmark::Counter(ffmpegMs, benchmark::Counter::kAvgIterations);
+    state.counters["rest_ms"] = benchmark::Counter(afterMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DrawCycleClipToStoredResult)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

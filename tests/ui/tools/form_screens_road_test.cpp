@@ -13,6 +13,8 @@
 #include "features/tools/ui/form/draw_cycle_screen.h"
 #include "features/tools/ui/form/form_analysis_screen.h"
 #include "features/tools/ui/form/level_screen.h"
+#include "features/tools/ui/form/phase_section.h"
+#include "features/tools/ui/form/score_widgets.h"
 #include "features/tools/video/video_tool.h"
 #include "platform/recording_share_sheet.h"
 #include "platform/ui/desktop_share_sheet.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -197,9 +200,24 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         MainWindow &window = program.window();
         window.resize(1280, 800);
         QApplication::processEvents();
-        const auto snap = [&](const char *step) {
-            QApplication::processEvents();
-            EXPECT_TRUE(window.grab().save(
+        // The window with `focus` scrolled into view and an open sheet drawn where it stands.
+        const auto snap = [&](const char *step, const std::function<QWidget *()> &focus = {}) {
+            // Pending rebuilds and their scroll restores first: they would undo the scrolling.
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            QWidget *target = focus ? focus() : nullptr;
+            for (QWidget *w = target; w; w = w->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                    area->ensureWidgetVisible(target, 0, 40);
+                    break;
+                }
+            QPixmap shot = window.grab();
+            if (QWidget *sheet = QApplication::activeModalWidget()) {
+                QPainter painter(&shot);
+                painter.fillRect(shot.rect(), QColor(0, 0, 0, 90));
+                painter.drawPixmap(window.mapFromGlobal(sheet->mapToGlobal(QPoint(0, 0))), sheet->grab());
+            }
+            EXPECT_TRUE(shot.save(
                 testArtifactDir() + QStringLiteral("/form_road_%1_%2.png").arg(QString::fromLatin1(step), themeName)));
         };
         AppDatabase &db = program.registry().get<AppDatabase>();
@@ -216,12 +234,12 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
                               20000))
             << check->run().state().error.value_or(QString()).toStdString();
         ASSERT_TRUE(check->run().state().result);
-        snap("1_scores");
+        snap("1_scores", [&] { return road::shown<OverallScoreCard>(check); });
         ASSERT_TRUE(waitUntil([&] { return shownNamed(check, QStringLiteral("getCoaching")) != nullptr; }));
         road::click(shownNamed(check, QStringLiteral("getCoaching")));
         ASSERT_TRUE(waitUntil([&] { return check->run().state().coachingNote.has_value(); }, 20000))
             << check->run().state().coachingError.value_or(QString()).toStdString();
-        snap("2_notes");
+        snap("2_notes", [&] { return shownNamed<QWidget>(check, QStringLiteral("coachingCard")); });
         FormCheckRepository &forms = program.registry().get<FormCheckRepository>();
         ASSERT_EQ(forms.all().size(), 1);
         const FormCheckEntry saved = forms.all().first();
@@ -265,13 +283,13 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         ASSERT_TRUE(s.entry);
         EXPECT_EQ(s.entry->phases.size(), 4);
         EXPECT_GE(s.thumbs.size(), 2);
-        snap("4_draw_result");
+        snap("4_draw_result", [&] { return road::shown<PhaseSection>(draw); });
         road::click(shownNamed(draw, QStringLiteral("getCoaching")));
         ASSERT_TRUE(waitUntil([&] { return draw->run().state().coachingNote.has_value(); }, 30000));
         if (s.frames.size() == 40)
             EXPECT_EQ(s.boundaries, (QList<int>{7, 18, 32}));
         EXPECT_TRUE(s.boundaries);
-        snap("5_draw_notes");
+        snap("5_draw_notes", [&] { return shownNamed<QWidget>(draw, QStringLiteral("coachingCard")); });
         road::click(shownNamed(draw, QStringLiteral("exportOverlay")));
         ASSERT_TRUE(waitUntil([&] { return !draw->run().state().exporting && !sheet.files.isEmpty(); }, 60000));
         const QString exported = QDir(media.path()).filePath(sheet.files.first().fileName);

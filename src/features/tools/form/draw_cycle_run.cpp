@@ -121,7 +121,7 @@ void DrawCycleRun::analyse(const QString &storedVideo)
         const bool windowToolMissing = search.result().toolMissing;
         if (open() && run->g == _generation) {
             _s.busyMessage = QStringLiteral("Analysing your draw…");
-            notify();
+            notifyProgress();
         }
         after(_n.extractFrames(run->video, run->window), [this, run, windowToolMissing](QFuture<FrameSet> frames) {
             if (std::exception_ptr error = exceptionOf(frames))
@@ -150,7 +150,7 @@ void DrawCycleRun::readFrames(std::shared_ptr<Run> run, int from)
     const auto readingMessage = [this, run, count](int index) {
         if (open() && run->g == _generation) {
             _s.busyMessage = QStringLiteral("Reading frame %1 of %2…").arg(index + 1).arg(count);
-            notify();
+            notifyProgress();
         }
     };
     const int firstReads = std::min(3, count);
@@ -248,7 +248,7 @@ void DrawCycleRun::closerLooks(std::shared_ptr<Run> run)
         _s.busyMessage = looks.size() == 1
                              ? QStringLiteral("Taking a closer look at one part of your draw…")
                              : QStringLiteral("Taking a closer look at %1 parts of your draw…").arg(looks.size());
-        notify();
+        notifyProgress();
     }
     using Look = std::optional<QList<FormMetric>>;
     afterAll<Look>(looks, [this, run, looked](QList<QFuture<Look>> done) {
@@ -276,7 +276,7 @@ void DrawCycleRun::closerLooks(std::shared_ptr<Run> run)
             return;
         if (open()) {
             _s.busyMessage = QStringLiteral("Saving your pictures…");
-            notify();
+            notifyProgress();
         }
         phasesWithImages(run->files, run->results, run->phases, std::nullopt, {},
                          [this, run](QList<DrawPhaseResult> phases, QStringList made) {

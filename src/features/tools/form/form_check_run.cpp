@@ -50,15 +50,23 @@ void FormCheckRun::analyse(const QString &storedPhoto)
     const int g = ++_generation;
     notify();
 
-    after(_n.imageSize(storedPhoto), [this, g, storedPhoto](QFuture<std::optional<QSizeF>> size) {
-        if (std::exception_ptr error = exceptionOf(size))
+    // The estimate reports the decoded, upright size itself; only a photo it could not
+    // decode is read again, so that damaged image data is reported as such.
+    after(_n.estimate(storedPhoto), [this, g, storedPhoto](QFuture<PoseEstimate> estimate) {
+        if (std::exception_ptr error = exceptionOf(estimate))
             return failed(g, error);
-        if (g == _generation)
-            _s.imageSize = size.result();
-        after(_n.estimate(storedPhoto), [this, g](QFuture<PoseEstimate> estimate) {
-            if (std::exception_ptr error = exceptionOf(estimate))
+        const PoseEstimate found = estimate.result();
+        if (found.size) {
+            if (g == _generation)
+                _s.imageSize = found.size;
+            return afterEstimate(g, found);
+        }
+        after(_n.imageSize(storedPhoto), [this, g, found](QFuture<std::optional<QSizeF>> size) {
+            if (std::exception_ptr error = exceptionOf(size))
                 return failed(g, error);
-            afterEstimate(g, estimate.result());
+            if (g == _generation)
+                _s.imageSize = size.result();
+            afterEstimate(g, found);
         });
     });
 }

@@ -25,6 +25,8 @@ public:
 
 signals:
     void changed();
+    // Only the waiting message changed: a screen may update it in place.
+    void progressed();
 
 protected:
     // Calls `then` with the finished future on this object's thread.
@@ -54,6 +56,7 @@ protected:
             });
     }
     void notify() { emit changed(); }
+    void notifyProgress() { emit progressed(); }
 
 private:
     void releaseWhenIdle();

@@ -47,6 +47,11 @@ DrawCycleScreen::DrawCycleScreen(FormNeeds needs, QWidget *parent)
     _run = new DrawCycleRun(
         _needs, [this](const SharedFile &file) { appShareSheet().shareFile(this, file); }, this);
     connect(_run, &ScreenRun::changed, this, &DrawCycleScreen::queueRebuild);
+    connect(_run, &ScreenRun::progressed, this, [this] {
+        const DrawCycleState &s = _run->state();
+        if (!s.analysing || !s.busyMessage || !_analysisWait.setMessage(*s.busyMessage))
+            queueRebuild();
+    });
     connect(_run, &DrawCycleRun::message, this, [this](const QString &text, int ms) { showMessageBar(this, text, ms); });
     if (_needs.archers)
         watch(*_needs.archers);
@@ -150,7 +155,7 @@ void DrawCycleScreen::addViewer(QVBoxLayout *column)
                 .arg(count)));
     if (s.selectedFile) {
         const bool skeleton = s.selectedResult && s.selectedSize;
-        column->addWidget(new PosePicture(*s.selectedFile, s.selectedSize,
+        column->addWidget(new PosePicture(_shown.image(*s.selectedFile), s.selectedSize,
                                           skeleton ? std::optional<Landmarks>(s.selectedResult->landmarks)
                                                    : std::nullopt,
                                           0.75));

@@ -3,6 +3,7 @@
 #include "features/tools/form/draw_cycle_run.h"
 #include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/form/form_parts.h"
+#include "features/tools/ui/form/score_widgets.h"
 #include "platform/keep_awake.h"
 
 #include <QPointer>
@@ -33,6 +34,7 @@ private:
 
     FormNeeds _needs;
     QPointer<DrawCycleRun> _run;
+    ShownPicture _shown;
     form_parts::ProgressSlot _analysisWait;
     form_parts::ProgressSlot _coachingWait;
     form_parts::ProgressSlot _exportWait;

@@ -108,7 +108,7 @@ void FormAnalysisScreen::buildBody(QVBoxLayout *column)
 
     if (s.photo) {
         const bool skeleton = s.result && s.imageSize;
-        column->addWidget(new PosePicture(*s.photo, s.imageSize,
+        column->addWidget(new PosePicture(_shown.image(*s.photo), s.imageSize,
                                           skeleton ? std::optional<Landmarks>(s.result->landmarks) : std::nullopt,
                                           3.0 / 4.0));
     }

@@ -3,6 +3,7 @@
 #include "features/tools/form/form_check_run.h"
 #include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/form/form_parts.h"
+#include "features/tools/ui/form/score_widgets.h"
 
 #include <QPointer>
 
@@ -34,6 +35,7 @@ private:
 
     FormNeeds _needs;
     QPointer<FormCheckRun> _run;
+    ShownPicture _shown;
     form_parts::ProgressSlot _analysisWait;
     form_parts::ProgressSlot _coachingWait;
 };

@@ -218,14 +218,25 @@ AnalysisProgress *ProgressSlot::take(const AnalysisProgress::Options &options)
 {
     if (!_progress) {
         _progress = new AnalysisProgress(options);
-    } else if (options.message != _message) {
+        _message = options.message;
+    } else {
+        setMessage(options.message);
+    }
+    return _progress;
+}
+
+bool ProgressSlot::setMessage(const QString &message)
+{
+    if (!_progress)
+        return false;
+    if (message != _message) {
         // The same wait with a new step: the message changes, the asides keep their time.
         for (QLabel *label : _progress->findChildren<QLabel *>())
             if (label != _progress->remarkLabel() && label->text() == _message)
-                label->setText(options.message);
+                label->setText(message);
+        _message = message;
     }
-    _message = options.message;
-    return _progress;
+    return true;
 }
 
 void ProgressSlot::reset()

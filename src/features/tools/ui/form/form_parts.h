@@ -62,6 +62,8 @@ class ProgressSlot
 public:
     // The waiting view with `message`, made on first use.
     AnalysisProgress *take(const AnalysisProgress::Options &options);
+    // Shows `message` in the view there is; false without one.
+    bool setMessage(const QString &message);
     // Drops the view (the wait is over).
     void reset();
 

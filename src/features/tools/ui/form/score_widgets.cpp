@@ -1,10 +1,10 @@
 #include "features/tools/ui/form/score_widgets.h"
 
 #include "theme/ui/style_properties.h"
+#include "widgets/kit/overlay_picture.h"
 #include "widgets/list_parts.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,13 +205,19 @@ void SkeletonPainter::paintEvent(QPaintEvent *)
     paintInto(p, size());
 }
 
-PosePicture::PosePicture(const QString &file, std::optional<QSizeF> imageSize, std::optional<Landmarks> landmarks,
-                         double fallbackRatio, QWidget *parent)
-    : QWidget(parent)
+QImage ShownPicture::image(const QString &file)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    _image = reader.read();
+    if (file != _file) {
+        _file = file;
+        _image = readImageWithin(file, maxSide, Qt::KeepAspectRatio);
+    }
+    return _image;
+}
+
+PosePicture::PosePicture(const QImage &image, std::optional<QSizeF> imageSize, std::optional<Landmarks> landmarks,
+                         double fallbackRatio, QWidget *parent)
+    : QWidget(parent), _image(image)
+{
     _ratio = imageSize && imageSize->height() > 0 ? imageSize->width() / imageSize->height() : fallbackRatio;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (landmarks && imageSize) {
@@ -268,9 +274,7 @@ public:
     {
         setFixedSize(56, 64);
         setCursor(Qt::PointingHandCursor);
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        _image = reader.read();
+        _image = readImageWithin(file, 2 * 64, Qt::KeepAspectRatioByExpanding);
         setAccessibleName(QStringLiteral("Frame %1").arg(index + 1));
     }
     bool selected() const { return _selected; }

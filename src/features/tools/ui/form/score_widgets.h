@@ -90,12 +90,25 @@ private:
     QColor _joint;
 };
 
+// The picture a page shows large, decoded once at display size and kept across the
+// page's rebuilds; another file replaces it.
+class ShownPicture
+{
+public:
+    static constexpr int maxSide = 1280;
+    QImage image(const QString &file);
+
+private:
+    QString _file;
+    QImage _image;
+};
+
 // A picture stretched into a rounded box of its aspect ratio, with a skeleton over it.
 class PosePicture : public QWidget
 {
     Q_OBJECT
 public:
-    PosePicture(const QString &file, std::optional<QSizeF> imageSize, std::optional<Landmarks> landmarks,
+    PosePicture(const QImage &image, std::optional<QSizeF> imageSize, std::optional<Landmarks> landmarks,
                 double fallbackRatio, QWidget *parent = nullptr);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
