@@ -42,27 +42,6 @@
 
 namespace {
 
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (_previous)
-            qputenv(_name, *_previous);
-        else
-            qunsetenv(_name);
-    }
-
-private:
-    const char *_name;
-    std::optional<QByteArray> _previous;
-};
-
 // The test model where the program looks for the pose model, for the life of the object.
 class PlacedModel
 {
@@ -158,6 +137,31 @@ QString probe(const QString &video)
     return run.standardOutput.trimmed();
 }
 
+// The road's stand-ins for the picker, the share sheet and the motion sensor, in place
+// for the life of the object: a test that ends early leaves no pointer to them behind.
+class StandIns
+{
+public:
+    StandIns()
+    {
+        MediaPicker::setCurrent(&picker);
+        setAppShareSheet(&sheet);
+        DeviceSensors::instance().setSource(&sensors);
+    }
+    ~StandIns()
+    {
+        DeviceSensors::instance().setSource(nullptr);
+        setAppShareSheet(nullptr);
+        MediaPicker::setCurrent(nullptr);
+    }
+    StandIns(const StandIns &) = delete;
+    StandIns &operator=(const StandIns &) = delete;
+
+    Picker picker;
+    RecordingShareSheet sheet;
+    Sensors sensors;
+};
+
 } // namespace
 
 TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
@@ -175,16 +179,14 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
     QImage photo(720, 1280, QImage::Format_RGB32);
     photo.fill(QColor(150, 170, 160));
     QPainter(&photo).fillRect(QRect(300, 600, 200, 420), QColor(50, 60, 70));
-    Picker picker;
+    StandIns standIns;
+    Picker &picker = standIns.picker;
+    RecordingShareSheet &sheet = standIns.sheet;
+    Sensors &sensors = standIns.sensors;
     picker.photo = QDir(media.path()).filePath(QStringLiteral("full_draw.jpg"));
     photo.save(picker.photo, "jpg", 90);
     picker.video = recordedClip(media.path());
     ASSERT_FALSE(picker.video.isEmpty());
-    MediaPicker::setCurrent(&picker);
-    RecordingShareSheet sheet;
-    setAppShareSheet(&sheet);
-    Sensors sensors;
-    DeviceSensors::instance().setSource(&sensors);
 
     for (const bool dark : {false, true}) {
         ScopedAppTheme theme(dark);
@@ -337,7 +339,4 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         EXPECT_EQ(replay->replay().delay(), std::chrono::seconds(20));
         snap("8_replay");
     }
-    DeviceSensors::instance().setSource(nullptr);
-    setAppShareSheet(nullptr);
-    MediaPicker::setCurrent(nullptr);
 }
