@@ -22,6 +22,8 @@
 #include "features/tools/ui/hub/tools_screen.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
+#include "app/placeholder_pages.h"
+#include "widgets/page_builders.h"
 #include "support/service_registry.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
@@ -40,6 +42,8 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
+    if (services.has<PageBuilders>())
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return makeCoachingPlaceholder(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };

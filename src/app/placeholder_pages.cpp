@@ -1,6 +1,10 @@
 #include "app/placeholder_pages.h"
 
+#include "data/archer_repository.h"
 #include "help/ui/screens/glossary_screen.h"
+#include "support/service_registry.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
 #include "theme/ui/style_properties.h"
 
 #include <QPushButton>
@@ -37,6 +41,25 @@ QWidget *makeSectionPlaceholder(int index)
         QObject::connect(terms, &QPushButton::clicked, placeholder,
                          [terms] { openGlossaryScreen(terms, 1); });
     }
+    return placeholder;
+}
+
+QWidget *makeCoachingPlaceholder(const ServiceRegistry &registry)
+{
+    QWidget *placeholder = makeSectionPlaceholder(1);
+    // The practice routines, reached from coaching until its hub is here.
+    auto *routines = new QPushButton(QStringLiteral("Practice routines"), placeholder);
+    routines->setObjectName(QStringLiteral("practiceRoutinesEntry"));
+    setButtonVariant(routines, "outlined");
+    auto *column = static_cast<QVBoxLayout *>(placeholder->layout());
+    column->insertWidget(column->count() - 1, routines, 0, Qt::AlignHCenter);
+    const ServiceRegistry *services = &registry;
+    QObject::connect(routines, &QPushButton::clicked, placeholder, [services, routines] {
+        const ArcherRepository *archers = services->find<ArcherRepository>();
+        const std::optional<ArcherProfile> archer = archers ? archers->active() : std::nullopt;
+        if (NavigationStack *stack = NavigationStack::of(routines))
+            stack->push(PageBuilders::of(*services).makePracticeRoutines(archer ? archer->id : std::nullopt));
+    });
     return placeholder;
 }
 
