@@ -15,6 +15,8 @@
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/coaching/ui/coaching_screen.h"
+#include "features/coaching/ui/practice_programs_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
@@ -22,9 +24,8 @@
 #include "features/tools/ui/hub/tools_screen.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
-#include "app/placeholder_pages.h"
-#include "widgets/page_builders.h"
 #include "support/service_registry.h"
+#include "widgets/page_builders.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
 {
@@ -42,8 +43,6 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
-    if (services.has<PageBuilders>())
-        inputs.sectionRoots[AppShell::Coaching] = [registry] { return makeCoachingPlaceholder(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
@@ -52,7 +51,15 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
+    if (services.has<ProgramRepository>() && services.has<PracticeSessionRepository>()) {
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return new CoachingScreen(*registry); };
+        inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
+    }
     inputs.celebrations = services.find<CelebrationService>();
+    if (services.has<TuningRepository>())
+        inputs.nudgePages[QStringLiteral("nudge:tuning")] = [registry] {
+            return PageBuilders::of(*registry).makeTuning(std::nullopt);
+        };
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
         inputs.refreshNudges = [registry] {

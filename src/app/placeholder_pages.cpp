@@ -1,15 +1,5 @@
 #include "app/placeholder_pages.h"
 
-#include "data/archer_repository.h"
-#include "help/ui/screens/glossary_screen.h"
-#include "support/service_registry.h"
-#include "widgets/navigation_stack.h"
-#include "widgets/page_builders.h"
-#include "theme/ui/style_properties.h"
-
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include <array>
 
 QWidget *makeSectionPlaceholder(int index)
@@ -30,37 +20,7 @@ QWidget *makeSectionPlaceholder(int index)
         {"Profile", "Profiles: archers, bows, arrows, gear and shooting partners, and the account."},
     }};
     const Page &page = pages.at(std::size_t(index));
-    auto *placeholder = new PlaceholderPage(QString::fromUtf8(page.title), QString::fromUtf8(page.description));
-    if (index == 1) {
-        // Until the coaching hub is here, its root offers the terms screen.
-        auto *terms = new QPushButton(QStringLiteral("Archery terms & concepts"), placeholder);
-        terms->setObjectName(QStringLiteral("archeryTermsEntry"));
-        setButtonVariant(terms, "outlined");
-        auto *column = static_cast<QVBoxLayout *>(placeholder->layout());
-        column->insertWidget(column->count() - 1, terms, 0, Qt::AlignHCenter);
-        QObject::connect(terms, &QPushButton::clicked, placeholder,
-                         [terms] { openGlossaryScreen(terms, 1); });
-    }
-    return placeholder;
-}
-
-QWidget *makeCoachingPlaceholder(const ServiceRegistry &registry)
-{
-    QWidget *placeholder = makeSectionPlaceholder(1);
-    // The practice routines, reached from coaching until its hub is here.
-    auto *routines = new QPushButton(QStringLiteral("Practice routines"), placeholder);
-    routines->setObjectName(QStringLiteral("practiceRoutinesEntry"));
-    setButtonVariant(routines, "outlined");
-    auto *column = static_cast<QVBoxLayout *>(placeholder->layout());
-    column->insertWidget(column->count() - 1, routines, 0, Qt::AlignHCenter);
-    const ServiceRegistry *services = &registry;
-    QObject::connect(routines, &QPushButton::clicked, placeholder, [services, routines] {
-        const ArcherRepository *archers = services->find<ArcherRepository>();
-        const std::optional<ArcherProfile> archer = archers ? archers->active() : std::nullopt;
-        if (NavigationStack *stack = NavigationStack::of(routines))
-            stack->push(PageBuilders::of(*services).makePracticeRoutines(archer ? archer->id : std::nullopt));
-    });
-    return placeholder;
+    return new PlaceholderPage(QString::fromUtf8(page.title), QString::fromUtf8(page.description));
 }
 
 QWidget *makeOnboardingPlaceholder()

@@ -79,6 +79,7 @@
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
+#include "features/tools/ui/tuning/tuning_pages.h"
 
 #include <QDir>
 #include <QLocale>
@@ -138,6 +139,7 @@ public:
         registerScoringPhotoPages(_registry, *_services.backend);
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
+        registerTuningPages(_registry);
         createSpeechRecognizer();
         createPracticeServices();
         startFirstSync();

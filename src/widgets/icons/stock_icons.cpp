@@ -1,7 +1,9 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "widgets/icons/coaching_icons.h"
 #include "widgets/icons/help_icons.h"
 #include "widgets/icons/icon_paint.h"
+#include "widgets/icons/tool_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -58,7 +60,7 @@ void ring(QPainter &p, QPointF c, double r)
     p.restore();
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points)
+QPainterPath polyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
@@ -69,6 +71,12 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
             path.lineTo(point);
         first = false;
     }
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = polyline(points);
     path.closeSubpath();
     return path;
 }
@@ -587,6 +595,8 @@ const QHash<QString, Drawing> &drawings()
             p.restore();
         };
         addHelpIcons(t);
+        addCoachingIcons(t);
+        addToolIcons(t);
         return t;
     }();
     return table;
