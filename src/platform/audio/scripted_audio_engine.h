@@ -19,9 +19,9 @@ class ScriptedAudioEngine final : public AudioEngine
 public:
     struct Options
     {
-        QString root;                    // folder the asset paths are read under
-        QHash<QString, qint64> lengths;  // asset path → length, read before the files
-        QSet<QString> missing;           // asset paths that fail to load
+        QString root = {};               // folder the asset paths are read under
+        QHash<QString, qint64> lengths = {}; // asset path → length, read before the files
+        QSet<QString> missing = {};      // asset paths that fail to load
         bool failInitialize = false;
         bool endEvents = true;           // instances report their end
     };

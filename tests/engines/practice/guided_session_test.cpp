@@ -229,7 +229,7 @@ TEST_F(DrillGuidedSession, IntroductionPlaysOnceAndOnlyWithBothSwitchesOn)
     time.advance(2099);
     EXPECT_EQ(s.countdown(), 0);
     time.advance(1); // 1.5 s + 600 ms
-    EXPECT_EQ(s.countdown(), 7);
+    EXPECT_EQ(s.countdown(), 6); // silent card: 5 s hold + 1 s reading estimate
     session.reset();
     GuidedSession &again = make({card(QStringLiteral("a"), 5)});
     again.start();

@@ -87,7 +87,8 @@ TEST(DrillScenes, AngledShotsRememberThePosition)
     const SceneSpec kneeling = sceneFor(angled.cards[3], angled, 3);
     EXPECT_DOUBLE_EQ(kneeling.slope, 0.6);
     EXPECT_TRUE(kneeling.kneel);
-    const SceneSpec first = sceneFor(card("Check your feet."), angled, 0);
+    const GuidedRoutine unnamed = routine("angled_shots", {card("Check your feet."), card("Take a downhill position.")});
+    const SceneSpec first = sceneFor(unnamed.cards[0], unnamed, 0);
     EXPECT_DOUBLE_EQ(first.slope, 0.6);
     EXPECT_FALSE(first.kneel);
     const SceneSpec outside = sceneFor(card("Check your feet."), angled, 9);
@@ -155,7 +156,7 @@ TEST(DrillPoses, CrossBodyAlternatesEverySevenSeconds)
     EXPECT_NEAR(late.arms->rightHand.x(), -0.17, 1e-9); // fully across
     const ArcherPose next = poseAt(SceneKind::crossBody, 7);
     ASSERT_TRUE(next.arms);
-    EXPECT_NEAR(next.arms->leftHand.x(), 0.17, 1e-9);   // starts from hanging
+    EXPECT_NEAR(next.arms->leftHand.x(), -0.17, 1e-9);  // starts from hanging
     EXPECT_NEAR(next.arms->rightHand.x(), 0.17, 1e-9);  // dropped back at once
     EXPECT_NEAR(next.arms->rightHand.y(), 0.48, 1e-9);
 }

@@ -1,5 +1,6 @@
 #include "common/practice_stores.h"
 #include "common/test_support.h"
+#include "data/analysis/photo_group_repository.h"
 #include "data/app_database.h"
 #include "features/practice/timer/arrow_counter.h"
 #include "features/practice/timer/shot_clock.h"
@@ -35,10 +36,12 @@ TEST(DrillShotClock, TicksFollowTheDeadline)
     for (int ms = 1000; ms <= 120000; ms += 500) {
         const ShotClock::Tick tick = clock.tick(t0.addMSecs(ms));
         lights += tick.lightImpulse;
-        if (ms == 90000)
+        if (ms == 90000) {
             EXPECT_EQ(clock.statusText(), QStringLiteral("30 seconds -- finish the end"));
-        if (tick.endReached)
+        }
+        if (tick.endReached) {
             EXPECT_EQ(ms, 120000);
+        }
     }
     EXPECT_EQ(lights, 2); // at 30 s and at 10 s
     EXPECT_FALSE(clock.running());
@@ -136,7 +139,14 @@ TEST_F(DrillArrowCounter, EmptySessionsAreRemoved)
     EXPECT_TRUE(rows().isEmpty());
 
     ArrowCounter grouped = counter();
-    grouped.ensureEntry();
+    const qint64 groupedId = *grouped.ensureEntry()->id;
+    PhotoGroupRepository groups(*db, clock);
+    PhotoGroupSession group;
+    group.archerId = archerId;
+    group.formatId = QStringLiteral("wa70");
+    group.recordedAt = clock.now();
+    group.practiceSessionId = groupedId;
+    groups.add(group);
     grouped.groupStored();
     EXPECT_EQ(grouped.placementStatus(), QStringLiteral("1 group logged this session."));
     grouped.close(); // a group keeps it

@@ -1,6 +1,7 @@
 #include "ui/practice/drill_test_support.h"
 
 #include "data/practice/mental_routines.h"
+#include "features/coaching/ui/shot_sequence_animation.h"
 #include "features/coaching/ui/shot_sequence_screen.h"
 #include "features/practice/guided/guided_session.h"
 #include "features/practice/ui/guided_drill_screen.h"
@@ -12,6 +13,7 @@
 #include "features/practice/ui/timer/practice_timer_screen.h"
 
 #include <QPushButton>
+#include <QSlider>
 
 namespace {
 
@@ -34,8 +36,9 @@ TEST_F(DrillFixture, DrillRoutinesListAndRouter)
     EXPECT_EQ(rows[3].title, QStringLiteral("Mental game / visualization"));
     EXPECT_EQ(rows.last().title, QStringLiteral("Uphill, downhill and kneeling shots"));
     for (const PracticeRoutine &row : rows) {
-        if (row.title != QLatin1String("Mental game / visualization"))
+        if (row.title != QLatin1String("Mental game / visualization")) {
             EXPECT_TRUE(guidedRoutineByTitle(row.title).has_value()) << row.title.toStdString();
+        }
     }
 
     std::optional<qint64> groupArcher = -1;

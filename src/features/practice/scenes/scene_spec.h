@@ -32,7 +32,10 @@ struct SceneSpec
 
     struct Flags
     {
-        std::optional<bool> arrow, bale, band, bow;
+        std::optional<bool> arrow = {};
+        std::optional<bool> bale = {};
+        std::optional<bool> band = {};
+        std::optional<bool> bow = {};
     };
     SceneSpec copyWith(const Flags &flags) const
     {

@@ -14,9 +14,9 @@ class QPainter;
 
 struct GuidedSceneOptions
 {
-    std::optional<int> breathPhase;    // 0 in, 1 hold, 2 out, 3 hold
+    std::optional<int> breathPhase = {}; // 0 in, 1 hold, 2 out, 3 hold
     double breathProgress = 0;
-    std::optional<ArcherPose> posture; // a ready pose for the `sequence` kind
+    std::optional<ArcherPose> posture = {}; // a ready pose for the `sequence` kind
 };
 
 // Draws one drill scene at a scene time, with lines, circles and paths only; every

@@ -84,9 +84,7 @@ PracticeTimerScreen::PracticeTimerScreen(ServiceRegistry &registry, QWidget *par
     new QVBoxLayout(_history);
     _history->layout()->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(_history);
-    for (Repository *store : std::initializer_list<Repository *>{&registry.get<ArcherRepository>(),
-                                                                &registry.get<PracticeSessionRepository>(),
-                                                                &registry.get<PhotoGroupRepository>()}) {
+    for (Repository *store : watchedStores()) {
         connect(store, &Repository::changed, this, [this] {
             showCounts();
             rebuildHistory();
@@ -101,7 +99,17 @@ PracticeTimerScreen::~PracticeTimerScreen()
 {
     if (_ticker)
         _services->timers().cancel(_ticker);
+    // The row is closed after the page stopped listening: its change must not rebuild a
+    // page that is half gone.
+    for (Repository *store : watchedStores())
+        disconnect(store, nullptr, this, nullptr);
     _counter->close();
+}
+
+std::array<Repository *, 3> PracticeTimerScreen::watchedStores() const
+{
+    return {&_registry.get<ArcherRepository>(), &_registry.get<PracticeSessionRepository>(),
+            &_registry.get<PhotoGroupRepository>()};
 }
 
 std::optional<qint64> PracticeTimerScreen::activeArcher() const
@@ -121,12 +129,15 @@ QWidget *PracticeTimerScreen::clockSection()
     OptionPickerFieldBase::Options fieldOptions;
     fieldOptions.label = QStringLiteral("Format");
     fieldOptions.helpTerm = QStringLiteral("shot clock");
-    auto *format = new OptionPickerField<int>(
-        fieldOptions, {indices, [](const int &i) { return presetChoice(shotClockPresets()[i]); }, 0,
-                       [this](const std::optional<int> &i) {
-                           if (i)
-                               selectPreset(*i);
-                       }});
+    OptionPickerField<int>::Items presets;
+    presets.options = indices;
+    presets.labelOf = [](const int &i) { return presetChoice(shotClockPresets()[i]); };
+    presets.value = 0;
+    presets.onChanged = [this](const std::optional<int> &i) {
+        if (i)
+            selectPreset(*i);
+    };
+    auto *format = new OptionPickerField<int>(fieldOptions, std::move(presets));
     format->setObjectName(QStringLiteral("presetField"));
     _format = format;
     column->addWidget(format);

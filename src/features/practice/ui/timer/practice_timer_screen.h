@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class PracticeServices;
@@ -16,6 +17,7 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class QVBoxLayout;
+class Repository;
 class ServiceRegistry;
 class OptionPickerFieldBase;
 
@@ -52,6 +54,8 @@ private:
     void showCounts();
     void rebuildHistory();
     std::optional<qint64> activeArcher() const;
+    // The stores whose changes redraw the counts and the history.
+    std::array<Repository *, 3> watchedStores() const;
     QWidget *clockSection();
     QWidget *counterSection();
     QWidget *placementSection();
