@@ -41,30 +41,21 @@ void addPhaseCards(QVBoxLayout *column, const DrawCycleEntry &entry)
 } // namespace
 
 DrawCycleScreen::DrawCycleScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(QStringLiteral("Draw-cycle analysis"), QStringLiteral("timeline"), BarHelp::none), parent), _needs(std::move(needs))
+    : RunPage(barOptions(QStringLiteral("Draw-cycle analysis"), QStringLiteral("timeline"), BarHelp::none), parent)
+    , _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("drawCycleScreen"));
     _run = new DrawCycleRun(
         _needs, [this](const SharedFile &file) { appShareSheet().shareFile(this, file); }, this);
-    connect(_run, &ScreenRun::changed, this, &DrawCycleScreen::queueRebuild);
+    follow(_run, _needs, _needs.draws);
     connect(_run, &ScreenRun::progressed, this, [this] {
         const DrawCycleState &s = _run->state();
         if (!s.analysing || !s.busyMessage || !_analysisWait.setMessage(*s.busyMessage))
             queueRebuild();
     });
     connect(_run, &DrawCycleRun::message, this, [this](const QString &text, int ms) { showMessageBar(this, text, ms); });
-    if (_needs.archers)
-        watch(*_needs.archers);
-    if (_needs.draws)
-        watch(*_needs.draws);
     _run->start();
     rebuild();
-}
-
-DrawCycleScreen::~DrawCycleScreen()
-{
-    if (_run)
-        _run->release();
 }
 
 QList<DrawCycleEntry> DrawCycleScreen::entries() const

@@ -45,23 +45,14 @@ QWidget *rowThumb(const FormCheckEntry &entry)
 } // namespace
 
 FormAnalysisScreen::FormAnalysisScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(QStringLiteral("Form check"), QStringLiteral("accessibility_new"), BarHelp::none), parent), _needs(std::move(needs))
+    : RunPage(barOptions(QStringLiteral("Form check"), QStringLiteral("accessibility_new"), BarHelp::none), parent)
+    , _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("formAnalysisScreen"));
     _run = new FormCheckRun(_needs, this);
-    connect(_run, &ScreenRun::changed, this, &FormAnalysisScreen::queueRebuild);
-    if (_needs.archers)
-        watch(*_needs.archers);
-    if (_needs.forms)
-        watch(*_needs.forms);
+    follow(_run, _needs, _needs.forms);
     _run->start();
     rebuild();
-}
-
-FormAnalysisScreen::~FormAnalysisScreen()
-{
-    if (_run)
-        _run->release();
 }
 
 QList<FormCheckEntry> FormAnalysisScreen::entries() const
