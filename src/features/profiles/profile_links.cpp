@@ -10,20 +10,29 @@
 #include <memory>
 #include <utility>
 
+SystemHostLookup::~SystemHostLookup()
+{
+    for (const TimerScheduler::Id limit : _limits)
+        _timers.cancel(limit);
+}
+
 void SystemHostLookup::lookup(const QString &host, std::function<void(bool)> done)
 {
     // Whichever comes first, the answer or the time limit, answers once.
     auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
     auto lookupId = std::make_shared<int>(-1);
-    const TimerScheduler::Id timer = _timers.schedule(limitMs, [answer, lookupId] {
+    auto limit = std::make_shared<TimerScheduler::Id>(0);
+    *limit = _timers.schedule(limitMs, [this, answer, lookupId, limit] {
+        _limits.erase(*limit);
         if (*lookupId >= 0)
             QHostInfo::abortHostLookup(*lookupId);
         if (auto call = std::exchange(*answer, nullptr))
             call(false);
     });
-    TimerScheduler *timers = &_timers;
-    *lookupId = QHostInfo::lookupHost(host, [answer, timers, timer](const QHostInfo &info) {
-        timers->cancel(timer);
+    _limits.insert(*limit);
+    *lookupId = QHostInfo::lookupHost(host, &_receiver, [this, answer, limit](const QHostInfo &info) {
+        _timers.cancel(*limit);
+        _limits.erase(*limit);
         const bool online = info.error() == QHostInfo::NoError && !info.addresses().isEmpty()
                             && !info.addresses().first().toString().isEmpty();
         if (auto call = std::exchange(*answer, nullptr))

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 class TimerScheduler;
 
@@ -122,15 +123,21 @@ public:
     virtual void lookup(const QString &host, std::function<void(bool online)> done) = 0;
 };
 
-// QHostInfo, cut off after five seconds by `timers`.
+// QHostInfo, cut off after five seconds by `timers`. Lookups still running when it goes
+// answer no one: their time limits are cancelled and their answers find no receiver.
 class SystemHostLookup final : public HostLookup
 {
 public:
     explicit SystemHostLookup(TimerScheduler &timers) : _timers(timers) {}
+    ~SystemHostLookup() override;
+    SystemHostLookup(const SystemHostLookup &) = delete;
+    SystemHostLookup &operator=(const SystemHostLookup &) = delete;
     void lookup(const QString &host, std::function<void(bool online)> done) override;
 
 private:
     TimerScheduler &_timers;
+    QObject _receiver;
+    std::set<quint64> _limits;
 };
 
 // The web host the account gate resolves: the build setting, else the backend address's host.
