@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppDatabase;
+class AudioEngine;
 class BackendClient;
 class DeviceAuth;
 class KeyringWithFileFallback;
@@ -29,6 +30,7 @@ struct AppServices
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
     std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
+    std::unique_ptr<AudioEngine> audioEngine;           // the system's audio output unless set before start-up
     ServiceRegistry registry;
     // What start-up hooked into process-wide instances (the backend client, the device id,
     // the error log, ...), undone last-first when the services go, so nothing process-wide

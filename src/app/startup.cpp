@@ -62,6 +62,11 @@
 #include "platform/network_status.h"
 #include "platform/audio/microphone.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/haptics.h"
+#include "platform/ui/desktop_haptics.h"
+#include "features/practice/ui/practice_routines_screen.h"
+#include "help/ui/screens/guide_screens.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
@@ -136,6 +141,7 @@ public:
         registerGroupToolPages(_registry);
         registerTuningPages(_registry);
         createSpeechRecognizer();
+        createPracticeServices();
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
@@ -148,6 +154,25 @@ private:
         if (!_services.speechRecognizer)
             _services.speechRecognizer = std::make_unique<PocketsphinxSpeechRecognizer>(makeSystemMicrophone());
         _registry.addExternal<SpeechRecognizer>(*_services.speechRecognizer);
+    }
+
+    // The drills' narrator (one audio engine for the process), the haptics and alert
+    // sound, and the practice pages of the page table; the help guide "The shot
+    // sequence" opens its page through the table.
+    void createPracticeServices()
+    {
+        if (!_services.audioEngine)
+            _services.audioEngine = makeSystemAudioEngine();
+        _registry.addExternal<AudioEngine>(*_services.audioEngine);
+        if (!Haptics::sink()) {
+            static DesktopHaptics desktop;
+            Haptics::setSink(&desktop);
+            withdraw([] { Haptics::setSink(nullptr); });
+        }
+        registerPracticePages(_registry);
+        ServiceRegistry *registry = &_registry;
+        setShotSequencePage([registry] { return PageBuilders::of(*registry).makeShotSequence(); });
+        withdraw([] { setShotSequencePage({}); });
     }
 
     // From here on uncaught errors are logged.

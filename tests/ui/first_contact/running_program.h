@@ -27,9 +27,12 @@ public:
         QString dataDir;
         // Runs after start-up, before the window opens (stand-ins for the system's services).
         std::function<void(ServiceRegistry &)> afterStart;
+        // Runs before start-up on the services it fills (the system's devices replaced).
+        std::function<void(AppServices &)> beforeStart = {};
     };
 
-    explicit RunningProgram(Setup setup = {});
+    RunningProgram();
+    explicit RunningProgram(Setup setup);
     ~RunningProgram();
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
