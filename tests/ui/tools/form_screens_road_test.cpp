@@ -288,9 +288,9 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         snap("4_draw_result", [&] { return road::shown<PhaseSection>(draw); });
         road::click(shownNamed(draw, QStringLiteral("getCoaching")));
         ASSERT_TRUE(waitUntil([&] { return draw->run().state().coachingNote.has_value(); }, 30000));
-        if (s.frames.size() == 40)
-            EXPECT_EQ(s.boundaries, (QList<int>{7, 18, 32}));
-        EXPECT_TRUE(s.boundaries);
+        // Answers 3, 6 and 10 of the twelve frames sent stand for frames 7, 18 and 32 of 40.
+        EXPECT_EQ(s.frames.size(), 40);
+        EXPECT_EQ(s.boundaries, (QList<int>{7, 18, 32}));
         snap("5_draw_notes", [&] { return shownNamed<QWidget>(draw, QStringLiteral("coachingCard")); });
         road::click(shownNamed(draw, QStringLiteral("exportOverlay")));
         ASSERT_TRUE(waitUntil([&] { return !draw->run().state().exporting && !sheet.files.isEmpty(); }, 60000));

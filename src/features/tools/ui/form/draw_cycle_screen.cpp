@@ -41,30 +41,21 @@ void addPhaseCards(QVBoxLayout *column, const DrawCycleEntry &entry)
 } // namespace
 
 DrawCycleScreen::DrawCycleScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(QStringLiteral("Draw-cycle analysis"), QStringLiteral("timeline"), BarHelp::none), parent), _needs(std::move(needs))
+    : RunPage(barOptions(QStringLiteral("Draw-cycle analysis"), QStringLiteral("timeline"), BarHelp::none), parent)
+    , _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("drawCycleScreen"));
     _run = new DrawCycleRun(
         _needs, [this](const SharedFile &file) { appShareSheet().shareFile(this, file); }, this);
-    connect(_run, &ScreenRun::changed, this, &DrawCycleScreen::queueRebuild);
+    follow(_run, _needs, _needs.draws);
     connect(_run, &ScreenRun::progressed, this, [this] {
         const DrawCycleState &s = _run->state();
         if (!s.analysing || !s.busyMessage || !_analysisWait.setMessage(*s.busyMessage))
             queueRebuild();
     });
     connect(_run, &DrawCycleRun::message, this, [this](const QString &text, int ms) { showMessageBar(this, text, ms); });
-    if (_needs.archers)
-        watch(*_needs.archers);
-    if (_needs.draws)
-        watch(*_needs.draws);
     _run->start();
     rebuild();
-}
-
-DrawCycleScreen::~DrawCycleScreen()
-{
-    if (_run)
-        _run->release();
 }
 
 QList<DrawCycleEntry> DrawCycleScreen::entries() const
@@ -214,18 +205,10 @@ void DrawCycleScreen::addResult(QVBoxLayout *column)
     actions->addWidget(exportButton, 1);
     column->addLayout(actions);
 
-    if (s.coaching) {
-        AnalysisProgress::Options wait;
-        wait.message = s.coachingMessage;
-        wait.compact = true;
-        wait.onStop = [run = _run] {
-            if (run)
-                run->stopCoaching();
-        };
-        column->addWidget(_coachingWait.take(wait));
-    } else {
-        _coachingWait.reset();
-    }
+    form_parts::addCoachingWait(column, _coachingWait, s.coaching, s.coachingMessage, [run = _run] {
+        if (run)
+            run->stopCoaching();
+    });
     if (s.exporting) {
         AnalysisProgress::Options wait;
         wait.message = QStringLiteral("Building your overlay video… this can take a minute.");
@@ -234,16 +217,14 @@ void DrawCycleScreen::addResult(QVBoxLayout *column)
     } else {
         _exportWait.reset();
     }
-    if (s.coachingError)
-        column->addWidget(form_parts::errorText(*s.coachingError, true));
-    if (s.coachingNote)
-        column->addWidget(form_parts::coachingCard(
-            QStringLiteral("Your coach looks at your frames as well as the numbers, so a note can differ from the "
-                           "scores above. Go with what you can see."),
-            *s.coachingNote, [run = _run] {
-                if (run)
-                    run->clearNote();
-            }));
+    form_parts::addCoachingOutcome(
+        column, s.coachingError, s.coachingNote,
+        QStringLiteral("Your coach looks at your frames as well as the numbers, so a note can differ from the "
+                       "scores above. Go with what you can see."),
+        [run = _run] {
+            if (run)
+                run->clearNote();
+        });
 }
 
 void DrawCycleScreen::addHistory(QVBoxLayout *column, const QList<DrawCycleEntry> &entries)

@@ -1,22 +1,20 @@
 #pragma once
 
 #include "features/tools/form/draw_cycle_run.h"
-#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/form/form_parts.h"
+#include "features/tools/ui/form/run_page.h"
 #include "features/tools/ui/form/score_widgets.h"
 #include "platform/keep_awake.h"
 
 #include <QPointer>
 
-
 // The draw-cycle analysis: a clip of one shot split into four scored phases, with the
 // frames, coaching notes, the overlay video and the stored analyses. Keeps the display on.
-class DrawCycleScreen : public ToolPage, private KeepAwakeMixin
+class DrawCycleScreen : public RunPage, private KeepAwakeMixin
 {
     Q_OBJECT
 public:
     DrawCycleScreen(FormNeeds needs, QWidget *parent = nullptr);
-    ~DrawCycleScreen() override;
 
     DrawCycleRun &run() { return *_run; }
     // "Add video": picks into "draw_cycle_videos" and analyses.

@@ -45,23 +45,14 @@ QWidget *rowThumb(const FormCheckEntry &entry)
 } // namespace
 
 FormAnalysisScreen::FormAnalysisScreen(FormNeeds needs, QWidget *parent)
-    : ToolPage(barOptions(QStringLiteral("Form check"), QStringLiteral("accessibility_new"), BarHelp::none), parent), _needs(std::move(needs))
+    : RunPage(barOptions(QStringLiteral("Form check"), QStringLiteral("accessibility_new"), BarHelp::none), parent)
+    , _needs(std::move(needs))
 {
     setObjectName(QStringLiteral("formAnalysisScreen"));
     _run = new FormCheckRun(_needs, this);
-    connect(_run, &ScreenRun::changed, this, &FormAnalysisScreen::queueRebuild);
-    if (_needs.archers)
-        watch(*_needs.archers);
-    if (_needs.forms)
-        watch(*_needs.forms);
+    follow(_run, _needs, _needs.forms);
     _run->start();
     rebuild();
-}
-
-FormAnalysisScreen::~FormAnalysisScreen()
-{
-    if (_run)
-        _run->release();
 }
 
 QList<FormCheckEntry> FormAnalysisScreen::entries() const
@@ -171,28 +162,19 @@ void FormAnalysisScreen::addResult(QVBoxLayout *column)
     coach->setObjectName(QStringLiteral("getCoaching"));
     connect(coach, &QPushButton::clicked, _run, &FormCheckRun::getCoaching);
     column->addWidget(coach);
-    if (s.coaching) {
-        AnalysisProgress::Options wait;
-        wait.message = QStringLiteral("Writing your coaching notes…");
-        wait.compact = true;
-        wait.onStop = [run = _run] {
+    form_parts::addCoachingWait(column, _coachingWait, s.coaching, QStringLiteral("Writing your coaching notes…"),
+                                [run = _run] {
+                                    if (run)
+                                        run->stopCoaching();
+                                });
+    form_parts::addCoachingOutcome(
+        column, s.coachingError, s.coachingNote,
+        QStringLiteral("Your coach looks at the photo as well as the numbers, so a note can differ from the scores "
+                       "above. Go with what you can see."),
+        [run = _run] {
             if (run)
-                run->stopCoaching();
-        };
-        column->addWidget(_coachingWait.take(wait));
-    } else {
-        _coachingWait.reset();
-    }
-    if (s.coachingError)
-        column->addWidget(form_parts::errorText(*s.coachingError, true));
-    if (s.coachingNote)
-        column->addWidget(form_parts::coachingCard(
-            QStringLiteral("Your coach looks at the photo as well as the numbers, so a note can differ from the scores "
-                           "above. Go with what you can see."),
-            *s.coachingNote, [run = _run] {
-                if (run)
-                    run->clearNote();
-            }));
+                run->clearNote();
+        });
 }
 
 void FormAnalysisScreen::addHistory(QVBoxLayout *column, const QList<FormCheckEntry> &entries)

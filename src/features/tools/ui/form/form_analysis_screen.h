@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/tools/form/form_check_run.h"
-#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/form/form_parts.h"
+#include "features/tools/ui/form/run_page.h"
 #include "features/tools/ui/form/score_widgets.h"
 
 #include <QPointer>
@@ -11,12 +11,11 @@ class FormCheckEntry;
 
 // The form check: pick a photo at full draw, get six scored metrics over the drawn
 // skeleton, ask for coaching notes, and look back over the saved checks.
-class FormAnalysisScreen : public ToolPage
+class FormAnalysisScreen : public RunPage
 {
     Q_OBJECT
 public:
     FormAnalysisScreen(FormNeeds needs, QWidget *parent = nullptr);
-    ~FormAnalysisScreen() override;
 
     FormCheckRun &run() { return *_run; }
     // "Add photo": picks into "form_photos" and analyses.

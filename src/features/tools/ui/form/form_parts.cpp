@@ -246,4 +246,27 @@ void ProgressSlot::reset()
     _progress.clear();
 }
 
+void addCoachingWait(QVBoxLayout *column, ProgressSlot &slot, bool coaching, const QString &message,
+                     std::function<void()> stop)
+{
+    if (!coaching) {
+        slot.reset();
+        return;
+    }
+    AnalysisProgress::Options wait;
+    wait.message = message;
+    wait.compact = true;
+    wait.onStop = std::move(stop);
+    column->addWidget(slot.take(wait));
+}
+
+void addCoachingOutcome(QVBoxLayout *column, const std::optional<QString> &error, const std::optional<QString> &note,
+                        const QString &caveat, std::function<void()> clear)
+{
+    if (error)
+        column->addWidget(errorText(*error, true));
+    if (note)
+        column->addWidget(coachingCard(caveat, *note, std::move(clear)));
+}
+
 } // namespace form_parts

@@ -72,4 +72,13 @@ private:
     QString _message;
 };
 
+// The compact wait shown while coaching notes are written, kept in `slot` (dropped when
+// not `coaching`); its Stop calls `stop`.
+void addCoachingWait(QVBoxLayout *column, ProgressSlot &slot, bool coaching, const QString &message,
+                     std::function<void()> stop);
+// What came of asking for notes: the failure text, or the notes card with `caveat`
+// whose Clear calls `clear`.
+void addCoachingOutcome(QVBoxLayout *column, const std::optional<QString> &error, const std::optional<QString> &note,
+                        const QString &caveat, std::function<void()> clear);
+
 } // namespace form_parts
