@@ -79,6 +79,7 @@
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
+#include "features/tools/ui/form/form_pages.h"
 #include "features/tools/ui/tuning/tuning_pages.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ public:
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
         registerTuningPages(_registry);
+        registerFormPages(_registry);
         createSpeechRecognizer();
         createPracticeServices();
         startFirstSync();
@@ -165,8 +167,8 @@ private:
             _services.audioEngine = makeSystemAudioEngine();
         _registry.addExternal<AudioEngine>(*_services.audioEngine);
         if (!Haptics::sink()) {
-            static DesktopHaptics desktop;
-            Haptics::setSink(&desktop);
+            _services.haptics = std::make_unique<DesktopHaptics>();
+            Haptics::setSink(_services.haptics.get());
             withdraw([] { Haptics::setSink(nullptr); });
         }
         registerPracticePages(_registry);

@@ -1,4 +1,4 @@
-#include "common/drill_time.h"
+#include "common/stepped_time.h"
 #include "data/input_memory.h"
 #include "data/practice/mental_routines.h"
 #include "features/practice/guided/guided_session.h"
@@ -45,7 +45,7 @@ protected:
             lengthOf(phrase.text, 1500);
     }
 
-    DrillTime time;
+    SteppedTime time;
     ScriptedAudioEngine audio{time, {.root = QStringLiteral("/nonexistent")}};
     ScriptedSpeechRecognizer speech{time};
     std::unique_ptr<GuidedSession> session;

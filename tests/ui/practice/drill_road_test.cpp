@@ -7,7 +7,7 @@
 
 #include "app/brand_splash.h"
 #include "app/quivora_app.h"
-#include "common/drill_time.h"
+#include "common/stepped_time.h"
 #include "common/spoken_recording.h"
 #include "data/archer_repository.h"
 #include "data/practice/practice_session_repository.h"
@@ -43,7 +43,7 @@ namespace {
 // behind the real recogniser. They outlive the program.
 struct DrillStandIns
 {
-    DrillTime time;
+    SteppedTime time;
     RecordingHaptics haptics;
     MemoryMicrophone *microphone = nullptr; // owned by the recogniser
 };
@@ -92,7 +92,7 @@ void answer(const QString &text)
 }
 
 // Moves the test's time in steps of 50 ms, letting the decoder and the pages keep up.
-void play(DrillTime &time, int ms)
+void play(SteppedTime &time, int ms)
 {
     for (int t = 0; t < ms; t += 50) {
         time.advance(50);

@@ -1,7 +1,7 @@
 #pragma once
 // The stores, page table, time, audio engine and recogniser the practice pages use.
 
-#include "common/drill_time.h"
+#include "common/stepped_time.h"
 #include "data/analysis/photo_group_repository.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
@@ -55,7 +55,7 @@ struct DrillServices
 
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> database;
-    DrillTime time;
+    SteppedTime time;
     // The clips the build made: beside the test artifacts, in the build folder.
     ScriptedAudioEngine audio{time, {.root = QFileInfo(QStringLiteral(QUIVORA_TEST_ARTIFACTS)).path()}};
     ScriptedSpeechRecognizer speech{time};

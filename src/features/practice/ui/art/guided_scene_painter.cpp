@@ -203,12 +203,16 @@ void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF((0.385 + 0.03 * i) * W, (0.2 - 0.025 * i) * H), radii[i], radii[i]);
     p.save();
-    QPainterPath clip;
-    clip.addRoundedRect(box.adjusted(2, 2, -2, -2), 0.16 * H, 0.16 * H);
-    p.setClipPath(clip);
+    // A rectangle clip (a rounded one would mask every stroke); the ground line stops
+    // where the rounded corners begin.
+    const QRectF inside = box.adjusted(2, 2, -2, -2);
+    p.setClipRect(inside);
     const double line = box.top() + 0.9 * bh;
+    const double corner = 0.16 * H;
+    const double rise = std::max(0.0, corner - (inside.bottom() - line));
+    const double inset = corner - std::sqrt(std::max(0.0, corner * corner - rise * rise));
     p.setPen(stroke(2.4));
-    p.drawLine(QPointF(box.left(), line), QPointF(box.right(), line));
+    p.drawLine(QPointF(inside.left() + inset, line), QPointF(inside.right() - inset, line));
     ArcherPose pose;
     const double t = 0.9 * _time;
     if (inner == SceneKind::clock) {

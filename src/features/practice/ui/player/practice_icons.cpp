@@ -38,7 +38,6 @@ const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table = [] {
         QHash<QString, Drawing> t;
-        t["play_arrow"] = [](QPainter &p) { poly(p, {{8, 5}, {19, 12}, {8, 19}}, true); };
         t["pause"] = [](QPainter &p) {
             p.fillRect(QRectF(6, 5, 4, 14), p.pen().color());
             p.fillRect(QRectF(14, 5, 4, 14), p.pen().color());
@@ -60,10 +59,6 @@ const QHash<QString, Drawing> &drawings()
             arc.lineTo(10, 20);
             p.strokePath(arc, p.pen());
             poly(p, {{10, 6}, {6, 10}, {10, 14}}, false);
-        };
-        t["add"] = [](QPainter &p) {
-            line(p, {12, 5}, {12, 19});
-            line(p, {5, 12}, {19, 12});
         };
         t["volume_up"] = [](QPainter &p) {
             poly(p, {{4, 9}, {8, 9}, {13, 5}, {13, 19}, {8, 15}, {4, 15}}, true);
@@ -88,35 +83,6 @@ const QHash<QString, Drawing> &drawings()
             p.strokePath(cup, p.pen());
             line(p, {12, 17}, {12, 21});
             line(p, {4, 4}, {20, 20});
-        };
-        t["self_improvement"] = [](QPainter &p) {
-            p.setBrush(p.pen().color());
-            p.drawEllipse(QPointF(12, 5), 2.2, 2.2);
-            poly(p, {{5, 11}, {9, 12}, {12, 11}, {15, 12}, {19, 11}}, false);
-            poly(p, {{12, 11}, {12, 15}}, false);
-            poly(p, {{5, 19}, {9, 16}, {12, 15}, {15, 16}, {19, 19}}, false);
-        };
-        t["psychology"] = [](QPainter &p) {
-            QPainterPath head;
-            head.moveTo(8, 21);
-            head.lineTo(8, 16);
-            head.cubicTo(4, 14, 4, 5, 11, 4);
-            head.cubicTo(17, 3, 19, 8, 18.5, 11);
-            head.lineTo(20, 14);
-            head.lineTo(18, 14);
-            head.lineTo(18, 17);
-            head.lineTo(15, 17);
-            head.lineTo(15, 21);
-            p.strokePath(head, p.pen());
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
-        };
-        t["fitness_center"] = [](QPainter &p) {
-            line(p, {7, 12}, {17, 12});
-            p.fillRect(QRectF(4, 7, 3, 10), p.pen().color());
-            p.fillRect(QRectF(17, 7, 3, 10), p.pen().color());
-            line(p, {2.5, 10}, {2.5, 14});
-            line(p, {21.5, 10}, {21.5, 14});
         };
         t["back_hand"] = [](QPainter &p) {
             QPainterPath hand;
@@ -143,29 +109,8 @@ const QHash<QString, Drawing> &drawings()
             p.strokePath(arc, p.pen());
             poly(p, {{7, 7.5}, {9.5, 7}, {9.5, 10}}, true);
         };
-        t["refresh"] = [](QPainter &p) {
-            QPainterPath arc;
-            arc.arcMoveTo(QRectF(5, 5, 14, 14), 60);
-            arc.arcTo(QRectF(5, 5, 14, 14), 60, 290);
-            p.strokePath(arc, p.pen());
-            poly(p, {{19.5, 4}, {19.5, 9.5}, {14, 9.5}}, true);
-        };
-        t["chevron_right"] = [](QPainter &p) { poly(p, {{9, 6}, {15, 12}, {9, 18}}, false); };
         t["expand_more"] = [](QPainter &p) { poly(p, {{6, 9}, {12, 15}, {18, 9}}, false); };
         t["expand_less"] = [](QPainter &p) { poly(p, {{6, 15}, {12, 9}, {18, 15}}, false); };
-        t["touch_app"] = [](QPainter &p) {
-            QPainterPath finger;
-            finger.moveTo(10, 20);
-            finger.lineTo(8, 15);
-            finger.lineTo(10, 14);
-            finger.lineTo(10, 6);
-            finger.cubicTo(10, 4.5, 12.5, 4.5, 12.5, 6);
-            finger.lineTo(12.5, 11);
-            finger.lineTo(17, 12);
-            finger.cubicTo(18.5, 12.5, 18.5, 14, 18, 16);
-            finger.lineTo(17, 20);
-            p.strokePath(finger, p.pen());
-        };
         t["crop_free"] = [](QPainter &p) { p.setBrush(Qt::NoBrush); p.drawRect(QRectF(5, 5, 14, 14)); };
         t["stairs"] = [](QPainter &p) { poly(p, {{4, 19}, {9, 19}, {9, 14}, {14, 14}, {14, 9}, {19, 9}, {19, 5}}, false); };
         return t;

@@ -21,6 +21,7 @@
 #include "widgets/option_picker.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -29,6 +30,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString cardSheet(const QColor &background, const QColor &text)
+{
+    return QStringLiteral("QFrame[role=\"card\"] { background: %1; } QLabel { color: %2; }")
+        .arg(background.name(), text.name());
+}
 
 constexpr int tickMs = 500;
 
@@ -93,6 +100,7 @@ PracticeTimerScreen::PracticeTimerScreen(ServiceRegistry &registry, QWidget *par
     showClock();
     showCounts();
     rebuildHistory();
+    _built = true;
 }
 
 PracticeTimerScreen::~PracticeTimerScreen()
@@ -171,7 +179,6 @@ QWidget *PracticeTimerScreen::clockSection()
     _clockStatus->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(_clockTime);
     cardColumn->addWidget(_clockStatus);
-    _clockCard->setAutoFillBackground(true);
     column->addWidget(_clockCard);
 
     auto *controls = new QHBoxLayout;
@@ -228,6 +235,9 @@ QWidget *PracticeTimerScreen::counterSection()
         connect(b, &QPushButton::clicked, this, [this, n] { count(n); });
         buttons->addWidget(b);
     }
+    column->addLayout(buttons);
+    // The corrections on a row of their own, so the page fits a narrow window.
+    buttons = new QHBoxLayout;
     auto *minus = new QPushButton(QStringLiteral("\u22121"));
     minus->setObjectName(QStringLiteral("minusOne"));
     setButtonVariant(minus, "outlined");
@@ -243,6 +253,7 @@ QWidget *PracticeTimerScreen::counterSection()
     setButtonVariant(fresh, "text");
     connect(fresh, &QPushButton::clicked, this, &PracticeTimerScreen::newSession);
     buttons->addWidget(fresh);
+    buttons->addStretch(1);
     column->addLayout(buttons);
     column->addWidget(tool_parts::text(
         QStringLiteral("Daily totals are kept per archer; volume over time is the simplest predictor of scores going up."),
@@ -272,6 +283,15 @@ QWidget *PracticeTimerScreen::placementSection()
     return card;
 }
 
+void PracticeTimerScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _built) {
+        _cardState.reset(); // the card's colours come from the new theme
+        showClock();
+    }
+}
+
 void PracticeTimerScreen::showClock()
 {
     ++_clockRedraws;
@@ -279,21 +299,18 @@ void PracticeTimerScreen::showClock()
     const ShotClock::State state = _clock.state();
     _clockTime->setText(clockText(_clock.remaining()));
     _clockStatus->setText(_clock.statusText());
-    const QPalette &base = palette();
-    QPalette pal = _clockCard->palette();
-    if (state == ShotClock::State::finishing || state == ShotClock::State::timeUp) {
-        pal.setColor(QPalette::Window, errorContainerColor(base));
-        pal.setColor(QPalette::WindowText, onErrorContainerColor(base));
-    } else if (state == ShotClock::State::shooting) {
-        pal.setColor(QPalette::Window, tool_parts::primaryContainer(base));
-        pal.setColor(QPalette::WindowText, tool_parts::onPrimaryContainer(base));
-    } else {
-        pal = base;
-        pal.setColor(QPalette::Window, base.color(QPalette::Base));
+    // The card's colours follow the clock: error colours in the last 30 s and at time up,
+    // the primary container while shooting, the plain card otherwise.
+    if (state != _cardState) {
+        _cardState = state;
+        const QPalette &base = palette();
+        QString sheet;
+        if (state == ShotClock::State::finishing || state == ShotClock::State::timeUp)
+            sheet = cardSheet(errorContainerColor(base), onErrorContainerColor(base));
+        else if (state == ShotClock::State::shooting)
+            sheet = cardSheet(tool_parts::primaryContainer(base), tool_parts::onPrimaryContainer(base));
+        _clockCard->setStyleSheet(sheet);
     }
-    _clockCard->setPalette(pal);
-    _clockTime->setPalette(pal);
-    _clockStatus->setPalette(pal);
     const int arrows = _clock.preset().arrowsPerEnd;
     _startStop->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start end"));
     _startStop->setIcon(practiceIcon(running ? QStringLiteral("stop") : QStringLiteral("play_arrow")));
@@ -376,8 +393,10 @@ void PracticeTimerScreen::rebuildHistory()
 
 void PracticeTimerScreen::selectPreset(int index)
 {
-    if (_clock.selectPreset(index))
-        showClock();
+    if (!_clock.selectPreset(index))
+        return;
+    _format->setValue(index);
+    showClock();
 }
 
 void PracticeTimerScreen::setCustomSeconds(int seconds)

@@ -19,7 +19,8 @@ class QToolButton;
 class QVBoxLayout;
 class Repository;
 class ServiceRegistry;
-class OptionPickerFieldBase;
+template<class T>
+class OptionPickerField;
 
 // "Shot clock & counter": a competition clock for one end, the arrows of the running
 // session with undo, shot placement tied to the session, and the archer's history.
@@ -46,6 +47,9 @@ public:
     // Runs one tick of the clock now (the ticker calls it every 500 ms).
     void tick();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     enum class Placement { photo, tap };
     void logGroup(Placement placement);
@@ -65,10 +69,12 @@ private:
     ShotClock _clock;
     std::unique_ptr<ArrowCounter> _counter;
     quint64 _ticker = 0;
+    bool _built = false; // every part of the page is there
+    std::optional<ShotClock::State> _cardState; // the state the clock card is coloured for
     int _clockRedraws = 0;
     // Views.
     QVBoxLayout *_column = nullptr;
-    OptionPickerFieldBase *_format = nullptr;
+    OptionPickerField<int> *_format = nullptr;
     QWidget *_customRow = nullptr;
     QSlider *_slider = nullptr;
     QLabel *_sliderLabel = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// One hand-driven time for the drills' tests: timers fire in the order they fall due,
+// One hand-driven time for timers and "now": timers fire in the order they fall due,
 // and the clock moves with them.
 
 #include "common/test_support.h"
@@ -7,7 +7,7 @@
 
 #include <map>
 
-class DrillTime final : public TimerScheduler
+class SteppedTime final : public TimerScheduler
 {
 public:
     Id schedule(int delayMs, std::function<void()> callback) override
