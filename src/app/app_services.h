@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/haptics.h"
 #include "support/service_registry.h"
 
 #include <functional>
@@ -31,6 +32,7 @@ struct AppServices
     std::unique_ptr<NetworkStatus> networkStatus;
     std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
     std::unique_ptr<AudioEngine> audioEngine;           // the system's audio output unless set before start-up
+    std::unique_ptr<Haptics::Sink> haptics;             // the desktop's, unless a sink was installed before
     ServiceRegistry registry;
     // What start-up hooked into process-wide instances (the backend client, the device id,
     // the error log, ...), undone last-first when the services go, so nothing process-wide

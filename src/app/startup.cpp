@@ -169,8 +169,8 @@ private:
             _services.audioEngine = makeSystemAudioEngine();
         _registry.addExternal<AudioEngine>(*_services.audioEngine);
         if (!Haptics::sink()) {
-            static DesktopHaptics desktop;
-            Haptics::setSink(&desktop);
+            _services.haptics = std::make_unique<DesktopHaptics>();
+            Haptics::setSink(_services.haptics.get());
             withdraw([] { Haptics::setSink(nullptr); });
         }
         registerPracticePages(_registry);
