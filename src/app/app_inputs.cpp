@@ -16,6 +16,8 @@
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
 #include "features/onboarding/guest_mode.h"
+#include "features/onboarding/ui/guest_banner.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
@@ -49,6 +51,9 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
     inputs.celebrations = services.find<CelebrationService>();
+    if (guest)
+        inputs.shellBanner = [registry] { return new GuestBanner(*registry); };
+    inputs.afterFirstShell = [registry](QWidget *shell) { WalkthroughScreen::showIfPending(shell, *registry); };
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
         inputs.refreshNudges = [registry] {

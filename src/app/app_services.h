@@ -9,6 +9,7 @@ class BackendClient;
 class DeviceAuth;
 class NetworkStatus;
 class SecureStorage;
+class UrlOpener;
 
 // Everything start-up creates. Lives for the whole process; the registry owns
 // the stores and services and hands them to every screen by type.
@@ -23,5 +24,8 @@ struct AppServices
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
+    // Set before start-up to open links elsewhere than in the desktop's browser
+    // (a test's recording opener); start-up hands it to the registry.
+    std::unique_ptr<UrlOpener> urlOpener;
     ServiceRegistry registry;
 };

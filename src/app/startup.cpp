@@ -13,6 +13,7 @@
 #include "cloud/backend_client.h"
 #include "cloud/connectivity_service.h"
 #include "cloud/device_id.h"
+#include "cloud/feedback_service.h"
 #include "cloud/funnel.h"
 #include "cloud/sync_repository_link.h"
 #include "cloud/sync_service.h"
@@ -46,6 +47,7 @@
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/hosted_links.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
@@ -63,6 +65,7 @@
 #include "theme/ui/theme_applier.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
+#include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 
 #include <QLocale>
@@ -99,14 +102,17 @@ public:
         initReminders(); // attaches the nudges to the reminder service
         createAuthService();
         createSyncService();
+        loadGuestMode();
         createUpdateService();
         createConnectivityService();
+        createFeedbackService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
         attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
         registerResultsPages(_registry);
+        registerClubPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
         startFirstSync();
         _registry.get<CelebrationService>().attach();
@@ -266,7 +272,8 @@ private:
     void createAuthService()
     {
         AuthService::Options options;
-        options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
+        options.opener = &_registry.add<UrlOpener>(_services.urlOpener ? std::move(_services.urlOpener)
+                                                                        : std::make_unique<DesktopUrlOpener>());
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         auto *celebrations = &_registry.get<CelebrationService>();
         QObject::connect(&auth, &AuthService::changed, celebrations, &CelebrationService::refresh);
@@ -300,6 +307,17 @@ private:
         _registry.add(std::make_unique<SyncRepositoryLink>(sync, std::move(mirrored)));
     }
 
+    // Guest mode over the settings, watching the guest's own data: the mirrored
+    // stores less the archers.
+    void loadGuestMode()
+    {
+        FunnelSink &funnel = _registry.add<FunnelSink>(std::make_unique<FunnelLink>());
+        GuestMode &guest = _registry.add(GuestMode::load(*_services.database, _registry.find<AccountLink>(), &funnel));
+        std::vector<Repository *> own = _registry.get<SyncRepositoryLink>().repositories();
+        std::erase(own, &_registry.get<ArcherRepository>());
+        guest.watch(own);
+    }
+
     // One run at start for a signed-in user, not waited for.
     void startFirstSync()
     {
@@ -324,6 +342,12 @@ private:
         _registry.add(std::make_unique<ConnectivityService>(*_services.networkStatus)).init();
     }
 
+    // The feedback form's client of the backend function.
+    void createFeedbackService()
+    {
+        _registry.add(std::make_unique<FeedbackService>(_services.backend.get()));
+    }
+
     void attachFunnel()
     {
         Funnel::instance().attach(_registry.get<ArcherRepository>(), _registry.get<AuthService>(), *_services.database);
@@ -332,7 +356,6 @@ private:
     void registerDatabase()
     {
         _registry.addExternal(*_services.database);
-        _registry.add(std::make_unique<GuestMode>(*_services.database, _registry.find<AccountLink>()));
     }
 
     // The pages other parts of the program provide to the Score section; each provider

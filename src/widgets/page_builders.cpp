@@ -55,6 +55,11 @@ QWidget *PageBuilders::makeCourseEditor(std::optional<Course> course) const
     return buildOr(courseEditorScreen, QStringLiteral("Course editor"), std::move(course));
 }
 
+QWidget *PageBuilders::makeTuningScreen(qint64 bowId) const
+{
+    return buildOr(tuningScreen, QStringLiteral("Tuning"), bowId);
+}
+
 QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const
 {
     return buildOr(photoPlotScreen, QStringLiteral("Photo plot"), roundId, roundArcherId, endIndex);

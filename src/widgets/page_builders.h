@@ -45,6 +45,8 @@ struct PageBuilders
     std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
+    // Onboarding: the tuning hub of a bow, opened from the walkthrough's last page.
+    std::function<QWidget *(qint64 bowId)> tuningScreen;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -56,6 +58,7 @@ struct PageBuilders
     QWidget *makeCourseEditor(std::optional<Course> course) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
     QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
+    QWidget *makeTuningScreen(qint64 bowId) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.

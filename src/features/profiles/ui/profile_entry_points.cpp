@@ -171,7 +171,7 @@ QWidget *makeAboutCard(ServiceRegistry &services)
     auto *tour = textButton(QStringLiteral("Take the app tour"));
     tour->setIcon(stockIcon(QStringLiteral("timeline"), QPalette::Highlight));
     tour->setIconSize(QSize(18, 18));
-    QObject::connect(tour, &QPushButton::clicked, card, [card] { showWalkthrough(card); });
+    QObject::connect(tour, &QPushButton::clicked, card, [card, &services] { showWalkthrough(card, services); });
     column->addWidget(tour, 0, Qt::AlignLeft);
     auto *checklist = textButton(QStringLiteral("Show the setup checklist on Home"));
     checklist->setIcon(stockIcon(QStringLiteral("checklist"), QPalette::Highlight));

@@ -242,7 +242,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
             connect(star, &QToolButton::clicked, this,
                     [this, activeId, clubId] { _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId); });
             out.push_back(new CardRow(roundGlyph(club.isShop ? QStringLiteral("⛫") : QStringLiteral("⌖")), club.name,
-                                      club.location, star, [this, club] { showClubDetails(this, club); }));
+                                      club.location, star, [this, club] { showClubDetails(this, _services, club); }));
         }
 
         auto *addPartner = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
@@ -357,7 +357,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
     out.push_back(new CardRow(roundGlyph(QStringLiteral("✉")), QStringLiteral("Send feedback"),
                               QStringLiteral("Bug reports, questions or anything else -- goes straight to ")
                                   + supportEmailAddress(),
-                              new QLabel(QStringLiteral("›")), [this] { openDetail(this, makeFeedbackScreen()); }));
+                              new QLabel(QStringLiteral("›")), [this] { openDetail(this, makeFeedbackScreen(_services)); }));
     out.push_back(new CollapsibleSection(QStringLiteral("About"), QStringLiteral("Version, licences and links"),
                                          {makeAboutCard(services)}));
     return out;

@@ -1,6 +1,10 @@
 #include "features/profiles/ui/stand_ins/later_pages.h"
 
+#include "cloud/club_repository.h"
 #include "data/profile_repository.h"
+#include "features/clubs/ui/club_details_sheet.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
+#include "features/support/ui/feedback_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/service_registry.h"
@@ -63,28 +67,27 @@ QWidget *makeClubDirectoryScreen(ServiceRegistry &services)
     return PageBuilders::of(services).makeClubDirectory();
 }
 
-QWidget *makeFeedbackScreen()
+QWidget *makeFeedbackScreen(ServiceRegistry &services)
 {
-    return new PlaceholderPage(QStringLiteral("Send feedback"),
-                               QStringLiteral("The feedback form: bug reports, questions or anything else."));
+    return new FeedbackScreen(services);
 }
 
-void showClubDetails(QWidget *context, const ClubEntry &club)
+void showClubDetails(QWidget *context, ServiceRegistry &services, const ClubEntry &club)
 {
+    if (auto *directory = services.find<ClubRepository>()) {
+        for (const ArcheryClub &entry : directory->clubs()) {
+            if (entry.id == club.id) {
+                showClubDetailsSheet(context, services, entry);
+                return;
+            }
+        }
+    }
     showMessageBar(context, club.location.isEmpty() ? club.name : club.name + QStringLiteral(" · ") + club.location);
 }
 
-void showWalkthrough(QWidget *context)
+void showWalkthrough(QWidget *context, ServiceRegistry &services)
 {
-    NavigationStack *root = NavigationStack::of(context);
-    while (root && NavigationStack::of(root))
-        root = NavigationStack::of(root);
-    auto *page = new PlaceholderPage(QStringLiteral("Take the app tour"),
-                                     QStringLiteral("A short walk through scoring, sight tapes, tuning and the form check."));
-    if (root)
-        root->push(page);
-    else
-        openDetail(context, page);
+    WalkthroughScreen::show(context, services);
 }
 
 void openArrowBuilder(QWidget *context, const ArrowBuild &build,

@@ -1,0 +1,56 @@
+#include "features/onboarding/ui/tour_pictures.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Phone width in logical pixels; 2.5 device pixels each.
+constexpr double scale = 2.5;
+
+QImage draw(QWidget *widget, QSize logical)
+{
+    widget->resize(logical);
+    widget->show();
+    QApplication::processEvents();
+    QImage image(QSize(int(logical.width() * scale), int(logical.height() * scale)), QImage::Format_RGB32);
+    image.fill(widget->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+TourPictureShot renderTourPicture(const TourPictureSource &source)
+{
+    const QSize logical(int(tourPictureWidth / scale), int(tourPictureHeight / scale));
+    std::unique_ptr<QWidget> screen(source.screen());
+    screen->setAttribute(Qt::WA_DontShowOnScreen);
+    TourPictureShot shot;
+    shot.picture = draw(screen.get(), logical);
+    QWidget *subject = source.subject ? source.subject(screen.get()) : nullptr;
+    if (!subject)
+        return shot;
+    // The subject again, laid out at the spotlight's size, over its place.
+    const QRectF target(source.spotlight.left() * tourPictureWidth, source.spotlight.top() * tourPictureHeight,
+                        source.spotlight.width() * tourPictureWidth, source.spotlight.height() * tourPictureHeight);
+    QWidget *parent = subject->parentWidget();
+    subject->setParent(nullptr);
+    subject->setAttribute(Qt::WA_DontShowOnScreen);
+    subject->setMinimumSize(0, 0);
+    subject->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QImage part = draw(subject, QSize(int(target.width() / scale), int(target.height() / scale)));
+    subject->setParent(parent);
+    QPainter painter(&shot.picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, part);
+    shot.subject = QRectF(target.left() / tourPictureWidth, target.top() / tourPictureHeight,
+                          part.width() / double(tourPictureWidth), part.height() / double(tourPictureHeight));
+    return shot;
+}
