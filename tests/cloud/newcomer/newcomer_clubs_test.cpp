@@ -84,6 +84,12 @@ QPushButton *buttonIn(QWidget *root, const QString &text)
     return nullptr;
 }
 
+QString messageOn(QWidget *window)
+{
+    auto *bar = window->findChild<QLabel *>(QStringLiteral("messageBar"));
+    return bar ? bar->text() : QString();
+}
+
 void closeSheets()
 {
     while (auto *sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) {
@@ -300,7 +306,7 @@ TEST(NewcomerClubDetails, OwnEntriesReviewStatesAndLinks)
         return confirm && confirm != sheet;
     }));
     buttonIn(confirm, QStringLiteral("Remove"))->click();
-    waitUntil([&] { return false; }, 400);
+    ASSERT_TRUE(waitUntil([&] { return messageOn(sheet) == QStringLiteral("Couldn't remove it. Check your connection and try again."); }));
     EXPECT_TRUE(sheet->isVisible());
     closeSheets();
 
@@ -368,6 +374,7 @@ TEST(NewcomerClubEditor, FailedSaveKeepsEverythingAndSuccessCloses)
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !editor->saving(); }));
     EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(messageOn(sheet), QString::fromLatin1(clubs::saveFailedText));
     EXPECT_EQ(editor->nameEdit()->text(), QStringLiteral("Oak Archers"));
     EXPECT_EQ(editor->phoneEdit()->text(), QStringLiteral("614 555 0100"));
     snap(sheet, QStringLiteral("editor_failed"));

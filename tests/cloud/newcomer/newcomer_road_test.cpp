@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -56,7 +57,8 @@ QAbstractButton *findButton(const QString &text)
         if (!window->isVisible())
             continue;
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
-            if ((button->text() == text || button->toolTip() == text) && button->isVisible() && button->isEnabled())
+            if ((button->text() == text || button->toolTip() == text || button->accessibleName() == text)
+                && button->isVisible() && button->isEnabled())
                 return button;
     }
     return nullptr;
@@ -298,13 +300,16 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     // A bow added on Profile raises the question once.
     QWidget *profile = openSection(window, AppShell::Profile);
     clickCard(profile, QStringLiteral("Bows, arrows, tapes & shops"));
+    // The bow form's sheet holds the click until it closes: fill it meanwhile.
+    QTimer::singleShot(0, [] {
+        BowForm *bow = waitShown<BowForm>();
+        ASSERT_NE(bow, nullptr);
+        typeInto(lineOf(bow->nameField()), QStringLiteral("Hunting rig"));
+        typeInto(bow->field(QStringLiteral("Draw weight"))->lineEdit(), QStringLiteral("60"));
+        typeInto(bow->field(QStringLiteral("Draw length"))->lineEdit(), QStringLiteral("28.5"));
+        bow->window()->findChild<FormActions *>()->saveButton()->click();
+    });
     clickButton(QStringLiteral("+  Add a bow"));
-    BowForm *bow = waitShown<BowForm>();
-    ASSERT_NE(bow, nullptr);
-    typeInto(lineOf(bow->nameField()), QStringLiteral("Hunting rig"));
-    typeInto(bow->field(QStringLiteral("Draw weight"))->lineEdit(), QStringLiteral("60"));
-    typeInto(bow->field(QStringLiteral("Draw length"))->lineEdit(), QStringLiteral("28.5"));
-    shown<BowForm>()->window()->findChild<FormActions *>()->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return banner->question() != nullptr; }, 8000));
     EXPECT_EQ(program.setting("guest_prompted"), QStringLiteral("1"));
     program.snap(QStringLiteral("a4_keep_what_you_made"));
@@ -382,10 +387,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     const QRect rect = list->visualRect(list->model()->index(0, 0));
     clickAt(list->viewport(), ClubCardDelegate::starRect(rect).center());
     EXPECT_EQ(directory->model()->starred(0), true);
-    EXPECT_EQ(program.services.database->db()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM preferred_clubs WHERE deleted_at IS NULL"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(program.services.database->db().scalar(QStringLiteral("SELECT COUNT(*) FROM preferred_clubs")).toInt(), 1);
     program.snap(QStringLiteral("a9_directory"));
     clickAt(list->viewport(), rect.center() - QPoint(rect.width() / 4, 0));
     ASSERT_NE(waitShown<AdaptiveSheet>(), nullptr);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -185,8 +186,13 @@ TEST(NewcomerGuestBanner, AsksOnceAfterTheFrameAndOpensTheAccountPage)
     GuestMode &guest = addGuestMode(services);
     guest.watch({&services.profiles()});
     guest.start();
+    // As in the shell: the banner first in a column.
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
     auto *banner = new GuestBanner(services.registry);
-    NavigationStack root(banner);
+    column->addWidget(banner);
+    column->addStretch();
+    NavigationStack root(page);
     root.resize(900, 600);
     root.show();
     QApplication::processEvents();

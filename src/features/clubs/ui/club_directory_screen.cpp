@@ -136,8 +136,8 @@ ClubDirectoryScreen::ClubDirectoryScreen(ServiceRegistry &services, QWidget *par
     connect(&services.get<ArcherRepository>(), &ArcherRepository::changed, this, queue);
     if (auto *events = services.find<EventRepository>())
         connect(events, &EventRepository::changed, this, queue);
-    redraw();
     reload();
+    redraw();
 }
 
 void ClubDirectoryScreen::reload()

@@ -73,19 +73,21 @@ ClubEditor::ClubEditor(ServiceRegistry &services, AdaptiveSheet &sheet, std::opt
                                  &_kindGroup));
 
     _name = lineField(column, QStringLiteral("Name"), _draft.name);
+    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _draft.name = text;
+        refresh();
+    });
+    // Words start with capitals as they are typed.
     connect(_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        // Words start with capitals as they are typed.
         QString capped = text;
         for (qsizetype i = 0; i < capped.size(); ++i)
             if (capped.at(i).isLetter() && (i == 0 || capped.at(i - 1).isSpace()))
                 capped[i] = capped.at(i).toUpper();
-        if (capped != text) {
-            const int cursor = _name->cursorPosition();
-            _name->setText(capped);
-            _name->setCursorPosition(cursor);
-        }
-        _draft.name = capped;
-        refresh();
+        if (capped == text)
+            return;
+        const int cursor = _name->cursorPosition();
+        _name->setText(capped);
+        _name->setCursorPosition(cursor);
     });
     _nameError = note(QStringLiteral("Give it a name."));
     tone(_nameError, "alertText");
