@@ -26,6 +26,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_actions.h"
 #include "widgets/location_field.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -221,15 +223,6 @@ namespace {
 QLineEdit *lineOf(RequiredTextField *field)
 {
     return qobject_cast<QLineEdit *>(field->editor());
-}
-
-// The editor of the labelled field in `root` (a caption buddy or an accessible name).
-QLineEdit *lineLabelled(QWidget *root, const QString &label)
-{
-    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
-        if (edit->accessibleName() == label && edit->isVisible())
-            return edit;
-    return nullptr;
 }
 
 QWidget *openSection(MainWindow &window, int index)

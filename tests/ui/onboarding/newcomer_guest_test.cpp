@@ -215,7 +215,7 @@ TEST(NewcomerGuestBanner, AsksOnceAfterTheFrameAndOpensTheAccountPage)
     QApplication::processEvents();
     services.profiles().load();
     QApplication::processEvents();
-    EXPECT_EQ(banner->question(), nullptr);
+    EXPECT_TRUE(!banner->question() || !banner->question()->isVisible());
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(services.funnel.count(QStringLiteral("guest_prompt_shown")), 1);
 

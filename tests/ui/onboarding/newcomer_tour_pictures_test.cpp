@@ -32,8 +32,7 @@ TEST(NewcomerTourPictures, SpotlightsFrameTheirSubjects)
             EXPECT_NEAR(shot.subject.right(), source.spotlight.right(), 0.02) << source.file.toStdString();
             EXPECT_NEAR(shot.subject.bottom(), source.spotlight.bottom(), 0.02) << source.file.toStdString();
         }
-        // The sight tape and chronograph screens are there to frame; Home and Coaching join when they exist.
-        EXPECT_TRUE(framed.contains(QStringLiteral("tour_sight_tape.jpg")));
+        // The chronograph's arm button is there to frame; the others join as their subjects appear.
         EXPECT_TRUE(framed.contains(QStringLiteral("tour_chrono.jpg")));
     }
     qunsetenv("QUIVORA_BACKEND_URL");

@@ -11,16 +11,17 @@ namespace {
 // Phone width in logical pixels; 2.5 device pixels each.
 constexpr double scale = 2.5;
 
-QImage draw(QWidget *widget, QSize logical)
+// `widget` laid out at `logical` size and drawn into exactly `pixels`.
+QImage draw(QWidget *widget, QSize logical, QSize pixels)
 {
     widget->resize(logical);
     widget->show();
     QApplication::processEvents();
-    QImage image(QSize(int(logical.width() * scale), int(logical.height() * scale)), QImage::Format_RGB32);
+    QImage image(pixels, QImage::Format_RGB32);
     image.fill(widget->palette().color(QPalette::Window));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
+    painter.scale(pixels.width() / double(logical.width()), pixels.height() / double(logical.height()));
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
@@ -33,7 +34,7 @@ TourPictureShot renderTourPicture(const TourPictureSource &source)
     std::unique_ptr<QWidget> screen(source.screen());
     screen->setAttribute(Qt::WA_DontShowOnScreen);
     TourPictureShot shot;
-    shot.picture = draw(screen.get(), logical);
+    shot.picture = draw(screen.get(), logical, QSize(tourPictureWidth, tourPictureHeight));
     QWidget *subject = source.subject ? source.subject(screen.get()) : nullptr;
     if (!subject)
         return shot;
@@ -45,7 +46,8 @@ TourPictureShot renderTourPicture(const TourPictureSource &source)
     subject->setAttribute(Qt::WA_DontShowOnScreen);
     subject->setMinimumSize(0, 0);
     subject->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QImage part = draw(subject, QSize(int(target.width() / scale), int(target.height() / scale)));
+    const QImage part = draw(subject, QSize(int(target.width() / scale), int(target.height() / scale)),
+                            target.size().toSize());
     subject->setParent(parent);
     QPainter painter(&shot.picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
