@@ -48,6 +48,7 @@ const QList<TourPage> &tourPages()
 
 QImage tourPicture(const QString &path)
 {
+    Q_INIT_RESOURCE(onboarding);
     static QHash<QString, QImage> loaded;
     auto it = loaded.find(path);
     if (it == loaded.end())
