@@ -12,9 +12,13 @@
 #include "data/tuning_repository.h"
 #include "notifications/nudge_service.h"
 #include "data/course_repository.h"
+#include "data/event_repository.h"
+#include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/home/ui/achievements_screen.h"
+#include "features/home/ui/home_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
@@ -40,6 +44,10 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
+    if (services.has<ProfileRepository>() && services.has<EventRepository>() && services.has<ReminderRepository>()
+        && services.has<ShootRepository>())
+        inputs.sectionRoots[AppShell::Home] = [registry] { return new HomeScreen(*registry); };
+    inputs.nudgePages[QStringLiteral("nudge:progress")] = [registry] { return new AchievementsScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return makeToolsSectionRoot(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };

@@ -176,7 +176,7 @@ private:
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
         createEventRepository();
         _registry.add(std::make_unique<TuningRepository>(db)).load();
-        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db));
+        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db, _registry.get<EventServices>().clock()));
         ReminderService &reminderService = _registry.get<EventServices>().reminders();
         reminders.setOnLoaded([&reminderService](const QList<MaintenanceReminder> &list) { reminderService.setMaintenance(list); });
         reminders.load();

@@ -86,3 +86,16 @@ void PageBuilders::runShowLiveShareSheet(QWidget *context, const ShootRound &rou
     else
         openDetail(context, placeholder(QStringLiteral("Share live scoring")));
 }
+
+QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const
+{
+    return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
+}
+
+void PageBuilders::runShowReminderForm(QWidget *context, const std::optional<MaintenanceReminder> &reminder) const
+{
+    if (showReminderForm)
+        showReminderForm(context, reminder);
+    else
+        openDetail(context, placeholder(QStringLiteral("Reminder")));
+}

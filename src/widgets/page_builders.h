@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/models/bow_profile.h"
 #include "data/models/course.h"
+#include "data/models/maintenance_reminder.h"
 #include "data/models/shoot_round.h"
 #include "features/scoring/results/results_file.h"
 
@@ -45,6 +47,11 @@ struct PageBuilders
     std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
+    // Home: the tuning-path card of a bow, none once its path is complete; `open` pushes
+    // the page the card hands it (a guided tuning run).
+    std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)> tuningPathCard;
+    // Home: the reminder form, for an existing reminder or a new one (none).
+    std::function<void(QWidget *context, const std::optional<MaintenanceReminder> &reminder)> showReminderForm;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -62,4 +69,7 @@ struct PageBuilders
     void runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
                          const QString &baseName = QStringLiteral("quivora-results")) const;
     void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
+    // None without a provider.
+    QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
+    void runShowReminderForm(QWidget *context, const std::optional<MaintenanceReminder> &reminder) const;
 };
