@@ -1,6 +1,7 @@
 // The achievements page over the eight stores.
 
 #include "events/home/home_test_support.h"
+#include "data/practice/achievements.h"
 #include "features/home/ui/achievements_screen.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_controls.h"
@@ -26,13 +27,14 @@ protected:
     }
     QString text(const QString &name) const
     {
-        QLabel *label = visibleChild<QLabel>(screen.get(), name);
-        return label ? label->text() : QString();
+        const QList<QLabel *> labels = screen->findChildren<QLabel *>(name);
+        return labels.isEmpty() ? QString() : labels.last()->text();
     }
     QStringList titles(const QString &card) const
     {
         QStringList out;
-        if (QWidget *box = screen->findChild<QWidget *>(card))
+        const QList<QWidget *> boxes = screen->findChildren<QWidget *>(card);
+        if (QWidget *box = boxes.isEmpty() ? nullptr : boxes.last())
             for (QLabel *label : box->findChildren<QLabel *>(QStringLiteral("achievementTitle")))
                 out << label->text();
         return out;

@@ -4,6 +4,7 @@
 
 #include "common/practice_stores.h"
 #include "common/test_support.h"
+#include "features/profiles/ui/profile_widgets.h"
 #include "data/app_database.h"
 #include "data/event_repository.h"
 #include "data/reminder_repository.h"

@@ -8,6 +8,7 @@
 #include "ui/ui_test_support.h"
 #include "widgets/required_text_field.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
