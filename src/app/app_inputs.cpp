@@ -23,7 +23,7 @@
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
-#include "features/sight_tape/ui/tools_section_root.h"
+#include "features/tools/ui/hub/tools_screen.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
 #include "support/service_registry.h"
@@ -49,7 +49,7 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.sectionRoots[AppShell::Home] = [registry] { return new HomeScreen(*registry); };
     inputs.nudgePages[QStringLiteral("nudge:progress")] = [registry] { return new AchievementsScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
-        inputs.sectionRoots[AppShell::Tools] = [registry] { return makeToolsSectionRoot(*registry); };
+        inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (SyncService *sync = services.find<SyncService>())

@@ -65,6 +65,51 @@ QWidget *PageBuilders::makeGroupAnalysis(std::optional<qint64> profileId, qint64
     return buildOr(groupAnalysisScreen, QStringLiteral("Group analysis"), profileId, roundId);
 }
 
+QWidget *PageBuilders::makeTuning(std::optional<qint64> bowId) const
+{
+    return buildOr(tuningScreen, QStringLiteral("Tuning"), bowId);
+}
+
+QWidget *PageBuilders::makeBroadheadCheck() const
+{
+    return buildOr(broadheadCheckScreen, QStringLiteral("Broadhead check"));
+}
+
+QWidget *PageBuilders::makeDelayReplay() const
+{
+    return buildOr(delayReplayScreen, QStringLiteral("Delay replay"));
+}
+
+QWidget *PageBuilders::makeLevel() const
+{
+    return buildOr(levelScreen, QStringLiteral("Level"));
+}
+
+QWidget *PageBuilders::makeSightMarkLog() const
+{
+    return buildOr(sightMarkLogScreen, QStringLiteral("Sight-mark log"));
+}
+
+QWidget *PageBuilders::makeArrowConsistency() const
+{
+    return buildOr(arrowConsistencyScreen, QStringLiteral("Arrow consistency"));
+}
+
+QWidget *PageBuilders::makeBowOdometer() const
+{
+    return buildOr(bowOdometerScreen, QStringLiteral("Bow odometer"));
+}
+
+QWidget *PageBuilders::makeArrowBuild(std::optional<ArrowProfile> arrow) const
+{
+    return buildOr(arrowBuildScreen, QStringLiteral("Arrow builder"), std::move(arrow));
+}
+
+QWidget *PageBuilders::makeGroupAnalysisForArcher(std::optional<qint64> profileId) const
+{
+    return buildOr(groupAnalysisForArcher, QStringLiteral("Group analysis"), profileId);
+}
+
 QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
 {
     return sharedSyncNotice ? sharedSyncNotice(round) : nullptr;
@@ -87,15 +132,15 @@ void PageBuilders::runShowLiveShareSheet(QWidget *context, const ShootRound &rou
         openDetail(context, placeholder(QStringLiteral("Share live scoring")));
 }
 
+void PageBuilders::runShowReminderForm(QWidget *context, const ReminderFormOptions &options) const
+{
+    if (showReminderForm)
+        showReminderForm(context, options);
+    else
+        openDetail(context, placeholder(QStringLiteral("Reminder")));
+}
+
 QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const
 {
     return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
-}
-
-void PageBuilders::runShowReminderForm(QWidget *context, const std::optional<MaintenanceReminder> &reminder) const
-{
-    if (showReminderForm)
-        showReminderForm(context, reminder);
-    else
-        openDetail(context, placeholder(QStringLiteral("Reminder")));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "data/models/arrow_profile.h"
 #include "data/models/bow_profile.h"
 #include "data/models/course.h"
-#include "data/models/maintenance_reminder.h"
 #include "data/models/shoot_round.h"
 #include "features/scoring/results/results_file.h"
+#include "features/tools/reminders/reminder_form_options.h"
 
 #include <QList>
 #include <QString>
@@ -47,11 +48,24 @@ struct PageBuilders
     std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
+    // Tools hub pages: tuning, form and the arrow, equipment and group tools.
+    std::function<QWidget *(std::optional<qint64> bowId)> tuningScreen;
+    std::function<QWidget *()> broadheadCheckScreen;
+    std::function<QWidget *()> delayReplayScreen;
+    std::function<QWidget *()> levelScreen;
+    std::function<QWidget *()> sightMarkLogScreen;
+    std::function<QWidget *()> arrowConsistencyScreen;
+    std::function<QWidget *()> bowOdometerScreen;
+    // The arrow builder starting from an arrow (or empty); it does not hand a build back.
+    std::function<QWidget *(std::optional<ArrowProfile> arrow)> arrowBuildScreen;
+    // Group tools: the group analysis of an archer (none: the active one), and the
+    // reminder form as a sheet over `context`.
+    std::function<QWidget *(std::optional<qint64> profileId)> groupAnalysisForArcher;
+    std::function<void(QWidget *context, const ReminderFormOptions &options)> showReminderForm;
+
     // Home: the tuning-path card of a bow, none once its path is complete; `open` pushes
     // the page the card hands it (a guided tuning run).
     std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)> tuningPathCard;
-    // Home: the reminder form, for an existing reminder or a new one (none).
-    std::function<void(QWidget *context, const std::optional<MaintenanceReminder> &reminder)> showReminderForm;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -63,13 +77,22 @@ struct PageBuilders
     QWidget *makeCourseEditor(std::optional<Course> course) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
     QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
+    QWidget *makeTuning(std::optional<qint64> bowId) const;
+    QWidget *makeBroadheadCheck() const;
+    QWidget *makeDelayReplay() const;
+    QWidget *makeLevel() const;
+    QWidget *makeSightMarkLog() const;
+    QWidget *makeArrowConsistency() const;
+    QWidget *makeBowOdometer() const;
+    QWidget *makeArrowBuild(std::optional<ArrowProfile> arrow) const;
+    QWidget *makeGroupAnalysisForArcher(std::optional<qint64> profileId) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.
     void runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
                          const QString &baseName = QStringLiteral("quivora-results")) const;
     void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
+    void runShowReminderForm(QWidget *context, const ReminderFormOptions &options) const;
     // None without a provider.
     QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
-    void runShowReminderForm(QWidget *context, const std::optional<MaintenanceReminder> &reminder) const;
 };

@@ -399,8 +399,13 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
         if (!self)
             return;
         QTimer::singleShot(0, self, [self, reminder] {
-            if (self)
-                PageBuilders::of(self->_services).runShowReminderForm(self, reminder);
+            if (!self)
+                return;
+            ReminderFormOptions options;
+            options.bowId = reminder.bowId;
+            options.category = reminder.category;
+            options.existing = reminder;
+            PageBuilders::of(self->_services).runShowReminderForm(self, options);
         });
     };
     actions.refresh = [self] {
