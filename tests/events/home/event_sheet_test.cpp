@@ -150,4 +150,53 @@ TEST_F(HearthEventSheet, NoUrlNoEventPageAndRegistrationAloneIsUnavailable)
     shots(QStringLiteral("hearth_sheet_marked_nodetails_plain"));
 }
 
+TEST_F(HearthEventSheet, LinksOpenOnlyWebPages)
+{
+    ArcheryEvent odd = event;
+    odd.title = QStringLiteral("Odd link");
+    odd.url = QStringLiteral("file:///etc/passwd");
+    world.putEvents({odd});
+    open(world.events->events().last());
+    button(QStringLiteral("Event page"))->click();
+    EXPECT_TRUE(world.opener.opened.isEmpty());
+    EXPECT_EQ(message(), QString::fromLatin1(eventsheet::openFailedText));
+    delete sheet;
+
+    open(event);
+    button(QStringLiteral("Event page"))->click();
+    ASSERT_EQ(world.opener.opened.size(), 1);
+    EXPECT_EQ(world.opener.opened.first(), QUrl(QStringLiteral("https://example.org/buckeye")));
+
+    world.opener.failing = true;
+    button(QStringLiteral("Google Calendar"))->click();
+    EXPECT_EQ(message(), QStringLiteral("Couldn't open Google Calendar. Check that a web browser is set up on this device."));
+    button(QStringLiteral("Invite by email"))->click();
+    EXPECT_EQ(message(), QStringLiteral("No email app is set up on this device, so the invite couldn't be started."));
+    button(QStringLiteral("Event page"))->click();
+    EXPECT_EQ(message(), QStringLiteral("Couldn't open that page. Check that a web browser is set up on this device."));
+}
+
+TEST_F(HearthEventSheet, CalendarFileAndShareFailuresAreSaid)
+{
+    open(event);
+    world.share.failing = true;
+    button(QStringLiteral("Share .ics"))->click();
+    EXPECT_EQ(message(), QStringLiteral("Couldn't share the invite."));
+
+    // A temporary folder that cannot be written.
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/proc/no-such-folder");
+    button(QStringLiteral("Add to my calendar (.ics)"))->click();
+    const QString calendarMessage = message();
+    world.share.failing = false;
+    button(QStringLiteral("Share .ics"))->click();
+    const QString shareMessage = message();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_EQ(calendarMessage, QStringLiteral("Couldn't create the calendar file."));
+    EXPECT_EQ(shareMessage, QStringLiteral("Couldn't create the calendar file."));
+}
+
 } // namespace

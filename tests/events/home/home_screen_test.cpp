@@ -380,4 +380,50 @@ TEST_F(HearthHome, StarMarksAndUnmarks)
     EXPECT_FALSE(world.events->isMarked(world.events->events().first()));
 }
 
+
+TEST_F(HearthHome, OneColumnBelowNineHundred)
+{
+    world.addArcher();
+    show(899, 800);
+    EXPECT_FALSE(screen->findChild<AdaptiveSections *>()->isTwoColumns());
+    screen->resize(900, 800);
+    settle();
+    EXPECT_TRUE(screen->findChild<AdaptiveSections *>()->isTwoColumns());
+}
+
+TEST_F(HearthHome, ProfileSheetSwitchesAndNewProfileOpensTheForm)
+{
+    world.addArcher(QStringLiteral("Robin"));
+    const ArcherProfile sam = world.addArcher(QStringLiteral("Sam"));
+    show();
+    {
+        OnModal pick([](QWidget *sheet) {
+            QApplication::processEvents();
+            saveHomeShot(sheet, QStringLiteral("hearth_profile_sheet_light"));
+            buttonText(sheet, QStringLiteral("Robin"))->click();
+        });
+        barButton(QStringLiteral("profileButton"))->click();
+        ASSERT_TRUE(waitUntil([&] { return pick.done; }));
+        settle();
+    }
+    EXPECT_EQ(world.archers().active()->name, QStringLiteral("Robin"));
+    bool formOpened = false;
+    {
+        OnModal pick([&formOpened](QWidget *sheet) {
+            buttonText(sheet, QStringLiteral("New profile"))->click();
+        });
+        barButton(QStringLiteral("profileButton"))->click();
+        ASSERT_TRUE(waitUntil([&] { return pick.done; }));
+        OnModal form([&formOpened](QWidget *sheet) {
+            formOpened = sheet->findChild<QWidget *>() != nullptr;
+            static_cast<QDialog *>(sheet)->reject();
+        });
+        ASSERT_TRUE(waitUntil([&] { return form.done; }));
+        settle();
+    }
+    EXPECT_TRUE(formOpened);
+    EXPECT_EQ(world.archers().active()->name, QStringLiteral("Robin"));
+    Q_UNUSED(sam);
+}
+
 } // namespace
