@@ -110,6 +110,31 @@ QWidget *PageBuilders::makeGroupAnalysisForArcher(std::optional<qint64> profileI
     return buildOr(groupAnalysisForArcher, QStringLiteral("Group analysis"), profileId);
 }
 
+QWidget *PageBuilders::makePracticeRoutines(std::optional<qint64> archerId) const
+{
+    return buildOr(practiceRoutinesScreen, QStringLiteral("Practice routines"), archerId);
+}
+
+QWidget *PageBuilders::makeShotSequence() const
+{
+    return buildOr(shotSequenceScreen, QStringLiteral("Shot sequence"));
+}
+
+QWidget *PageBuilders::makeFormAnalysis() const
+{
+    return buildOr(formAnalysisScreen, QStringLiteral("Form check"));
+}
+
+QWidget *PageBuilders::makeDrawCycle() const
+{
+    return buildOr(drawCycleScreen, QStringLiteral("Draw-cycle analysis"));
+}
+
+QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const
+{
+    return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
+}
+
 QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
 {
     return sharedSyncNotice ? sharedSyncNotice(round) : nullptr;
@@ -140,7 +165,13 @@ void PageBuilders::runShowReminderForm(QWidget *context, const ReminderFormOptio
         openDetail(context, placeholder(QStringLiteral("Reminder")));
 }
 
-QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const
+void PageBuilders::runStartPracticeRoutine(QWidget *context, const QString &title,
+                                           std::optional<qint64> archerId) const
 {
-    return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
+    if (startPracticeRoutine) {
+        startPracticeRoutine(context, title, archerId);
+        return;
+    }
+    if (NavigationStack *stack = NavigationStack::of(context))
+        stack->push(placeholder(title));
 }

@@ -48,6 +48,7 @@ struct PageBuilders
     std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
+
     // Tools hub pages: tuning, form and the arrow, equipment and group tools.
     std::function<QWidget *(std::optional<qint64> bowId)> tuningScreen;
     std::function<QWidget *()> broadheadCheckScreen;
@@ -62,10 +63,19 @@ struct PageBuilders
     // reminder form as a sheet over `context`.
     std::function<QWidget *(std::optional<qint64> profileId)> groupAnalysisForArcher;
     std::function<void(QWidget *context, const ReminderFormOptions &options)> showReminderForm;
-
-    // Home: the tuning-path card of a bow, none once its path is complete; `open` pushes
-    // the page the card hands it (a guided tuning run).
-    std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)> tuningPathCard;
+    // Practice tools: start a routine by its title (pushed on the nearest navigation
+    // stack of `context`), the routines list of an archer (none: no archer).
+    std::function<void(QWidget *context, const QString &title, std::optional<qint64> archerId)>
+        startPracticeRoutine;
+    std::function<QWidget *(std::optional<qint64> archerId)> practiceRoutinesScreen;
+    std::function<QWidget *()> shotSequenceScreen;
+    // Form tools: the photo form check and the draw-cycle video analysis.
+    std::function<QWidget *()> formAnalysisScreen;
+    std::function<QWidget *()> drawCycleScreen;
+    // The tuning-path card of a bow, none once its path is complete; `open` pushes the
+    // page the card hands it (a guided tuning run).
+    std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)>
+        tuningPathCard;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -86,6 +96,12 @@ struct PageBuilders
     QWidget *makeBowOdometer() const;
     QWidget *makeArrowBuild(std::optional<ArrowProfile> arrow) const;
     QWidget *makeGroupAnalysisForArcher(std::optional<qint64> profileId) const;
+    QWidget *makePracticeRoutines(std::optional<qint64> archerId) const;
+    QWidget *makeShotSequence() const;
+    QWidget *makeFormAnalysis() const;
+    QWidget *makeDrawCycle() const;
+    // None without a provider.
+    QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.
@@ -93,6 +109,6 @@ struct PageBuilders
                          const QString &baseName = QStringLiteral("quivora-results")) const;
     void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
     void runShowReminderForm(QWidget *context, const ReminderFormOptions &options) const;
-    // None without a provider.
-    QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
+    void runStartPracticeRoutine(QWidget *context, const QString &title,
+                                 std::optional<qint64> archerId) const;
 };
