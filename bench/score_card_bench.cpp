@@ -10,8 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgets/keyboard/desktop_keys.h"
+#include "widgets/keyboard/focus_ring.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -82,6 +87,36 @@ void BM_EndCardValueClick(benchmark::State &state)
                archer);
 }
 BENCHMARK(BM_EndCardValueClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A Space press on the focused value button: the same store write and rebuild, the
+// focus handed to the new build's button and the focus ring placed around it.
+void BM_EndCardValueSpace(benchmark::State &state)
+{
+    FocusRing ring;
+    DesktopKeys keys;
+    OpenCard open(QStringLiteral("wa70"));
+    const qint64 archer = open.round.archers[0].id;
+    EndScorecardScreen card(open.registry, open.round.id);
+    card.resize(1280, 800);
+    card.show();
+    card.activateWindow();
+    QApplication::setActiveWindow(&card);
+    for (auto _ : state) {
+        state.PauseTiming();
+        open.rounds->clearArrow(archer, 0, 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAbstractButton *button = firstArcherButton(&card, "archerEnd", "value", QStringLiteral("9"), archer);
+        button->setFocus(Qt::TabFocusReason);
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(button, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(button, &release);
+        card.repaint();
+    }
+}
+BENCHMARK(BM_EndCardValueSpace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TargetCardChipClick(benchmark::State &state)
 {

@@ -102,8 +102,11 @@ fetch_onnxruntime() {
 
 configure_and_build() {
   if [ ! -f "$QUIVORA_BUILD/build.ninja" ]; then
+    # QUIVORA_CMAKE_ARGS (an array, set by the caller) adds or overrides settings, e.g.
+    # the sanitizer tree of scripts/test --sanitize.
     cmake -S "$QUIVORA_ROOT" -B "$QUIVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQUIVORA_ONNXRUNTIME_DIR="$QUIVORA_ONNXRUNTIME_DIR"
+      -DQUIVORA_ONNXRUNTIME_DIR="$QUIVORA_ONNXRUNTIME_DIR" \
+      "${QUIVORA_CMAKE_ARGS[@]+"${QUIVORA_CMAKE_ARGS[@]}"}"
   fi
   cmake --build "$QUIVORA_BUILD" --parallel "$(nproc)"
 }

@@ -12,16 +12,20 @@
 #include "data/tuning_repository.h"
 #include "notifications/nudge_service.h"
 #include "data/course_repository.h"
+#include "data/event_repository.h"
+#include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/home/ui/achievements_screen.h"
+#include "features/home/ui/home_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/onboarding/ui/guest_banner.h"
 #include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
-#include "features/sight_tape/ui/tools_section_root.h"
+#include "features/tools/ui/hub/tools_screen.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
 #include "support/service_registry.h"
@@ -42,8 +46,12 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
+    if (services.has<ProfileRepository>() && services.has<EventRepository>() && services.has<ReminderRepository>()
+        && services.has<ShootRepository>())
+        inputs.sectionRoots[AppShell::Home] = [registry] { return new HomeScreen(*registry); };
+    inputs.nudgePages[QStringLiteral("nudge:progress")] = [registry] { return new AchievementsScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
-        inputs.sectionRoots[AppShell::Tools] = [registry] { return makeToolsSectionRoot(*registry); };
+        inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
     inputs.lifecycle.onPause.push_back([] { InputMemory::instance().flush(); });
     if (SyncService *sync = services.find<SyncService>())

@@ -2,11 +2,14 @@
 
 #include "support/service_registry.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class AppDatabase;
 class BackendClient;
 class DeviceAuth;
+class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
 class UrlOpener;
@@ -20,7 +23,8 @@ struct AppServices
 
     // Declared first so they outlive every store in the registry.
     std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<SecureStorage> secureStorage;
+    std::unique_ptr<SecureStorage> secureStorage; // the system keyring unless set before start-up
+    std::unique_ptr<KeyringWithFileFallback> sessionStorage;
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
@@ -28,4 +32,8 @@ struct AppServices
     // (a test's recording opener); start-up hands it to the registry.
     std::unique_ptr<UrlOpener> urlOpener;
     ServiceRegistry registry;
+    // What start-up hooked into process-wide instances (the backend client, the device id,
+    // the error log, ...), undone last-first when the services go, so nothing process-wide
+    // points into them afterwards.
+    std::vector<std::function<void()>> withdrawals;
 };

@@ -6,12 +6,24 @@
 #include "features/update/ui/update_gate.h"
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
+#include "widgets/keyboard/desktop_keys.h"
+#include "widgets/keyboard/focus_ring.h"
+
+#include <QAction>
 
 MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidget *parent)
     : QMainWindow(parent), _services(services), _app(new QuivoraApp(std::move(inputs), this))
 {
     setWindowTitle(QStringLiteral("Quivora"));
     resize(1200, 800);
+    new FocusRing(this);
+    new DesktopKeys(this);
+    // Ctrl+Q quits, as closing the window does.
+    auto *quit = new QAction(QStringLiteral("Quit"), this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
     // The update gate is the outermost layer of the root: it can replace all of it.
     UpdateService *updates = services.find<UpdateService>();
     UrlOpener *opener = services.find<UrlOpener>();

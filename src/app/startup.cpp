@@ -8,6 +8,7 @@
 #include "app/startup_failure_window.h"
 #include "build_config.h"
 #include "celebration/celebration_service.h"
+#include "cloud/coaching_client.h"
 #include "cloud/history_pictures.h"
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
@@ -29,6 +30,7 @@
 #include "data/event_repository.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
+#include "feedback/analysis_log.h"
 #include "data/match_repository.h"
 #include "data/analysis/draw_cycle_repository.h"
 #include "data/analysis/photo_group_repository.h"
@@ -40,6 +42,7 @@
 #include "data/shoot_repository.h"
 #include "data/shot_heart_rate_repository.h"
 #include "data/shot_tracker_repository.h"
+#include "features/tools/ui/tool_pages.h"
 #include "features/tools/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
@@ -48,6 +51,8 @@
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
 #include "features/profiles/hosted_links.h"
+#include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/sync_service_link.h"
 #include "features/scoring/rounds/round_weather.h"
 #include "help/help_hints.h"
@@ -55,6 +60,7 @@
 #include "notifications/nudge_service.h"
 #include "platform/device_auth.h"
 #include "platform/keychain_secure_storage.h"
+#include "platform/keyring_with_file_fallback.h"
 #include "platform/network_status.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
@@ -63,18 +69,30 @@
 #include "settings/theme_settings.h"
 #include "support/error_log.h"
 #include "theme/ui/theme_applier.h"
+#include "widgets/kit/gear_popups.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
 #include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
+#include "features/tools/ui/group_tools_pages.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QMessageBox>
 
 #include <cstdio>
 
 AppServices::AppServices() = default;
-AppServices::~AppServices() = default;
+AppServices::~AppServices()
+{
+    for (auto step = withdrawals.rbegin(); step != withdrawals.rend(); ++step)
+        (*step)();
+    // Services made without the start-up steps (tests) still let go of the device id's
+    // storage and the remembered inputs' database; after the steps above both are no-ops.
+    DeviceId::withdrawStorage(secureStorage.get());
+    InputMemory::instance().release(database.get());
+}
 
 namespace {
 
@@ -96,6 +114,7 @@ public:
         createSettingsStores();
         createRepositories();
         startAnalysisLog(_registry, *_services.database, *_services.backend);
+        withdraw([] { AnalysisLog::install(nullptr); });
         loadStores();
         createCelebrationService();
         initCatalogs();
@@ -108,12 +127,16 @@ public:
         createFeedbackService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
+        withdraw([] { CoachingLine::setConnectivity(nullptr); });
         attachDrawCyclePictures();
         registerDatabase();
         createPageTable();
+        registerGearPage();
         registerResultsPages(_registry);
         registerClubPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
+        registerToolPages(_registry);
+        registerGroupToolPages(_registry);
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
@@ -134,23 +157,32 @@ private:
     // One process-wide client of the hosted backend, with the session kept in
     // secure storage. QUIVORA_BACKEND_URL and QUIVORA_BACKEND_KEY in the environment,
     // read here once, point it at another backend (the local stand-in).
+    // Without a system keyring the session is kept in a file only the user can read.
     void initBackendClient()
     {
-        _services.secureStorage = std::make_unique<KeychainSecureStorage>();
+        if (!_services.secureStorage)
+            _services.secureStorage = std::make_unique<KeychainSecureStorage>();
         DeviceId::setStorage(_services.secureStorage.get());
+        withdraw([] { DeviceId::setStorage(nullptr); });
+        _services.sessionStorage = std::make_unique<KeyringWithFileFallback>(
+            *_services.secureStorage,
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("sign-in.json")));
+        _registry.addExternal(*_services.sessionStorage);
         BackendClient::Options options;
         options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
         options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));
-        options.storage = _services.secureStorage.get();
+        options.storage = _services.sessionStorage.get();
         _services.backend = std::make_unique<BackendClient>(options);
         _services.backend->restoreSession();
         BackendClient::setInstance(_services.backend.get());
+        withdraw([] { BackendClient::setInstance(nullptr); });
     }
 
     void openDatabase()
     {
         _services.database = AppDatabase::open();
         ErrorLog::instance().setDatabase(&_services.database->db());
+        withdraw([] { ErrorLog::instance().setDatabase(nullptr); });
     }
 
     // Pending inputs are written on every pause of the root and, whatever state the
@@ -158,6 +190,10 @@ private:
     void loadRememberedInputs()
     {
         InputMemory::instance().init(_services.database.get());
+        withdraw([] {
+            InputMemory::instance().flush();
+            InputMemory::instance().init(nullptr);
+        });
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { InputMemory::instance().flush(); });
     }
 
@@ -176,13 +212,14 @@ private:
         AppDatabase &db = *_services.database;
         auto &archers = _registry.add(std::make_unique<ArcherRepository>(db));
         setHintArchers(&archers);
+        withdraw([] { setHintArchers(nullptr); });
         installHelpControls();
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
         createEventRepository();
         _registry.add(std::make_unique<TuningRepository>(db)).load();
-        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db));
+        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db, _registry.get<EventServices>().clock()));
         ReminderService &reminderService = _registry.get<EventServices>().reminders();
         reminders.setOnLoaded([&reminderService](const QList<MaintenanceReminder> &list) { reminderService.setMaintenance(list); });
         reminders.load();
@@ -259,6 +296,7 @@ private:
     {
         auto *draws = &_registry.get<DrawCycleRepository>();
         HistoryPictures::instance().attachDrawCycles(draws, [draws] { return draws->all(); });
+        withdraw([] { HistoryPictures::instance().detach(); });
     }
 
     void initCatalogs()
@@ -351,10 +389,12 @@ private:
     void attachFunnel()
     {
         Funnel::instance().attach(_registry.get<ArcherRepository>(), _registry.get<AuthService>(), *_services.database);
+        withdraw([] { Funnel::instance().detach(); });
     }
 
     void registerDatabase()
     {
+        forgetEarlierCodeRequest(*_services.database);
         _registry.addExternal(*_services.database);
     }
 
@@ -363,6 +403,16 @@ private:
     void createPageTable()
     {
         _registry.add(std::make_unique<PageBuilders>());
+    }
+
+    void withdraw(std::function<void()> step) { _services.withdrawals.push_back(std::move(step)); }
+
+    // "Open Gear" on the tools' gear cards opens the gear list; the registration
+    // withdraws the builder when the services stop.
+    void registerGearPage()
+    {
+        ServiceRegistry *registry = &_registry;
+        _registry.add(std::make_unique<GearScreenRegistration>([registry] { return new GearScreen(*registry); }));
     }
 
     AppServices &_services;

@@ -91,15 +91,18 @@ QFuture<void> ClubRepository::load()
     run->promise = startedPromise<void>();
     QFuture<void> result = run->promise->future();
 
+    // The page step holds itself only weakly; the pending request holds it, so it goes away
+    // with the last answer instead of being released from inside its own call.
     auto page = std::make_shared<std::function<void()>>();
-    *page = [this, run, page] {
+    *page = [this, run, weak = std::weak_ptr<std::function<void()>>(page)] {
+        const std::shared_ptr<std::function<void()>> page = weak.lock();
         const int offset = int(run->rows.size());
         QFuture<QJsonArray> request = _client.from(QStringLiteral("clubs"))
                                           .select()
                                           .order(QStringLiteral("name"), true, true)
                                           .range(offset, pageSize)
                                           .get();
-        whenFinished<QJsonArray>(request, [this, run, page](QFuture<QJsonArray> done) {
+        whenFinished(this, request, [this, run, page](QFuture<QJsonArray> done) {
             std::exception_ptr failure = failureOf(done);
             if (!failure) {
                 const QJsonArray rows = done.result();
@@ -108,7 +111,6 @@ QFuture<void> ClubRepository::load()
                 if (rows.size() >= pageSize && run->generation == _generation)
                     return (*page)();
             }
-            *page = nullptr;
             // A newer load has started: its answer is the one to keep.
             if (run->generation != _generation)
                 return run->promise->finish();
@@ -142,7 +144,7 @@ QFuture<void> ClubRepository::load()
 QFuture<void> ClubRepository::thenLoad(QFuture<void> write)
 {
     auto promise = startedPromise<void>();
-    whenFinished<void>(write, [this, promise](QFuture<void> done) {
+    whenFinished(this, write, [this, promise](QFuture<void> done) {
         if (std::exception_ptr failure = failureOf(done))
             return failPromise(*promise, failure);
         whenFinished<void>(load(), [promise](QFuture<void>) { promise->finish(); });

@@ -69,9 +69,12 @@ QFuture<QString> CoachLinkRepository::createInvite(const QString &athleteUuid)
     BackendClient &client = _client;
     const QString userId = user->id;
     const std::function<QString()> codes = _codes;
-    *attempt = [&client, codes, promise, attempt, userId, athleteUuid](int tries) {
+    // The attempt holds itself only weakly: each pending insert holds it, so it goes away
+    // with the last answer instead of being released from inside its own call.
+    *attempt = [&client, codes, promise, weak = std::weak_ptr<std::function<void(int)>>(attempt), userId,
+                athleteUuid](int tries) {
+        const std::shared_ptr<std::function<void(int)>> attempt = weak.lock();
         if (tries >= maxTries) {
-            *attempt = nullptr;
             return failPromise(*promise, std::make_exception_ptr(CoachLinkException(
                                              QStringLiteral("Could not generate a unique invite code -- try again."))));
         }
@@ -83,10 +86,8 @@ QFuture<QString> CoachLinkRepository::createInvite(const QString &athleteUuid)
         whenFinished<QJsonArray>(client.from(QStringLiteral("coach_links")).insert(row),
                                  [promise, attempt, code, tries](QFuture<QJsonArray> done) {
                                      std::exception_ptr failure = failureOf(done);
-                                     if (!failure) {
-                                         *attempt = nullptr;
+                                     if (!failure)
                                          return fulfil(*promise, code);
-                                     }
                                      try {
                                          std::rethrow_exception(failure);
                                      } catch (const TableError &refusal) {
@@ -94,7 +95,6 @@ QFuture<QString> CoachLinkRepository::createInvite(const QString &athleteUuid)
                                              return (*attempt)(tries + 1);
                                      } catch (...) {
                                      }
-                                     *attempt = nullptr;
                                      failPromise(*promise, failure);
                                  });
     };

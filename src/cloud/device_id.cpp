@@ -23,6 +23,12 @@ void DeviceId::setStorage(SecureStorage *storage)
     g_cached.reset();
 }
 
+void DeviceId::withdrawStorage(const SecureStorage *storage)
+{
+    if (g_storage == storage)
+        setStorage(nullptr);
+}
+
 void DeviceId::resetCache()
 {
     g_cached.reset();

@@ -16,6 +16,8 @@ public:
 
     // Start-up hands over the secure storage; without one there is no id.
     static void setStorage(SecureStorage *storage);
+    // The owner of `storage` withdraws it before it goes; another storage stays.
+    static void withdrawStorage(const SecureStorage *storage);
 
     // The cached id; otherwise read or made (and cached). Nothing when secure
     // storage fails, and then a later call tries again.

@@ -151,8 +151,8 @@ void HistoryPictures::resolve(const std::optional<QString> &localPath, const std
 void HistoryPictures::attach(AuthService &auth, FormCheckRepository &forms)
 {
     _forms = &forms;
-    QObject::connect(&auth, &AuthService::changed, _context.get(), [this] { _schedule(); });
-    QObject::connect(&forms, &FormCheckRepository::changed, _context.get(), [this] { _schedule(); });
+    _attached << QObject::connect(&auth, &AuthService::changed, _context.get(), [this] { _schedule(); });
+    _attached << QObject::connect(&forms, &FormCheckRepository::changed, _context.get(), [this] { _schedule(); });
     _schedule();
 }
 
@@ -160,8 +160,20 @@ void HistoryPictures::attachDrawCycles(Repository *notifier, std::function<QList
 {
     _draws = std::move(all);
     if (notifier)
-        QObject::connect(notifier, &Repository::changed, _context.get(), [this] { _schedule(); });
+        _attached << QObject::connect(notifier, &Repository::changed, _context.get(), [this] { _schedule(); });
     _schedule();
+}
+
+void HistoryPictures::detach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(_attached))
+        QObject::disconnect(connection);
+    _attached.clear();
+    if (_timer && _options.timers)
+        _options.timers->cancel(_timer);
+    _timer = 0;
+    _forms = nullptr;
+    _draws = nullptr;
 }
 
 void HistoryPictures::_schedule()
@@ -219,7 +231,7 @@ void HistoryPictures::_push(std::shared_ptr<Pass> pass)
             continue;
         }
         const QString folder = cacheFolder();
-        whenFinished<void>(client()->upload(QString::fromLatin1(bucket), pass->userId + QLatin1Char('/') + name, file.readAll()),
+        whenFinished(_context.get(), client()->upload(QString::fromLatin1(bucket), pass->userId + QLatin1Char('/') + name, file.readAll()),
                            [this, pass, name, line, folder](QFuture<void> done) {
                                if (std::exception_ptr failure = failureOf(done)) {
                                    qWarning().noquote() << "History picture upload failed (" + name + "): " + errorTextOf(failure);

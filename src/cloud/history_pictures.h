@@ -59,6 +59,8 @@ public:
     // `attachDrawCycles` once their store exists.
     void attach(AuthService &auth, FormCheckRepository &forms);
     void attachDrawCycles(Repository *notifier, std::function<QList<DrawCycleEntry>()> all);
+    // Lets go of what attach and attachDrawCycles gave, before those stores go.
+    void detach();
     QFuture<void> syncPending();
     void deleteForForm(const FormCheckEntry &entry);
     void deleteForDraw(const DrawCycleEntry &entry);
@@ -90,6 +92,7 @@ private:
     Options _options;
     std::unique_ptr<TimerScheduler> _ownTimers;
     std::unique_ptr<QObject> _context;
+    QList<QMetaObject::Connection> _attached;
     FormCheckRepository *_forms = nullptr;
     std::function<QList<DrawCycleEntry>()> _draws;
     quint64 _timer = 0;

@@ -288,10 +288,17 @@ void EventRepository::resolvePlace(const QString &text, std::function<void(std::
         if (!self)
             return;
         const auto waiting = self->_pendingPlaces.take(place);
-        self->storePlace(place, position, lasting);
+        // A lookup whose answer cannot be stored ends with no coordinates for its callers.
+        std::optional<LatLon> answer = position;
+        try {
+            self->storePlace(place, position, lasting);
+        } catch (const std::exception &error) {
+            ErrorLog::record(QStringLiteral("Place lookup"), error);
+            answer.reset();
+        }
         self->notify();
         for (const auto &callback : waiting)
-            callback(position);
+            callback(answer);
     });
 }
 

@@ -136,3 +136,11 @@ std::optional<double> InputMemory::getDouble(const QString &field) const
         return std::nullopt;
     return value;
 }
+
+void InputMemory::release(const AppDatabase *database)
+{
+    if (!database || _database != database)
+        return;
+    flush();
+    init(nullptr);
+}

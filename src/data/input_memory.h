@@ -24,6 +24,9 @@ public:
 
     // Remembers the database, forgets every value and loads the stored ones.
     void init(AppDatabase *database);
+    // The owner of `database` lets go of it before it closes: pending values are written,
+    // then nothing is kept. Another database stays.
+    void release(const AppDatabase *database);
 
     std::optional<QString> get(const QString &field) const;
     void set(const QString &field, const QString &text);

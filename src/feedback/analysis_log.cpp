@@ -278,7 +278,7 @@ void AnalysisLog::_sendMetrics(std::shared_ptr<FlushRun> run)
         sent << row.at(0) << row.at(4);
         marks << QStringLiteral("(client_id = ? AND metrics_json = ?)");
     }
-    whenFinished<void>(_options.uploader->uploadMetrics(rows), [this, run, sent, marks](QFuture<void> done) {
+    whenFinished(this, _options.uploader->uploadMetrics(rows), [this, run, sent, marks](QFuture<void> done) {
         if (std::exception_ptr failure = failureOf(done)) {
             const QString text = errorTextOf(failure);
             _setError(text);
@@ -364,7 +364,7 @@ QFuture<FlagOutcome> AnalysisLog::flag(const AnalysisRecord &record, const QStri
     }
     auto promise = startedPromise<FlagOutcome>();
     const QString id = record.clientId;
-    whenFinished<void>(flush(), [this, promise, id](QFuture<void> done) {
+    whenFinished(this, flush(), [this, promise, id](QFuture<void> done) {
         if (std::exception_ptr failure = failureOf(done))
             return failPromise(*promise, failure);
         fulfil(*promise, FlagOutcome{_isFlagSent(id)});
@@ -399,13 +399,15 @@ void AnalysisLog::_sendFlag(const QVariantList &row, std::function<void(std::exc
     backendRow.insert(QStringLiteral("flagged_at"), flag.value(QStringLiteral("flagged_at")).toString());
 
     // Photos one after another; a file that is gone or is no picture is skipped.
+    // The step holds itself only weakly; each pending upload holds it, so it goes away with
+    // the last answer instead of being released from inside its own call.
     auto next = std::make_shared<std::function<void(int)>>();
-    *next = [this, send, backendRow, next](int index) {
+    *next = [this, send, backendRow, weak = std::weak_ptr<std::function<void(int)>>(next)](int index) {
+        const std::shared_ptr<std::function<void(int)>> next = weak.lock();
         if (index >= send->media.size()) {
             QJsonObject complete = backendRow;
             complete.insert(QStringLiteral("media_paths"), send->paths);
-            whenFinished<void>(_options.uploader->uploadFlag(complete), [this, send, next](QFuture<void> sent) {
-                *next = nullptr;
+            whenFinished(this, _options.uploader->uploadFlag(complete), [this, send](QFuture<void> sent) {
                 if (std::exception_ptr failure = failureOf(sent))
                     return send->done(failure);
                 try {
@@ -423,18 +425,16 @@ void AnalysisLog::_sendFlag(const QVariantList &row, std::function<void(std::exc
         const QString path = send->media.at(index);
         if (!QFileInfo(path).isFile())
             return (*next)(index + 1);
-        whenFinished<std::optional<QString>>(
-            preparePictureOnly(path, flagPhotoWidth), [this, send, next, index](QFuture<std::optional<QString>> image) {
+        whenFinished(
+            this, preparePictureOnly(path, flagPhotoWidth), [this, send, next, index](QFuture<std::optional<QString>> image) {
                 const std::optional<QString> text = failureOf(image) ? std::nullopt : image.result();
                 if (!text)
                     return (*next)(index + 1);
                 const int n = int(send->paths.size());
-                whenFinished<QString>(_options.uploader->uploadMedia(send->clientId, n, QByteArray::fromBase64(text->toLatin1())),
+                whenFinished(this, _options.uploader->uploadMedia(send->clientId, n, QByteArray::fromBase64(text->toLatin1())),
                                       [send, next, index](QFuture<QString> uploaded) {
-                                          if (std::exception_ptr failure = failureOf(uploaded)) {
-                                              *next = nullptr;
+                                          if (std::exception_ptr failure = failureOf(uploaded))
                                               return send->done(failure);
-                                          }
                                           send->paths.append(uploaded.result());
                                           (*next)(index + 1);
                                       });

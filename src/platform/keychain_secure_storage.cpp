@@ -21,8 +21,16 @@ QKeychain::Error runJob(QKeychain::Job &job)
 [[noreturn]] void fail(const char *operation, const QKeychain::Job &job)
 {
     // The job's own error text names no value; keep only the operation and the code.
-    throw SecureStorageError(std::string("secure storage ") + operation + " failed (code " +
-                             std::to_string(int(job.error())) + ")");
+    const std::string what = std::string("secure storage ") + operation + " failed (code " +
+                             std::to_string(int(job.error())) + ")";
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError: // no secret service on the session bus, or no bus at all
+        throw SecureStorageUnavailable(what);
+    default:
+        throw SecureStorageError(what);
+    }
 }
 
 } // namespace

@@ -32,6 +32,8 @@ void MemorySecureStorage::failOn(Operation operation, bool fail)
 
 void MemorySecureStorage::check(Operation operation) const
 {
+    if (_unavailable)
+        throw SecureStorageUnavailable("no keyring on this system");
     if (_failing.count(operation))
         throw SecureStorageError("secure storage unavailable");
 }

@@ -17,6 +17,8 @@ public:
     void remove(const QString &key) override;
 
     void failOn(Operation operation, bool fail = true);
+    // Every operation fails as on a system without a keyring.
+    void makeUnavailable(bool unavailable = true) { _unavailable = unavailable; }
     // A write that reports success but stores nothing (a keychain that drops values).
     void dropWrites(bool drop = true) { _dropWrites = drop; }
 
@@ -28,4 +30,5 @@ private:
     QHash<QString, QString> _entries;
     std::set<Operation> _failing;
     bool _dropWrites = false;
+    bool _unavailable = false;
 };

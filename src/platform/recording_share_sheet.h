@@ -14,11 +14,12 @@ public:
         QString subject;
     };
 
-    void shareText(QWidget *, const QString &text, const QString &subject) override
+    TextShared shareText(QWidget *, const QString &text, const QString &subject) override
     {
         if (failing)
             throw ShareError("share sheet unavailable");
         texts.append({text, subject});
+        return textOutcome;
     }
     void shareFile(QWidget *, const SharedFile &file) override
     {
@@ -28,6 +29,7 @@ public:
     }
 
     bool failing = false;
+    TextShared textOutcome = TextShared::toMailProgram;
     QList<Text> texts;
     QList<SharedFile> files;
 };

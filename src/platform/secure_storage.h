@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No keyring to ask at all (no secret service running, no backend for this system),
+// as opposed to a keyring that refused or failed one request.
+class SecureStorageUnavailable : public SecureStorageError
+{
+public:
+    using SecureStorageError::SecureStorageError;
+};
+
 // The operating system's secure key/value storage for short texts (API keys, the
 // device's fallback id). Calls complete before they return; failures throw
 // SecureStorageError. Values never leave through logs or messages.

@@ -23,13 +23,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where a shared text went.
+enum class TextShared { toMailProgram, toClipboard };
+
 // The operating system's share sheet: a text with a subject, or one file. On the
-// desktop a text becomes a new e-mail and a file goes to a save-as dialog. A user who
-// cancels is not an error. Failures throw ShareError.
+// desktop a text becomes a new e-mail, or goes to the clipboard where no program
+// takes e-mail (the caller says so); a file goes to a save-as dialog, which
+// confirms the saved file by its name. A user who cancels is not an error.
+// Failures throw ShareError.
 class ShareSheet
 {
 public:
     virtual ~ShareSheet() = default;
-    virtual void shareText(QWidget *parent, const QString &text, const QString &subject) = 0;
+    virtual TextShared shareText(QWidget *parent, const QString &text, const QString &subject) = 0;
     virtual void shareFile(QWidget *parent, const SharedFile &file) = 0;
 };

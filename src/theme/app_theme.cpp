@@ -174,7 +174,10 @@ QColor AppTheme::selectedRowColor() const
 
 QColor AppTheme::amberText() const
 {
-    return QColor::fromRgba(_brightness == Brightness::light ? amberTextOnLight : inputErrorColor);
+    // On the light cards (surface container high) amberTextOnLight reads at only
+    // 4.2:1; one shade darker meets 4.5:1 there and 6.7:1 on white.
+    constexpr QRgb amberOnLightCards = 0xFF7F5300;
+    return QColor::fromRgba(_brightness == Brightness::light ? amberOnLightCards : inputErrorColor);
 }
 
 QPalette AppTheme::palette() const
@@ -216,6 +219,9 @@ QString AppTheme::styleSheet() const
 QMainWindow, QDialog { background: @page; color: @onSurface; }
 QToolBar, QMenuBar { background: @page; color: @onSurface; border: none; spacing: 8px; }
 QToolBar QLabel { color: @onSurface; }
+QToolButton[checkable="true"] { background: transparent; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 8px; padding: 4px 8px; }
+QToolButton[checkable="true"]:hover { background: @onSurfaceTint; }
+QToolButton[checkable="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; border-color: @outline; }
 *[role="navigationBar"] { background: @surfaceContainer; border: none; }
 *[role="navigationBar"] QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 16px; padding: 6px 20px; }
 *[role="navigationBar"] QToolButton:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
@@ -239,6 +245,10 @@ QLabel[role="muted"] { color: @onSurfaceVariant; }
 QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 12px; padding: 14px 20px; }
 QPushButton:hover { background: @primaryHover; }
 QPushButton:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[checkable="true"] { background: transparent; color: @onSurface; border: 1px solid @outline; padding: 13px 19px; }
+QPushButton[checkable="true"]:hover { background: @onSurfaceTint; }
+QPushButton[checkable="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
+QPushButton[checkable="true"]:disabled { color: @disabledText; border-color: @disabledFill; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @primary; }
 QPushButton[variant="elevated"] { background: @secondaryContainer; color: @onSecondaryContainer; }
 QPushButton[variant="text"] { background: transparent; color: @primary; padding: 10px 12px; }

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -14,6 +15,29 @@ constexpr int dialogMaxWidth = 560;
 constexpr int dialogEdge = 24;
 constexpr double dialogMaxHeightShare = 0.85;
 constexpr double sheetDefaultHeightShare = 9.0 / 16.0;
+
+// The sheet's content in a frameless vertical scroller that asks for the content's
+// own size: a sheet capped below its content's height scrolls inside the cap.
+class SheetScroller final : public QScrollArea
+{
+public:
+    SheetScroller(QWidget *content, QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("sheetScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(content);
+        content->setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        return content ? content->sizeHint() : QScrollArea::sizeHint();
+    }
+};
 
 } // namespace
 
@@ -47,7 +71,7 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 
 void AdaptiveSheet::setContent(QWidget *content)
 {
-    layout()->addWidget(content);
+    layout()->addWidget(new SheetScroller(content, this));
 }
 
 void AdaptiveSheet::closeWith(const QVariant &value)
@@ -69,7 +93,7 @@ void AdaptiveSheet::place()
     const QRect frame(_window->mapToGlobal(QPoint(0, 0)), _window->size());
     const int wanted = sizeHint().height();
     if (_bottom) {
-        int maxHeight = _options.isScrollControlled ? frame.height() : int(frame.height() * sheetDefaultHeightShare);
+        int maxHeight = int(frame.height() * (_options.isScrollControlled ? dialogMaxHeightShare : sheetDefaultHeightShare));
         int width = frame.width();
         if (_options.constraints) {
             maxHeight = std::min(maxHeight, _options.constraints->height());
@@ -115,9 +139,11 @@ void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(in
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     if (context && context != dialog) {
         // The context is half torn down when it says so: cut the delivery first.
+        // A context that goes from inside the delivery finds the dialog already closed.
         QObject::connect(context, &QObject::destroyed, dialog, [dialog, delivery] {
             QObject::disconnect(*delivery);
-            dialog->reject();
+            if (dialog->isVisible())
+                dialog->reject();
         });
     }
 }

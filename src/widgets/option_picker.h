@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -105,6 +106,9 @@ public:
         std::function<std::optional<QString>(const T &)> subtitleOf;
         std::function<QWidget *(const T &)> trailingOf;
         std::function<std::optional<QString>(const std::optional<T> &)> validator;
+        // Whose state `onChanged` writes, when that is not the field's own page:
+        // an item added while the page rebuilt its fields still reaches it.
+        QObject *owner = nullptr;
     };
 
     OptionPickerField(const Options &options, Items items, QWidget *parent = nullptr)
@@ -151,25 +155,43 @@ protected:
     }
 
 private:
+    // The caller's handlers may take this field down (a pane rebuilt from the new
+    // value, a store change after an add): every handler runs from a copy, the
+    // field's own state is settled before them, and nothing of the field is touched
+    // once it is gone.
     void take(const OptionChoice &choice)
     {
+        const auto onChanged = _items.onChanged;
         std::optional<T> picked;
         if (choice.add) {
             QPointer<QWidget> alive(this);
-            picked = _items.onAdd(); // may open its own form
-            if (!alive || !picked)
+            QPointer<QObject> owner(_items.owner);
+            const bool hasOwner = _items.owner != nullptr;
+            const auto onAdd = _items.onAdd;
+            picked = onAdd(); // may open its own form
+            if (!picked)
                 return;
+            if (!alive) {
+                // Rebuilt meanwhile: the new item still becomes the owner's choice.
+                if (hasOwner && owner && onChanged)
+                    onChanged(picked);
+                return;
+            }
+            if (std::find(_items.options.begin(), _items.options.end(), *picked) == _items.options.end())
+                _items.options.push_back(*picked);
         } else {
             if (choice.index < 0 || std::size_t(choice.index) >= _items.options.size())
                 return;
             picked = _items.options[std::size_t(choice.index)];
         }
-        if (_items.onChanged)
-            _items.onChanged(picked);
         _formValue = picked;
-        _items.value = picked; // the caller's state now holds the choice
+        _items.value = picked;
         refresh();
-        afterChoice();
+        QPointer<QWidget> alive(this);
+        if (onChanged)
+            onChanged(picked);
+        if (alive)
+            afterChoice();
     }
 
     void refresh()

@@ -55,11 +55,6 @@ QWidget *PageBuilders::makeCourseEditor(std::optional<Course> course) const
     return buildOr(courseEditorScreen, QStringLiteral("Course editor"), std::move(course));
 }
 
-QWidget *PageBuilders::makeTuningScreen(qint64 bowId) const
-{
-    return buildOr(tuningScreen, QStringLiteral("Tuning"), bowId);
-}
-
 QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const
 {
     return buildOr(photoPlotScreen, QStringLiteral("Photo plot"), roundId, roundArcherId, endIndex);
@@ -68,6 +63,76 @@ QWidget *PageBuilders::makePhotoPlot(qint64 roundId, qint64 roundArcherId, int e
 QWidget *PageBuilders::makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const
 {
     return buildOr(groupAnalysisScreen, QStringLiteral("Group analysis"), profileId, roundId);
+}
+
+QWidget *PageBuilders::makeTuning(std::optional<qint64> bowId) const
+{
+    return buildOr(tuningScreen, QStringLiteral("Tuning"), bowId);
+}
+
+QWidget *PageBuilders::makeBroadheadCheck() const
+{
+    return buildOr(broadheadCheckScreen, QStringLiteral("Broadhead check"));
+}
+
+QWidget *PageBuilders::makeDelayReplay() const
+{
+    return buildOr(delayReplayScreen, QStringLiteral("Delay replay"));
+}
+
+QWidget *PageBuilders::makeLevel() const
+{
+    return buildOr(levelScreen, QStringLiteral("Level"));
+}
+
+QWidget *PageBuilders::makeSightMarkLog() const
+{
+    return buildOr(sightMarkLogScreen, QStringLiteral("Sight-mark log"));
+}
+
+QWidget *PageBuilders::makeArrowConsistency() const
+{
+    return buildOr(arrowConsistencyScreen, QStringLiteral("Arrow consistency"));
+}
+
+QWidget *PageBuilders::makeBowOdometer() const
+{
+    return buildOr(bowOdometerScreen, QStringLiteral("Bow odometer"));
+}
+
+QWidget *PageBuilders::makeArrowBuild(std::optional<ArrowProfile> arrow) const
+{
+    return buildOr(arrowBuildScreen, QStringLiteral("Arrow builder"), std::move(arrow));
+}
+
+QWidget *PageBuilders::makeGroupAnalysisForArcher(std::optional<qint64> profileId) const
+{
+    return buildOr(groupAnalysisForArcher, QStringLiteral("Group analysis"), profileId);
+}
+
+QWidget *PageBuilders::makePracticeRoutines(std::optional<qint64> archerId) const
+{
+    return buildOr(practiceRoutinesScreen, QStringLiteral("Practice routines"), archerId);
+}
+
+QWidget *PageBuilders::makeShotSequence() const
+{
+    return buildOr(shotSequenceScreen, QStringLiteral("Shot sequence"));
+}
+
+QWidget *PageBuilders::makeFormAnalysis() const
+{
+    return buildOr(formAnalysisScreen, QStringLiteral("Form check"));
+}
+
+QWidget *PageBuilders::makeDrawCycle() const
+{
+    return buildOr(drawCycleScreen, QStringLiteral("Draw-cycle analysis"));
+}
+
+QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const
+{
+    return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
 }
 
 QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
@@ -90,4 +155,23 @@ void PageBuilders::runShowLiveShareSheet(QWidget *context, const ShootRound &rou
         showLiveShareSheet(context, round);
     else
         openDetail(context, placeholder(QStringLiteral("Share live scoring")));
+}
+
+void PageBuilders::runShowReminderForm(QWidget *context, const ReminderFormOptions &options) const
+{
+    if (showReminderForm)
+        showReminderForm(context, options);
+    else
+        openDetail(context, placeholder(QStringLiteral("Reminder")));
+}
+
+void PageBuilders::runStartPracticeRoutine(QWidget *context, const QString &title,
+                                           std::optional<qint64> archerId) const
+{
+    if (startPracticeRoutine) {
+        startPracticeRoutine(context, title, archerId);
+        return;
+    }
+    if (NavigationStack *stack = NavigationStack::of(context))
+        stack->push(placeholder(title));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/models/arrow_profile.h"
+#include "data/models/bow_profile.h"
 #include "data/models/course.h"
 #include "data/models/shoot_round.h"
 #include "features/scoring/results/results_file.h"
+#include "features/tools/reminders/reminder_form_options.h"
 
 #include <QList>
 #include <QString>
@@ -45,8 +48,34 @@ struct PageBuilders
     std::function<QWidget *(std::optional<qint64> profileId, qint64 roundId)> groupAnalysisScreen;
     // The live-link notice above a scorecard; may return none.
     std::function<QWidget *(const ShootRound &round)> sharedSyncNotice;
-    // Onboarding: the tuning hub of a bow, opened from the walkthrough's last page.
-    std::function<QWidget *(qint64 bowId)> tuningScreen;
+
+    // Tools hub pages: tuning, form and the arrow, equipment and group tools.
+    std::function<QWidget *(std::optional<qint64> bowId)> tuningScreen;
+    std::function<QWidget *()> broadheadCheckScreen;
+    std::function<QWidget *()> delayReplayScreen;
+    std::function<QWidget *()> levelScreen;
+    std::function<QWidget *()> sightMarkLogScreen;
+    std::function<QWidget *()> arrowConsistencyScreen;
+    std::function<QWidget *()> bowOdometerScreen;
+    // The arrow builder starting from an arrow (or empty); it does not hand a build back.
+    std::function<QWidget *(std::optional<ArrowProfile> arrow)> arrowBuildScreen;
+    // Group tools: the group analysis of an archer (none: the active one), and the
+    // reminder form as a sheet over `context`.
+    std::function<QWidget *(std::optional<qint64> profileId)> groupAnalysisForArcher;
+    std::function<void(QWidget *context, const ReminderFormOptions &options)> showReminderForm;
+    // Practice tools: start a routine by its title (pushed on the nearest navigation
+    // stack of `context`), the routines list of an archer (none: no archer).
+    std::function<void(QWidget *context, const QString &title, std::optional<qint64> archerId)>
+        startPracticeRoutine;
+    std::function<QWidget *(std::optional<qint64> archerId)> practiceRoutinesScreen;
+    std::function<QWidget *()> shotSequenceScreen;
+    // Form tools: the photo form check and the draw-cycle video analysis.
+    std::function<QWidget *()> formAnalysisScreen;
+    std::function<QWidget *()> drawCycleScreen;
+    // The tuning-path card of a bow, none once its path is complete; `open` pushes the
+    // page the card hands it (a guided tuning run).
+    std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)>
+        tuningPathCard;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -58,11 +87,28 @@ struct PageBuilders
     QWidget *makeCourseEditor(std::optional<Course> course) const;
     QWidget *makePhotoPlot(qint64 roundId, qint64 roundArcherId, int endIndex) const;
     QWidget *makeGroupAnalysis(std::optional<qint64> profileId, qint64 roundId) const;
-    QWidget *makeTuningScreen(qint64 bowId) const;
+    QWidget *makeTuning(std::optional<qint64> bowId) const;
+    QWidget *makeBroadheadCheck() const;
+    QWidget *makeDelayReplay() const;
+    QWidget *makeLevel() const;
+    QWidget *makeSightMarkLog() const;
+    QWidget *makeArrowConsistency() const;
+    QWidget *makeBowOdometer() const;
+    QWidget *makeArrowBuild(std::optional<ArrowProfile> arrow) const;
+    QWidget *makeGroupAnalysisForArcher(std::optional<qint64> profileId) const;
+    QWidget *makePracticeRoutines(std::optional<qint64> archerId) const;
+    QWidget *makeShotSequence() const;
+    QWidget *makeFormAnalysis() const;
+    QWidget *makeDrawCycle() const;
+    // None without a provider.
+    QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.
     void runShareResults(QWidget *context, const QList<ShootRound> &rounds, ResultsFile file,
                          const QString &baseName = QStringLiteral("quivora-results")) const;
     void runShowLiveShareSheet(QWidget *context, const ShootRound &round) const;
+    void runShowReminderForm(QWidget *context, const ReminderFormOptions &options) const;
+    void runStartPracticeRoutine(QWidget *context, const QString &title,
+                                 std::optional<qint64> archerId) const;
 };

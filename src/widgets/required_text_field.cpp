@@ -1,5 +1,7 @@
 #include "widgets/required_text_field.h"
 
+#include "widgets/text_case.h"
+
 #include "widgets/form_controls.h"
 
 #include <QLabel>
@@ -41,6 +43,9 @@ RequiredTextField::RequiredTextField(const RequiredTextFieldOptions &options, QW
         column->addWidget(_multi);
     } else {
         _line = new QLineEdit(this);
+        // People's names: each word capitalised as it is typed.
+        if (_options.nameMode)
+            capitalizeWordsAsTyped(_line);
         connect(_line, &QLineEdit::textEdited, this, &RequiredTextField::onEdited);
         column->addWidget(_line);
     }

@@ -1,5 +1,7 @@
 // Shared entry of every test suite: creates the Qt application object the suite
 // needs (widgets suites get a QApplication) on the offscreen platform.
+#include "common/leftover_check.h"
+
 #include <gtest/gtest.h>
 
 #include <QNetworkProxy>
@@ -24,5 +26,6 @@ int main(int argc, char **argv)
     // photo, a default host) from reaching the internet.
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9));
     ::testing::InitGoogleTest(&argc, argv);
+    LeftoverCheck::install();
     return RUN_ALL_TESTS();
 }

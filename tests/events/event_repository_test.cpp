@@ -316,20 +316,23 @@ TEST_F(EventsStore, RefreshViaRealSources)
     EXPECT_EQ(perSource, (QMap<QString, int>{{"worldarchery", 3}, {"usarchery", 3}, {"nfaa", 1}, {"asa", 4}, {"asa_qualifiers", 3},
                                               {"ibo", 5}, {"ibo_challenge", 2}, {"vnc", 2}, {"lancaster", 1}, {"wiarchery", 3},
                                               {"expos", 8}, {"necs", 4}, {"r100", 3}, {"tribe:mi.example.org", 1}}));
-    const auto michigan = std::find_if(repo.events().begin(), repo.events().end(),
-                                       [](const ArcheryEvent &e) { return e.title == QLatin1String("Michigan Open"); });
-    EXPECT_EQ(michigan->series, QStringLiteral("MI shoots"));
+    const auto found = std::find_if(repo.events().begin(), repo.events().end(),
+                                    [](const ArcheryEvent &e) { return e.title == QLatin1String("Michigan Open"); });
+    ASSERT_NE(found, repo.events().end());
+    // A copy: the refresh below replaces the list the iterator points into.
+    const ArcheryEvent michigan = *found;
+    EXPECT_EQ(michigan.series, QStringLiteral("MI shoots"));
     EXPECT_EQ(sites.site("tribe:" + EventSites::wisconsinHost()).requests().size(), 1);
 
     // A second refresh of the same pages changes nothing but the ids; a marked event stays marked.
     const qsizetype count = repo.events().size();
-    repo.mark(*michigan);
+    repo.mark(michigan);
     catalogSite.route(QStringLiteral("/wp-json/tribe/events/v1/events"), QByteArray(R"({"events":[]})"));
     done = false;
     repo.refresh([&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
     EXPECT_EQ(repo.events().size(), count);
-    EXPECT_TRUE(repo.isMarked(*michigan));
+    EXPECT_TRUE(repo.isMarked(michigan));
 }
 
 TEST_F(EventsStore, CalendarDaysAcrossDaylightSavingChanges)

@@ -158,6 +158,12 @@ TEST(HomeChoice, PauseAndResumeRunTheirHooksOncePerChange)
     QuivoraAppInputs inputs;
     inputs.lifecycle.onResume = {[&] { calls << QStringLiteral("sync"); }, [&] { calls << QStringLiteral("flush log"); }};
     inputs.lifecycle.onPause = {[&] { calls << QStringLiteral("flush inputs"); }};
+    // The program is active once a window of it is: make that so here rather than count on
+    // the state an earlier test's window left behind.
+    QWidget front;
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
     QuivoraApp app(inputs);
     app.pause();
     app.pause();

@@ -1,6 +1,8 @@
 #include "bow3d/ui/mesh_viewer.h"
 
+#include "theme/app_theme.h"
 #include "theme/color_scheme.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/drawn_icon.h"
 #include "widgets/navigation_stack.h"
 
@@ -86,6 +88,11 @@ MeshViewer::MeshViewer(std::shared_ptr<const TriList> tris, std::shared_ptr<cons
     connect(_resetButton, &QToolButton::clicked, this, &MeshViewer::resetView);
     setScheme(scheme);
     setPanelHeight(defaultHeight);
+    // A theme switch recolours the open viewer.
+    rebuildOnThemeChange(this, [this] {
+        const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+        setScheme((dark ? AppTheme::dark() : AppTheme::light()).scheme());
+    });
 }
 
 void MeshViewer::setMesh(std::shared_ptr<const TriList> tris, std::shared_ptr<const SegmentList> segments,
@@ -202,14 +209,16 @@ void MeshViewer::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(frame, 16, 16);
     p.setClipPath(clip);
-    p.fillRect(frame, Qt::white);
+    // White on a light page; the card colour on a dark one.
+    const bool dark = QColor::fromRgba(_scheme.surface).lightness() < 128;
+    p.fillRect(frame, dark ? QColor::fromRgba(_scheme.surfaceContainerHigh) : QColor(Qt::white));
     painter().paint(p, QSizeF(size()));
 
     QFont hintFont = font();
     hintFont.setPointSizeF(std::max(7.0, hintFont.pointSizeF() * 0.85));
     hintFont.setWeight(QFont::Medium);
     p.setFont(hintFont);
-    p.setPen(QColor::fromRgba(0xFF4A4A4A));
+    p.setPen(dark ? QColor::fromRgba(_scheme.onSurfaceVariant) : QColor::fromRgba(0xFF4A4A4A));
     const QFontMetricsF metrics(hintFont);
     p.drawText(QPointF(12, height() - 8 - metrics.descent()), hintText);
 

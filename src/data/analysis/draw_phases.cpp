@@ -1,6 +1,5 @@
 #include "data/analysis/draw_phases.h"
 
-#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -108,12 +107,6 @@ std::optional<FormMetric> computeGripStability(const QList<std::map<Joint, Keypo
     spread /= double(wrists.size());
     const double drift = spread / arm * 100.0;
     const double score = FormResult::score(drift, 20);
-    qDebug().noquote() << QStringLiteral("[GripStability] framesUsed=%1/%2 armSpan=%3px driftPct=%4% score=%5")
-                              .arg(wrists.size())
-                              .arg(frames.size())
-                              .arg(arm, 0, 'f', 1)
-                              .arg(drift, 0, 'f', 2)
-                              .arg(score, 0, 'f', 1);
     FormMetric metric;
     metric.name = QStringLiteral("Grip stability");
     metric.score = score;

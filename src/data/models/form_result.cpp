@@ -1,6 +1,5 @@
 #include "data/models/form_result.h"
 
-#include <QDebug>
 #include <QLineF>
 
 #include <algorithm>
@@ -259,13 +258,6 @@ FormResult FormResult::from(const Pose &pose, const QString &experience, bool ri
             result.landmarks.emplace(joint, QPointF(keypoint.x, keypoint.y));
     }
 
-    QStringList earNames;
-    for (const Joint ear : ears)
-        earNames << jointText(ear);
-    qDebug().noquote() << QStringLiteral("[FormMetrics] draw elbow: elbowRise=%1 sw=%2px score=%3")
-                              .arg(rise, 0, 'f', 1).arg(sw, 0, 'f', 1).arg(elbowScore, 0, 'f', 1);
-    qDebug().noquote() << QStringLiteral("[FormMetrics] head position: ears=%1 tilt=%2deg score=%3")
-                              .arg(earNames.join(QLatin1Char(','))).arg(headTilt, 0, 'f', 1).arg(headScore, 0, 'f', 1);
     return result;
 }
 

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "data/models/photo_group_session.h" // PlottedHit: one arrow of a plotted group
+
 #include <QList>
 #include <QPointF>
 #include <QString>
 
 #include <optional>
-
-// One arrow of a plotted group: where it hit (face- or vitals-radius units) and its points.
-struct PlottedHit
-{
-    QPointF hit;
-    int points = 0;
-
-    bool operator==(const PlottedHit &) const = default;
-};
 
 // What the tap plot and group photo screens hand back to their openers.
 struct PhotoGroupResult

@@ -113,6 +113,9 @@ void SightTapeController::open(const std::optional<BowProfile> &bow, const std::
         _arrow = arrow;
         applyArrow(*arrow);
     }
+    // The tape of the values kept from last time shows at once.
+    if (missingInputs().isEmpty())
+        generate();
     emit changed();
 }
 
@@ -701,7 +704,7 @@ void SightTapeController::stopWith(const QString &text)
     emit changed();
 }
 
-void SightTapeController::generate()
+QStringList SightTapeController::missingInputs() const
 {
     const bool needSpeed = speedRequired();
     QStringList missing;
@@ -719,6 +722,13 @@ void SightTapeController::generate()
         missing << QStringLiteral("a max distance past the zero");
     if (!(num(TapeField::step) > 0))
         missing << QStringLiteral("a step size above 0");
+    return missing;
+}
+
+void SightTapeController::generate()
+{
+    const bool needSpeed = speedRequired();
+    const QStringList missing = missingInputs();
     if (!missing.isEmpty()) {
         stopWith(QStringLiteral("Enter %1 to see the tape.").arg(missing.join(QStringLiteral(", "))));
         return;

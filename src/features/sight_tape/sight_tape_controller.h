@@ -169,6 +169,8 @@ public:
     void scheduleLive();
     bool livePending() const { return _timer.has_value(); }
     void generate();
+    // The inputs the tape still lacks, as the stop message names them.
+    QStringList missingInputs() const;
     const std::optional<std::vector<TapeMark>> &tape() const { return _tape; }
     const std::optional<TrajectoryEngine> &engine() const { return _engine; }
     const std::optional<QString> &stopMessage() const { return _stop; }

@@ -223,7 +223,8 @@ void FlagSheet::send()
     AnalysisLog *log = &_log;
     const AnalysisRecord record = _record;
     const std::optional<QString> key = _referenceField ? std::optional<QString>(_referenceField->key) : std::nullopt;
-    whenFinished<FlagOutcome>(flagged, [self, log, record, key, referenceValue](QFuture<FlagOutcome> done) {
+    // Bound to the log: the note to it is written even when the sheet has closed, never once the log is gone.
+    whenFinished(log, flagged, [self, log, record, key, referenceValue](QFuture<FlagOutcome> done) {
         const bool sent = !failureOf(done) && done.result().sent;
         if (referenceValue) {
             MetricMap only;

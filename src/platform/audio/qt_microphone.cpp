@@ -1,4 +1,5 @@
 #include "platform/audio/microphone.h"
+#include "platform/audio/microphone_errors.h"
 #include "platform/audio/pcm_converter.h"
 #include "platform/audio/wav_writer.h"
 
@@ -100,7 +101,7 @@ private:
             }
         }
         if (chosen.isNull())
-            throw MicrophoneError("No microphone is available.");
+            throw NoMicrophoneError("No microphone is available.");
         QAudioFormat format;
         format.setSampleRate(sampleRate);
         format.setChannelCount(1);

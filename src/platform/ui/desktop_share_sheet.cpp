@@ -1,7 +1,12 @@
 #include "platform/ui/desktop_share_sheet.h"
 
+#include "widgets/message_bar.h"
+
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -22,22 +27,42 @@ QString filterFor(const QString &mimeType)
 
 } // namespace
 
-void DesktopShareSheet::shareText(QWidget *, const QString &text, const QString &subject)
+TextShared DesktopShareSheet::shareText(QWidget *, const QString &text, const QString &subject)
 {
-    if (!_opener.open(newEmailUrl(subject, text)))
-        throw ShareError("no mail program took the message");
+    if (_opener.open(newEmailUrl(subject, text)))
+        return TextShared::toMailProgram;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        throw ShareError("no mail program took the message and there is no clipboard");
+    clipboard->setText(text);
+    return TextShared::toClipboard;
+}
+
+QString DesktopShareSheet::saveFolder() const
+{
+    if (!_lastFolder.isEmpty() && QDir(_lastFolder).exists())
+        return _lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(parent, file.subject, QDir(folder).filePath(file.fileName),
+    const QString path = QFileDialog::getSaveFileName(parent, file.subject, QDir(saveFolder()).filePath(file.fileName),
                                                       filterFor(file.mimeType));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        save(parent, file, path);
+}
+
+void DesktopShareSheet::save(QWidget *parent, const SharedFile &file, const QString &path)
+{
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit())
         throw ShareError("file not written");
+    const QFileInfo saved(path);
+    _lastFolder = saved.absolutePath();
+    if (parent)
+        showMessageBar(parent, QStringLiteral("Saved %1").arg(saved.fileName()));
 }
 
 ShareSheet &appShareSheet()

@@ -1,6 +1,7 @@
 #include "widgets/icons/stock_icons.h"
 
 #include "widgets/icons/help_icons.h"
+#include "widgets/icons/home_icons.h"
 #include "widgets/icons/icon_paint.h"
 
 #include <QGuiApplication>
@@ -587,6 +588,7 @@ const QHash<QString, Drawing> &drawings()
             p.restore();
         };
         addHelpIcons(t);
+        addHomeIcons(t);
         return t;
     }();
     return table;

@@ -36,6 +36,16 @@ void showArrowDetailsPopup(QWidget *context, const ArrowProfile &arrow);
 void openGear(QWidget *from);
 void setGearScreenBuilder(std::function<QWidget *()> builder);
 
+// Holds the gear list's builder for its lifetime; start-up keeps one in the registry.
+class GearScreenRegistration
+{
+public:
+    explicit GearScreenRegistration(std::function<QWidget *()> builder) { setGearScreenBuilder(std::move(builder)); }
+    ~GearScreenRegistration() { setGearScreenBuilder(nullptr); }
+    GearScreenRegistration(const GearScreenRegistration &) = delete;
+    GearScreenRegistration &operator=(const GearScreenRegistration &) = delete;
+};
+
 // A tonal button "Open Gear" with a forward arrow that opens the gear list.
 class OpenGearButton : public QPushButton
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class FixedEvents final : public NudgeEvents
@@ -64,9 +66,12 @@ TEST_F(PracticeNudges, SettingsReadTheirKeysExactly)
         {"", {}},
         {"tips,Tuning,tuning", {NudgeType::tuning, NudgeType::tips}},
     };
+    // Compared as standard vectors: Qt compares two lists of plain values with memcmp, which
+    // is handed a null pointer when one of two empty lists never had storage.
+    const auto plain = [](const QList<NudgeType> &types) { return std::vector<NudgeType>(types.cbegin(), types.cend()); };
     for (const Case &c : cases) {
         db->setSetting(QStringLiteral("nudge_types"), QString::fromLatin1(c.types));
-        EXPECT_EQ(NudgeService::loadSettings(*db).types, c.expected) << c.types;
+        EXPECT_EQ(plain(NudgeService::loadSettings(*db).types), plain(c.expected)) << c.types;
     }
     db->setSetting(QStringLiteral("nudge_enabled"), QStringLiteral("false"));
     db->setSetting(QStringLiteral("nudge_frequency"), QStringLiteral("frequent"));

@@ -272,3 +272,37 @@ TEST(FormEngineGate, GroupsAndEdges)
     nan[Joint::rightAnkle].score = std::nan("");
     EXPECT_TRUE(poseQualityIssue(nan, size));
 }
+
+namespace {
+
+// Counts the debug lines written while it lives.
+class DebugLineCounter
+{
+public:
+    DebugLineCounter() : _previous(qInstallMessageHandler(&DebugLineCounter::handle)) { lines() = 0; }
+    ~DebugLineCounter() { qInstallMessageHandler(_previous); }
+    int count() const { return lines(); }
+
+private:
+    static int &lines()
+    {
+        static int count = 0;
+        return count;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &)
+    {
+        if (type == QtDebugMsg)
+            ++lines();
+    }
+    QtMessageHandler _previous;
+};
+
+} // namespace
+
+TEST(FirstContactQuiet, ScoringAFormWritesNoDebugLines)
+{
+    const DebugLineCounter debug;
+    const FormResult result = FormResult::from(archer(), QStringLiteral("intermediate"), true);
+    EXPECT_FALSE(result.metrics.isEmpty());
+    EXPECT_EQ(debug.count(), 0);
+}

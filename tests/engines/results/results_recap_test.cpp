@@ -164,8 +164,12 @@ TEST(ResultsRecap, WeatherCardAndFileNames)
         EXPECT_EQ(RoundSummary::weatherIcon(code), icon) << code;
 
     EXPECT_EQ(RoundSummary::exportBaseName(QStringLiteral("Club shoot #3")), QStringLiteral("Club_shoot_3"));
-    EXPECT_EQ(RoundSummary::pdfFileName(QStringLiteral("Club shoot #3")), QStringLiteral("Club_shoot_#3_scorecard.pdf"));
-    EXPECT_EQ(RoundSummary::pdfFileName(QStringLiteral("..a/b:c?")), QStringLiteral("__a_b_c__scorecard.pdf"));
+    EXPECT_EQ(RoundSummary::pdfFileName(QStringLiteral("Club shoot #3")), QStringLiteral("Club_shoot_3-scorecard.pdf"));
+    EXPECT_EQ(RoundSummary::pdfFileName(QStringLiteral("..a/b:c?")), QStringLiteral("a_b_c-scorecard.pdf"));
+    // One style for every file of a round.
+    EXPECT_EQ(RoundSummary::exportBaseName(QStringLiteral("WA 18 m (40 cm)")), QStringLiteral("WA_18_m_40_cm"));
+    EXPECT_EQ(RoundSummary::pdfFileName(QStringLiteral("WA 18 m (40 cm)")), QStringLiteral("WA_18_m_40_cm-scorecard.pdf"));
+    EXPECT_EQ(RoundSummary::exportBaseName(QStringLiteral("***")), QStringLiteral("round"));
 }
 
 TEST(ResultsRecap, ShareTextRanksWithoutXTiebreak)

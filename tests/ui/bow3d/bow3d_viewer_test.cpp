@@ -201,9 +201,12 @@ TEST(Bow3dViewer, ScreenshotsLightAndDark)
         const QImage shot = page.grab().toImage();
         shot.save(testArtifactDir() + (dark ? QStringLiteral("/bow3d_viewer_dark.png")
                                             : QStringLiteral("/bow3d_viewer_light.png")));
-        // The panel is white in both themes.
+        // The panel is white in light; in dark it takes the theme's card colour.
         const QPoint inside = bow->mapTo(&page, QPoint(20, bow->height() / 2));
-        EXPECT_EQ(shot.pixel(inside), qRgb(255, 255, 255)) << dark;
+        if (dark)
+            EXPECT_LT(qGray(shot.pixel(inside)), 96);
+        else
+            EXPECT_EQ(shot.pixel(inside), qRgb(255, 255, 255));
 
         // The "3D view" page it opens.
         std::unique_ptr<QWidget> fullPage(bow->meshViewer()->openFullScreen());

@@ -169,10 +169,12 @@ TEST(ChronoScreenArmButton, FocusRingAndHoverOverTheCircleOnly)
     button->setInk(Qt::white);
     host.resize(button->size());
     host.show();
-    host.activateWindow();
     const QPoint c = button->rect().center() + QPoint(1, 1);
     const QPoint ring = c + QPoint(ChronoArmButton::diameter / 2 + 5, 0);
     EXPECT_NE(drawn(*button).pixelColor(ring), fill);
+    // Activation goes through the window system's queue: keyboard focus needs it done.
+    host.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
     button->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(button->hasFocus());

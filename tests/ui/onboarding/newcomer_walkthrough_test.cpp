@@ -162,8 +162,8 @@ TEST(NewcomerWalkthrough, PagesDotsAndTheFinalButton)
 
     // It closes and opens the tuning hub of the chosen bow.
     qint64 opened = -1;
-    world.services.registry.get<PageBuilders>().tuningScreen = [&opened](qint64 bowId) {
-        opened = bowId;
+    world.services.registry.get<PageBuilders>().tuningScreen = [&opened](std::optional<qint64> bowId) {
+        opened = bowId.value_or(-1);
         return new QWidget;
     };
     walkthrough->mainButton()->click();

@@ -122,7 +122,7 @@ TEST_F(ResultsScreens, ExportItemsHandTheShareSheetTheirFiles)
     }
     screen.exportAs(QStringLiteral("share"));
     ASSERT_EQ(print.shared.size(), 1);
-    EXPECT_EQ(print.shared[0].name, QStringLiteral("Club_night__A_B_scorecard.pdf"));
+    EXPECT_EQ(print.shared[0].name, QStringLiteral("Club_night_A_B-scorecard.pdf"));
     EXPECT_TRUE(print.shared[0].pdf.startsWith("%PDF"));
     screen.exportAs(QStringLiteral("print"));
     ASSERT_EQ(print.printed.size(), 1);

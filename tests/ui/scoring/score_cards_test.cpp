@@ -59,7 +59,7 @@ TEST_F(ScoreEndCard, EntriesStoreWhatTheFaceAndButtonsGiveAndTheCardMovesOnAfter
 
     press(cardOf(&card, "archerEnd", ann)->findChild<QWidget *>(QStringLiteral("face")), QPointF(4, 4));
     valueButton(cardOf(&card, "archerEnd", ann), QStringLiteral("M"))->click();
-    const RoundArcher::End &end = fresh(round.id).archers[0].ends.at(0);
+    const RoundArcher::End end = fresh(round.id).archers[0].ends.at(0);
     EXPECT_EQ(end.at(0).value, 0);
     EXPECT_TRUE(end.at(0).hit.has_value()) << "a tap outside the rings keeps its hit";
     EXPECT_EQ(end.at(1).value, 0);

@@ -20,6 +20,7 @@
 #include "feedback/analysis_log.h"
 #include "feedback/chrono_capture.h"
 #include "platform/keep_awake.h"
+#include "platform/audio/microphone_errors.h"
 #include "sensors/device_sensors.h"
 #include "support/clock.h"
 #include "support/error_log.h"
@@ -370,6 +371,11 @@ void ChronoScreenState::start()
                 throw;
             }
         }
+    } catch (const NoMicrophoneError &e) {
+        failStart(QString::fromUtf8(e.what()));
+        _error = QStringLiteral("No microphone was found. Connect one, then tap Arm again.");
+        redraw();
+        return;
     } catch (const std::exception &e) {
         failStart(QString::fromUtf8(e.what()));
         return;

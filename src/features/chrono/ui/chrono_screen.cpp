@@ -121,11 +121,12 @@ NumberField *numberField(const QString &label, const QString &unit, const QStrin
     return f;
 }
 
-// A bow or arrow id picker; 0 is the empty choice.
+// A bow or arrow id picker; 0 is the empty choice. `owner` is the screen whose
+// state `pick` writes: an added item reaches it even when the add rebuilt the form.
 QWidget *idPicker(const QString &label, const QString &empty, std::vector<qint64> ids,
                   std::function<QString(qint64)> name, std::optional<qint64> value, bool enabled,
                   std::function<void(std::optional<qint64>)> pick, std::function<std::optional<qint64>()> onAdd = {},
-                  const QString &objectName = {})
+                  const QString &objectName = {}, QObject *owner = nullptr)
 {
     OptionPickerFieldBase::Options o;
     o.label = label;
@@ -142,6 +143,7 @@ QWidget *idPicker(const QString &label, const QString &empty, std::vector<qint64
     if (onAdd) {
         items.addLabel = QStringLiteral("Add a new bow...");
         items.onAdd = [onAdd]() -> std::optional<qint64> { return onAdd(); };
+        items.owner = owner;
     }
     auto *w = new OptionPickerField<qint64>(o, std::move(items));
     w->setObjectName(objectName);
@@ -267,6 +269,8 @@ void ChronoScreen::rebuild()
 {
     _state->loadDevices();
     const int at = _scroll->verticalScrollBar()->value();
+    const QLabel *oldError = _content ? _content->findChild<QLabel *>(QStringLiteral("errorText")) : nullptr;
+    const QString shownError = oldError ? oldError->text() : QString();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("chronoContent"));
     auto *list = new QVBoxLayout(content);
@@ -277,6 +281,12 @@ void ChronoScreen::rebuild()
     _scroll->setWidget(content); // deletes the old content
     _content = content;
     _scroll->verticalScrollBar()->setValue(at);
+    // A new start error shows where the user is looking: by the Arm button.
+    if (_state->error() && *_state->error() != shownError)
+        if (QWidget *error = content->findChild<QWidget *>(QStringLiteral("errorCard"))) {
+            content->layout()->activate();
+            _scroll->ensureWidgetVisible(error, 0, 24);
+        }
 }
 
 void ChronoScreen::build(QVBoxLayout *list)
@@ -346,7 +356,7 @@ QWidget *ChronoScreen::setupSection()
             return b ? b->displayName() : noBow;
         },
         s.bowId(), !recording, [this](std::optional<qint64> id) { _state->setBowId(id); },
-        [this]() { return _parts.addBow(this); }, QStringLiteral("bowPicker")));
+        [this]() { return _parts.addBow(this); }, QStringLiteral("bowPicker"), this));
     std::vector<qint64> arrowIds;
     std::map<qint64, QString> arrowNames;
     const std::optional<BowProfile> bow = s.bowId() ? profiles.bowById(s.bowId()) : std::nullopt;

@@ -304,7 +304,7 @@ void WalkthroughScreen::_finish(bool startTuning)
     if (stack && stack->top() == this)
         stack->pop();
     if (startTuning && archer && archer->activeBowId && stack)
-        stack->push(PageBuilders::of(services).makeTuningScreen(*archer->activeBowId));
+        stack->push(PageBuilders::of(services).makeTuning(archer->activeBowId));
 }
 
 void WalkthroughScreen::showIfPending(QWidget *context, ServiceRegistry &services)

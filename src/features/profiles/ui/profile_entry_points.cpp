@@ -2,7 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/profile_repository.h"
-#include "features/onboarding/getting_started_setting.h"
+#include "features/onboarding/ui/getting_started_card.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/ui/bow/bow_detail_screen.h"
 #include "features/profiles/ui/forms/arrow_form.h"
@@ -179,7 +179,7 @@ QWidget *makeAboutCard(ServiceRegistry &services)
     QObject::connect(checklist, &QPushButton::clicked, card, [card, &services] {
         if (AppDatabase *db = services.find<AppDatabase>()) {
             try {
-                bringBackGettingStarted(*db);
+                GettingStartedCard::bringBack(*db);
             } catch (const std::exception &error) {
                 ErrorLog::record(QStringLiteral("Setup checklist"), error);
                 return;

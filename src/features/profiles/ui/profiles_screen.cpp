@@ -7,6 +7,7 @@
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
@@ -23,6 +24,8 @@
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -122,7 +125,7 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     bar.icon = QStringLiteral("accessibility_new");
     _holderLayout->addWidget(new BrandAppBar(std::move(bar)));
     auto *detail = new MasterDetail(
-        _holder, [&services] { return makeGearScreen(services); }, this, 1000, 400);
+        _holder, [&services] { return new GearScreen(services); }, this, 1000, 400);
     column->addWidget(detail);
 
     const auto queue = [this] {
@@ -148,18 +151,47 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     rebuild();
 }
 
+namespace {
+
+// The open sections of `list`, by object name or else by their place.
+QStringList openSections(const QWidget *list)
+{
+    QStringList open;
+    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all[i]->isExpanded())
+            open << (all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName());
+    return open;
+}
+
+} // namespace
+
 void ProfilesScreen::rebuild()
 {
     _rebuildQueued = false;
+    // A rebuild (a sync or a fetch under way or done) leaves the page where it
+    // was: the same sections open, scrolled as far.
+    QStringList open;
+    int scrolled = 0;
     if (_list) {
+        open = openSections(_list);
+        if (auto *scroller = qobject_cast<QScrollArea *>(_list))
+            scrolled = scroller->verticalScrollBar()->value();
         _list->hide();
         _list->deleteLater();
     }
     AdaptiveSectionsOptions options;
     options.padding = QMargins(16, 0, 16, 32);
     options.breakpoint = 900;
-    _list = new AdaptiveSections(sections(), options);
+    auto *list = new AdaptiveSections(sections(), options);
+    _list = list;
+    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (open.contains(all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName()))
+            all[i]->setExpanded(true);
     _holderLayout->addWidget(_list, 1);
+    if (scrolled > 0)
+        QTimer::singleShot(0, list, [list, scrolled] { list->verticalScrollBar()->setValue(scrolled); });
 }
 
 std::vector<QWidget *> ProfilesScreen::sections()
@@ -225,7 +257,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
         out.push_back(new CardRow(roundGlyph(QStringLiteral("⚙")), QStringLiteral("Bows, arrows, tapes & shops"),
                                   gearCountText(int(profiles.bows().size()), int(profiles.arrows().size())),
                                   new QLabel(QStringLiteral("›")),
-                                  [this] { openDetail(this, makeGearScreen(_services)); }));
+                                  [this] { openDetail(this, new GearScreen(_services)); }));
 
         auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
         connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, makeClubDirectoryScreen(_services)); });

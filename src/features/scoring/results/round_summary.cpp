@@ -160,16 +160,18 @@ QString shareSubject(const ShootRound &round)
 QString exportBaseName(const QString &roundName)
 {
     static const QRegularExpression runs(QStringLiteral("[^A-Za-z0-9]+"));
-    return QString(roundName).replace(runs, QStringLiteral("_"));
+    QString base = QString(roundName).replace(runs, QStringLiteral("_"));
+    while (base.startsWith(QLatin1Char('_')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('_')))
+        base.chop(1);
+    return base.isEmpty() ? QStringLiteral("round") : base;
 }
 
 QString pdfFileName(const QString &roundName)
 {
-    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1f ]"));
-    QString base = QString(roundName).replace(forbidden, QStringLiteral("_"));
-    for (int i = 0; i < base.size() && base[i] == QLatin1Char('.'); ++i)
-        base[i] = QLatin1Char('_');
-    return base + QStringLiteral("_scorecard.pdf");
+    // The same base and joint as the round's other files ("…-totals.csv").
+    return exportBaseName(roundName) + QStringLiteral("-scorecard.pdf");
 }
 
 } // namespace RoundSummary

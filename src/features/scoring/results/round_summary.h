@@ -32,9 +32,10 @@ QString endCell(const RoundArcher &archer, int endIndex);
 // The text handed to the share sheet by "Share recap".
 QString shareText(const ShootRound &round, const std::optional<Course> &course, const QList<ShootRound> &allRounds);
 QString shareSubject(const ShootRound &round);
-// Base name of the CSV and JSON files: runs of anything but ASCII letters and digits become "_".
+// Base name of every file of a round (CSV, JSON, PDF): runs of anything but ASCII
+// letters and digits become "_", none at either end ("round" when nothing is left).
 QString exportBaseName(const QString &roundName);
-// File name of the shared scorecard PDF; characters no file system accepts become "_".
+// File name of the shared scorecard PDF: the base name + "-scorecard.pdf".
 QString pdfFileName(const QString &roundName);
 
 } // namespace RoundSummary

@@ -3,6 +3,7 @@
 #include "data/archer_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/tools/ui/printing/label_printer_sheet.h"
 #include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/sight_tape/tape_pdf.h"
@@ -272,7 +273,9 @@ void fillDefaultNeighbours(SightTapeNeighbours &n, ServiceRegistry &services)
             openDetail(context, page);
         };
     if (!n.showLabelPrinterSheet)
-        n.showLabelPrinterSheet = showLabelPrinterStandIn;
+        n.showLabelPrinterSheet = [](QWidget *context, const TapeLayout &layout, const QString &title) {
+            showLabelPrinterSheet(context, layout, title);
+        };
     if (!n.confirmCreateBow)
         n.confirmCreateBow = [](QWidget *context) {
             QDialog dialog(context);
@@ -318,25 +321,6 @@ QWidget *makeGearNeededCard(ServiceRegistry &services, bool needsBow, bool needs
         return nullptr;
     }
     return card;
-}
-
-void showLabelPrinterStandIn(QWidget *context, const TapeLayout &layout, const QString &title)
-{
-    QDialog sheet(context);
-    sheet.setWindowTitle(QStringLiteral("Print to a label maker"));
-    auto *column = new QVBoxLayout(&sheet);
-    column->addWidget(text(QStringLiteral("Tape: %1 mm wide, %2 mm long.")
-                               .arg(fmt(layout.widthIn() * 25.4, 1), fmt(layout.heightIn() * 25.4, 0))));
-    auto *print = new QPushButton(QStringLiteral("System print dialog"));
-    column->addWidget(print);
-    QObject::connect(print, &QPushButton::clicked, &sheet, [&sheet, layout, title] {
-        try {
-            appPrintService().print(&sheet, buildLabelTapePdf(layout, title), title);
-        } catch (const std::exception &) {
-            showMessageBar(&sheet, QStringLiteral("Couldn't open the print dialog on this device."));
-        }
-    });
-    sheet.exec();
 }
 
 PanelRow tapeTableRow(const TapeMark &mark, const TrajectoryEngine &engine, const QString &unitLabel, bool metric,

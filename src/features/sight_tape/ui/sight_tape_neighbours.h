@@ -17,8 +17,6 @@ std::unique_ptr<TapeAirSource> makeTapeAirSource();
 void fillDefaultNeighbours(SightTapeNeighbours &neighbours, ServiceRegistry &services);
 // The gear tip card for a screen that needs a bow and an arrow; none when the archer has both.
 QWidget *makeGearNeededCard(ServiceRegistry &services, bool needsBow, bool needsArrow);
-// The label printing sheet: the tape's size and the label PDF to print.
-void showLabelPrinterStandIn(QWidget *context, const TapeLayout &layout, const QString &title);
 // The marks table under "Marks".
 QWidget *makeTapeTable(const std::vector<TapeMark> &tape, const TrajectoryEngine &engine,
                        const SightTapeController &controller, const CatalogData &catalog);

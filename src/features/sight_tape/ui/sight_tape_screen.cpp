@@ -396,6 +396,7 @@ QWidget *SightTapeScreen::equipmentSection()
     };
     bowItems.addLabel = QStringLiteral("Add a new bow...");
     bowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addBow(this); };
+    bowItems.owner = this;
     auto *bowField = new OptionPickerField<qint64>(bowOptions, std::move(bowItems));
 
     const QList<ArrowProfile> arrows = _profiles.arrows();
@@ -420,6 +421,7 @@ QWidget *SightTapeScreen::equipmentSection()
     };
     arrowItems.addLabel = QStringLiteral("Add a new arrow...");
     arrowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addArrow(this); };
+    arrowItems.owner = this;
     auto *arrowField = new OptionPickerField<qint64>(arrowOptions, std::move(arrowItems));
 
     std::vector<qint64> sightIds{0};

@@ -238,9 +238,10 @@ TEST(PhotoScoreDesktopShare, TextOpensANewEmailWithSubjectAndBody)
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Sunday 720 -- live scoring"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
-    // No mail program: the share fails and says so.
+    // No mail program: the text goes to the clipboard and the caller says so.
     opener.failing = true;
-    EXPECT_THROW(sheet.shareText(nullptr, body, QStringLiteral("x")), ShareError);
+    EXPECT_EQ(sheet.shareText(nullptr, body, QStringLiteral("x")), TextShared::toClipboard);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), body);
 }
 
 TEST_F(PhotoScoreLiveShare, NoticeTexts)

@@ -122,7 +122,7 @@ TEST_F(PhotoScorePlot, TrustedResultIsUsedWithoutAskingTheHostedFinder)
     s->resize(600, 900);
     settle();
     s->save();
-    const RoundArcher &ann = fresh(round.id).archers[0];
+    const RoundArcher ann = fresh(round.id).archers[0];
     ASSERT_EQ(ann.ends.at(0).size(), 4u);
     EXPECT_EQ(ann.ends.at(0).at(1).value, 10);
     // wa70 rings are 0.1 R apart: 40 px of 240 is the 9, 60 px the 8.

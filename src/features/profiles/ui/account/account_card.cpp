@@ -3,6 +3,7 @@
 #include "data/app_database.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "platform/keyring_with_file_fallback.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
@@ -121,6 +122,22 @@ AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
             verifyCode();
     });
     _password->setEchoMode(QLineEdit::Password);
+    // Enter in a field submits what the card shows; the card's keys are its own.
+    setProperty("ownsEnter", true);
+    const auto submit = [this] {
+        if (_busy || (_account && _account->signedIn()))
+            return;
+        if (_mode == Mode::signIn)
+            submitSignIn();
+        else if (_mode == Mode::signUp)
+            submitSignUp();
+    };
+    connect(_email, &QLineEdit::returnPressed, this, submit);
+    connect(_password, &QLineEdit::returnPressed, this, submit);
+    connect(_code, &QLineEdit::returnPressed, this, [this] {
+        if (!_busy && _mode == Mode::pending)
+            verifyCode();
+    });
     if (_account)
         connect(_account, &AccountLink::changed, this, &AccountCard::redraw);
     qApp->installEventFilter(this);
@@ -166,6 +183,16 @@ void AccountCard::setMode(Mode mode)
     _mode = mode;
     _errorText.reset();
     redraw();
+}
+
+void forgetEarlierCodeRequest(AppDatabase &database)
+{
+    try {
+        if (!database.getSetting(pendingKey).value_or(QString()).isEmpty())
+            database.setSetting(pendingKey, QString());
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Sign in/up"), error);
+    }
 }
 
 void AccountCard::_restorePending()
@@ -378,6 +405,12 @@ void AccountCard::redraw()
     if (signedIn) {
         column->addWidget(titleLabel(_account->email().isEmpty() ? QStringLiteral("Signed in") : _account->email(), 1.0));
         column->addWidget(mutedLabel(QStringLiteral("Your archers, bows and scores sync to this login")));
+        if (const auto *storage = _services.find<KeyringWithFileFallback>(); storage && storage->keptInFile()) {
+            QLabel *where = mutedLabel(QStringLiteral(
+                "No system keyring was found, so your sign-in is kept in a file only you can read."));
+            where->setObjectName(QStringLiteral("signInFileNotice"));
+            column->addWidget(where);
+        }
         auto *row = new QHBoxLayout;
         auto *signOut = textButton(QStringLiteral("Sign out"));
         auto *remove = textButton(QStringLiteral("Delete account"));
@@ -502,4 +535,12 @@ void AccountCard::redraw()
         column->addWidget(error);
     }
     _column->addWidget(_body);
+    // A form that appears takes the keys at its first field.
+    if (_drawnMode != _mode && !signedIn) {
+        if (_mode == Mode::pending)
+            _code->setFocus(Qt::OtherFocusReason);
+        else if (_mode != Mode::home)
+            (_email->text().isEmpty() ? _email : _password)->setFocus(Qt::OtherFocusReason);
+    }
+    _drawnMode = _mode;
 }

@@ -64,6 +64,7 @@ private:
     ServiceRegistry &_services;
     AccountLink *_account;
     Mode _mode = Mode::home;
+    std::optional<Mode> _drawnMode; // the mode of the last build, to focus a new mode's first field
     bool _busy = false;
     bool _googleWaiting = false;
     bool _obscure = true;
@@ -76,6 +77,10 @@ private:
     QWidget *_body = nullptr;
     QVBoxLayout *_column;
 };
+
+// A new run has asked for no code yet: the code entry of an earlier run (a crash,
+// a quit before the code came) does not come back on its own.
+void forgetEarlierCodeRequest(AppDatabase &database);
 
 // Asks before signing out or deleting the account. Both open without blocking and
 // call `answer` with true only for "Sign out" / "Delete permanently"; nothing is

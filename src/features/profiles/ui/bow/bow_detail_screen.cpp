@@ -17,6 +17,9 @@
 #include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/equipment_icons.h"
+#include "widgets/kit/gear_popups.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
@@ -33,6 +36,20 @@
 using namespace profiles;
 
 namespace {
+
+// A 40 px icon button of an accessory row; its tooltip names it for screen readers too.
+QToolButton *iconButton(const QIcon &icon, const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    return button;
+}
 
 // A round colour swatch; a ring marks the current choice.
 class ColorSwatch : public QToolButton
@@ -251,18 +268,27 @@ void BowDetailScreen::rebuild()
             parts << QStringLiteral("weight unknown");
         if (!item.notes.isEmpty())
             parts << item.notes;
-        auto *remove = new QToolButton;
-        remove->setText(QStringLiteral("✕"));
-        remove->setToolTip(QStringLiteral("Delete"));
+        const auto details = [this, item] { showGearItemDetailsPopup(this, item); };
+        auto *remove = iconButton(stockIcon(QStringLiteral("delete"), errorColor(palette())), QStringLiteral("Delete"));
         connect(remove, &QToolButton::clicked, this, [this, item] {
             const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
                                     + QStringLiteral(" will be removed.");
             if (item.id && confirmDelete(this, QStringLiteral("Delete this gear?"), message))
                 _services.get<ArcherRepository>().deleteGear(*item.id);
         });
+        auto *info = iconButton(stockIcon(QStringLiteral("info"), QPalette::PlaceholderText), QStringLiteral("Details"));
+        connect(info, &QToolButton::clicked, this, details);
+        auto *trailing = new QWidget;
+        auto *buttons = new QHBoxLayout(trailing);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(0);
+        buttons->addWidget(remove);
+        buttons->addWidget(info);
+        auto *leading = new TappableLeadingIcon(details, new GearCategoryIcon(item.category, 24, item.icon), 40);
+        leading->setToolTip(QStringLiteral("Details"));
         const std::optional<ArcherProfile> owner = active;
-        column->addWidget(new CardRow(roundGlyph(item.category.left(1)), item.category, parts.join(QStringLiteral(" · ")),
-                                      remove, [this, owner, item, bow] {
+        column->addWidget(new CardRow(leading, item.category, parts.join(QStringLiteral(" · ")), trailing,
+                                      [this, owner, item, bow] {
                                           if (owner)
                                               showGearForm(this, _services, *owner, item, bow.id);
                                       }));

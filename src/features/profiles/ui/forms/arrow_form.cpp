@@ -529,7 +529,7 @@ void ArrowForm::applyBuild(const ArrowBuild &build)
 void ArrowForm::_openBuilder()
 {
     QPointer<ArrowForm> self(this);
-    openArrowBuilder(this, currentBuild(), [self](const std::optional<ArrowBuild> &build) {
+    openArrowBuilder(this, _services, currentBuild(), [self](const std::optional<ArrowBuild> &build) {
         if (build && self)
             self->applyBuild(*build);
     });

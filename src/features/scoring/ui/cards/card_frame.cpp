@@ -4,9 +4,11 @@
 #include "features/scoring/rounds/round_share_status.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
+#include "theme/ui/theme_follower.h"
 #include "features/scoring/ui/score_dialogs.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/focus_memory.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -63,6 +65,8 @@ CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, Q
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(&_rounds, &ShootRepository::changed, this, &CardFrame::rebuild);
+    // Its colours are taken from the theme at build time.
+    rebuildOnThemeChange(this, [this] { rebuild(); });
 }
 
 std::optional<ShootRound> CardFrame::round() const
@@ -72,6 +76,8 @@ std::optional<ShootRound> CardFrame::round() const
 
 void CardFrame::rebuild()
 {
+    // The keys stay where they were: a value button scores and keeps the focus.
+    const FocusMemory focus = FocusMemory::take(_page);
     // The old page may be the sender of the click that led here: it goes later.
     if (_page) {
         _page->hide();
@@ -100,6 +106,7 @@ void CardFrame::rebuild()
     _page = page;
     _layout->addWidget(page);
     page->show();
+    focus.restore(page);
 }
 
 void CardFrame::scheduleAdvance()

@@ -17,11 +17,16 @@
 
 namespace {
 
-const ColorScheme &schemeFor(const QPalette &palette)
+const AppTheme &themeFor(const QPalette &palette)
 {
     static const AppTheme light = AppTheme::light();
     static const AppTheme dark = AppTheme::dark();
-    return palette.color(QPalette::Window).lightness() < 128 ? dark.scheme() : light.scheme();
+    return palette.color(QPalette::Window).lightness() < 128 ? dark : light;
+}
+
+const ColorScheme &schemeFor(const QPalette &palette)
+{
+    return themeFor(palette).scheme();
 }
 
 class TapColumn : public QWidget
@@ -161,7 +166,7 @@ QWidget *archerLine(QWidget *parent, const QString &name, const QString &endScor
         row->addWidget(label);
     };
     if (!endScore.isEmpty())
-        coloured(endScore, QColor(schemeFor(line->palette()).secondary), "endScore");
+        coloured(endScore, themeFor(line->palette()).amberText(), "endScore");
     coloured(total, primaryColor(line->palette()), "total");
     if (!trailing.isEmpty()) {
         auto *rest = new QLabel(trailing, line);

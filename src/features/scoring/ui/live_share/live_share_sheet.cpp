@@ -351,7 +351,9 @@ void LiveShareSheet::copyLink()
 void LiveShareSheet::shareLink()
 {
     try {
-        appShareSheet().shareText(this, link(), _round.name + QStringLiteral(" -- live scoring"));
+        if (appShareSheet().shareText(this, link(), _round.name + QStringLiteral(" -- live scoring"))
+            == TextShared::toClipboard)
+            showMessageBar(this, QStringLiteral("Copied the link to the clipboard."));
     } catch (const ShareError &) {
         showMessageBar(this, QStringLiteral("Couldn't open the share sheet."));
     }

@@ -9,6 +9,7 @@
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
+#include "widgets/text_case.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,19 +134,7 @@ MatchPlayScreen::MatchPlayScreen(ServiceRegistry &registry, QWidget *parent)
         auto *edit = new QLineEdit(text, body);
         edit->setObjectName(name);
         edit->setInputMethodHints(Qt::ImhNoAutoUppercase);
-        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-            // Capitalise each word as it is typed.
-            QString capped = t;
-            for (int i = 0; i < capped.size(); ++i) {
-                if ((i == 0 || capped[i - 1].isSpace()) && capped[i].isLower())
-                    capped[i] = capped[i].toUpper();
-            }
-            if (capped != t) {
-                const int at = edit->cursorPosition();
-                edit->setText(capped);
-                edit->setCursorPosition(at);
-            }
-        });
+        capitalizeWordsAsTyped(edit);
         box->addWidget(edit);
         names->addLayout(box, 1);
         return edit;
@@ -302,7 +291,9 @@ void MatchScreen::share()
     if (!_match)
         return;
     try {
-        appShareSheet().shareText(this, _match->shareText(), _match->aName + QStringLiteral(" v ") + _match->bName);
+        if (appShareSheet().shareText(this, _match->shareText(), _match->aName + QStringLiteral(" v ") + _match->bName)
+            == TextShared::toClipboard)
+            showMessageBar(this, QStringLiteral("Copied the result to the clipboard."));
     } catch (const std::exception &) {
         showMessageBar(this, QStringLiteral("Couldn't share the match. Try again."));
     }

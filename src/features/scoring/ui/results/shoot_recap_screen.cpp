@@ -339,8 +339,10 @@ void ShootRecapScreen::shareRecap()
         return;
     const auto course = _courses.byId(round->courseId);
     try {
-        appShareSheet().shareText(this, RoundSummary::shareText(*round, course, _rounds.rounds()),
-                                  RoundSummary::shareSubject(*round));
+        if (appShareSheet().shareText(this, RoundSummary::shareText(*round, course, _rounds.rounds()),
+                                      RoundSummary::shareSubject(*round))
+            == TextShared::toClipboard)
+            showMessageBar(this, QStringLiteral("Copied the recap to the clipboard."));
     } catch (const std::exception &) {
         showMessageBar(this, QStringLiteral("Couldn't share the recap. Try again."));
     }

@@ -67,6 +67,8 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The form follows the sheet's width; it never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget(scroll);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(24, 8, 24, 16);
@@ -160,6 +162,10 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     _bonusSwitch->setObjectName(QStringLiteral("bonusSwitch"));
     connect(_bonusSwitch, &QCheckBox::clicked, this, [this](bool on) { setBonus(on); });
     threeD->addWidget(_bonusSwitch);
+    // The switch's help wraps under it: a check box's own text cannot wrap.
+    QLabel *bonusHelp = muted(QString(), _threeD);
+    bonusHelp->setObjectName(QStringLiteral("bonusHelp"));
+    threeD->addWidget(bonusHelp);
     _courseTargets = new QLabel(_threeD);
     _courseTargets->setObjectName(QStringLiteral("courseTargets"));
     threeD->addWidget(_courseTargets);
@@ -187,6 +193,7 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     ring->setContentsMargins(0, 0, 0, 0);
     _ringLine = new QLabel(_ring);
     _ringLine->setObjectName(QStringLiteral("ringLine"));
+    _ringLine->setWordWrap(true);
     ring->addWidget(_ringLine);
     _plainWords = muted(QString(), _ring);
     ring->addWidget(_plainWords);
@@ -475,8 +482,12 @@ void NewRoundSheet::refresh()
     _description->setText(system.description());
     _description->setVisible(!system.description().isEmpty());
     _bonusSwitch->setVisible(system.bonusLabel().has_value());
-    _bonusSwitch->setText(system.bonusLabel().value_or(QString()) +
-                          (system.bonusHelp().isEmpty() ? QString() : QStringLiteral("\n") + system.bonusHelp()));
+    _bonusSwitch->setText(system.bonusLabel().value_or(QString()));
+    _bonusSwitch->setAccessibleDescription(system.bonusHelp());
+    if (auto *help = findChild<QLabel *>(QStringLiteral("bonusHelp"))) {
+        help->setText(system.bonusHelp());
+        help->setVisible(system.bonusLabel().has_value() && !system.bonusHelp().isEmpty());
+    }
     _bonusSwitch->setChecked(_bonus);
     const std::optional<Course> course = _courses.byId(_courseId);
     const bool fromCourse = course && !course->targets.isEmpty();

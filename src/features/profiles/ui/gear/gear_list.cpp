@@ -1,0 +1,695 @@
+#include "features/profiles/ui/gear/gear_list.h"
+
+#include "data/archer_repository.h"
+#include "data/catalog/catalog_store.h"
+#include "data/profile_repository.h"
+#include "features/profiles/ui/gear/gear_thumbnails.h"
+#include "features/profiles/ui/profile_entry_points.h"
+#include "support/service_registry.h"
+#include "support/sync_trigger.h"
+#include "theme/ui/style_properties.h"
+#include "widgets/adaptive_sections.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/form_controls.h"
+#include "widgets/gesture_row.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/equipment_icons.h"
+#include "widgets/kit/gear_popups.h"
+#include "widgets/list_parts.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
+#include "widgets/progress_ring.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace listparts;
+
+namespace {
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// A row's content: leading view, title over subtitle, trailing views.
+QWidget *rowContent(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+                    int subtitleLines = 2)
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(12);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto *titleLabel = bodyText(title);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    text->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = smallMuted(subtitle);
+        sub->setObjectName(QStringLiteral("subtitle"));
+        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * subtitleLines + 2);
+        text->addWidget(sub);
+    }
+    row->addLayout(text, 1);
+    for (QWidget *view : trailing)
+        row->addWidget(view, 0, Qt::AlignVCenter);
+    return content;
+}
+
+QString unitWord(DistanceUnit unit)
+{
+    return unit == DistanceUnit::meters ? QStringLiteral("m") : QStringLiteral("yd");
+}
+
+} // namespace
+
+GearList::GearList(ServiceRegistry &services, QWidget *parent)
+    : QWidget(parent), _services(services), _column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("GearList"));
+    _column->setContentsMargins(0, 0, 0, 0);
+    const auto queue = [this] {
+        if (_queued)
+            return;
+        _queued = true;
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+    };
+    connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
+    connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
+    if (auto *catalogs = services.find<CatalogStore>())
+        connect(catalogs, &CatalogStore::changed, this, queue);
+    rebuild();
+}
+
+void GearList::rebuild()
+{
+    _queued = false;
+    const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+    std::vector<QWidget *> children;
+    const auto append = [&children](std::vector<QWidget *> views) {
+        children.insert(children.end(), views.begin(), views.end());
+    };
+    if (archer && archer->id) {
+        append(inUse(*archer));
+        append(accessories(*archer));
+    }
+    append(bows(archer));
+    append(arrows(archer));
+    append(tapes());
+    append(catalogs());
+
+    int scroll = 0;
+    if (auto *old = qobject_cast<QScrollArea *>(_sections.data())) {
+        scroll = old->verticalScrollBar() ? old->verticalScrollBar()->value() : 0;
+        _column->removeWidget(old);
+        old->hide();
+        // Out of the tree at once; deleted once the event that asked for the rebuild is done.
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    auto *sections = new AdaptiveSections(std::move(children), {}, this);
+    sections->setObjectName(QStringLiteral("gear-sections"));
+    _column->addWidget(sections);
+    _sections = sections;
+    QTimer::singleShot(0, sections, [sections, scroll] { sections->verticalScrollBar()->setValue(scroll); });
+}
+
+QList<qint64> GearList::idsOf(Section section) const
+{
+    QList<qint64> ids;
+    const auto &profiles = _services.get<ProfileRepository>();
+    switch (section) {
+    case Section::accessories: {
+        const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+        if (archer && archer->id) {
+            for (const GearItem &item : _services.get<ArcherRepository>().gearFor(*archer->id))
+                if (!item.bowId && item.id)
+                    ids.append(*item.id);
+        }
+        break;
+    }
+    case Section::bows:
+        for (const BowProfile &bow : profiles.bows())
+            if (bow.id)
+                ids.append(*bow.id);
+        break;
+    case Section::arrows:
+        for (const ArrowProfile &arrow : profiles.arrows())
+            if (arrow.id)
+                ids.append(*arrow.id);
+        break;
+    case Section::tapes:
+        for (const SightTape &tape : profiles.tapes())
+            if (tape.id)
+                ids.append(*tape.id);
+        break;
+    }
+    return ids;
+}
+
+void GearList::toggle(Section section, qint64 id)
+{
+    QList<qint64> &set = _selection[index(section)];
+    if (!set.removeOne(id))
+        set.append(id);
+    rebuild();
+}
+
+void GearList::clearSelection(Section section)
+{
+    _selection[index(section)].clear();
+    rebuild();
+}
+
+void GearList::selectAction(Section section)
+{
+    QList<qint64> &set = _selection[index(section)];
+    const QList<qint64> ids = idsOf(section);
+    if (set.isEmpty()) {
+        if (!ids.isEmpty())
+            set.append(ids.first());
+    } else if (std::all_of(ids.cbegin(), ids.cend(), [&set](qint64 id) { return set.contains(id); })) {
+        set.clear();
+    } else {
+        for (qint64 id : ids)
+            if (!set.contains(id))
+                set.append(id);
+    }
+    rebuild();
+}
+
+QDialog *GearList::batchDelete(Section section)
+{
+    const qsizetype n = _selection[index(section)].size();
+    static const QStringList singular = {QStringLiteral("accessory"), QStringLiteral("bow"), QStringLiteral("arrow"),
+                                         QStringLiteral("tape")};
+    static const QStringList plural = {QStringLiteral("accessories"), QStringLiteral("bows"), QStringLiteral("arrows"),
+                                       QStringLiteral("tapes")};
+    const int i = int(index(section));
+    const QString title = QStringLiteral("Delete %1 %2?").arg(n).arg(n == 1 ? singular[i] : plural[i]);
+    return confirmDelete(this, title, QStringLiteral("This can't be undone."), [this, section](bool confirmed) {
+        if (!confirmed)
+            return;
+        const QList<qint64> ids = _selection[index(section)];
+        _selection[index(section)].clear();
+        rebuild();
+        auto &archers = _services.get<ArcherRepository>();
+        auto &profiles = _services.get<ProfileRepository>();
+        try {
+            for (qint64 id : ids) {
+                switch (section) {
+                case Section::accessories: archers.deleteGear(id); break;
+                case Section::bows: profiles.deleteBow(id); break;
+                case Section::arrows: profiles.deleteArrow(id); break;
+                case Section::tapes: profiles.deleteTape(id); break;
+                }
+            }
+        } catch (const std::exception &) {
+            // The rest of the batch stays; the list shows what the stores hold.
+        }
+    });
+}
+
+QWidget *GearList::sectionHeader(const QString &title, Section section, const QList<qint64> &ids, QWidget *fallback)
+{
+    const QList<qint64> &set = _selection[index(section)];
+    QWidget *trailing = fallback;
+    if (!set.isEmpty() || (!fallback && !ids.isEmpty())) {
+        delete fallback;
+        QString label = QStringLiteral("Select");
+        if (!set.isEmpty()) {
+            const bool all = std::all_of(ids.cbegin(), ids.cend(), [&set](qint64 id) { return set.contains(id); });
+            label = all ? QStringLiteral("None") : QStringLiteral("Select all");
+        }
+        auto *button = textButton(label);
+        if (set.isEmpty())
+            button->setIcon(stockIcon(QStringLiteral("checklist")));
+        button->setObjectName(QStringLiteral("select-action"));
+        connect(button, &QPushButton::clicked, this, [this, section] { selectAction(section); });
+        trailing = button;
+    }
+    auto *header = new SectionHeader(title, trailing);
+    header->setObjectName(QStringLiteral("header-") + title);
+    return header;
+}
+
+QWidget *GearList::selectionBar(Section section)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("selection-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(bodyText(QStringLiteral("%1 selected").arg(_selection[index(section)].size())));
+    row->addStretch(1);
+    auto *cancel = textButton(QStringLiteral("Cancel"), true);
+    connect(cancel, &QPushButton::clicked, this, [this, section] { clearSelection(section); });
+    row->addWidget(cancel);
+    auto *remove = new QPushButton(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("batch-delete"));
+    setButtonVariant(remove, "destructive");
+    remove->setIcon(stockIcon(QStringLiteral("delete"), color(schemeOf(this).onError)));
+    remove->setIconSize(QSize(18, 18));
+    remove->setEnabled(!_selection[index(section)].isEmpty());
+    connect(remove, &QPushButton::clicked, this, [this, section] { batchDelete(section); });
+    row->addWidget(remove);
+    return bar;
+}
+
+std::vector<QWidget *> GearList::inUse(const ArcherProfile &archer)
+{
+    const auto &profiles = _services.get<ProfileRepository>();
+    const ColorScheme &scheme = schemeOf(this);
+    QFrame *box = card(nullptr, 0, 0);
+    box->setObjectName(QStringLiteral("in-use"));
+    for (const bool bow : {true, false}) {
+        QString name = QStringLiteral("None");
+        bool set = false;
+        if (bow) {
+            if (const std::optional<BowProfile> found = profiles.bowById(archer.activeBowId)) {
+                name = found->displayName();
+                set = true;
+            }
+        } else if (archer.activeArrowId) {
+            for (const ArrowProfile &arrow : profiles.arrows())
+                if (arrow.id == archer.activeArrowId) {
+                    name = arrow.displayName();
+                    set = true;
+                }
+        }
+        const QColor tint = color(set ? scheme.primary : scheme.onSurfaceVariant);
+        QWidget *icon = bow ? static_cast<QWidget *>(new BowIcon(24, tint)) : new ArrowIcon(24, tint);
+        auto *unfold = new StockIconBox(QStringLiteral("compare_arrows"), 20, color(scheme.onSurfaceVariant));
+        auto *row = new GestureRow(
+            rowContent(icon, bow ? QStringLiteral("Active bow") : QStringLiteral("Active arrow"), name, {unfold}));
+        row->setObjectName(bow ? QStringLiteral("active-bow") : QStringLiteral("active-arrow"));
+        row->setSwipeEnabled(false);
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &GestureRow::tapped, this, [this, bow] { pickActive(bow); });
+        cardLayout(box)->addWidget(row);
+    }
+    return {new SectionHeader(QStringLiteral("In use")), box};
+}
+
+std::vector<QWidget *> GearList::accessories(const ArcherProfile &archer)
+{
+    QList<GearItem> items = _services.get<ArcherRepository>().gearFor(*archer.id);
+    items.removeIf([](const GearItem &g) { return g.bowId.has_value(); });
+    if (items.isEmpty())
+        return {};
+    const Section section = Section::accessories;
+    const QList<qint64> &set = _selection[index(section)];
+    const bool selecting = !set.isEmpty();
+    std::vector<QWidget *> out;
+    out.push_back(sectionHeader(QStringLiteral("Accessories not on a bow"), section, idsOf(section), nullptr));
+    if (selecting)
+        out.push_back(selectionBar(section));
+    QFrame *box = card(nullptr, 0, 0);
+    for (const GearItem &item : items) {
+        const qint64 id = item.id.value_or(0);
+        auto *icon = new TappableLeadingIcon([this, item] { showGearItemDetailsPopup(this, item); },
+                                             new GearCategoryIcon(item.category, 24, item.icon));
+        QStringList parts;
+        for (const QString &part : {item.label(), item.notes})
+            if (!part.isEmpty())
+                parts << part;
+        QList<QWidget *> trailing;
+        if (selecting) {
+            auto *check = new QCheckBox;
+            check->setChecked(set.contains(id));
+            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::accessories, id); });
+            trailing << check;
+        } else {
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            connect(remove, &QToolButton::clicked, this, [this, item, id] {
+                const QString label = item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label();
+                confirmDelete(this, QStringLiteral("Delete this gear?"),
+                              item.category + label + QStringLiteral(" will be removed."), [this, id](bool yes) {
+                                  if (yes)
+                                      _services.get<ArcherRepository>().deleteGear(id);
+                              });
+            });
+            auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
+            connect(details, &QToolButton::clicked, this, [this, item] { showGearItemDetailsPopup(this, item); });
+            trailing << remove << details;
+        }
+        auto *row = new GestureRow(rowContent(icon, item.category, parts.join(QStringLiteral(" · ")), trailing));
+        row->setObjectName(QStringLiteral("gear-%1").arg(id));
+        row->setSwipeEnabled(false);
+        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::accessories, id); });
+        connect(row, &GestureRow::tapped, this, [this, id, selecting, item, archer] {
+            if (selecting)
+                toggle(Section::accessories, id);
+            else
+                showGearForm(this, _services, archer, item);
+        });
+        cardLayout(box)->addWidget(row);
+    }
+    out.push_back(box);
+    return out;
+}
+
+std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer)
+{
+    const auto &profiles = _services.get<ProfileRepository>();
+    const QList<BowProfile> bows = profiles.bows();
+    const QList<SightTape> tapes = profiles.tapes();
+    QList<GearItem> gear;
+    if (archer && archer->id)
+        gear = _services.get<ArcherRepository>().gearFor(*archer->id);
+    const Section section = Section::bows;
+    const QList<qint64> &set = _selection[index(section)];
+    const bool selecting = !set.isEmpty();
+
+    auto *add = textButton(QStringLiteral("+  Add"));
+    add->setObjectName(QStringLiteral("add-bow"));
+    connect(add, &QPushButton::clicked, this, [this] { showBowForm(this, _services, std::nullopt); });
+    std::vector<QWidget *> out{sectionHeader(QStringLiteral("Bows"), section, idsOf(section), add)};
+    if (selecting)
+        out.push_back(selectionBar(section));
+    if (bows.isEmpty()) {
+        out.push_back(new SectionNote(
+            QStringLiteral("Add a bow -- pick it from the catalog to get its dimensions, finishes and a 3D model.")));
+        return out;
+    }
+    for (const BowProfile &bow : bows) {
+        const qint64 id = bow.id.value_or(0);
+        const bool active = archer && archer->activeBowId == bow.id;
+        const std::optional<QImage> photo = bow.photo ? ThumbnailCache::shared().thumbnail(*bow.photo) : std::nullopt;
+        auto *thumb = new GearThumb(GearThumb::Kind::bow, active, photo);
+        const auto fitted = std::count_if(gear.cbegin(), gear.cend(), [&](const GearItem &g) { return g.bowId == bow.id; });
+        const auto tapeCount = std::count_if(tapes.cbegin(), tapes.cend(), [&](const SightTape &t) { return t.bowId == id; });
+        QString subtitle = fixed(bow.drawWeightLbs, 0) + QStringLiteral(" lb · ") + fixed(bow.drawLengthIn, 1)
+                           + QStringLiteral(" in draw");
+        if (bow.arrowSpeedFps > 0)
+            subtitle += QStringLiteral(" · ") + fixed(bow.arrowSpeedFps, 0) + QStringLiteral(" fps");
+        if (bow.finish)
+            subtitle += QStringLiteral(" · ") + *bow.finish;
+        subtitle += QStringLiteral(" · %1 accessories · %2 tapes").arg(fitted).arg(tapeCount);
+
+        const auto askDelete = [this, bow, id] {
+            confirmDelete(this, QStringLiteral("Delete this bow?"),
+                          bow.displayName()
+                              + QStringLiteral(" and everything saved for it will be removed: its sight tapes, sight "
+                                               "marks, speed readings, reminders and tuning history. Your accessories "
+                                               "stay, unassigned."),
+                          [this, id](bool yes) {
+                              if (yes)
+                                  _services.get<ProfileRepository>().deleteBow(id);
+                          });
+        };
+        QList<QWidget *> trailing;
+        if (selecting) {
+            auto *check = new QCheckBox;
+            check->setChecked(set.contains(id));
+            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::bows, id); });
+            trailing << check;
+        } else {
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            connect(remove, &QToolButton::clicked, this, askDelete);
+            auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
+            connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
+            trailing << remove << details;
+        }
+        auto *row = new GestureRow(rowContent(thumb, bow.displayName(), subtitle, trailing));
+        setStyleRole(row, "card");
+        row->setObjectName(QStringLiteral("bow-%1").arg(id));
+        row->setSwipeEnabled(!selecting);
+        connect(row, &GestureRow::swiped, this, askDelete);
+        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::bows, id); });
+        connect(row, &GestureRow::tapped, this, [this, id, selecting, bow] {
+            if (selecting)
+                toggle(Section::bows, id);
+            else
+                openBowPage(this, _services, bow);
+        });
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &archer)
+{
+    const QList<ArrowProfile> arrows = _services.get<ProfileRepository>().arrows();
+    const Section section = Section::arrows;
+    const QList<qint64> &set = _selection[index(section)];
+    const bool selecting = !set.isEmpty();
+
+    auto *add = textButton(QStringLiteral("+  Add"));
+    add->setObjectName(QStringLiteral("add-arrow"));
+    connect(add, &QPushButton::clicked, this, [this] { showArrowForm(this, _services, std::nullopt); });
+    std::vector<QWidget *> out{sectionHeader(QStringLiteral("Arrows"), section, idsOf(section), add)};
+    if (selecting)
+        out.push_back(selectionBar(section));
+    if (arrows.isEmpty()) {
+        out.push_back(new SectionNote(
+            QStringLiteral("Arrow weight and diameter are what the sight tape uses to work out how your arrow flies. "
+                           "Pick a shaft and components from the catalogs to build the weight up.")));
+        return out;
+    }
+    for (const ArrowProfile &arrow : arrows) {
+        const qint64 id = arrow.id.value_or(0);
+        const bool active = archer && archer->activeArrowId == arrow.id;
+        auto *thumb = new TappableLeadingIcon([this, arrow] { showArrowDetailsPopup(this, arrow); },
+                                              new GearThumb(GearThumb::Kind::arrow, active, std::nullopt));
+        const QString subtitle = fixed(arrow.totalWeightGrains, 0) + QStringLiteral(" gr total · ")
+                                 + fixed(arrow.diameterIn, 3) + QStringLiteral(" in diameter · ")
+                                 + fixed(arrow.lengthIn, 1) + QStringLiteral(" in long");
+        const auto askDelete = [this, arrow, id] {
+            confirmDelete(this, QStringLiteral("Delete this arrow?"),
+                          arrow.displayName()
+                              + QStringLiteral(" will be removed. Sight tapes made with it keep their marks."),
+                          [this, id](bool yes) {
+                              if (yes)
+                                  _services.get<ProfileRepository>().deleteArrow(id);
+                          });
+        };
+        QList<QWidget *> trailing;
+        if (selecting) {
+            auto *check = new QCheckBox;
+            check->setChecked(set.contains(id));
+            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::arrows, id); });
+            trailing << check;
+        } else {
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            connect(remove, &QToolButton::clicked, this, askDelete);
+            auto *build = iconButton(QStringLiteral("build"), QStringLiteral("Arrow builder: weight, balance and point weight"));
+            build->setObjectName(QStringLiteral("arrow-builder"));
+            connect(build, &QToolButton::clicked, this, [this, arrow] {
+                openDetail(this, PageBuilders::of(_services).makeArrowBuild(arrow));
+            });
+            auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
+            connect(details, &QToolButton::clicked, this, [this, arrow] { showArrowDetailsPopup(this, arrow); });
+            trailing << remove << build << details;
+        }
+        auto *row = new GestureRow(rowContent(thumb, arrow.displayName(), subtitle, trailing));
+        setStyleRole(row, "card");
+        row->setObjectName(QStringLiteral("arrow-%1").arg(id));
+        row->setSwipeEnabled(!selecting);
+        connect(row, &GestureRow::swiped, this, askDelete);
+        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::arrows, id); });
+        connect(row, &GestureRow::tapped, this, [this, id, selecting, arrow] {
+            if (selecting)
+                toggle(Section::arrows, id);
+            else
+                showArrowForm(this, _services, arrow);
+        });
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<QWidget *> GearList::tapes()
+{
+    const auto &profiles = _services.get<ProfileRepository>();
+    const QList<SightTape> tapes = profiles.tapes();
+    const Section section = Section::tapes;
+    const QList<qint64> &set = _selection[index(section)];
+    const bool selecting = !set.isEmpty();
+    std::vector<QWidget *> out{sectionHeader(QStringLiteral("Saved tapes"), section, idsOf(section), nullptr)};
+    if (selecting)
+        out.push_back(selectionBar(section));
+    if (tapes.isEmpty()) {
+        out.push_back(new SectionNote(QStringLiteral("Generated tapes you save (Tools › Sight tape) show up here.")));
+        return out;
+    }
+    for (const SightTape &tape : tapes) {
+        const qint64 id = tape.id.value_or(0);
+        const std::optional<BowProfile> bow = profiles.bowById(tape.bowId);
+        QString subtitle = (bow ? bow->name : QStringLiteral("Bow")) + QStringLiteral(" · ")
+                           + fixed(tape.arrowSpeedFps, 0) + QStringLiteral(" fps");
+        // A tape without marks has no range to show.
+        if (!tape.marks.isEmpty())
+            subtitle += QStringLiteral(" · ") + fixed(tape.marks.first().distance, 0) + QStringLiteral("–")
+                        + fixed(tape.marks.last().distance, 0) + QLatin1Char(' ') + unitWord(tape.unit);
+        QList<QWidget *> trailing;
+        if (selecting) {
+            auto *check = new QCheckBox;
+            check->setChecked(set.contains(id));
+            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::tapes, id); });
+            trailing << check;
+        } else {
+            auto *remove = iconButton(QStringLiteral("delete"), QString(), color(schemeOf(this).error));
+            remove->setObjectName(QStringLiteral("tape-bin"));
+            connect(remove, &QToolButton::clicked, this,
+                    [this, id] { _services.get<ProfileRepository>().deleteTape(id); });
+            trailing << remove;
+        }
+        auto *row = new GestureRow(rowContent(new StockIconBox(QStringLiteral("straighten"), 24), tape.name, subtitle, trailing));
+        setStyleRole(row, "card");
+        row->setObjectName(QStringLiteral("tape-%1").arg(id));
+        row->setSwipeEnabled(false);
+        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::tapes, id); });
+        connect(row, &GestureRow::tapped, this, [this, id, selecting, tape] {
+            if (selecting)
+                toggle(Section::tapes, id);
+            else
+                showTape(tape);
+        });
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<QWidget *> GearList::catalogs()
+{
+    CatalogStore *store = _services.find<CatalogStore>();
+    QWidget *trailing = nullptr;
+    if (store && store->refreshing()) {
+        auto *ring = new ProgressRing(nullptr, 20);
+        ring->setObjectName(QStringLiteral("catalog-progress"));
+        trailing = ring;
+    } else {
+        auto *refresh = iconButton(QStringLiteral("sync"), QStringLiteral("Check for updates"));
+        refresh->setObjectName(QStringLiteral("catalog-refresh"));
+        connect(refresh, &QToolButton::clicked, this, [this] {
+            if (CatalogStore *catalogs = _services.find<CatalogStore>())
+                catalogs->refresh();
+        });
+        trailing = refresh;
+    }
+    QFrame *box = card(nullptr, 0, 0);
+    box->setObjectName(QStringLiteral("catalog-card"));
+    cardLayout(box)->addWidget(rowContent(new StockIconBox(QStringLiteral("sync"), 24),
+                                          QStringLiteral("Manufacturer catalogs"), store ? store->status() : QString(),
+                                          {trailing}));
+    return {new SectionHeader(QStringLiteral("Catalog data")), box,
+            smallMuted(QStringLiteral("Manufacturer data is re-checked weekly against the published catalog; the "
+                                      "built-in copy is used when offline."))};
+}
+
+AdaptiveSheet *GearList::pickActive(bool bow)
+{
+    const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+    if (!archer)
+        return nullptr;
+    const auto &profiles = _services.get<ProfileRepository>();
+    QList<QPair<qint64, QString>> options;
+    if (bow) {
+        for (const BowProfile &b : profiles.bows())
+            options.append({b.id.value_or(0), b.displayName()});
+    } else {
+        for (const ArrowProfile &a : profiles.arrows())
+            options.append({a.id.value_or(0), a.displayName()});
+    }
+    AdaptiveSheetOptions sheetOptions;
+    sheetOptions.showDragHandle = true;
+    const ArcherProfile who = *archer;
+    return openAdaptiveSheet(
+        [options, bow](AdaptiveSheet &sheet) {
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(8, 8, 8, 16);
+            const auto addRow = [&](const QString &label, qint64 value) {
+                auto *row = new QPushButton(label);
+                setButtonVariant(row, "option");
+                QObject::connect(row, &QPushButton::clicked, &sheet, [&sheet, value] { sheet.closeWith(value); });
+                column->addWidget(row);
+            };
+            addRow(QStringLiteral("None"), -1);
+            for (const auto &[id, name] : options)
+                addRow(name, id);
+            if (options.isEmpty()) {
+                column->addWidget(smallMuted(
+                    bow ? QStringLiteral("No bows yet. Close this and tap Add under \"Bows\" on this page.")
+                        : QStringLiteral("No arrows yet. Close this and tap Add under \"Arrows\" on this page.")));
+            }
+            return content;
+        },
+        this,
+        [this, who, bow](const std::optional<QVariant> &value) {
+            if (value)
+                applyActive(who, bow, value->toLongLong());
+        },
+        sheetOptions);
+}
+
+void GearList::applyActive(const ArcherProfile &archer, bool bow, qint64 chosen)
+{
+    ArcherProfileChanges changes;
+    if (bow) {
+        if (chosen == -1)
+            changes.clearActiveBow = true;
+        else
+            changes.activeBowId = chosen;
+    } else if (chosen == -1) {
+        changes.clearActiveArrow = true;
+    } else {
+        changes.activeArrowId = chosen;
+    }
+    _services.get<ArcherRepository>().save(archer.copyWith(changes));
+    if (isVisible())
+        requestSyncNow(_services);
+}
+
+AdaptiveSheet *GearList::showTape(const SightTape &tape)
+{
+    AdaptiveSheetOptions options;
+    options.showDragHandle = true;
+    options.isScrollControlled = true;
+    return openAdaptiveSheet(
+        [tape](AdaptiveSheet &sheet) {
+            auto *content = new QWidget;
+            content->setObjectName(QStringLiteral("tape-sheet"));
+            // Opens at 60 % of the room the window gives.
+            const QWidget *window = sheet.parentWidget() ? sheet.parentWidget()->window() : nullptr;
+            if (window)
+                content->setMinimumHeight(int(window->height() * 0.6) - 48);
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(16, 8, 16, 16);
+            column->addWidget(heading(tape.name));
+            column->addWidget(smallMuted(fixed(tape.arrowSpeedFps, 0) + QStringLiteral(" fps · drag ")
+                                         + fixed(tape.dragCoefficient, 2) + QStringLiteral(" · air density ")
+                                         + fixed(tape.densityAltitudeFt, 0) + QStringLiteral(" ft")));
+            auto *list = new QWidget;
+            auto *rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(2);
+            for (const SightMark &mark : tape.marks) {
+                auto *row = new QHBoxLayout;
+                auto *distance = bodyText(fixed(mark.distance, 0) + QLatin1Char(' ') + unitWord(tape.unit));
+                distance->setFixedWidth(64);
+                row->addWidget(distance);
+                row->addWidget(bodyText(fixed(mark.mark, 3) + QStringLiteral(" in")), 1);
+                rows->addLayout(row);
+            }
+            rows->addStretch(1);
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(list);
+            column->addWidget(scroll, 1);
+            return content;
+        },
+        this, [](const std::optional<QVariant> &) {}, options);
+}

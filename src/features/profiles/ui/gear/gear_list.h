@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/models/archer_profile.h"
+#include "data/models/sight_tape.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QVBoxLayout;
+class ServiceRegistry;
+class AdaptiveSheet;
+
+// The equipment list of the gear page: what is in use, accessories without a bow,
+// bows, arrows, saved tapes and the catalog state. Each section of rows can enter a
+// selection mode of its own for a batch delete. Redrawn whenever the archers,
+// profiles or catalogs change.
+class GearList : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Section { accessories, bows, arrows, tapes };
+
+    explicit GearList(ServiceRegistry &services, QWidget *parent = nullptr);
+
+    // The ids selected in a section, in the order they were added.
+    const QList<qint64> &selection(Section section) const { return _selection[index(section)]; }
+    void toggle(Section section, qint64 id);
+    void clearSelection(Section section);
+    // The section header's "Select", "Select all" or "None".
+    void selectAction(Section section);
+    // Asks, then deletes every selected row of the section one after another.
+    QDialog *batchDelete(Section section);
+    // The picker of the active bow (`bow`) or arrow.
+    AdaptiveSheet *pickActive(bool bow);
+    AdaptiveSheet *showTape(const SightTape &tape);
+
+    void rebuild();
+
+private:
+    static std::size_t index(Section section) { return std::size_t(section); }
+    QList<qint64> idsOf(Section section) const;
+    QWidget *sectionHeader(const QString &title, Section section, const QList<qint64> &ids, QWidget *fallback);
+    QWidget *selectionBar(Section section);
+    void applyActive(const ArcherProfile &archer, bool bow, qint64 chosen);
+
+    std::vector<QWidget *> inUse(const ArcherProfile &archer);
+    std::vector<QWidget *> accessories(const ArcherProfile &archer);
+    std::vector<QWidget *> bows(const std::optional<ArcherProfile> &archer);
+    std::vector<QWidget *> arrows(const std::optional<ArcherProfile> &archer);
+    std::vector<QWidget *> tapes();
+    std::vector<QWidget *> catalogs();
+
+    ServiceRegistry &_services;
+    std::array<QList<qint64>, 4> _selection;
+    QVBoxLayout *_column;
+    QPointer<QWidget> _sections;
+    bool _queued = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ballistics/arrow_build.h"
+#include "data/models/arrow_profile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// What the speed estimate of the arrow builder starts from: the bow's recorded
+// speed with a reference arrow of known weight.
+struct BuildReference
+{
+    double bowSpeedFps = 0;
+    double arrowGrains = 0;
+    QString arrowName;
+
+    bool available() const { return bowSpeedFps > 0 && arrowGrains > 0; }
+};
+
+namespace arrow_builder {
+
+// A stored length or weight as input text: none or 0 → "", 9 → "9", 9.5 → "9.5".
+QString numberText(std::optional<double> value);
+// An arrow's grains per inch as input text: one decimal, "" when none.
+QString gpiText(std::optional<double> gpi);
+// A build is complete when its length, grains per inch and point weight are above 0.
+bool complete(const ArrowBuild &build);
+// 60, 70, 85, 100, 125, 150, 175, 200 and the current point when above 0, ascending.
+std::vector<double> pointWeights(double currentPoint);
+
+// Speed, energy and momentum texts of a build; "-" without an estimate.
+QString speedText(const ArrowBuild &build, const BuildReference &ref);
+QString energyText(const ArrowBuild &build, const BuildReference &ref);
+QString momentumText(const ArrowBuild &build, const BuildReference &ref);
+
+// The lines of the result card of a complete build.
+QStringList resultLines(const ArrowBuild &build, std::optional<double> drawWeightLb, const BuildReference &ref);
+// The arrow with the build written into it (blank parts stored as 0, total rounded).
+ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &build);
+
+inline const QString fillInNote =
+    QStringLiteral("Fill in the length, shaft weight and point weight to see the result.");
+
+} // namespace arrow_builder

@@ -1,0 +1,423 @@
+#include "features/tools/ui/calculators/arrow_build_screen.h"
+
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "features/profiles/ui/profile_entry_points.h"
+#include "features/tools/calculators/calc_text.h"
+#include "features/tools/ui/tool_parts.h"
+#include "help/ui/controls/help_controls.h"
+#include "support/number_rules.h"
+#include "support/service_registry.h"
+#include "widgets/expandable_section.h"
+#include "widgets/field_grid.h"
+#include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/number_field.h"
+#include "widgets/option_picker.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct FieldSpec
+{
+    const char *label;
+    const char *unit;
+    const char *helper;
+    bool required;
+    double min, max;
+    const char *term;
+};
+
+const FieldSpec specs[] = {
+    {"Length", "in", "Nock to shaft end", true, 10, 40, "arrow length"},
+    {"Shaft weight", "gr/in", "Grains per inch of shaft", true, 1, 30, "gpi"},
+    {"Point", "gr", "", true, 20, 500, "point weight"},
+    {"Insert", "gr", "", false, 0, 200, "insert"},
+    {"Collar", "gr", "", false, 0, 50, "collar weight"},
+    {"Nock", "gr", "", false, 0, 50, "nock weight"},
+    {"Each vane", "gr", "", false, 0, 30, "vane weight"},
+    {"Wrap", "gr", "", false, 0, 30, "arrow wrap"},
+    {"Balance point", "in", "From the nock groove", false, 5, 40, "balance point"},
+};
+
+} // namespace
+
+ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<ArrowProfile> initialArrow,
+                                   std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent)
+    : QWidget(parent), _services(services), _returnBuild(returnBuild)
+{
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Arrow builder");
+    bar.icon = QStringLiteral("construction");
+    bar.showBackAtRoot = true;
+    bar.helpKey = QStringLiteral("Arrow builder");
+    bar.tutorialKey = QStringLiteral("Arrow builder");
+    const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
+    QVBoxLayout *column = page.column;
+    column->addWidget(new TutorialCard(QStringLiteral("Arrow builder")));
+
+    for (int i = 0; i < fieldCount; ++i) {
+        const FieldSpec &s = specs[i];
+        NumberFieldOptions o;
+        o.label = QString::fromUtf8(s.label);
+        o.unit = QString::fromUtf8(s.unit);
+        o.helper = QString::fromUtf8(s.helper);
+        o.required = s.required;
+        o.min = s.min;
+        o.max = s.max;
+        o.helpTerm = QString::fromUtf8(s.term);
+        _fields[size_t(i)] = new NumberField(o);
+        _fields[size_t(i)]->setObjectName(QString::fromUtf8(s.label));
+    }
+    if (initialArrow)
+        applyArrow(*initialArrow);
+    else if (initialBuild)
+        applyBuild(*initialBuild);
+    const auto active = services.get<ArcherRepository>().active();
+    _bowId = active ? active->activeBowId : std::nullopt;
+
+    auto *pickers = new QWidget;
+    _pickers = new QVBoxLayout(pickers);
+    _pickers->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pickers);
+    auto *result = new QWidget;
+    _result = new QVBoxLayout(result);
+    _result->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(result);
+
+    // The vane count: two segments "3" and "4"; an arrow with another count selects neither.
+    _vaneSegments = new QWidget;
+    auto *segRow = new QHBoxLayout(_vaneSegments);
+    segRow->setContentsMargins(0, 0, 0, 0);
+    segRow->setSpacing(0);
+    auto *group = new QButtonGroup(_vaneSegments);
+    group->setExclusive(false);
+    for (int count : {3, 4}) {
+        auto *b = new QPushButton(QString::number(count), _vaneSegments);
+        b->setObjectName(QStringLiteral("vanes%1").arg(count));
+        b->setProperty("variant", QStringLiteral("segment"));
+        b->setCheckable(true);
+        group->addButton(b, count);
+        connect(b, &QPushButton::clicked, this, [this, count] { setVaneCount(count); });
+        segRow->addWidget(b, 1);
+    }
+    auto *vaneBox = new QWidget;
+    auto *vaneColumn = new QVBoxLayout(vaneBox);
+    vaneColumn->setContentsMargins(0, 0, 0, 0);
+    vaneColumn->addWidget(new HelpLabel(QStringLiteral("Number of vanes"), QStringLiteral("vane count")));
+    vaneColumn->addWidget(_vaneSegments);
+
+    auto *parts = new QWidget;
+    auto *partsColumn = new QVBoxLayout(parts);
+    partsColumn->setContentsMargins(0, 0, 0, 0);
+    partsColumn->addWidget(new FieldGrid({field(length), field(gpi)}, 170));
+    partsColumn->addWidget(new FieldGrid({field(point), field(insert)}, 170));
+    partsColumn->addWidget(new FieldGrid({field(collar), field(nock)}, 170));
+    partsColumn->addWidget(new FieldGrid({field(vane), vaneBox}, 156));
+    partsColumn->addWidget(new FieldGrid({field(wrap), field(balance)}, 170));
+    partsColumn->addWidget(tool_parts::text(
+        QStringLiteral("Length is measured from the nock groove to the end of the shaft, not counting the point. For the "
+                       "balance point, balance the finished arrow on a finger and measure from the nock groove: it is "
+                       "more exact than working it out from the parts."),
+        true, true));
+    auto *section = new CollapsibleSection(QStringLiteral("Arrow parts"),
+                                           QStringLiteral("Length, shaft, point, insert, vanes, wrap"), {parts}, true);
+    section->setObjectName(QStringLiteral("arrowParts"));
+    column->addWidget(section);
+
+    auto *after = new QWidget;
+    _after = new QVBoxLayout(after);
+    _after->setContentsMargins(0, 0, 0, 0);
+    _after->setSpacing(10);
+    column->addWidget(after);
+    column->addStretch(1);
+
+    for (NumberField *f : _fields)
+        connect(f, &NumberField::edited, this, &ArrowBuildScreen::rebuild);
+    connect(&services.get<ArcherRepository>(), &ArcherRepository::changed, this, &ArrowBuildScreen::rebuild);
+    connect(&services.get<ProfileRepository>(), &ProfileRepository::changed, this, &ArrowBuildScreen::rebuild);
+    _startFrom = (!returnBuild && !initialBuild) ? pickers : nullptr;
+    rebuild();
+}
+
+ArrowBuild ArrowBuildScreen::build() const
+{
+    ArrowBuild b;
+    b.lengthIn = parseNum(field(length)->text());
+    b.gpi = parseNum(field(gpi)->text());
+    b.pointGrains = parseNum(field(point)->text());
+    b.insertGrains = parseNum(field(insert)->text());
+    b.collarGrains = parseNum(field(collar)->text());
+    b.nockGrains = parseNum(field(nock)->text());
+    b.vaneGrains = parseNum(field(vane)->text());
+    b.wrapGrains = parseNum(field(wrap)->text());
+    b.vaneCount = _vaneCount;
+    b.balancePointIn = parseDecimal(field(balance)->text());
+    return b;
+}
+
+void ArrowBuildScreen::applyArrow(const ArrowProfile &arrow)
+{
+    _startArrowId = arrow.id;
+    field(length)->setText(arrow_builder::numberText(arrow.lengthIn));
+    field(gpi)->setText(arrow_builder::gpiText(arrow.gpi));
+    field(point)->setText(arrow_builder::numberText(arrow.pointGrains));
+    field(insert)->setText(arrow_builder::numberText(arrow.insertGrains));
+    field(collar)->setText(arrow_builder::numberText(arrow.collarGrains));
+    field(nock)->setText(arrow_builder::numberText(arrow.nockGrains));
+    field(vane)->setText(arrow_builder::numberText(arrow.vaneGrains));
+    field(wrap)->setText(arrow_builder::numberText(arrow.wrapGrains));
+    _vaneCount = arrow.vaneCount.value_or(3);
+    field(balance)->setText(QString());
+}
+
+void ArrowBuildScreen::applyBuild(const ArrowBuild &b)
+{
+    field(length)->setText(arrow_builder::numberText(b.lengthIn));
+    field(gpi)->setText(b.gpi == 0 ? QString() : calc::fixed(b.gpi, 1));
+    field(point)->setText(arrow_builder::numberText(b.pointGrains));
+    field(insert)->setText(arrow_builder::numberText(b.insertGrains));
+    field(collar)->setText(arrow_builder::numberText(b.collarGrains));
+    field(nock)->setText(arrow_builder::numberText(b.nockGrains));
+    field(vane)->setText(arrow_builder::numberText(b.vaneGrains));
+    field(wrap)->setText(arrow_builder::numberText(b.wrapGrains));
+    _vaneCount = b.vaneCount;
+}
+
+void ArrowBuildScreen::chooseStartArrow(std::optional<qint64> arrowId)
+{
+    const QList<ArrowProfile> arrows = _services.get<ProfileRepository>().arrows();
+    const auto found = std::find_if(arrows.begin(), arrows.end(), [&](const ArrowProfile &a) { return arrowId && a.id == arrowId; });
+    if (found == arrows.end())
+        _startArrowId.reset(); // "Manual entry" keeps the inputs
+    else
+        applyArrow(*found);
+    rebuild();
+}
+
+void ArrowBuildScreen::chooseBow(std::optional<qint64> bowId)
+{
+    _bowId = bowId;
+    rebuild();
+}
+
+void ArrowBuildScreen::setVaneCount(int count)
+{
+    _vaneCount = count;
+    rebuild();
+}
+
+BuildReference ArrowBuildScreen::reference() const
+{
+    const auto &profiles = _services.get<ProfileRepository>();
+    BuildReference ref;
+    if (const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt)
+        ref.bowSpeedFps = bow->arrowSpeedFps;
+    std::optional<ArrowProfile> arrow;
+    const QList<ArrowProfile> arrows = profiles.arrows();
+    for (const ArrowProfile &a : arrows)
+        if (_startArrowId && a.id == _startArrowId)
+            arrow = a;
+    if (!arrow) {
+        const auto active = _services.get<ArcherRepository>().active();
+        arrow = profiles.arrowById(active ? active->activeArrowId : std::nullopt);
+    }
+    if (arrow) {
+        ref.arrowGrains = arrow->totalWeightGrains;
+        ref.arrowName = arrow->displayName();
+    }
+    return ref;
+}
+
+void ArrowBuildScreen::rebuild()
+{
+    const auto &profiles = _services.get<ProfileRepository>();
+    const ArrowBuild b = build();
+    const BuildReference ref = reference();
+
+    const QList<QAbstractButton *> segments = _vaneSegments->findChildren<QAbstractButton *>();
+    for (QAbstractButton *s : segments)
+        s->setChecked(s->text() == QString::number(_vaneCount));
+
+    tool_parts::clear(_pickers);
+    if (_startFrom) {
+        tool_parts::IdPickerOptions o;
+        o.label = QStringLiteral("Start from");
+        o.placeholder = o.noneLabel = QStringLiteral("Manual entry");
+        for (const ArrowProfile &a : profiles.arrows())
+            if (a.id)
+                o.choices.append({*a.id, a.displayName()});
+        o.value = _startArrowId;
+        o.onChanged = [this](std::optional<qint64> id) { chooseStartArrow(id); };
+        auto *picker = tool_parts::idPicker(o);
+        picker->setObjectName(QStringLiteral("startFrom"));
+        _pickers->addWidget(picker);
+    }
+    const QList<BowProfile> bows = profiles.bows();
+    if (!bows.isEmpty()) {
+        tool_parts::IdPickerOptions o;
+        o.label = QStringLiteral("Bow");
+        o.placeholder = o.noneLabel = QStringLiteral("None");
+        for (const BowProfile &bow : bows)
+            if (bow.id)
+                o.choices.append({*bow.id, bow.displayName()});
+        o.value = _bowId;
+        o.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
+        auto *picker = tool_parts::idPicker(o);
+        picker->setObjectName(QStringLiteral("bow"));
+        _pickers->addWidget(picker);
+    }
+
+    tool_parts::clear(_result);
+    tool_parts::clear(_after);
+    _resultLines.clear();
+    _table.clear();
+    const bool complete = arrow_builder::complete(b);
+    if (complete) {
+        _result->addWidget(resultCard(b));
+    } else {
+        auto *note = new SectionNote(arrow_builder::fillInNote);
+        note->setObjectName(QStringLiteral("fillIn"));
+        _result->addWidget(note);
+    }
+    if (complete)
+        _after->addWidget(pointSection(b, ref));
+    _after->addWidget(actions(b));
+}
+
+QWidget *ArrowBuildScreen::resultCard(const ArrowBuild &b)
+{
+    const auto bow = _bowId ? _services.get<ProfileRepository>().bowById(_bowId) : std::nullopt;
+    _resultLines = arrow_builder::resultLines(b, bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt,
+                                              reference());
+    QFrame *card = tool_parts::card(nullptr, true);
+    card->setObjectName(QStringLiteral("result"));
+    for (int i = 0; i < _resultLines.size(); ++i) {
+        QLabel *line = tool_parts::text(_resultLines[i]);
+        if (i == 0)
+            tool_parts::styleText(line, QFont::DemiBold, 1.6);
+        card->layout()->addWidget(line);
+    }
+    return card;
+}
+
+QWidget *ArrowBuildScreen::pointSection(const ArrowBuild &b, const BuildReference &ref)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    const QStringList heads{QStringLiteral("Point"), QStringLiteral("Weight"), QStringLiteral("FOC"),
+                            QStringLiteral("Speed"), QStringLiteral("Energy"), QStringLiteral("Mom.")};
+    const int stretch[] = {11, 12, 10, 10, 10, 11};
+    for (int c = 0; c < heads.size(); ++c) {
+        QLabel *head = tool_parts::text(heads[c], true, true);
+        grid->addWidget(head, 0, c);
+        grid->setColumnStretch(c, stretch[c]);
+    }
+    int r = 1;
+    for (double p : arrow_builder::pointWeights(b.pointGrains)) {
+        const ArrowBuild row = b.withPoint(p);
+        const QStringList cells{calc::fixed(p, 0) + QStringLiteral(" gr"), calc::whole(row.totalGrains()) + QStringLiteral(" gr"),
+                                calc::fixed(row.focFromParts(), 1) + QLatin1Char('%'), arrow_builder::speedText(row, ref),
+                                arrow_builder::energyText(row, ref), arrow_builder::momentumText(row, ref)};
+        const bool bold = p == b.pointGrains;
+        _table.append({cells, bold});
+        for (int c = 0; c < cells.size(); ++c) {
+            QLabel *cell = tool_parts::text(cells[c]);
+            cell->setWordWrap(false);
+            if (bold)
+                tool_parts::styleText(cell, QFont::Bold);
+            grid->addWidget(cell, r, c);
+        }
+        ++r;
+    }
+    column->addLayout(grid);
+    if (ref.available())
+        column->addWidget(tool_parts::text(QStringLiteral("Speed, energy (ft-lb) and momentum (lb-s) are estimates from "
+                                                          "your bow's recorded speed; a chronograph reading of the real "
+                                                          "arrow is better."),
+                                           true, true));
+    auto *section = new CollapsibleSection(QStringLiteral("What a different point does"),
+                                           QStringLiteral("Weight, FOC and speed for other point weights"), {body}, true);
+    section->setObjectName(QStringLiteral("pointTable"));
+    return section;
+}
+
+QWidget *ArrowBuildScreen::actions(const ArrowBuild &b)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 8, 0, 0);
+    const bool complete = arrow_builder::complete(b);
+    _use = nullptr;
+    _update = nullptr;
+    if (_returnBuild) {
+        _use = new QPushButton(stockIcon(QStringLiteral("check")), QStringLiteral("Use these numbers"), box);
+        _use->setObjectName(QStringLiteral("useNumbers"));
+        _use->setDefault(true);
+        _use->setEnabled(complete);
+        connect(_use, &QPushButton::clicked, this, &ArrowBuildScreen::useNumbers);
+        row->addWidget(_use);
+        row->addStretch(1);
+        return box;
+    }
+    const auto arrow = _services.get<ProfileRepository>().arrowById(_startArrowId);
+    if (!_startArrowId || !arrow) {
+        row->addWidget(new SectionNote(QStringLiteral("To keep this build, add the arrow under Profile > Gear, then pick "
+                                                      "it above and update it from here.")),
+                       1);
+        return box;
+    }
+    _update = new QPushButton(stockIcon(QStringLiteral("save")), QStringLiteral("Update ") + arrow->name, box);
+    _update->setObjectName(QStringLiteral("update"));
+    _update->setDefault(true);
+    _update->setEnabled(complete);
+    connect(_update, &QPushButton::clicked, this, &ArrowBuildScreen::save);
+    auto *open = new QPushButton(stockIcon(QStringLiteral("edit")), QStringLiteral("Open in Gear"), box);
+    open->setObjectName(QStringLiteral("openInGear"));
+    open->setProperty("variant", QStringLiteral("outlined"));
+    ServiceRegistry *services = &_services;
+    connect(open, &QPushButton::clicked, this, [this, services, arrow] { showArrowForm(this, *services, arrow); });
+    row->addWidget(_update);
+    row->addWidget(open);
+    row->addStretch(1);
+    return box;
+}
+
+void ArrowBuildScreen::save()
+{
+    auto &profiles = _services.get<ProfileRepository>();
+    const auto arrow = profiles.arrowById(_startArrowId);
+    if (!arrow || !arrow_builder::complete(build()))
+        return;
+    QPointer<ArrowBuildScreen> self(this);
+    try {
+        const ArrowProfile saved = profiles.saveArrow(arrow_builder::applied(*arrow, build()));
+        if (self)
+            showMessageBar(self, QStringLiteral("Updated ") + saved.name + QLatin1Char('.'));
+    } catch (const std::exception &) {
+        // The store reports its own failures; no message here.
+    }
+}
+
+void ArrowBuildScreen::useNumbers()
+{
+    const ArrowBuild b = build();
+    if (!_returnBuild || !arrow_builder::complete(b))
+        return;
+    if (_onUse)
+        _onUse(b);
+    if (NavigationStack *stack = NavigationStack::of(this); stack && stack->canPop() && stack->top() == this)
+        stack->pop();
+}

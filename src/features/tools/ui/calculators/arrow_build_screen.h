@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ballistics/arrow_build.h"
+#include "data/models/arrow_profile.h"
+#include "features/tools/calculators/arrow_builder_rules.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class NumberField;
+class QPushButton;
+class QVBoxLayout;
+class ServiceRegistry;
+
+// Puts an arrow together from its parts: finished weight, balance, weight per pound
+// of draw and, from the bow's recorded speed, speed, energy and momentum, also for
+// other point weights. Saves the build into the starting arrow, or in return mode
+// hands it back to the opener.
+class ArrowBuildScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Field { length, gpi, point, insert, collar, nock, vane, wrap, balance, fieldCount };
+
+    ArrowBuildScreen(ServiceRegistry &services, std::optional<ArrowProfile> initialArrow,
+                     std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent = nullptr);
+
+    // Return mode: called with the build when "Use these numbers" closes the page.
+    void setOnUse(std::function<void(const ArrowBuild &)> onUse) { _onUse = std::move(onUse); }
+
+    NumberField *field(Field f) const { return _fields[size_t(f)]; }
+    ArrowBuild build() const;
+    std::optional<qint64> startArrowId() const { return _startArrowId; }
+    std::optional<qint64> bowId() const { return _bowId; }
+    int vaneCount() const { return _vaneCount; }
+    bool showsStartFrom() const { return _startFrom != nullptr; }
+    // The result card's lines (empty without a complete build).
+    QStringList resultLines() const { return _resultLines; }
+    // The point table: per row its cells and whether it is bold.
+    const QList<std::pair<QStringList, bool>> &pointTable() const { return _table; }
+    QPushButton *useButton() const { return _use; }
+    QPushButton *updateButton() const { return _update; }
+
+    void chooseStartArrow(std::optional<qint64> arrowId);
+    void chooseBow(std::optional<qint64> bowId);
+    void setVaneCount(int count);
+    void save();
+    void useNumbers();
+
+private:
+    void applyArrow(const ArrowProfile &arrow);
+    void applyBuild(const ArrowBuild &build);
+    void rebuild();
+    BuildReference reference() const;
+    QWidget *resultCard(const ArrowBuild &b);
+    QWidget *pointSection(const ArrowBuild &b, const BuildReference &ref);
+    QWidget *actions(const ArrowBuild &b);
+
+    ServiceRegistry &_services;
+    bool _returnBuild;
+    std::optional<qint64> _startArrowId;
+    std::optional<qint64> _bowId;
+    int _vaneCount = 3;
+    std::array<NumberField *, fieldCount> _fields{};
+    QWidget *_startFrom = nullptr;
+    QVBoxLayout *_pickers;
+    QVBoxLayout *_result;
+    QVBoxLayout *_after;
+    QWidget *_vaneSegments;
+    QStringList _resultLines;
+    QList<std::pair<QStringList, bool>> _table;
+    QPushButton *_use = nullptr;
+    QPushButton *_update = nullptr;
+    std::function<void(const ArrowBuild &)> _onUse;
+};

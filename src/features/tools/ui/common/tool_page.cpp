@@ -1,0 +1,96 @@
+#include "features/tools/ui/common/tool_page.h"
+
+#include "data/repository.h"
+#include "theme/ui/style_properties.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ToolPage::ToolPage(BrandAppBar::Options bar, QWidget *parent) : QWidget(parent), _outer(new QVBoxLayout(this))
+{
+    _outer->setContentsMargins(0, 0, 0, 0);
+    _outer->setSpacing(0);
+    _outer->addWidget(new BrandAppBar(std::move(bar), this));
+}
+
+void ToolPage::watch(Repository &store)
+{
+    connect(&store, &Repository::changed, this, &ToolPage::queueRebuild);
+}
+
+void ToolPage::queueRebuild()
+{
+    if (_queued)
+        return;
+    _queued = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void ToolPage::rebuild()
+{
+    _queued = false;
+    int scroll = 0;
+    if (_scroll) {
+        scroll = _scroll->verticalScrollBar()->value();
+        _outer->removeWidget(_scroll);
+        _scroll->hide();
+        // Out of the tree at once; deleted once the event that asked for the rebuild is done.
+        _scroll->setParent(nullptr);
+        _scroll->deleteLater();
+    }
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("tool-body"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 88);
+    column->setSpacing(10);
+    buildBody(column);
+    column->addStretch(1);
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(body);
+    _outer->addWidget(area, 1);
+    _scroll = area;
+    QTimer::singleShot(0, area, [area, scroll] { area->verticalScrollBar()->setValue(scroll); });
+    bodyShown(area);
+    if (_fab)
+        _fab->raise();
+}
+
+QPushButton *ToolPage::setFloatingButton(const QString &text)
+{
+    if (text.isEmpty()) {
+        if (_fab)
+            _fab->hide();
+        return _fab;
+    }
+    if (!_fab) {
+        _fab = new QPushButton(this);
+        _fab->setObjectName(QStringLiteral("fab"));
+        setButtonVariant(_fab, "fab");
+        _fab->setCursor(Qt::PointingHandCursor);
+    }
+    _fab->setText(text);
+    _fab->adjustSize();
+    _fab->show();
+    _fab->raise();
+    placeFab();
+    return _fab;
+}
+
+void ToolPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void ToolPage::placeFab()
+{
+    if (!_fab)
+        return;
+    _fab->adjustSize();
+    _fab->move(width() - _fab->width() - 16, height() - _fab->height() - 16);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "widgets/brand_app_bar.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+class Repository;
+
+// The frame of a tool page: the app bar over a body that is built afresh whenever a
+// watched store reports a change (once per turn of the event loop), with an optional
+// extended floating button at the bottom right.
+class ToolPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ToolPage(BrandAppBar::Options bar, QWidget *parent = nullptr);
+
+    // Builds the body now.
+    void rebuild();
+    // The floating button shown over the body, or none.
+    QPushButton *floatingButton() const { return _fab; }
+    // The scroll area of the current body.
+    QScrollArea *scrollArea() const { return _scroll; }
+
+protected:
+    // Fills `column` (16 px side margins, inside a scroll area) with the page's views.
+    virtual void buildBody(QVBoxLayout *column) = 0;
+    // Called once the new body is in its scroll area.
+    virtual void bodyShown(QScrollArea *area) { Q_UNUSED(area); }
+    void watch(Repository &store);
+    void queueRebuild();
+    // Shows a floating button with `text`; hidden with an empty text.
+    QPushButton *setFloatingButton(const QString &text);
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeFab();
+
+    QVBoxLayout *_outer;
+    QPointer<QScrollArea> _scroll;
+    QPushButton *_fab = nullptr;
+    bool _queued = false;
+};

@@ -1,0 +1,94 @@
+#include "features/tools/ui/printing/label_printer_sheet.h"
+
+#include "features/sight_tape/tape_pdf.h"
+#include "features/tools/calculators/label_png.h"
+#include "features/tools/calculators/printable_sheets_rules.h"
+#include "features/tools/ui/tool_parts.h"
+#include "platform/ui/desktop_print_service.h"
+#include "platform/ui/desktop_share_sheet.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/flow_row.h"
+#include "widgets/icons/stock_icons.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LabelPrinterSheet::LabelPrinterSheet(TapeLayout layout, QString title, QWidget *parent)
+    : QWidget(parent), _layout(std::move(layout)), _title(std::move(title))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 12, 20, 20);
+    column->setSpacing(10);
+    QLabel *heading = tool_parts::text(QStringLiteral("Print to a label maker"));
+    tool_parts::styleText(heading, QFont::Normal, 1.35);
+    column->addWidget(heading);
+    QLabel *size = tool_parts::text(label_sheet::tapeSizeText(_layout), false, true);
+    size->setObjectName(QStringLiteral("tapeSize"));
+    column->addWidget(size);
+    column->addWidget(tool_parts::text(QStringLiteral("Searching for printers is available on phones and tablets. Use "
+                                                      "the options below on this device.")));
+    column->addWidget(tool_parts::divider());
+    column->addWidget(tool_parts::text(QStringLiteral("Other ways to print")));
+    auto *buttons = new QWidget;
+    auto *flow = new FlowRow(buttons, 8, 8);
+    auto *image = new QPushButton(stockIcon(QStringLiteral("image")), QStringLiteral("Send image to a label app"),
+                                  buttons);
+    image->setObjectName(QStringLiteral("sendImage"));
+    image->setProperty("variant", QStringLiteral("outlined"));
+    connect(image, &QPushButton::clicked, this, &LabelPrinterSheet::shareImage);
+    auto *print = new QPushButton(stockIcon(QStringLiteral("print")), QStringLiteral("System print dialog"), buttons);
+    print->setObjectName(QStringLiteral("systemPrint"));
+    print->setProperty("variant", QStringLiteral("outlined"));
+    connect(print, &QPushButton::clicked, this, &LabelPrinterSheet::systemPrint);
+    flow->addWidget(image);
+    flow->addWidget(print);
+    column->addWidget(buttons);
+    _messageLabel = tool_parts::errorText(QString());
+    _messageLabel->setObjectName(QStringLiteral("message"));
+    _messageLabel->hide();
+    column->addWidget(_messageLabel);
+    column->addStretch(1);
+}
+
+void LabelPrinterSheet::shareImage()
+{
+    QPointer<LabelPrinterSheet> self(this);
+    try {
+        const QByteArray png = labelPng(_layout, _title);
+        // The desktop share sheet takes the bytes under their name: no temporary file.
+        appShareSheet().shareFile(this, SharedFile{png, label_sheet::pngFileName(_title), QStringLiteral("image/png"),
+                                                   _title});
+    } catch (const std::exception &) {
+        if (self)
+            self->say(label_sheet::imageFailure);
+    }
+}
+
+void LabelPrinterSheet::systemPrint()
+{
+    QPointer<LabelPrinterSheet> self(this);
+    try {
+        appPrintService().print(this, buildLabelTapePdf(_layout, _title), _title);
+    } catch (const std::exception &) {
+        if (self)
+            self->say(label_sheet::printFailure);
+    }
+}
+
+void LabelPrinterSheet::say(const QString &message)
+{
+    _message = message;
+    _messageLabel->setText(message);
+    _messageLabel->show();
+}
+
+AdaptiveSheet *showLabelPrinterSheet(QWidget *context, const TapeLayout &layout, const QString &title)
+{
+    AdaptiveSheetOptions options;
+    options.isScrollControlled = true;
+    options.showDragHandle = true;
+    return openAdaptiveSheet([layout, title](AdaptiveSheet &) { return new LabelPrinterSheet(layout, title); },
+                             context, [](const std::optional<QVariant> &) {}, options);
+}

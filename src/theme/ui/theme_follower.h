@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QRgb>
+
+#include <functional>
+
+class QWidget;
+
+// Runs `rebuild` once, after the current event, whenever the application's theme
+// changes while `widget` lives: for pages that bake theme colours into palettes,
+// pixmaps or drawings of their own, so that they follow a theme switch at once.
+void rebuildOnThemeChange(QWidget *widget, std::function<void()> rebuild);
+
+// The watcher behind rebuildOnThemeChange (a child of the widget it watches).
+class ThemeFollower : public QObject
+{
+    Q_OBJECT
+public:
+    ThemeFollower(QWidget *widget, std::function<void()> rebuild);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void()> _rebuild;
+    QRgb _window;
+    QRgb _text;
+    bool _pending = false;
+};

@@ -1,0 +1,153 @@
+#include "widgets/keyboard/desktop_keys.h"
+
+#include "widgets/form_actions.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+bool isOneLineField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+// The save button of the form that holds `field`: the nearest page or dialog
+// above it with exactly one shown button row.
+QPushButton *formSaveButton(QWidget *field)
+{
+    for (QWidget *w = field ? field->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w->property("ownsEnter").toBool())
+            return nullptr; // a part of the page that answers Enter itself
+        QList<FormActions *> rows;
+        for (FormActions *row : w->findChildren<FormActions *>())
+            if (row->isVisibleTo(w->window()))
+                rows << row;
+        if (rows.size() == 1)
+            return rows.front()->saveButton();
+        if (rows.size() > 1 || w->isWindow() || qobject_cast<QDialog *>(w))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DesktopKeys::DesktopKeys(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *button = qobject_cast<QPushButton *>(widget); button && !button->isDefault())
+            button->setAutoDefault(false);
+}
+
+DesktopKeys::~DesktopKeys()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DesktopKeys::isEnter(const QKeyEvent &key)
+{
+    Qt::KeyboardModifiers mods = key.modifiers();
+    mods.setFlag(Qt::KeypadModifier, false);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+bool DesktopKeys::submitFormOf(QWidget *field)
+{
+    QPushButton *save = formSaveButton(field);
+    if (!save || !save->isEnabled() || !save->isVisible())
+        return false;
+    save->click();
+    return true;
+}
+
+QString DesktopKeys::literalText(const QString &text)
+{
+    QString rest = text;
+    rest.remove(QStringLiteral("&&"));
+    if (!rest.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            out += QStringLiteral("&&");
+            ++i;
+        } else if (text[i] == QLatin1Char('&')) {
+            out += QStringLiteral("&&");
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void DesktopKeys::focusFirstField(QDialog *dialog)
+{
+    QWidget *focus = dialog->focusWidget();
+    if (focus && !qobject_cast<QAbstractButton *>(focus))
+        return; // the dialog chose a field itself
+    for (QWidget *w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (dialog->isAncestorOf(w) && isOneLineField(w) && w->isEnabled() && w->isVisibleTo(dialog)
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void DesktopKeys::showAmpersands(QWidget *widget)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (const QString text = literalText(button->text()); text != button->text())
+            button->setText(text);
+    } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (const QString text = literalText(tabs->tabText(i)); text != tabs->tabText(i))
+                tabs->setTabText(i, text);
+    }
+}
+
+bool DesktopKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && event->type() == QEvent::Polish && !button->isDefault())
+            button->setAutoDefault(false);
+        if (watched->isWidgetType())
+            showAmpersands(static_cast<QWidget *>(watched));
+        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && event->type() == QEvent::Show)
+            focusFirstField(dialog);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!isEnter(*key) || key->isAutoRepeat())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget == focus) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
+            if (button->isEnabled())
+                button->click();
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+    // The key is on its way up from a field that did not take it.
+    if (focus && isOneLineField(focus) && widget->isAncestorOf(focus) && submitFormOf(focus)) {
+        key->accept();
+        return true;
+    }
+    return false;
+}

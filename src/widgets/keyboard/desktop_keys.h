@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+class QDialog;
+class QKeyEvent;
+class QWidget;
+
+// The keys of a good desktop program that Qt leaves to each window, for the whole
+// application while it lives:
+//  - no push button makes itself the default (autoDefault off): Enter in a field
+//    of a dialog presses only the button the dialog chose as its default;
+//  - Enter (Return or the keypad's) on a focused push or tool button presses it,
+//    as Space does, link-style buttons included;
+//  - Enter in a one-line field that let the key go saves the form the field
+//    belongs to (the Save of its form's button row), else does nothing; a
+//    widget with the property "ownsEnter" answers Enter in its fields itself;
+//  - a dialog with text fields opens with the focus in its first field;
+//  - an "&" in the text of a button or tab shows as itself: the program uses no
+//    mnemonics, so a lone "&" ("Bow & equipment") is escaped when it is shown.
+class DesktopKeys : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopKeys(QObject *parent = nullptr);
+    ~DesktopKeys() override;
+
+    // Presses the save button of the form around `field`, when there is one that
+    // can be pressed; returns whether it did.
+    static bool submitFormOf(QWidget *field);
+    // `text` with every lone "&" doubled, so that Qt shows it instead of reading
+    // a mnemonic.
+    static QString literalText(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static bool isEnter(const QKeyEvent &key);
+    static void showAmpersands(QWidget *widget);
+    static void focusFirstField(QDialog *dialog);
+};

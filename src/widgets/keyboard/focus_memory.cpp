@@ -1,0 +1,84 @@
+#include "widgets/keyboard/focus_memory.h"
+
+#include "widgets/keyboard/focus_ring.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace {
+
+QString keyOf(const QWidget *widget)
+{
+    QString key = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('|') + widget->objectName();
+    if (const QVariant archer = widget->property("archerId"); archer.isValid())
+        key += QLatin1Char('|') + archer.toString();
+    return key;
+}
+
+bool isNamed(const QWidget *widget)
+{
+    return !widget->objectName().isEmpty() || widget->property("archerId").isValid();
+}
+
+QString controlKey(const QWidget *widget)
+{
+    QString key = keyOf(widget);
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        key += QLatin1Char('|') + button->text();
+    return key;
+}
+
+QStringList pathOf(const QWidget *control, const QWidget *root)
+{
+    QStringList path{controlKey(control)};
+    for (const QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget())
+        if (isNamed(w))
+            path.prepend(keyOf(w));
+    return path;
+}
+
+bool canTakeFocus(const QWidget *widget)
+{
+    return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+FocusMemory FocusMemory::take(QWidget *root)
+{
+    FocusMemory memory;
+    QWidget *focus = QApplication::focusWidget();
+    if (!root || !focus || !root->isAncestorOf(focus))
+        return memory;
+    memory._path = pathOf(focus, root);
+    memory._byKeyboard = FocusRing::isShownAround(focus);
+    return memory;
+}
+
+bool FocusMemory::restore(QWidget *root) const
+{
+    if (!root || _path.isEmpty())
+        return false;
+    const Qt::FocusReason reason = _byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (pathOf(w, root) == _path && canTakeFocus(w)) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+    // The control is gone or cannot take the focus: stay on its named ancestor.
+    const QStringList ancestors = _path.mid(0, _path.size() - 1);
+    if (ancestors.isEmpty())
+        return false;
+    for (QWidget *w : all) {
+        if (!isNamed(w) || pathOf(w, root) != ancestors)
+            continue;
+        for (QWidget *inside : w->findChildren<QWidget *>())
+            if (canTakeFocus(inside)) {
+                inside->setFocus(reason);
+                return true;
+            }
+    }
+    return false;
+}

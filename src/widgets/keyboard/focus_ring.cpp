@@ -1,0 +1,167 @@
+#include "widgets/keyboard/focus_ring.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int ringWidth = 2;
+// The ring sits one pixel clear of the control.
+constexpr int ringOffset = ringWidth + 1;
+constexpr const char *frameName = "focusRing";
+
+class RingFrame final : public QWidget
+{
+public:
+    explicit RingFrame(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QString::fromLatin1(frameName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(FocusRing::ringColor(QApplication::palette()), ringWidth));
+        p.setBrush(Qt::NoBrush);
+        const qreal half = ringWidth / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 10, 10);
+    }
+};
+
+bool keyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+           || reason == Qt::OtherFocusReason;
+}
+
+} // namespace
+
+FocusRing::FocusRing(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+    follow(QApplication::focusWidget());
+}
+
+FocusRing::~FocusRing()
+{
+    qApp->removeEventFilter(this);
+    delete _frame;
+}
+
+QColor FocusRing::ringColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Highlight);
+}
+
+bool FocusRing::isShownAround(const QWidget *widget)
+{
+    if (!widget || !widget->parentWidget())
+        return false;
+    const auto *frame = widget->parentWidget()->findChild<QWidget *>(QString::fromLatin1(frameName),
+                                                                    Qt::FindDirectChildrenOnly);
+    return frame && frame->isVisible() && frame->property("target").value<QObject *>() == widget;
+}
+
+bool FocusRing::drawsOwnFocus(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+            || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+            || qobject_cast<const QComboBox *>(w))
+            return true;
+        if (w != widget)
+            break; // a field's own parts (the spin box's editor) count, its page does not
+    }
+    return false;
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason)
+            _keyboard = false;
+        else if (keyboardReason(reason))
+            _keyboard = true;
+        if (watched == QApplication::focusWidget())
+            follow(QApplication::focusWidget());
+        break;
+    }
+    case QEvent::KeyPress:
+        // A key that moves on from a clicked control brings the ring back.
+        if (!_keyboard && watched == QApplication::focusWidget()) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Space || key == Qt::Key_Return
+                || key == Qt::Key_Enter) {
+                _keyboard = true;
+                follow(QApplication::focusWidget());
+            }
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        if (watched == _target)
+            place();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::follow(QWidget *target)
+{
+    if (target && (target->isWindow() || drawsOwnFocus(target)))
+        target = nullptr;
+    if (_target == target)
+        return place();
+    disconnect(_targetGone);
+    _target = target;
+    if (target)
+        _targetGone = connect(target, &QObject::destroyed, this, [this] {
+            if (_frame)
+                _frame->hide();
+        });
+    place();
+}
+
+void FocusRing::place()
+{
+    QWidget *target = _target;
+    QWidget *parent = target ? target->parentWidget() : nullptr;
+    if (!target || !parent || !_keyboard || !target->isVisible()) {
+        if (_frame)
+            _frame->hide();
+        return;
+    }
+    if (!_frame || _frame->parentWidget() != parent) {
+        delete _frame;
+        _frame = new RingFrame(parent);
+    }
+    QRect ring = target->geometry().adjusted(-ringOffset, -ringOffset, ringOffset, ringOffset);
+    // Kept inside the parent, so that a control flush with its parent's edge still
+    // shows the ring on that side (over its own edge).
+    ring = ring.intersected(parent->rect());
+    _frame->setProperty("target", QVariant::fromValue<QObject *>(target));
+    _frame->setGeometry(ring);
+    _frame->raise();
+    _frame->show();
+    _frame->update();
+}

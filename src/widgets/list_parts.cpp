@@ -1,0 +1,93 @@
+#include "widgets/list_parts.h"
+
+#include "theme/app_theme.h"
+#include "theme/ui/style_properties.h"
+#include "widgets/brand/brand_marks.h"
+#include "widgets/icons/stock_icons.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace listparts {
+
+const ColorScheme &schemeOf(const QWidget *widget)
+{
+    static const AppTheme light = AppTheme::light();
+    static const AppTheme dark = AppTheme::dark();
+    return (isDarkPalette(widget) ? dark : light).scheme();
+}
+
+QColor color(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+QFrame *card(QWidget *parent, int margin, int spacing)
+{
+    auto *frame = new QFrame(parent);
+    setStyleRole(frame, "card");
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return frame;
+}
+
+QVBoxLayout *cardLayout(QFrame *card)
+{
+    return qobject_cast<QVBoxLayout *>(card->layout());
+}
+
+QLabel *smallMuted(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setStyleRole(label, "muted");
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.88);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *bodyText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *heading(const QString &text, double scale, QWidget *parent)
+{
+    auto *label = bodyText(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QToolButton *iconButton(const QString &icon, const QString &tooltip, std::optional<QColor> color, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(color ? stockIcon(icon, *color) : stockIcon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setFixedSize(36, 36);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip.isEmpty() ? icon : tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton *textButton(const QString &text, bool destructive, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    setButtonVariant(button, destructive ? "destructiveText" : "text");
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace listparts

@@ -1,0 +1,90 @@
+#include "ui/first_contact/running_program.h"
+
+#include "app/app_inputs.h"
+#include "app/brand_splash.h"
+#include "app/startup.h"
+#include "data/app_database.h"
+#include "platform/secure_storage.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+std::optional<QByteArray> variable(const char *name)
+{
+    return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+}
+
+void restoreVariable(const char *name, const std::optional<QByteArray> &value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+} // namespace
+
+RunningProgram::RunningProgram(Setup setup)
+    : _previousDataHome(variable("XDG_DATA_HOME")), _previousConfigHome(variable("XDG_CONFIG_HOME"))
+{
+    if (setup.dataDir.isEmpty()) {
+        _ownData = std::make_unique<TempDataDir>();
+        _dataDir = _ownData->path();
+    } else {
+        _dataDir = setup.dataDir;
+    }
+    qputenv("XDG_DATA_HOME", QDir(_dataDir).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(_dataDir).filePath(QStringLiteral("config")).toUtf8());
+    if (setup.seed) {
+        std::unique_ptr<AppDatabase> database = AppDatabase::open();
+        setup.seed(*database);
+    }
+    _services = std::make_unique<AppServices>();
+    if (setup.keyring)
+        _services->secureStorage = setup.keyring();
+    startServices(*_services);
+    if (setup.afterStart)
+        setup.afterStart(_services->registry);
+    QuivoraAppInputs inputs = appInputsFromServices(_services->registry);
+    inputs.splashMs = 0;
+    _window = std::make_unique<MainWindow>(_services->registry, std::move(inputs));
+    watchHomeInputs(_services->registry, *_window->app());
+    _window->resize(1280, 800);
+    _window->show();
+    waitUntil([this] { return _window->app()->splash()->isGone() || !_window->app()->splash()->isSplashVisible(); });
+    QApplication::processEvents();
+}
+
+RunningProgram::~RunningProgram()
+{
+    quit();
+    restoreVariable("XDG_DATA_HOME", _previousDataHome);
+    restoreVariable("XDG_CONFIG_HOME", _previousConfigHome);
+}
+
+AppShell *RunningProgram::shell() const
+{
+    return _window ? _window->app()->shell() : nullptr;
+}
+
+void RunningProgram::quit()
+{
+    if (!_services)
+        return;
+    for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->close();
+    _window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _services.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void seedGuestArcher(AppDatabase &database)
+{
+    database.db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("Robin")},
+                                                     {QStringLiteral("style"), QStringLiteral("Recurve")},
+                                                     {QStringLiteral("created_at"), 0}});
+    database.setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The program as it starts for a user: the whole start-up over a fresh data folder,
+// the main window with its shell, and the stores in the registry.
+
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "common/test_support.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class AppShell;
+class SecureStorage;
+
+class RunningProgram
+{
+public:
+    struct Setup
+    {
+        // Runs on the database before start-up (rows the program finds on its first run).
+        std::function<void(AppDatabase &)> seed;
+        // The keyring start-up uses; none: the program's own choice.
+        std::function<std::unique_ptr<SecureStorage>()> keyring;
+        // A data folder kept from an earlier run (a restart); none: a fresh one.
+        QString dataDir;
+        // Runs after start-up, before the window opens (stand-ins for the system's services).
+        std::function<void(ServiceRegistry &)> afterStart;
+    };
+
+    explicit RunningProgram(Setup setup = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    MainWindow &window() { return *_window; }
+    AppShell *shell() const;
+    ServiceRegistry &registry() { return _services->registry; }
+    AppServices &services() { return *_services; }
+    QString dataDir() const { return _dataDir; }
+
+    // Closes the window and stops every service, as quitting does; the data folder stays.
+    void quit();
+
+private:
+    std::unique_ptr<TempDataDir> _ownData;
+    QString _dataDir;
+    std::optional<QByteArray> _previousDataHome;
+    std::optional<QByteArray> _previousConfigHome;
+    std::unique_ptr<AppServices> _services;
+    std::unique_ptr<MainWindow> _window;
+};
+
+// Seeds a guest archer "Robin" (recurve), so the program opens on its shell.
+void seedGuestArcher(AppDatabase &database);
