@@ -41,7 +41,7 @@ QList<TourPictureSource> tourPictureSources(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     return {
         {QStringLiteral("tour_home.jpg"), [registry] { return sectionRoot(*registry, AppShell::Home); },
-         [](QWidget *screen) { return named(screen, "gearCard"); }, spotlightOf(QStringLiteral("tour_home.jpg"))},
+         [](QWidget *screen) { return named(screen, "activeBowCard"); }, spotlightOf(QStringLiteral("tour_home.jpg"))},
         {QStringLiteral("tour_sight_tape.jpg"), [registry] { return new SightTapeScreen(*registry); },
          [](QWidget *screen) -> QWidget * { return screen->findChild<TapePreview *>(); },
          spotlightOf(QStringLiteral("tour_sight_tape.jpg"))},

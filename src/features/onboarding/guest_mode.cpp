@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/event_repository.h"
+#include "data/profile_repository.h"
 #include "features/profiles/profile_links.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
@@ -79,6 +80,14 @@ void GuestMode::watch(const std::vector<Repository *> &stores)
                 if (events->marks() == *marks)
                     return;
                 *marks = events->marks();
+                _onDataChanged();
+            }));
+        } else if (auto *gear = qobject_cast<ProfileRepository *>(store)) {
+            auto loads = std::make_shared<quint64>(gear->loads());
+            _watchConnections.append(connect(gear, &Repository::changed, this, [this, gear, loads] {
+                if (gear->loads() == *loads)
+                    return;
+                *loads = gear->loads();
                 _onDataChanged();
             }));
         } else {

@@ -40,7 +40,8 @@ public:
 
     // The stores whose changes count as the guest's own data. The event store counts
     // only when its marks change: its schedule refreshes and place look-ups are not
-    // the guest's doing.
+    // the guest's doing. The gear store counts only when its stored gear is read
+    // again, not when another archer becomes the active one.
     void watch(const std::vector<Repository *> &stores);
 
     bool guest() const { return _guest; }

@@ -228,3 +228,12 @@ AdaptiveSheet *showClubDetailsSheet(QWidget *context, ServiceRegistry &services,
         [origin, registry, club](AdaptiveSheet &sheet) { return scrolling(detailsContent(sheet, origin, *registry, club)); },
         context, {}, options);
 }
+
+AdaptiveSheet *showClubDetailsSheet(QWidget *context, ServiceRegistry &services, const QString &id)
+{
+    if (const auto *directory = services.find<ClubRepository>())
+        for (const ArcheryClub &entry : directory->clubs())
+            if (entry.id == id)
+                return showClubDetailsSheet(context, services, entry);
+    return nullptr;
+}

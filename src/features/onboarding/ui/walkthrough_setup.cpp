@@ -2,51 +2,35 @@
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
-#include "features/profiles/ui/profile_widgets.h"
+#include "features/home/ui/active_gear_dialog.h"
+#include "features/onboarding/setup_status.h"
+#include "features/onboarding/ui/setup_checklist.h"
 #include "support/service_registry.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPointer>
 
-namespace {
-
-struct SetupStep
-{
-    QString title;
-    bool done;
-};
-
-std::vector<SetupStep> setupSteps(ServiceRegistry &services)
-{
-    const std::optional<ArcherProfile> archer = services.get<ArcherRepository>().active();
-    const QList<BowProfile> bows = services.get<ProfileRepository>().bows();
-    const QList<ArrowProfile> arrows = services.get<ProfileRepository>().arrows();
-    const bool profile = archer && !archer->style.trimmed().isEmpty() && !archer->location.trimmed().isEmpty();
-    const bool bowChosen = archer && archer->activeBowId
-                           && std::any_of(bows.begin(), bows.end(), [&](const BowProfile &b) { return b.id == archer->activeBowId; });
-    const bool arrowChosen =
-        archer && archer->activeArrowId
-        && std::any_of(arrows.begin(), arrows.end(), [&](const ArrowProfile &a) { return a.id == archer->activeArrowId; });
-    return {{QStringLiteral("Finish your profile"), profile},
-            {QStringLiteral("Add your bow"), !bows.isEmpty()},
-            {QStringLiteral("Add your arrows"), !arrows.isEmpty()},
-            {QStringLiteral("Pick the bow and arrow you shoot"), bowChosen && arrowChosen}};
-}
-
-} // namespace
+#include <memory>
 
 bool walkthroughSetupComplete(ServiceRegistry &services)
 {
-    const std::vector<SetupStep> steps = setupSteps(services);
-    return std::all_of(steps.begin(), steps.end(), [](const SetupStep &step) { return step.done; });
+    const auto *archers = services.find<ArcherRepository>();
+    const auto *profiles = services.find<ProfileRepository>();
+    if (!archers || !profiles)
+        return false;
+    return SetupStatus::from(profiles->arrows(), profiles->bows(), archers->active()).complete();
 }
 
 QWidget *makeWalkthroughChecklist(ServiceRegistry &services)
 {
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 8, 0, 0);
-    for (const SetupStep &step : setupSteps(services))
-        column->addWidget(profiles::mutedLabel((step.done ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + step.title));
-    return list;
+    // The dialog opens over the checklist itself, which exists once the action runs.
+    auto host = std::make_shared<QPointer<QWidget>>();
+    auto *checklist = new SetupChecklist(services, SetupChecklist::ChooseGear([host, &services] {
+        const auto *archers = services.find<ArcherRepository>();
+        if (!*host || !archers)
+            return;
+        if (const std::optional<ArcherProfile> archer = archers->active())
+            pickActiveGear(*host, services, *archer);
+    }));
+    *host = checklist;
+    return checklist;
 }
