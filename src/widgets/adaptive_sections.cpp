@@ -27,7 +27,9 @@ AdaptiveSections::AdaptiveSections(std::vector<QWidget *> children, AdaptiveSect
 void AdaptiveSections::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    arrange(event->size().width());
+    // The event is the viewport's, which a vertical scroll bar narrows: the breakpoint
+    // is about the whole list's width.
+    arrange(width());
 }
 
 void AdaptiveSections::arrange(int width)

@@ -1,12 +1,15 @@
 // The event sheet over the event store: marks, reminders, details, sharing and links.
 
 #include "events/home/home_test_support.h"
+#include "features/events/event_share.h"
 #include "features/events/event_sheet_texts.h"
 #include "features/events/ui/event_sheet.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sheet.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -36,7 +39,7 @@ protected:
     EventSheet *open(const ArcheryEvent &which)
     {
         sheet = showEventSheet(&window, world.registry, which);
-        QApplication::processEvents();
+        settle();
         return sheet->findChild<EventSheet *>();
     }
     void settle()
@@ -53,8 +56,9 @@ protected:
     QAbstractButton *button(const QString &text) const { return buttonText(sheet, text); }
     QString message() const
     {
-        QLabel *bar = sheet->findChild<QLabel *>(QStringLiteral("messageBar"));
-        return bar ? bar->text() : QString();
+        // The newest bar: an earlier one may still be fading out.
+        const QList<QLabel *> bars = sheet->findChildren<QLabel *>(QStringLiteral("messageBar"));
+        return bars.isEmpty() ? QString() : bars.last()->text();
     }
     void shots(const QString &name)
     {
@@ -153,16 +157,21 @@ TEST_F(HearthEventSheet, NoUrlNoEventPageAndRegistrationAloneIsUnavailable)
 TEST_F(HearthEventSheet, LinksOpenOnlyWebPages)
 {
     ArcheryEvent odd = event;
+    odd.id.reset();
     odd.title = QStringLiteral("Odd link");
     odd.url = QStringLiteral("file:///etc/passwd");
     world.putEvents({odd});
-    open(world.events->events().last());
+    for (const ArcheryEvent &stored : world.events->events())
+        if (stored.title == odd.title)
+            open(stored);
+    ASSERT_NE(button(QStringLiteral("Event page")), nullptr);
     button(QStringLiteral("Event page"))->click();
     EXPECT_TRUE(world.opener.opened.isEmpty());
     EXPECT_EQ(message(), QString::fromLatin1(eventsheet::openFailedText));
     delete sheet;
 
     open(event);
+    ASSERT_NE(button(QStringLiteral("Event page")), nullptr);
     button(QStringLiteral("Event page"))->click();
     ASSERT_EQ(world.opener.opened.size(), 1);
     EXPECT_EQ(world.opener.opened.first(), QUrl(QStringLiteral("https://example.org/buckeye")));
@@ -179,13 +188,17 @@ TEST_F(HearthEventSheet, LinksOpenOnlyWebPages)
 TEST_F(HearthEventSheet, CalendarFileAndShareFailuresAreSaid)
 {
     open(event);
+    settle();
+    ASSERT_NE(button(QStringLiteral("Share .ics")), nullptr);
     world.share.failing = true;
     button(QStringLiteral("Share .ics"))->click();
     EXPECT_EQ(message(), QStringLiteral("Couldn't share the invite."));
 
-    // A temporary folder that cannot be written.
+    // The calendar file's place is taken by a folder of the same name.
+    QTemporaryDir blocked;
+    ASSERT_TRUE(QDir(blocked.path()).mkpath(EventShare::fileName(event.title)));
     const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/proc/no-such-folder");
+    qputenv("TMPDIR", blocked.path().toUtf8());
     button(QStringLiteral("Add to my calendar (.ics)"))->click();
     const QString calendarMessage = message();
     world.share.failing = false;

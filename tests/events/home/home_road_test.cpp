@@ -26,11 +26,14 @@
 #include "platform/notifier.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sections.h"
+#include "widgets/expandable_section.h"
+#include "widgets/expand_tile.h"
 #include "widgets/form_controls.h"
 #include "widgets/option_picker.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -157,6 +160,7 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
     sites.site(QStringLiteral("postal")).route(
         QStringLiteral("/us/43215"),
         LoopbackHttpServer::Response{200, R"({"places":[{"latitude":"39.96","longitude":"-83.00"}]})"});
+    sites.install();
     LoopbackHttpServer backend;
     qputenv("QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8());
     RecordingNotifier notifier;
@@ -226,11 +230,13 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         tap(grid, grid->cellRect(*eventDay).center().toPoint());
         road.settle();
         EXPECT_EQ(home->selectedDay(), eventDay);
-        profiles::CardRow *row = visibleChild<profiles::CardRow>(home, QStringLiteral("eventRow"));
-        ASSERT_NE(row, nullptr);
+        ASSERT_NE(visibleChild<profiles::CardRow>(home, QStringLiteral("eventRow")), nullptr);
         road.shoot(QStringLiteral("5_day"));
 
-        // 6. The event's sheet.
+        // 6. The event's sheet (the theme switches rebuilt the page).
+        home = homeOf(window);
+        profiles::CardRow *row = visibleChild<profiles::CardRow>(home, QStringLiteral("eventRow"));
+        ASSERT_NE(row, nullptr);
         tap(row);
         EventSheet *sheet = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<EventSheet *>()) && sheet->isVisible(); }));
@@ -266,8 +272,12 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         road.shoot(QStringLiteral("9_unmarked"), sheet->window());
 
         // 10. Close.
-        static_cast<QDialog *>(sheet->window())->reject();
-        ASSERT_TRUE(waitUntil([&] { return window.findChild<EventSheet *>() == nullptr; }));
+        const QPointer<QWidget> sheetWindow = sheet->window();
+        static_cast<QDialog *>(sheetWindow.data())->reject();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return sheetWindow.isNull();
+        }));
         road.shoot(QStringLiteral("10_closed"));
 
         // 11. "Done" on Wax string, then "Undo".
@@ -343,6 +353,17 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
 
         qobject_cast<QAbstractButton *>(window.app()->shell()->rail()->destination(AppShell::Profile))->click();
         road.settle();
+        // Open the About section, then its checklist button.
+        CollapsibleSection *aboutSection = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto *section : window.findChildren<CollapsibleSection *>())
+                for (auto *button : section->findChildren<QAbstractButton *>())
+                    if (section->isVisible() && button->text() == QStringLiteral("Show the setup checklist on Home"))
+                        aboutSection = section;
+            return aboutSection != nullptr;
+        }));
+        aboutSection->tile()->click();
+        road.settle();
         QAbstractButton *about = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             return (about = buttonText(&window, QStringLiteral("Show the setup checklist on Home"))) != nullptr;
@@ -356,15 +377,20 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         ASSERT_NE(visibleChild<GettingStartedCard>(home), nullptr);
         road.shoot(QStringLiteral("17_back_on_home"));
 
-        // Home at 899 and 900 wide: one list, then two columns.
-        const int chrome = window.width() - home->width();
-        window.resize(899 + chrome, 800);
-        road.settle();
-        EXPECT_FALSE(home->findChild<AdaptiveSections *>()->isTwoColumns());
+        // The Home page at 899 and 900 wide: one list, then two columns. The shell's
+        // rail may change with the window, so the window follows until the page fits.
+        const auto homeWidth = [&](int width) {
+            for (int i = 0; i < 4 && home->width() != width; ++i) {
+                window.resize(window.width() + width - home->width(), 800);
+                road.settle();
+            }
+            return home->width();
+        };
+        ASSERT_EQ(homeWidth(899), 899);
+        EXPECT_FALSE(visibleChild<AdaptiveSections>(home, QStringLiteral("homeList"))->isTwoColumns());
         road.shoot(QStringLiteral("home_899"));
-        window.resize(900 + chrome, 800);
-        road.settle();
-        EXPECT_TRUE(home->findChild<AdaptiveSections *>()->isTwoColumns());
+        ASSERT_EQ(homeWidth(900), 900);
+        EXPECT_TRUE(visibleChild<AdaptiveSections>(home, QStringLiteral("homeList"))->isTwoColumns());
         road.shoot(QStringLiteral("home_900"));
     }
     EventServices::setOverrides({});

@@ -385,10 +385,13 @@ TEST_F(HearthHome, OneColumnBelowNineHundred)
 {
     world.addArcher();
     show(899, 800);
-    EXPECT_FALSE(screen->findChild<AdaptiveSections *>()->isTwoColumns());
+    // The shown list (a replaced page may still wait for its deletion).
+    const auto list = [this] { return visibleChild<AdaptiveSections>(screen.get(), QStringLiteral("homeList")); };
+    ASSERT_NE(list(), nullptr);
+    EXPECT_FALSE(list()->isTwoColumns());
     screen->resize(900, 800);
-    settle();
-    EXPECT_TRUE(screen->findChild<AdaptiveSections *>()->isTwoColumns());
+    EXPECT_TRUE(waitUntil([&] { return list() && list()->width() == 900 && list()->isTwoColumns(); }, 2000))
+        << (list() ? list()->width() : -1);
 }
 
 TEST_F(HearthHome, ProfileSheetSwitchesAndNewProfileOpensTheForm)
@@ -397,9 +400,14 @@ TEST_F(HearthHome, ProfileSheetSwitchesAndNewProfileOpensTheForm)
     const ArcherProfile sam = world.addArcher(QStringLiteral("Sam"));
     show();
     {
-        OnModal pick([](QWidget *sheet) {
+        OnModal pick([this](QWidget *sheet) {
             QApplication::processEvents();
             saveHomeShot(sheet, QStringLiteral("hearth_profile_sheet_light"));
+            theme.apply(true);
+            QApplication::processEvents();
+            saveHomeShot(sheet, QStringLiteral("hearth_profile_sheet_dark"));
+            theme.apply(false);
+            QApplication::processEvents();
             buttonText(sheet, QStringLiteral("Robin"))->click();
         });
         barButton(QStringLiteral("profileButton"))->click();
@@ -409,16 +417,18 @@ TEST_F(HearthHome, ProfileSheetSwitchesAndNewProfileOpensTheForm)
     EXPECT_EQ(world.archers().active()->name, QStringLiteral("Robin"));
     bool formOpened = false;
     {
-        OnModal pick([&formOpened](QWidget *sheet) {
+        // The form's watcher starts before "New profile" is clicked: the form may
+        // open inside that click.
+        std::unique_ptr<OnModal> form;
+        OnModal pick([&form, &formOpened](QWidget *sheet) {
+            form = std::make_unique<OnModal>([&formOpened](QWidget *dialog) {
+                formOpened = dialog->findChild<QWidget *>() != nullptr;
+                static_cast<QDialog *>(dialog)->reject();
+            });
             buttonText(sheet, QStringLiteral("New profile"))->click();
         });
         barButton(QStringLiteral("profileButton"))->click();
-        ASSERT_TRUE(waitUntil([&] { return pick.done; }));
-        OnModal form([&formOpened](QWidget *sheet) {
-            formOpened = sheet->findChild<QWidget *>() != nullptr;
-            static_cast<QDialog *>(sheet)->reject();
-        });
-        ASSERT_TRUE(waitUntil([&] { return form.done; }));
+        ASSERT_TRUE(waitUntil([&] { return pick.done && form && form->done; }));
         settle();
     }
     EXPECT_TRUE(formOpened);

@@ -162,6 +162,7 @@ void EventSheet::rebuild()
                                         QColor::fromRgba(s.primary)));
     auto *chipText = plain(eventsheet::chip(_event, today, mark ? std::optional<int>(mark->reminderDays) : std::nullopt));
     chipText->setObjectName(QStringLiteral("eventChipText"));
+    chipText->setWordWrap(false); // a short line; wrapping would cut it in the chip
     chipRow->addWidget(chipText);
     column->addWidget(chip, 0, Qt::AlignLeft);
 
