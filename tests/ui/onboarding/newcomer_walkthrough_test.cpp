@@ -192,17 +192,19 @@ TEST(NewcomerWalkthrough, OnScreenFlagAndReducedMotion)
     EXPECT_FALSE(WalkthroughScreen::onScreen().value()); // after the first frame
     ASSERT_TRUE(waitUntil([] { return WalkthroughScreen::onScreen().value(); }));
     walkthrough->goTo(1);
-    QApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !walkthrough->slider()->animating(); }));
     const QList<HeroBadge *> heroes = walkthrough->findChildren<HeroBadge *>();
     ASSERT_FALSE(heroes.isEmpty());
     for (HeroBadge *hero : heroes)
         EXPECT_FALSE(hero->moving());
+    // Switched back on: the shown page's badge bobs again.
     AccessibilitySettings::instance().setReducedMotion(false);
-    QApplication::processEvents();
-    bool anyMoving = false;
-    for (HeroBadge *hero : walkthrough->findChildren<HeroBadge *>())
-        anyMoving = anyMoving || hero->moving();
-    EXPECT_TRUE(anyMoving);
+    EXPECT_TRUE(waitUntil([&] {
+        for (HeroBadge *hero : walkthrough->findChildren<HeroBadge *>())
+            if (hero->isVisible() && hero->moving())
+                return true;
+        return false;
+    }));
 
     walkthrough->skipButton()->click();
     EXPECT_TRUE(WalkthroughScreen::onScreen().value()); // until the frame after removal
