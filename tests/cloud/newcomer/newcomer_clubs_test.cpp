@@ -227,7 +227,7 @@ TEST(NewcomerClubDirectory, ThousandsOfRowsComeInPages)
     for (const QJsonValue &request : world.backend.log()) {
         const QJsonObject r = request.toObject();
         if (r.value(QStringLiteral("path")).toString() == QStringLiteral("/rest/v1/clubs"))
-            offsets << QUrlQuery(r.value(QStringLiteral("query")).toString()).queryItemValue(QStringLiteral("offset"));
+            offsets << r.value(QStringLiteral("query")).toObject().value(QStringLiteral("offset")).toString();
     }
     EXPECT_EQ(offsets, (QStringList{"0", "1000", "2000"}));
 }
