@@ -120,7 +120,11 @@ void BM_GroupAnalysisRebuild(benchmark::State &state)
     QApplication::processEvents();
     for (auto _ : state) {
         page.rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         page.repaint();
+        // What the event loop does next: the rest of its posted events, and the old body goes.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(page.shownWindow().pooled.count);
     }
     state.counters["groups"] = double(page.sessions().size());

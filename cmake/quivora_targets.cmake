@@ -6,12 +6,30 @@ function(quivora_test_suite name folder)
   if(NOT suite_sources)
     return()
   endif()
-  file(GLOB common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/common/*.cpp ${CMAKE_SOURCE_DIR}/tests/common/*.h)
-  add_executable(${name} ${suite_sources} ${common_sources})
+  # The entry point and the leftover check differ between widget and window-free
+  # suites; every other helper is compiled once, in quivora_test_common.
+  add_executable(${name} ${suite_sources} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/common/leftover_check.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quivora_test_common GTest::gtest GTest::gmock)
+  # One precompiled header per kind of suite: the first suite of a kind builds it, the
+  # others reuse it (the extra definitions some suites carry are not used by its headers).
   if(ARG_GUI)
     target_compile_definitions(${name} PRIVATE QUIVORA_TEST_WIDGETS=1)
+    set(pch_owner_property QUIVORA_GUI_TEST_PCH)
+  else()
+    set(pch_owner_property QUIVORA_PLAIN_TEST_PCH)
+  endif()
+  get_property(pch_owner GLOBAL PROPERTY ${pch_owner_property})
+  if(pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QString> <QObject> <QJsonObject> <vector>
+                              <optional> <memory>)
+    if(ARG_GUI)
+      target_precompile_headers(${name} PRIVATE <QWidget>)
+    endif()
+    set_property(GLOBAL PROPERTY ${pch_owner_property} ${name})
   endif()
   target_compile_definitions(${name} PRIVATE QUIVORA_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/test-artifacts")
   add_test(NAME ${name} COMMAND ${name})

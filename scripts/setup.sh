@@ -18,6 +18,7 @@ QUIVORA_PACKAGES=(
   ffmpeg python3-onnx
   espeak-ng lame
   libgumbo-dev python3-icalendar
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us gstreamer1.0-plugins-good
   sqlite3
 )
 

@@ -19,6 +19,8 @@
 #include "data/profile_repository.h"
 #include "features/home/ui/achievements_screen.h"
 #include "features/home/ui/home_screen.h"
+#include "features/coaching/ui/coaching_screen.h"
+#include "features/coaching/ui/practice_programs_screen.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/onboarding/ui/guest_banner.h"
 #include "features/onboarding/ui/walkthrough_screen.h"
@@ -29,6 +31,7 @@
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
 #include "support/service_registry.h"
+#include "widgets/page_builders.h"
 
 QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
 {
@@ -58,10 +61,18 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.lifecycle.onResume.push_back([sync] { sync->syncIfStale(); });
     if (services.has<ShootRepository>() && services.has<CourseRepository>())
         inputs.sectionRoots[AppShell::Score] = [&services] { return new ScoreScreen(services); };
+    if (services.has<ProgramRepository>() && services.has<PracticeSessionRepository>()) {
+        inputs.sectionRoots[AppShell::Coaching] = [registry] { return new CoachingScreen(*registry); };
+        inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
+    }
     inputs.celebrations = services.find<CelebrationService>();
     if (guest)
         inputs.shellBanner = [registry] { return new GuestBanner(*registry); };
     inputs.afterFirstShell = [registry](QWidget *shell) { WalkthroughScreen::showIfPending(shell, *registry); };
+    if (services.has<TuningRepository>())
+        inputs.nudgePages[QStringLiteral("nudge:tuning")] = [registry] {
+            return PageBuilders::of(*registry).makeTuning(std::nullopt);
+        };
     if (services.has<DrawCycleRepository>() && services.has<PracticeSessionRepository>()
         && services.has<ProgramRepository>() && services.has<TuningRepository>() && services.has<FormCheckRepository>())
         inputs.refreshNudges = [registry] {

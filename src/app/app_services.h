@@ -13,6 +13,7 @@ class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
 class UrlOpener;
+class SpeechRecognizer;
 
 // Everything start-up creates. Lives for the whole process; the registry owns
 // the stores and services and hands them to every screen by type.
@@ -31,6 +32,7 @@ struct AppServices
     // Set before start-up to open links elsewhere than in the desktop's browser
     // (a test's recording opener); start-up hands it to the registry.
     std::unique_ptr<UrlOpener> urlOpener;
+    std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
     ServiceRegistry registry;
     // What start-up hooked into process-wide instances (the backend client, the device id,
     // the error log, ...), undone last-first when the services go, so nothing process-wide

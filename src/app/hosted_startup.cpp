@@ -6,6 +6,7 @@
 #include "cloud/coach_link_repository.h"
 #include "cloud/coaching_client.h"
 #include "cloud/connectivity_service.h"
+#include "cloud/feedback_service.h"
 #include "data/app_database.h"
 #include "data/form_check_repository.h"
 #include "feedback/analysis_log.h"
@@ -42,5 +43,7 @@ void startHostedDirectories(ServiceRegistry &registry, BackendClient &backend)
     auto &clubs = registry.add(std::make_unique<ClubRepository>(backend));
     registry.add<ClubsLink>(std::make_unique<ClubRepositoryLink>(clubs));
     registry.add(std::make_unique<CoachLinkRepository>(backend));
+    // The one sender of feedback and automatic bug reports.
+    registry.add(std::make_unique<FeedbackService>(&backend));
     (void)clubs.load();
 }

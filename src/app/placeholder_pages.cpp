@@ -1,11 +1,5 @@
 #include "app/placeholder_pages.h"
 
-#include "help/ui/screens/glossary_screen.h"
-#include "theme/ui/style_properties.h"
-
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include <array>
 
 QWidget *makeSectionPlaceholder(int index)
@@ -26,18 +20,7 @@ QWidget *makeSectionPlaceholder(int index)
         {"Profile", "Profiles: archers, bows, arrows, gear and shooting partners, and the account."},
     }};
     const Page &page = pages.at(std::size_t(index));
-    auto *placeholder = new PlaceholderPage(QString::fromUtf8(page.title), QString::fromUtf8(page.description));
-    if (index == 1) {
-        // Until the coaching hub is here, its root offers the terms screen.
-        auto *terms = new QPushButton(QStringLiteral("Archery terms & concepts"), placeholder);
-        terms->setObjectName(QStringLiteral("archeryTermsEntry"));
-        setButtonVariant(terms, "outlined");
-        auto *column = static_cast<QVBoxLayout *>(placeholder->layout());
-        column->insertWidget(column->count() - 1, terms, 0, Qt::AlignHCenter);
-        QObject::connect(terms, &QPushButton::clicked, placeholder,
-                         [terms] { openGlossaryScreen(terms, 1); });
-    }
-    return placeholder;
+    return new PlaceholderPage(QString::fromUtf8(page.title), QString::fromUtf8(page.description));
 }
 
 QWidget *makeOnboardingPlaceholder()

@@ -62,6 +62,8 @@
 #include "platform/keychain_secure_storage.h"
 #include "platform/keyring_with_file_fallback.h"
 #include "platform/network_status.h"
+#include "platform/audio/microphone.h"
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
@@ -75,6 +77,7 @@
 #include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
+#include "features/tools/ui/tuning/tuning_pages.h"
 
 #include <QDir>
 #include <QLocale>
@@ -137,11 +140,22 @@ public:
         registerScoringPhotoPages(_registry, *_services.backend);
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
+        registerTuningPages(_registry);
+        createSpeechRecognizer();
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
 
 private:
+    // One speech recogniser for the process (spoken drill commands, dictation). It
+    // loads its model and opens the microphone only when a screen asks for it.
+    void createSpeechRecognizer()
+    {
+        if (!_services.speechRecognizer)
+            _services.speechRecognizer = std::make_unique<PocketsphinxSpeechRecognizer>(makeSystemMicrophone());
+        _registry.addExternal<SpeechRecognizer>(*_services.speechRecognizer);
+    }
+
     // From here on uncaught errors are logged.
     void installHooks()
     {

@@ -48,14 +48,15 @@ public:
     // `codes` makes invite codes (tests pass their own); the secure generator by default.
     explicit CoachLinkRepository(BackendClient &client, std::function<QString()> codes = generateCode)
         : _client(client), _codes(std::move(codes)) {}
+    virtual ~CoachLinkRepository() = default;
 
-    QFuture<QString> createInvite(const QString &athleteUuid);
-    QFuture<void> redeem(const QString &code);
-    QFuture<void> revoke(const QString &linkId);
+    virtual QFuture<QString> createInvite(const QString &athleteUuid);
+    virtual QFuture<void> redeem(const QString &code);
+    virtual QFuture<void> revoke(const QString &linkId);
     // Rows that cannot be read are skipped.
-    QFuture<QList<CoachLink>> myInvites();
-    QFuture<QList<CoachLink>> myCoachedAthletes();
-    QFuture<QJsonObject> athleteSummary(const QString &athleteUuid);
+    virtual QFuture<QList<CoachLink>> myInvites();
+    virtual QFuture<QList<CoachLink>> myCoachedAthletes();
+    virtual QFuture<QJsonObject> athleteSummary(const QString &athleteUuid);
 
     static QString generateCode();
 

@@ -60,10 +60,10 @@ QString CoachingService::coachPrompt(int frames, bool rightHanded, const QString
                             "that could show up in shot placement.");
 }
 
-QList<CoachingService::Turn> CoachingService::chatTurns(const QList<Turn> &history, const QString &question,
+QList<ChatTurn> CoachingService::chatTurns(const QList<ChatTurn> &history, const QString &question,
                                                         const std::optional<QString> &summary)
 {
-    QList<Turn> turns;
+    QList<ChatTurn> turns;
     if (summary && history.isEmpty()) {
         turns.append({true, QStringLiteral("For context, here is my recent practice data:\n\n") + *summary});
         turns.append({false, QStringLiteral("Got it -- I'll keep that in mind.")});
@@ -80,11 +80,11 @@ QString CoachingService::notePrompt(const QString &summary)
                             "well, the one thing most worth working on next, and one easy step for their next session.");
 }
 
-QJsonObject CoachingService::included(const QList<Turn> &turns, const QStringList &images)
+QJsonObject CoachingService::included(const QList<ChatTurn> &turns, const QStringList &images)
 {
     QJsonArray list;
-    for (const Turn &turn : turns)
-        list.append(QJsonObject{{QStringLiteral("fromUser"), turn.first}, {QStringLiteral("text"), turn.second}});
+    for (const ChatTurn &turn : turns)
+        list.append(QJsonObject{{QStringLiteral("fromUser"), turn.fromUser}, {QStringLiteral("text"), turn.text}});
     return QJsonObject{{QStringLiteral("turns"), list}, {QStringLiteral("images"), QJsonArray::fromStringList(images)}};
 }
 
@@ -106,7 +106,7 @@ QFuture<QString> CoachingService::coach(const QStringList &frames, bool rightHan
     return promise->future();
 }
 
-QFuture<QString> CoachingService::coachChat(const QList<Turn> &history, const QString &question,
+QFuture<QString> CoachingService::coachChat(const QList<ChatTurn> &history, const QString &question,
                                             const std::optional<QString> &summary) const
 {
     return invokeCoaching(included(chatTurns(history, question, summary), {}), 50, _line);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "cloud/chat_turn.h"
 #include "cloud/coaching_client.h"
 
 #include <QFuture>
 #include <QJsonObject>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -16,23 +16,20 @@
 class CoachingService
 {
 public:
-    // (fromUser, text), oldest first.
-    using Turn = QPair<bool, QString>;
-
     explicit CoachingService(CoachingLine line = CoachingLine::current()) : _line(line) {}
 
     // Coaching on the frames of a photo (one frame) or video (more); the first six are sent.
     QFuture<QString> coach(const QStringList &frames, bool rightHanded, const QString &measurements) const;
-    QFuture<QString> coachChat(const QList<Turn> &history, const QString &question,
+    QFuture<QString> coachChat(const QList<ChatTurn> &history, const QString &question,
                                const std::optional<QString> &summary = std::nullopt) const;
     QFuture<QString> coachNote(const QString &summary) const;
 
     // The request bodies, without sending.
     static QString coachPrompt(int frames, bool rightHanded, const QString &measurements);
-    static QList<Turn> chatTurns(const QList<Turn> &history, const QString &question,
+    static QList<ChatTurn> chatTurns(const QList<ChatTurn> &history, const QString &question,
                                  const std::optional<QString> &summary);
     static QString notePrompt(const QString &summary);
-    static QJsonObject included(const QList<Turn> &turns, const QStringList &images);
+    static QJsonObject included(const QList<ChatTurn> &turns, const QStringList &images);
 
     static constexpr int maxImages = 6;
 

@@ -65,6 +65,12 @@ QList<NumberedShot> ArrowConsistency::collect(const QList<ShootRound> &rounds, c
                                               std::optional<qint64> profileId)
 {
     QList<NumberedShot> shots;
+    qsizetype plotted = 0;
+    for (const ShootRound &round : rounds)
+        for (const RoundArcher &archer : round.archers)
+            if (!profileId || archer.profileId == profileId)
+                plotted += round.isThreeD() ? qsizetype(archer.hits.size()) : qsizetype(archer.arrowsShot());
+    shots.reserve(plotted);
     for (const ShootRound &round : rounds) {
         const QString key = roundKey(round);
         const bool threeD = round.isThreeD();
@@ -116,11 +122,16 @@ ConsistencyReport ArrowConsistency::analyze(const QList<NumberedShot> &shots)
     // Groups in order of first appearance, each a list of shot indices.
     std::unordered_map<QString, qsizetype> groupIndex;
     std::vector<std::vector<qsizetype>> groups;
+    qsizetype current = -1;
     for (qsizetype i = 0; i < shots.size(); ++i) {
-        const auto [it, added] = groupIndex.try_emplace(shots[i].groupKey, qsizetype(groups.size()));
-        if (added)
-            groups.emplace_back();
-        groups[std::size_t(it->second)].push_back(i);
+        // A group's shots mostly come one after another: the lookup is for the rest.
+        if (current < 0 || shots[i].groupKey != shots[i - 1].groupKey) {
+            const auto [it, added] = groupIndex.try_emplace(shots[i].groupKey, qsizetype(groups.size()));
+            if (added)
+                groups.emplace_back();
+            current = it->second;
+        }
+        groups[std::size_t(current)].push_back(i);
     }
 
     std::vector<int> arrowOrder;

@@ -135,6 +135,11 @@ QWidget *PageBuilders::makeTuningPathCard(const BowProfile &bow, std::function<v
     return tuningPathCard ? tuningPathCard(bow, std::move(open)) : nullptr;
 }
 
+QWidget *PageBuilders::makeTuningSession(const std::variant<qint64, TuningSession> &session) const
+{
+    return buildOr(tuningSessionScreen, QStringLiteral("Tuning"), session);
+}
+
 QWidget *PageBuilders::makeSharedSyncNotice(const ShootRound &round) const
 {
     return sharedSyncNotice ? sharedSyncNotice(round) : nullptr;

@@ -4,6 +4,7 @@
 #include "data/models/bow_profile.h"
 #include "data/models/course.h"
 #include "data/models/shoot_round.h"
+#include "data/models/tuning_session.h"
 #include "features/scoring/results/results_file.h"
 #include "features/tools/reminders/reminder_form_options.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 class QWidget;
 class ServiceRegistry;
@@ -76,6 +78,8 @@ struct PageBuilders
     // page the card hands it (a guided tuning run).
     std::function<QWidget *(const BowProfile &bow, std::function<void(QWidget *page)> open)>
         tuningPathCard;
+    // Bow tuning: a guided session on a stored session's id, or on a new unsaved one.
+    std::function<QWidget *(const std::variant<qint64, TuningSession> &session)> tuningSessionScreen;
 
     // The table of `registry`, or an empty one when none is registered.
     static const PageBuilders &of(const ServiceRegistry &registry);
@@ -102,6 +106,7 @@ struct PageBuilders
     QWidget *makeDrawCycle() const;
     // None without a provider.
     QWidget *makeTuningPathCard(const BowProfile &bow, std::function<void(QWidget *page)> open) const;
+    QWidget *makeTuningSession(const std::variant<qint64, TuningSession> &session) const;
     // None without a provider.
     QWidget *makeSharedSyncNotice(const ShootRound &round) const;
     // Without a provider these open a placeholder page as a detail of `context`.

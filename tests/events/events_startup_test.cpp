@@ -10,6 +10,7 @@
 #include "frame/manual_scheduler.h"
 #include "notifications/nudge_events.h"
 #include "notifications/nudge_service.h"
+#include "test_paths.h"
 #include "platform/notifier.h"
 
 #include <QProcess>

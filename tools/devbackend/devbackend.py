@@ -648,17 +648,41 @@ class Store:
             owner = links[0]["athlete_user_id"]
             archer = next((r for r in self.tables["archers"].values()
                            if r.get("uuid") == athlete and r.get("user_id") == owner), {})
-            rounds = sorted((r for r in self.tables["rounds"].values()
-                             if r.get("user_id") == owner and not r.get("deleted_at")),
-                            key=lambda r: self.sort_key(r.get("updated_at")), reverse=True)[:20]
-            cycles = [r for r in self.tables["draw_cycle_entries"].values()
-                      if r.get("user_id") == owner and not r.get("deleted_at")][:20]
             return {"name": archer.get("name"),
-                    "recent_rounds": [{"name": r.get("name"), "format": r.get("format"),
-                                       "started_at": r.get("started_at"), "total_points": r.get("total_points", 0),
-                                       "arrows": r.get("arrows", 0)} for r in rounds],
-                    "draw_cycles": [{"overall": c.get("overall"), "recorded_at": c.get("recorded_at")} for c in cycles]}
+                    "recent_rounds": self.athlete_rounds(owner, athlete),
+                    "draw_cycles": self.athlete_draw_cycles(owner, athlete)}
         raise table_error(404, "Could not find the function public.%s" % name, "PGRST202")
+
+    def live(self, tbl, owner):
+        return [r for r in self.tables[tbl].values() if r.get("user_id") == owner and not r.get("deleted_at")]
+
+    def athlete_rounds(self, owner, athlete):
+        """The finished rounds the archer shot in, newest first (at most 20), with that
+        archer's total points and arrows from the arrows of each end, or from the
+        per-target scores of a 3D round."""
+        shooters = {}
+        for row in self.live("round_archers", owner):
+            if row.get("profile_uuid") == athlete:
+                shooters.setdefault(row.get("round_uuid"), row.get("uuid"))
+        arrows, scores = {}, {}
+        for row in self.live("round_arrows", owner):
+            arrows.setdefault(row.get("round_archer_uuid"), []).append(row.get("value") or 0)
+        for row in self.live("round_scores", owner):
+            scores.setdefault(row.get("round_archer_uuid"), []).append(row.get("points") or 0)
+        rounds = [r for r in self.live("rounds", owner) if r.get("finished_at") and r.get("uuid") in shooters]
+        rounds.sort(key=lambda r: r.get("started_at") or 0, reverse=True)
+        out = []
+        for r in rounds[:20]:
+            shooter = shooters[r.get("uuid")]
+            values = arrows.get(shooter) or scores.get(shooter) or []
+            out.append({"name": r.get("name"), "format": r.get("format"), "started_at": r.get("started_at"),
+                        "total_points": sum(values), "arrows": len(values)})
+        return out
+
+    def athlete_draw_cycles(self, owner, athlete):
+        cycles = [c for c in self.live("draw_cycle_entries", owner) if c.get("archer_uuid") == athlete]
+        cycles.sort(key=lambda c: c.get("recorded_at") or 0, reverse=True)
+        return [{"overall": c.get("overall"), "recorded_at": c.get("recorded_at")} for c in cycles[:20]]
 
     # --- functions ------------------------------------------------------------
     def function(self, name, body, caller):
@@ -688,9 +712,26 @@ class Store:
             if not caller:
                 return 401, {"error": "Please sign in to use the AI coach."}, 0
             digest = hashlib.sha1(json.dumps(body, sort_keys=True).encode()).hexdigest()[:8]
+            if not mode and not (body or {}).get("images"):
+                return 200, {"text": coach_reply((body or {}).get("turns") or [], digest)}, 0
             label = mode or "coaching"
             return 200, {"text": "Stand-in %s answer %s: keep a steady anchor and follow through." % (label, digest)}, 0
         return 404, {"error": "Function not found"}, 0
+
+
+SUGGESTION_QUESTION = "Based on that, which ONE of these practice sessions"
+
+
+def coach_reply(turns, digest):
+    """The stand-in coach's deterministic answer to a conversation without images."""
+    asked = next((t.get("text") or "" for t in reversed(turns) if t.get("fromUser")), "")
+    if asked.startswith(SUGGESTION_QUESTION):
+        listed = asked.split("why: ", 1)[-1].split(". Reply with", 1)[0]
+        names = [name.strip() for name in listed.split(", ") if name.strip()]
+        pick = names[int(digest, 16) % len(names)] if names else "Blank-bale form practice"
+        return "%s\nStand-in reasoning %s: picked by the local test backend, not by a coach." % (pick, digest)
+    first = asked.split("\n", 1)[0][:60]
+    return '**Stand-in coach** (offline test reply %s)\n- %d turns received; you asked: "%s"' % (digest, len(turns), first)
 
 
 class Handler(BaseHTTPRequestHandler):

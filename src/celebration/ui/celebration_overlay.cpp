@@ -276,6 +276,10 @@ void CelebrationHost::rebuild()
     }
     if (!show || _overlay)
         return;
+    // Filters installed later run first (the shell's keys): the overlay's own filter
+    // goes to the front while it shows, so Escape closes it before any page sees it.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     CelebrationService *service = &_service;
     _overlay = new CelebrationOverlay(*current, [service] { service->dismiss(); }, *_timers, this);
     _overlay->setGeometry(rect());
@@ -298,14 +302,13 @@ bool CelebrationHost::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != window())
         return false;
-    // No key reaches the page below the overlay; Enter and Escape finish it.
-    if (type == QEvent::KeyPress && watched != _overlay.data()) {
+    // No key reaches the page below the overlay, nor the filters of the pages (the
+    // shell's Escape goes back); Enter and Escape finish it, wherever the focus is.
+    if (type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
             _overlay->finish();
     }
-    if (watched == _overlay.data() && type == QEvent::KeyPress)
-        return false;
     event->accept();
     return true;
 }

@@ -23,6 +23,8 @@ void stroke(QPainter &p, const QPainterPath &path);
 void disc(QPainter &p, QPointF c, double r);
 void ring(QPainter &p, QPointF c, double r);
 QPainterPath polygon(std::initializer_list<QPointF> points);
+// The points joined by lines, left open.
+QPainterPath polyline(std::initializer_list<QPointF> points);
 QPainterPath roundedRect(QRectF rect, double radius);
 
 } // namespace stockpaint

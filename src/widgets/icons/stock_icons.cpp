@@ -1,8 +1,10 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "widgets/icons/coaching_icons.h"
 #include "widgets/icons/help_icons.h"
 #include "widgets/icons/home_icons.h"
 #include "widgets/icons/icon_paint.h"
+#include "widgets/icons/tool_icons.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -59,7 +61,7 @@ void ring(QPainter &p, QPointF c, double r)
     p.restore();
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points)
+QPainterPath polyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
@@ -70,6 +72,12 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
             path.lineTo(point);
         first = false;
     }
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = polyline(points);
     path.closeSubpath();
     return path;
 }
@@ -589,6 +597,8 @@ const QHash<QString, Drawing> &drawings()
         };
         addHelpIcons(t);
         addHomeIcons(t);
+        addCoachingIcons(t);
+        addToolIcons(t);
         return t;
     }();
     return table;

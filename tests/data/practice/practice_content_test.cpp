@@ -1,5 +1,6 @@
 #include "data/practice/guided_drills.h"
 #include "data/practice/practice_programs.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

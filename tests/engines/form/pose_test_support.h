@@ -2,6 +2,7 @@
 // Images, poses and models shared by the form-analysis tests.
 
 #include "data/models/pose.h"
+#include "test_paths.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,7 @@
 #include "quiver_fixture.h"
 
+#include "data/catalog/catalog_data.h"
+#include "data/catalog/catalog_store.h"
 #include "features/profiles/ui/gear/gear_list.h"
 #include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/ui/gear/gear_thumbnails.h"
@@ -181,6 +183,16 @@ TEST_F(QuiverGear, EmptyListsAndCatalogRow)
     EXPECT_TRUE(hasText(&list, QStringLiteral("Generated tapes you save (Tools › Sight tape) show up here.")));
     EXPECT_TRUE(hasText(&list, QStringLiteral("Manufacturer catalogs")));
     EXPECT_NE(list.findChild<QWidget *>(QStringLiteral("catalog-refresh")), nullptr);
+    EXPECT_EQ(list.findChild<QWidget *>(QStringLiteral("catalog-progress")), nullptr);
+
+    // While a refresh runs the row shows a spinner in place of its button.
+    CatalogData data;
+    data.refreshing = true;
+    CatalogStore store(data, clock, QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    registry.addExternal(store);
+    list.rebuild();
+    EXPECT_NE(list.findChild<QWidget *>(QStringLiteral("catalog-progress")), nullptr);
+    EXPECT_EQ(list.findChild<QWidget *>(QStringLiteral("catalog-refresh")), nullptr);
 }
 
 TEST_F(QuiverGear, BowPhotosAreDecodedOncePerPath)

@@ -2,6 +2,7 @@
 
 #include "features/tools/ui/odometer/bow_odometer_screen.h"
 #include "features/tools/ui/odometer/odometer_dialogs.h"
+#include "widgets/list_parts.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -124,6 +125,12 @@ TEST_F(QuiverOdometer, AddArrowsSetTotalAndTheRecentList)
     EXPECT_EQ(titles.first(), QStringLiteral("-992 arrows"));
     EXPECT_TRUE(titles.contains(QStringLiteral("+12 arrows")));
     EXPECT_TRUE(titles.contains(QStringLiteral("+1,000 arrows")));
+    // The recent list stops at eight rows.
+    for (int i = 0; i < 6; ++i)
+        odometer->addManual(id, 1);
+    page.rebuild();
+    EXPECT_EQ(odometer->logFor(id).size(), 10);
+    EXPECT_EQ(recentTitles(&page).size(), 8);
 }
 
 TEST_F(QuiverOdometer, JobsStatusColoursAndDone)
@@ -141,15 +148,21 @@ TEST_F(QuiverOdometer, JobsStatusColoursAndDone)
     odometer->saveItem(job);
     odometer->addManual(id, 90);
     page.rebuild();
+    const ColorScheme &scheme = listparts::schemeOf(&page);
+    const auto statusOf = [&page] {
+        return page.findChild<QWidget *>(QStringLiteral("job-Check nock"))->findChild<QLabel *>(QStringLiteral("status"));
+    };
     QWidget *tile = page.findChild<QWidget *>(QStringLiteral("job-Check nock"));
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("status"))->text(), QStringLiteral("10 arrows to go (every 100)"));
+    EXPECT_EQ(statusOf()->text(), QStringLiteral("10 arrows to go (every 100)"));
+    EXPECT_EQ(statusOf()->palette().color(QPalette::WindowText), listparts::color(scheme.tertiary)); // 90 %
 
     odometer->addManual(id, 10);
     page.rebuild();
     tile = page.findChild<QWidget *>(QStringLiteral("job-Check nock"));
     EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("status"))->text(),
               QStringLiteral("Due: 100 arrows since last time (every 100)"));
+    EXPECT_EQ(statusOf()->palette().color(QPalette::WindowText), listparts::color(scheme.error)); // 100 %
     // A larger total keeps each job's arrows to go.
     QPointer<QDialog> dialog = page.setTotal();
     answer(dialog, QStringLiteral("5000"));

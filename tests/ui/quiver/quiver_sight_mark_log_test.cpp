@@ -6,6 +6,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/gesture_row.h"
 #include "widgets/kit/gear_popups.h"
+#include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 
 #include <QLineEdit>
@@ -148,6 +149,13 @@ TEST_F(QuiverSightMarkLog, FlaggedMarkShowsInHistoryAndDetail)
     ASSERT_NE(flaggedRow, nullptr);
     EXPECT_NE(flaggedRow->findChild<QWidget *>(QStringLiteral("flag-icon")), nullptr);
     EXPECT_EQ(page.findChildren<QWidget *>(QStringLiteral("flag-icon")).size(), 1);
+    // In the chart the flagged mark is a dot in the error colour, the others are not.
+    auto *chart = page.findChild<SightMarkChart *>();
+    ASSERT_NE(chart, nullptr);
+    const QImage drawn = chart->grab().toImage();
+    const QColor error = listparts::color(listparts::schemeOf(chart).error);
+    EXPECT_EQ(drawn.pixelColor(chart->placeOf(entries[2], chart->size()).toPoint()), error);
+    EXPECT_NE(drawn.pixelColor(chart->placeOf(entries[0], chart->size()).toPoint()), error);
     QPointer<AdaptiveSheet> detail = page.showDetail(entries[2]);
     ASSERT_TRUE(detail);
     EXPECT_NE(detail->findChild<QLabel *>(QStringLiteral("flagged-value")), nullptr);

@@ -7,7 +7,6 @@
 #include "app/brand_splash.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "common/loopback_http_server.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/input_memory.h"
@@ -22,10 +21,9 @@
 #include "features/tools/ui/hub/tool_tile.h"
 #include "features/tools/ui/hub/tools_screen.h"
 #include "features/tools/ui/printing/printable_sheets_screen.h"
-#include "features/weather/weather_service.h"
-#include "platform/position_source.h"
 #include "platform/recording_share_sheet.h"
 #include "platform/ui/desktop_share_sheet.h"
+#include "ui/road_support.h"
 #include "ui/scoring/score_fixture.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
@@ -38,49 +36,7 @@
 
 namespace {
 
-template<class T>
-T *shown(QWidget *root)
-{
-    for (T *w : root->findChildren<T *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void click(QWidget *target, QPointF at = {-1, -1})
-{
-    if (at.x() < 0)
-        at = QRectF(target->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-    QApplication::processEvents();
-}
-
-void typeInto(QWidget *target, const QString &text)
-{
-    target->setFocus();
-    static_cast<QLineEdit *>(target)->selectAll();
-    pressKey(target, Qt::Key_Backspace);
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-    QApplication::processEvents();
-}
-
-ToolTile *tileOf(QWidget *window, const QString &title)
-{
-    for (ToolTile *tile : window->findChildren<ToolTile *>())
-        if (tile->title() == title && tile->isVisible())
-            return tile;
-    return nullptr;
-}
+using namespace road;
 
 // A fresh folder: an archer (or none of the advanced kind), a bow, an arrow and a costed gear item.
 void seed(bool advanced)
@@ -159,18 +115,9 @@ void runRoad(bool dark)
     TempDataDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     seed(true);
-    LoopbackHttpServer weather;
-    weather.route(QStringLiteral("/json/"), R"({"latitude":47.6,"longitude":-122.3})");
-    weather.route(QStringLiteral("/v1/forecast"),
-                  R"({"current":{"temperature_2m":68,"relative_humidity_2m":40,"apparent_temperature":67,
+    LoopbackWeather weather(R"({"current":{"temperature_2m":68,"relative_humidity_2m":40,"apparent_temperature":67,
                   "precipitation":0,"weather_code":2,"wind_speed_10m":12.4,"wind_direction_10m":315,
                   "wind_gusts_10m":19,"cloud_cover":40,"pressure_msl":1016}})");
-    FakePositionSource positions;
-    positions.setMode(FakePositionSource::Mode::deniedForever);
-    WeatherServices weatherServices;
-    weatherServices.forecastUrl = weatherServices.geocoderUrl = weatherServices.ipLocationUrl = weather.baseUrl();
-    weatherServices.positions = &positions;
-    WeatherService::setServices(weatherServices);
     RecordingShareSheet sheet;
     setAppShareSheet(&sheet);
 
@@ -276,7 +223,6 @@ void runRoad(bool dark)
         snap("8_wind_weather");
     }
     setAppShareSheet(nullptr);
-    WeatherService::setServices(WeatherServices::fromBuild());
     qunsetenv("XDG_DATA_HOME");
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <vector>
 
 namespace groups {
 namespace {
@@ -160,18 +162,27 @@ QPointF ringToStandard(QPointF position, const RoundFormat &format)
 
 QList<GroupSession> gatherSessions(const GatherInput &input)
 {
-    QList<GroupSession> sessions;
+    QList<GroupSession> gathered;
+    gathered.reserve(input.rounds.size() + input.photoGroups.size());
     for (const ShootRound &round : input.rounds) {
         if (input.thisRoundOnly && round.id != input.roundId)
             continue;
-        gatherRound(round, input, sessions);
+        gatherRound(round, input, gathered);
     }
     if (!input.thisRoundOnly && input.profileId) {
         for (const PhotoGroupSession &group : input.photoGroups)
-            gatherPhotoGroup(group, sessions);
+            gatherPhotoGroup(group, gathered);
     }
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const GroupSession &a, const GroupSession &b) { return a.date > b.date; });
+    // Newest first, equal dates in gathering order; the sessions are large, so their
+    // order is found first and each is moved once.
+    std::vector<qsizetype> order(size_t(gathered.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&all = std::as_const(gathered)](qsizetype a, qsizetype b) { return all[a].date > all[b].date; });
+    QList<GroupSession> sessions;
+    sessions.reserve(gathered.size());
+    for (const qsizetype i : order)
+        sessions.append(std::move(gathered[i]));
     return sessions;
 }
 

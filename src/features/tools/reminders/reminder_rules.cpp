@@ -1,20 +1,19 @@
 #include "features/tools/reminders/reminder_rules.h"
 
+#include "data/practice/practice_ideas.h"
+
 #include <QRegularExpression>
 
 namespace reminders {
 
 const QList<Idea> &ideasFor(const QString &category)
 {
-    static const QList<Idea> practice = {
-        {QStringLiteral("Blank-bale form practice"), 7},
-        {QStringLiteral("Distance progression session"), 7},
-        {QStringLiteral("Record a form-check video"), 14},
-        {QStringLiteral("Group & tuning check"), 21},
-        {QStringLiteral("Mental game / visualization"), 7},
-        {QStringLiteral("Bow-arm hold conditioning"), 3},
-        {QStringLiteral("Tournament simulation"), 14},
-    };
+    static const QList<Idea> practice = [] {
+        QList<Idea> out;
+        for (const PracticeIdea &idea : practiceIdeas())
+            out.append({idea.name, idea.days});
+        return out;
+    }();
     static const QList<Idea> maintenance = {
         {QStringLiteral("Wax the string"), 14},
         {QStringLiteral("Check cam timing / sync"), 60},

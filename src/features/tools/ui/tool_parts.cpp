@@ -2,7 +2,9 @@
 
 #include "theme/app_theme.h"
 #include "widgets/form_controls.h"
+#include "widgets/number_field.h"
 #include "widgets/option_picker.h"
+#include "widgets/remembered_input.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -136,6 +138,23 @@ OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &o)
         };
     }
     return new OptionPickerField<std::optional<qint64>>(field, items);
+}
+
+NumberField *calcField(const CalcField &field)
+{
+    NumberFieldOptions options;
+    options.label = field.label;
+    options.unit = field.unit;
+    options.helper = field.helper;
+    options.required = field.required;
+    options.min = field.min;
+    options.max = field.max;
+    options.helpTerm = field.term;
+    auto *number = new NumberField(options);
+    number->setObjectName(field.name.isEmpty() ? field.label : field.name);
+    if (!field.remembered.isEmpty())
+        rememberInput(number->lineEdit(), field.remembered, field.fallback);
+    return number;
 }
 
 PageFrame makePage(QWidget *page, BrandAppBar::Options bar)

@@ -12,6 +12,7 @@
 
 template<class T>
 class OptionPickerField;
+class NumberField;
 class QLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -60,6 +61,22 @@ struct IdPickerOptions
     std::function<std::optional<qint64>()> onAdd;
 };
 OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &options);
+
+// One number field of a calculator.
+struct CalcField
+{
+    QString label;
+    QString unit;
+    QString helper; // the line under the field
+    bool required = false;
+    double min = 0;
+    double max = 0;
+    QString term;       // glossary term of its "?"
+    QString name;       // object name; the label when empty
+    QString remembered; // remembered-input key: the text is kept between visits; empty: not kept
+    QString fallback;   // the remembered text before anything was typed
+};
+NumberField *calcField(const CalcField &field);
 
 // A tool page's frame: the app bar over a scrolling column with 16 px side margins.
 // `column` is where the page puts its content; it ends in a stretch.

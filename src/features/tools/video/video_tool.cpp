@@ -75,14 +75,6 @@ std::optional<double> clipSecondsFromReport(const QString &standardError)
     return m.captured(1).toInt() * 3600.0 + m.captured(2).toInt() * 60.0 + QLocale::c().toDouble(m.captured(3));
 }
 
-QString shortestNumber(double value)
-{
-    QString text = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 QString threeDecimals(double value)
 {
     return QLocale::c().toString(value, 'f', 3);

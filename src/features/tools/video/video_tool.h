@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/shortest_number.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QString>
@@ -49,9 +51,6 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int limitM
 // in seconds; none without such a line.
 std::optional<double> clipSecondsFromReport(const QString &standardError);
 
-// Numbers in arguments and list files: C locale, the shortest text that reads back as
-// the same double, ".0" kept for whole numbers (10.0, 0.1, 6.666666666666667).
-QString shortestNumber(double value);
 // C locale with exactly three decimals (1.700).
 QString threeDecimals(double value);
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,84 +95,22 @@ RoundCard::RoundCard(const ShootRound &round, const std::optional<Course> &cours
 }
 
 HistoryRow::HistoryRow(const ShootRound &round, bool selecting, bool selected, QWidget *parent)
-    : QFrame(parent), _selecting(selecting)
+    : GestureRow(new QWidget, parent)
 {
     setObjectName(QStringLiteral("round-%1").arg(round.id));
     setFrameShape(QFrame::StyledPanel);
-    _hold.setSingleShot(true);
-    _hold.setInterval(longPressMs);
-    connect(&_hold, &QTimer::timeout, this, [this] {
-        _held = true;
-        emit longPressed();
-    });
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _content = new QWidget(this);
-    _content->setAutoFillBackground(true);
-    auto *row = new QHBoxLayout(_content);
-    row->addWidget(titleBlock(_content, round.name, {RoundRules::historyLine(round)}), 1);
+    setSwipeEnabled(!selecting);
+    auto *row = new QHBoxLayout(content());
+    row->addWidget(titleBlock(content(), round.name, {RoundRules::historyLine(round)}), 1);
     if (selecting) {
-        auto *check = new QCheckBox(_content);
+        auto *check = new QCheckBox(content());
         check->setObjectName(QStringLiteral("select"));
         check->setChecked(selected);
         connect(check, &QCheckBox::clicked, this, &HistoryRow::tapped);
         row->addWidget(check);
     } else {
-        QToolButton *trash = trashButton(_content, QStringLiteral("Delete"));
+        QToolButton *trash = trashButton(content(), QStringLiteral("Delete"));
         connect(trash, &QToolButton::clicked, this, &HistoryRow::deleteAsked);
         row->addWidget(trash);
     }
-    outer->addWidget(_content);
-}
-
-void HistoryRow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    _pressAt = event->position();
-    _dragX = 0;
-    _held = false;
-    _hold.start();
-}
-
-void HistoryRow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!_pressAt)
-        return;
-    const QPointF delta = event->position() - *_pressAt;
-    if (delta.manhattanLength() > 8)
-        _hold.stop();
-    if (_selecting)
-        return;
-    _dragX = std::min(0.0, delta.x());
-    _content->move(int(_dragX), 0);
-    update();
-}
-
-void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!_pressAt || event->button() != Qt::LeftButton)
-        return;
-    _hold.stop();
-    const bool swipe = !_selecting && -_dragX >= swipeThreshold;
-    const bool tap = !_held && std::abs(_dragX) < 8 && rect().contains(event->position().toPoint());
-    _pressAt.reset();
-    _dragX = 0;
-    _content->move(0, 0);
-    update();
-    if (swipe)
-        emit swiped();
-    else if (tap)
-        emit tapped();
-}
-
-void HistoryRow::paintEvent(QPaintEvent *event)
-{
-    QFrame::paintEvent(event);
-    if (_dragX >= 0)
-        return;
-    QPainter p(this);
-    p.fillRect(rect(), errorContainerColor(palette()));
-    p.setPen(onErrorContainerColor(palette()));
-    p.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("✕"));
 }

@@ -2,9 +2,9 @@
 
 #include "data/models/course.h"
 #include "data/models/shoot_round.h"
+#include "widgets/gesture_row.h"
 
 #include <QFrame>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -36,35 +36,14 @@ signals:
     void opened();
 };
 
-// One finished round: tap, long press (press and hold), a leftward swipe past a
-// threshold, and a trash button or, while selecting, a checkbox.
-class HistoryRow : public QFrame
+// One finished round: tap, long press, a leftward swipe (not while selecting), and a
+// trash button or, while selecting, a checkbox.
+class HistoryRow : public GestureRow
 {
     Q_OBJECT
 public:
-    static constexpr int swipeThreshold = 96;
-    static constexpr int longPressMs = 500;
-
     HistoryRow(const ShootRound &round, bool selecting, bool selected, QWidget *parent = nullptr);
-    QTimer *longPressTimer() { return &_hold; }
 
 signals:
-    void tapped();
-    void longPressed();
     void deleteAsked();
-    void swiped();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool _selecting;
-    QTimer _hold;
-    std::optional<QPointF> _pressAt;
-    double _dragX = 0;
-    bool _held = false;
-    QWidget *_content;
 };

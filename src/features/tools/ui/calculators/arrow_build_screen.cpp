@@ -4,6 +4,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/tools/calculators/calc_text.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "support/number_rules.h"
@@ -27,26 +28,19 @@
 
 namespace {
 
-struct FieldSpec
-{
-    const char *label;
-    const char *unit;
-    const char *helper;
-    bool required;
-    double min, max;
-    const char *term;
-};
-
-const FieldSpec specs[] = {
-    {"Length", "in", "Nock to shaft end", true, 10, 40, "arrow length"},
-    {"Shaft weight", "gr/in", "Grains per inch of shaft", true, 1, 30, "gpi"},
-    {"Point", "gr", "", true, 20, 500, "point weight"},
-    {"Insert", "gr", "", false, 0, 200, "insert"},
-    {"Collar", "gr", "", false, 0, 50, "collar weight"},
-    {"Nock", "gr", "", false, 0, 50, "nock weight"},
-    {"Each vane", "gr", "", false, 0, 30, "vane weight"},
-    {"Wrap", "gr", "", false, 0, 30, "arrow wrap"},
-    {"Balance point", "in", "From the nock groove", false, 5, 40, "balance point"},
+const tool_parts::CalcField fields[] = {
+    {QStringLiteral("Length"), QStringLiteral("in"), QStringLiteral("Nock to shaft end"), true, 10, 40,
+     QStringLiteral("arrow length")},
+    {QStringLiteral("Shaft weight"), QStringLiteral("gr/in"), QStringLiteral("Grains per inch of shaft"), true, 1, 30,
+     QStringLiteral("gpi")},
+    {QStringLiteral("Point"), QStringLiteral("gr"), {}, true, 20, 500, QStringLiteral("point weight")},
+    {QStringLiteral("Insert"), QStringLiteral("gr"), {}, false, 0, 200, QStringLiteral("insert")},
+    {QStringLiteral("Collar"), QStringLiteral("gr"), {}, false, 0, 50, QStringLiteral("collar weight")},
+    {QStringLiteral("Nock"), QStringLiteral("gr"), {}, false, 0, 50, QStringLiteral("nock weight")},
+    {QStringLiteral("Each vane"), QStringLiteral("gr"), {}, false, 0, 30, QStringLiteral("vane weight")},
+    {QStringLiteral("Wrap"), QStringLiteral("gr"), {}, false, 0, 30, QStringLiteral("arrow wrap")},
+    {QStringLiteral("Balance point"), QStringLiteral("in"), QStringLiteral("From the nock groove"), false, 5, 40,
+     QStringLiteral("balance point")},
 };
 
 } // namespace
@@ -55,29 +49,14 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
                                    std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent)
     : QWidget(parent), _services(services), _returnBuild(returnBuild)
 {
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Arrow builder");
-    bar.icon = QStringLiteral("construction");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Arrow builder");
-    bar.tutorialKey = QStringLiteral("Arrow builder");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Arrow builder"), QStringLiteral("construction"), ToolPage::BarHelp::helpAndTutorial);
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     QVBoxLayout *column = page.column;
     column->addWidget(new TutorialCard(QStringLiteral("Arrow builder")));
 
-    for (int i = 0; i < fieldCount; ++i) {
-        const FieldSpec &s = specs[i];
-        NumberFieldOptions o;
-        o.label = QString::fromUtf8(s.label);
-        o.unit = QString::fromUtf8(s.unit);
-        o.helper = QString::fromUtf8(s.helper);
-        o.required = s.required;
-        o.min = s.min;
-        o.max = s.max;
-        o.helpTerm = QString::fromUtf8(s.term);
-        _fields[size_t(i)] = new NumberField(o);
-        _fields[size_t(i)]->setObjectName(QString::fromUtf8(s.label));
-    }
+    for (int i = 0; i < fieldCount; ++i)
+        _fields[size_t(i)] = tool_parts::calcField(fields[i]);
     if (initialArrow)
         applyArrow(*initialArrow);
     else if (initialBuild)

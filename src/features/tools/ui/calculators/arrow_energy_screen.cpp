@@ -7,6 +7,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/tools/calculators/calc_text.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "support/number_rules.h"
@@ -18,7 +19,6 @@
 #include "widgets/kit/gear_popups.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
-#include "widgets/remembered_input.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,18 +50,6 @@ QPushButton *toggle(const QString &label, const char *variant, QWidget *parent)
     return b;
 }
 
-NumberField *numberField(const QString &label, const QString &unit, const QString &term, double min, double max)
-{
-    NumberFieldOptions o;
-    o.label = label;
-    o.unit = unit;
-    o.helpTerm = term;
-    o.required = true;
-    o.min = min;
-    o.max = max;
-    return new NumberField(o);
-}
-
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -72,12 +60,8 @@ QString escaped(const QString &text)
 ArrowEnergyScreen::ArrowEnergyScreen(ServiceRegistry &services, QWidget *parent)
     : QWidget(parent), _services(services)
 {
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Kinetic energy");
-    bar.icon = QStringLiteral("bolt");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Kinetic energy");
-    bar.tutorialKey = QStringLiteral("Kinetic energy");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Kinetic energy"), QStringLiteral("bolt"), ToolPage::BarHelp::helpAndTutorial);
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     page.column->addWidget(new TutorialCard(QStringLiteral("Kinetic energy")));
     auto *gear = new GearNeededCard(true, true, true, services.get<ArcherRepository>(),
@@ -87,20 +71,18 @@ ArrowEnergyScreen::ArrowEnergyScreen(ServiceRegistry &services, QWidget *parent)
     else
         delete gear;
 
-    _speed = numberField(QStringLiteral("Arrow speed"), QStringLiteral("fps"), QStringLiteral("speed"), 50, 600);
-    _speed->setObjectName(QStringLiteral("speed"));
-    _weight = numberField(QStringLiteral("Arrow weight"), QStringLiteral("gr"), QStringLiteral("grain"), 50, 1500);
-    _weight->setObjectName(QStringLiteral("weight"));
-    _diameter = numberField(QStringLiteral("Shaft diameter"), QStringLiteral("in"), QStringLiteral("shaft diameter"),
-                            0.05, 0.6);
-    _diameter->setObjectName(QStringLiteral("diameter"));
-    _zero = numberField(QStringLiteral("Sight set for"), QStringLiteral("yd"), QStringLiteral("sight set for"), 5, 100);
-    _zero->setObjectName(QStringLiteral("zero"));
+    _speed = tool_parts::calcField({QStringLiteral("Arrow speed"), QStringLiteral("fps"), {}, true, 50, 600,
+                                    QStringLiteral("speed"), QStringLiteral("speed"), QStringLiteral("energy.speed")});
+    _weight = tool_parts::calcField({QStringLiteral("Arrow weight"), QStringLiteral("gr"), {}, true, 50, 1500,
+                                     QStringLiteral("grain"), QStringLiteral("weight"), QStringLiteral("energy.weight"),
+                                     QStringLiteral("400")});
+    _diameter = tool_parts::calcField({QStringLiteral("Shaft diameter"), QStringLiteral("in"), {}, true, 0.05, 0.6,
+                                       QStringLiteral("shaft diameter"), QStringLiteral("diameter"),
+                                       QStringLiteral("energy.diameter"), QStringLiteral("0.246")});
+    _zero = tool_parts::calcField({QStringLiteral("Sight set for"), QStringLiteral("yd"), {}, true, 5, 100,
+                                   QStringLiteral("sight set for"), QStringLiteral("zero"), QStringLiteral("energy.zero"),
+                                   QStringLiteral("20")});
     _zero->setMaximumWidth(180);
-    rememberInput(_speed->lineEdit(), QStringLiteral("energy.speed"));
-    rememberInput(_weight->lineEdit(), QStringLiteral("energy.weight"), QStringLiteral("400"));
-    rememberInput(_diameter->lineEdit(), QStringLiteral("energy.diameter"), QStringLiteral("0.246"));
-    rememberInput(_zero->lineEdit(), QStringLiteral("energy.zero"), QStringLiteral("20"));
     _compareSpeed = new QLineEdit;
     _compareSpeed->setObjectName(QStringLiteral("compareSpeed"));
 

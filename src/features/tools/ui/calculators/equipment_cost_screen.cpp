@@ -2,6 +2,7 @@
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
@@ -54,11 +55,8 @@ EquipmentCostScreen::EquipmentCostScreen(ServiceRegistry &services, int currentY
     _filterButton->setToolTip(QStringLiteral("Filter"));
     _filterButton->setAccessibleName(QStringLiteral("Filter"));
     connect(_filterButton, &QToolButton::clicked, this, &EquipmentCostScreen::toggleFilterPanel);
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Equipment costs");
-    bar.icon = QStringLiteral("payments");
-    bar.showBackAtRoot = true;
-    bar.tutorialKey = QStringLiteral("Equipment costs");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Equipment costs"), QStringLiteral("payments"), ToolPage::BarHelp::tutorial);
     bar.actions = {_filterButton};
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     page.column->addWidget(new TutorialCard(QStringLiteral("Equipment costs")));

@@ -1,6 +1,7 @@
 #include "features/tools/ui/calculators/handicap_screen.h"
 
 #include "features/tools/calculators/handicap.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "widgets/form_controls.h"
@@ -16,12 +17,8 @@
 
 HandicapScreen::HandicapScreen(QWidget *parent) : QWidget(parent), _format(RoundFormat::byId(u"wa18"))
 {
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Handicap");
-    bar.icon = QStringLiteral("leaderboard");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Handicap");
-    bar.tutorialKey = QStringLiteral("Handicap");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Handicap"), QStringLiteral("leaderboard"), ToolPage::BarHelp::helpAndTutorial);
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     QVBoxLayout *column = page.column;
     column->addWidget(new TutorialCard(QStringLiteral("Handicap")));

@@ -6,6 +6,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/tools/calculators/calc_text.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "support/number_rules.h"
@@ -20,7 +21,6 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
-#include "widgets/remembered_input.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,23 +38,6 @@
 namespace {
 
 const std::vector<CamType> cams{CamType::soft, CamType::medium, CamType::hard};
-
-NumberField *field(const QString &label, const QString &unit, const QString &helper, bool required, double min,
-                   double max, const QString &term, const QString &key, const QString &fallback = {})
-{
-    NumberFieldOptions o;
-    o.label = label;
-    o.unit = unit;
-    o.helper = helper;
-    o.required = required;
-    o.min = min;
-    o.max = max;
-    o.helpTerm = term;
-    auto *f = new NumberField(o);
-    f->setObjectName(key);
-    rememberInput(f->lineEdit(), key, fallback);
-    return f;
-}
 
 QWidget *legendItem(const QString &icon, const QColor &color, const QString &text)
 {
@@ -87,12 +70,9 @@ SpineSelectorScreen::SpineSelectorScreen(ServiceRegistry &services, std::optiona
     _cam = memory.getEnum(QStringLiteral("spine.cam"), cams, spine_advice::camName).value_or(CamType::medium);
     _fingers = memory.getBool(QStringLiteral("spine.fingers")).value_or(false);
 
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Spine selector");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Spine selector"), QString(), ToolPage::BarHelp::helpAndTutorial);
     bar.iconWidget = new ArrowIcon(24);
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Spine selector");
-    bar.tutorialKey = QStringLiteral("Spine selector");
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     _scroll = page.scroll;
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -105,18 +85,29 @@ SpineSelectorScreen::SpineSelectorScreen(ServiceRegistry &services, std::optiona
     else
         delete gear;
 
-    _weight = field(QStringLiteral("Peak draw weight"), QStringLiteral("lb"), {}, true, 5, 150,
-                    QStringLiteral("draw weight"), QStringLiteral("spine.weight"));
-    _length = field(QStringLiteral("Arrow length"), QStringLiteral("in"), QStringLiteral("Nock groove to shaft end"), true,
-                    10, 40, QStringLiteral("arrow length"), QStringLiteral("spine.length"));
-    _point = field(QStringLiteral("Point weight"), QStringLiteral("gr"), {}, true, 20, 500,
-                   QStringLiteral("point weight"), QStringLiteral("spine.point"));
-    _insert = field(QStringLiteral("Insert"), QStringLiteral("gr"), {}, false, 0, 200, QStringLiteral("insert"),
-                    QStringLiteral("spine.insert"), QStringLiteral("20"));
-    _knownSpeed = field(QStringLiteral("Known speed"), QStringLiteral("fps"), {}, false, 50, 600,
-                        QStringLiteral("known speed"), QStringLiteral("spine.knownSpeed"));
-    _knownWeight = field(QStringLiteral("With an arrow of"), QStringLiteral("gr"), {}, false, 50, 1500,
-                         QStringLiteral("known speed"), QStringLiteral("spine.knownWeight"));
+    using tool_parts::CalcField;
+    const auto remembered = [](CalcField field, const QString &key) {
+        field.name = field.remembered = key;
+        return tool_parts::calcField(field);
+    };
+    _weight = remembered({QStringLiteral("Peak draw weight"), QStringLiteral("lb"), {}, true, 5, 150,
+                          QStringLiteral("draw weight")},
+                         QStringLiteral("spine.weight"));
+    _length = remembered({QStringLiteral("Arrow length"), QStringLiteral("in"), QStringLiteral("Nock groove to shaft end"),
+                          true, 10, 40, QStringLiteral("arrow length")},
+                         QStringLiteral("spine.length"));
+    _point = remembered({QStringLiteral("Point weight"), QStringLiteral("gr"), {}, true, 20, 500,
+                         QStringLiteral("point weight")},
+                        QStringLiteral("spine.point"));
+    _insert = remembered({QStringLiteral("Insert"), QStringLiteral("gr"), {}, false, 0, 200, QStringLiteral("insert"), {},
+                          {}, QStringLiteral("20")},
+                         QStringLiteral("spine.insert"));
+    _knownSpeed = remembered({QStringLiteral("Known speed"), QStringLiteral("fps"), {}, false, 50, 600,
+                              QStringLiteral("known speed")},
+                             QStringLiteral("spine.knownSpeed"));
+    _knownWeight = remembered({QStringLiteral("With an arrow of"), QStringLiteral("gr"), {}, false, 50, 1500,
+                               QStringLiteral("known speed")},
+                              QStringLiteral("spine.knownWeight"));
 
     auto *pickers = new QWidget;
     _pickers = new QVBoxLayout(pickers);

@@ -3,6 +3,7 @@
 #include "data/input_memory.h"
 #include "features/tools/calculators/calc_text.h"
 #include "features/tools/calculators/weather_advice.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "widgets/form_controls.h"
@@ -71,11 +72,8 @@ WindWeatherScreen::WindWeatherScreen(WindWeatherSource source, LocationLookup *l
     actionRow->addWidget(_spinner);
     actionRow->addWidget(_refresh);
 
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Wind & weather");
-    bar.icon = QStringLiteral("air");
-    bar.showBackAtRoot = true;
-    bar.tutorialKey = QStringLiteral("Wind & weather");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Wind & weather"), QStringLiteral("air"), ToolPage::BarHelp::tutorial);
     bar.actions = {actions};
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     page.column->addWidget(new TutorialCard(QStringLiteral("Wind & weather")));

@@ -16,6 +16,19 @@ ToolPage::ToolPage(BrandAppBar::Options bar, QWidget *parent) : QWidget(parent),
     _outer->addWidget(new BrandAppBar(std::move(bar), this));
 }
 
+BrandAppBar::Options ToolPage::barOptions(const QString &title, const QString &icon, BarHelp help)
+{
+    BrandAppBar::Options bar;
+    bar.title = title;
+    bar.icon = icon;
+    bar.showBackAtRoot = true;
+    if (help == BarHelp::help || help == BarHelp::helpAndTutorial)
+        bar.helpKey = title;
+    if (help == BarHelp::tutorial || help == BarHelp::helpAndTutorial)
+        bar.tutorialKey = title;
+    return bar;
+}
+
 void ToolPage::watch(Repository &store)
 {
     connect(&store, &Repository::changed, this, &ToolPage::queueRebuild);
@@ -53,6 +66,9 @@ void ToolPage::rebuild()
     area->setWidgetResizable(true);
     area->setWidget(body);
     _outer->addWidget(area, 1);
+    // Shown and laid out now, so the next paint already has the new body.
+    area->show();
+    _outer->activate();
     _scroll = area;
     QTimer::singleShot(0, area, [area, scroll] { area->verticalScrollBar()->setValue(scroll); });
     bodyShown(area);

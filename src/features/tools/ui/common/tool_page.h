@@ -19,6 +19,11 @@ class ToolPage : public QWidget
 public:
     ToolPage(BrandAppBar::Options bar, QWidget *parent = nullptr);
 
+    // Which of the help and tutorial buttons a tool's bar carries, both keyed by its title.
+    enum class BarHelp { none, help, tutorial, helpAndTutorial };
+    // The bar of a tool: its title and icon, with Back even at the root of a section.
+    static BrandAppBar::Options barOptions(const QString &title, const QString &icon, BarHelp help);
+
     // Builds the body now.
     void rebuild();
     // The floating button shown over the body, or none.

@@ -19,16 +19,6 @@ using namespace listparts;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Arrow consistency");
-    bar.icon = QStringLiteral("center_focus_strong");
-    bar.showBackAtRoot = true;
-    bar.tutorialKey = QStringLiteral("Arrow consistency");
-    return bar;
-}
-
 void paint(QWidget *widget, QRgb background, QRgb text)
 {
     widget->setAutoFillBackground(true);
@@ -60,7 +50,7 @@ QString subtitleOf(const ArrowReport &r)
 } // namespace
 
 ArrowConsistencyScreen::ArrowConsistencyScreen(ServiceRegistry &services, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services)
+    : ToolPage(barOptions(QStringLiteral("Arrow consistency"), QStringLiteral("center_focus_strong"), BarHelp::tutorial), parent), _services(services)
 {
     setObjectName(QStringLiteral("ArrowConsistencyScreen"));
     watch(services.get<ShootRepository>());

@@ -39,16 +39,8 @@ using namespace listparts;
 
 namespace {
 
-constexpr int historyBatch = 40;
-
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Group analysis");
-    bar.icon = QStringLiteral("scatter_plot");
-    bar.showBackAtRoot = true;
-    return bar;
-}
+// History tiles built at a time: a screenful and more.
+constexpr int historyBatch = 8;
 
 QPushButton *outlined(const QString &text, const QString &icon)
 {
@@ -160,7 +152,7 @@ private:
 
 GroupAnalysisScreen::GroupAnalysisScreen(ServiceRegistry &services, std::optional<qint64> profileId,
                                          std::optional<qint64> roundId, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services), _profileId(profileId), _roundId(roundId),
+    : ToolPage(barOptions(QStringLiteral("Group analysis"), QStringLiteral("scatter_plot"), BarHelp::none), parent), _services(services), _profileId(profileId), _roundId(roundId),
       _thisRoundOnly(roundId.has_value())
 {
     setObjectName(QStringLiteral("GroupAnalysisScreen"));
@@ -383,11 +375,14 @@ void GroupAnalysisScreen::buildBody(QVBoxLayout *column)
 
 void GroupAnalysisScreen::bodyShown(QScrollArea *area)
 {
-    // The history grows as the page scrolls near its end.
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, area](int value) {
-        if (value >= area->verticalScrollBar()->maximum() - 400)
+    // The history grows as the page scrolls near its end, and while the page ends in view.
+    QScrollBar *bar = area->verticalScrollBar();
+    const auto growNearEnd = [this, bar] {
+        if (bar->value() >= bar->maximum() - 400)
             addHistoryTiles(historyBatch);
-    });
+    };
+    connect(bar, &QScrollBar::valueChanged, this, growNearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, growNearEnd);
 }
 
 void GroupAnalysisScreen::addHistoryTiles(int count)

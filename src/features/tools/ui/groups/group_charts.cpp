@@ -3,12 +3,16 @@
 #include "features/tools/common/tool_formats.h"
 #include "widgets/list_parts.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,83 @@ QColor withAlpha(QColor color, double alpha)
 }
 
 constexpr double plotLeft = 34;
+
+// A dot of stacked discs (radius and colour, bottom first) drawn once into an image and
+// stamped at whole-pixel centres: charts carry thousands of dots, and filling an ellipse
+// per dot and layer costs far more than copying a small image.
+class DotStamp
+{
+public:
+    using Layers = std::vector<std::pair<double, QColor>>;
+
+    // The dot drawn `copies` times over itself, as that many dots on one spot look.
+    DotStamp(const Layers &layers, qreal dpr, int copies = 1)
+    {
+        double outer = 0;
+        for (const auto &[radius, colour] : layers)
+            outer = std::max(outer, radius);
+        _half = int(std::ceil(outer)) + 1;
+        _image = QImage(QSize(2 * _half, 2 * _half) * dpr, QImage::Format_ARGB32_Premultiplied);
+        _image.setDevicePixelRatio(dpr);
+        _image.fill(Qt::transparent);
+        QPainter p(&_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < copies; ++i) {
+            for (const auto &[radius, colour] : layers) {
+                p.setBrush(colour);
+                p.drawEllipse(QPointF(_half, _half), radius, radius);
+            }
+        }
+    }
+
+    int half() const { return _half; }
+    void draw(QPainter &p, QPoint centre) const { p.drawImage(centre - QPoint(_half, _half), _image); }
+
+private:
+    QImage _image;
+    int _half = 0;
+};
+
+// Draws many translucent dots of one look. The dots on one pixel are drawn together from
+// a stack composed beforehand, in the order their pixels first come up; past `deepest`
+// copies a stack no longer changes to the eye.
+void drawDotCloud(QPainter &p, const QList<QList<QPointF>> &groups, qsizetype count,
+                  const std::function<QPointF(QPointF)> &at, QSize area, const DotStamp::Layers &layers, qreal dpr)
+{
+    constexpr int deepest = 12;
+    if (count <= 0)
+        return;
+    const int margin = DotStamp(layers, dpr).half();
+    const int columns = area.width() + 2 * margin;
+    const int rows = area.height() + 2 * margin;
+    std::vector<int> slotOf(size_t(columns) * size_t(rows), -1);
+    std::vector<QPoint> spots;
+    std::vector<int> depth;
+    for (qsizetype g = 0; g < count; ++g) {
+        for (const QPointF &pos : groups[g]) {
+            const QPoint pixel = at(pos).toPoint();
+            const int x = pixel.x() + margin;
+            const int y = pixel.y() + margin;
+            if (x < 0 || y < 0 || x >= columns || y >= rows)
+                continue;
+            int &slot = slotOf[size_t(y) * size_t(columns) + size_t(x)];
+            if (slot < 0) {
+                slot = int(spots.size());
+                spots.push_back(pixel);
+                depth.push_back(0);
+            }
+            depth[size_t(slot)] = std::min(depth[size_t(slot)] + 1, deepest);
+        }
+    }
+    std::vector<std::optional<DotStamp>> stacks(deepest);
+    for (size_t i = 0; i < spots.size(); ++i) {
+        std::optional<DotStamp> &stack = stacks[size_t(depth[i] - 1)];
+        if (!stack)
+            stack.emplace(layers, dpr, depth[i]);
+        stack->draw(p, spots[i]);
+    }
+}
 
 } // namespace
 
@@ -67,14 +148,14 @@ void StandardFaceView::paintEvent(QPaintEvent *)
     }
 
     p.setPen(Qt::NoPen);
-    for (qsizetype g = 0; g < _groups.size(); ++g) {
-        const bool isLatest = g == _groups.size() - 1;
-        const double dot = isLatest ? 5 : 3.6;
-        for (const QPointF &pos : _groups[g]) {
-            p.setBrush(withAlpha(Qt::white, isLatest ? 0.95 : 0.55));
-            p.drawEllipse(at(pos), dot + 1.4, dot + 1.4);
-            p.setBrush(isLatest ? latest : withAlpha(earlier, 0.55));
-            p.drawEllipse(at(pos), dot, dot);
+    if (!_groups.isEmpty()) {
+        drawDotCloud(p, _groups, _groups.size() - 1, at, size(),
+                     {{3.6 + 1.4, withAlpha(Qt::white, 0.55)}, {3.6, withAlpha(earlier, 0.55)}}, devicePixelRatioF());
+        for (const QPointF &pos : _groups.last()) {
+            p.setBrush(withAlpha(Qt::white, 0.95));
+            p.drawEllipse(at(pos), 6.4, 6.4);
+            p.setBrush(latest);
+            p.drawEllipse(at(pos), 5.0, 5.0);
         }
     }
 
@@ -228,13 +309,14 @@ void TrendPlot::paintEvent(QPaintEvent *)
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-    p.setPen(Qt::NoPen);
+    const DotStamp dot({{5.0, Qt::white}, {3.6, series}}, devicePixelRatioF());
     for (qsizetype i = 0; i < _points.size(); ++i) {
-        const QPointF at(xOf(int(i), w), yOf(_points[i].stats.rmsRadius));
-        p.setBrush(Qt::white);
-        p.drawEllipse(at, 5, 5);
-        p.setBrush(series);
-        p.drawEllipse(at, 3.6, 3.6);
+        const QPoint at = QPointF(xOf(int(i), w), yOf(_points[i].stats.rmsRadius)).toPoint();
+        // An opaque dot on the same pixel as the next one is hidden by it.
+        if (i + 1 < _points.size()
+            && QPointF(xOf(int(i + 1), w), yOf(_points[i + 1].stats.rmsRadius)).toPoint() == at)
+            continue;
+        dot.draw(p, at);
     }
 
     p.setPen(text);

@@ -25,16 +25,6 @@ using namespace listparts;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Bow odometer");
-    bar.icon = QStringLiteral("speed");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Bow odometer");
-    return bar;
-}
-
 // A 6 px bar with round ends: the track and the filled share in the status colour.
 class ServiceBar : public QWidget
 {
@@ -96,7 +86,7 @@ QString countTitle(int arrows)
 } // namespace
 
 BowOdometerScreen::BowOdometerScreen(ServiceRegistry &services, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services), _odometer(services.get<BowOdometerRepository>())
+    : ToolPage(barOptions(QStringLiteral("Bow odometer"), QStringLiteral("speed"), BarHelp::help), parent), _services(services), _odometer(services.get<BowOdometerRepository>())
 {
     setObjectName(QStringLiteral("BowOdometerScreen"));
     watch(_odometer);

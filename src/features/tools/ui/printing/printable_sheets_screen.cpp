@@ -1,6 +1,7 @@
 #include "features/tools/ui/printing/printable_sheets_screen.h"
 
 #include "features/scoring/results/pdf/printable_sheets.h"
+#include "features/tools/ui/common/tool_page.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/ui/desktop_print_service.h"
@@ -29,12 +30,8 @@ QByteArray buildSheetPdf(const SheetRequest &r)
 PrintableSheetsScreen::PrintableSheetsScreen(RegionSource region, SheetPdfBuilder builder, QWidget *parent)
     : QWidget(parent), _region(std::move(region)), _builder(std::move(builder)), _format(RoundFormat::byId(u"wa18"))
 {
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Printable targets");
-    bar.icon = QStringLiteral("print_outlined");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Printable targets");
-    bar.tutorialKey = QStringLiteral("Printable targets");
+    BrandAppBar::Options bar =
+        ToolPage::barOptions(QStringLiteral("Printable targets"), QStringLiteral("print_outlined"), ToolPage::BarHelp::helpAndTutorial);
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
     page.column->addWidget(new TutorialCard(QStringLiteral("Printable targets")));
     auto *content = new QWidget;

@@ -32,16 +32,6 @@ using namespace listparts;
 
 namespace {
 
-BrandAppBar::Options barOptions()
-{
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Sight-mark log");
-    bar.icon = QStringLiteral("timeline");
-    bar.showBackAtRoot = true;
-    bar.helpKey = QStringLiteral("Sight-mark log");
-    return bar;
-}
-
 QString distanceText(const SightMarkEntry &e)
 {
     return QString::number(e.distance, 'f', 0) + QLatin1Char(' ') + unitShort(e.unit);
@@ -100,7 +90,7 @@ void deleteSightMarkWithUndo(QWidget *context, SightMarkRepository &marks, const
 }
 
 SightMarkLogScreen::SightMarkLogScreen(ServiceRegistry &services, QWidget *parent)
-    : ToolPage(barOptions(), parent), _services(services)
+    : ToolPage(barOptions(QStringLiteral("Sight-mark log"), QStringLiteral("timeline"), BarHelp::help), parent), _services(services)
 {
     setObjectName(QStringLiteral("SightMarkLogScreen"));
     watch(services.get<ProfileRepository>());

@@ -1,0 +1,478 @@
+#include "features/coaching/ui/coach_chat_screen.h"
+
+#include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/coaching_log_repository.h"
+#include "features/coaching/coach_requests.h"
+#include "features/coaching/ui/coaching_parts.h"
+#include "features/coaching/ui/common_faults_screen.h"
+#include "help/ui/screens/glossary_screen.h"
+#include "support/clock.h"
+#include "support/future_then.h"
+#include "support/service_registry.h"
+#include "widgets/flow_row.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/analysis_progress.h"
+#include "widgets/list_parts.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace coaching_parts;
+
+QString coachReplySpan(const QString &reply)
+{
+    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    for (const ReplyRun &run : coachReplyRuns(reply)) {
+        QString piece = run.text.toHtmlEscaped();
+        piece.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        html += run.bold ? QStringLiteral("<span style=\"font-weight:700\">") + piece + QStringLiteral("</span>") : piece;
+    }
+    return html + QStringLiteral("</span>");
+}
+
+// ---- ChatInput
+
+ChatInput::ChatInput(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
+}
+
+int ChatInput::heightFor(int lines) const
+{
+    const int frame = 2 * frameWidth() + int(2 * document()->documentMargin()) + 4;
+    return fontMetrics().lineSpacing() * lines + frame;
+}
+
+QSize ChatInput::sizeHint() const
+{
+    const int lines = std::clamp(int(document()->size().height()), 1, 4);
+    return {240, heightFor(lines)};
+}
+
+QSize ChatInput::minimumSizeHint() const { return {80, heightFor(1)}; }
+
+void ChatInput::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier)) {
+        emit sendRequested();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// ---- CoachChatScreen
+
+namespace {
+
+std::optional<qint64> activeId(const ServiceRegistry &registry)
+{
+    const std::optional<ArcherProfile> archer = registry.get<ArcherRepository>().active();
+    return archer ? archer->id : std::nullopt;
+}
+
+const QString starterText = QStringLiteral(
+    "Ask about form, faults, practice planning, or anything else about your shooting. A few ideas to start:");
+
+} // namespace
+
+CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summary, QWidget *parent)
+    : QWidget(parent), _registry(registry), _summary(std::move(summary)), _chatKey(chatKey(activeId(registry)))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Ask your coach");
+    bar.icon = QStringLiteral("forum");
+    bar.showBackAtRoot = true;
+    bar.tutorialKey = QStringLiteral("Ask your coach");
+    outer->addWidget(new BrandAppBar(bar, this));
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("chatThread"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(_scroll);
+    _thread = new QVBoxLayout(body);
+    _thread->setContentsMargins(16, 8, 16, 16);
+    _thread->setSpacing(10);
+    _thread->addStretch(1);
+    _scroll->setWidget(body);
+    outer->addWidget(_scroll, 1);
+
+    auto *inputRow = new QWidget(this);
+    inputRow->setObjectName(QStringLiteral("chatInputRow"));
+    auto *row = new QHBoxLayout(inputRow);
+    row->setContentsMargins(12, 8, 12, 12);
+    row->setSpacing(8);
+    _input = new ChatInput(inputRow);
+    _input->setObjectName(QStringLiteral("chatInput"));
+    _input->setPlaceholderText(QStringLiteral("Ask a question..."));
+    _input->setAccessibleName(QStringLiteral("Your question"));
+    row->addWidget(_input, 1, Qt::AlignBottom);
+    _send = new QPushButton(stockIcon(QStringLiteral("send"), QPalette::ButtonText), QString(), inputRow);
+    _send->setObjectName(QStringLiteral("send"));
+    _send->setProperty("variant", QStringLiteral("filled"));
+    _send->setToolTip(QStringLiteral("Send"));
+    _send->setAccessibleName(QStringLiteral("Send"));
+    row->addWidget(_send, 0, Qt::AlignBottom);
+    outer->addWidget(inputRow);
+    connect(_send, &QPushButton::clicked, this, &CoachChatScreen::sendTyped);
+    connect(_input, &ChatInput::sendRequested, this, &CoachChatScreen::sendTyped);
+
+    refreshHead();
+    refreshTail();
+    restore();
+}
+
+QString CoachChatScreen::inputText() const { return _input->toPlainText(); }
+
+void CoachChatScreen::setInputText(const QString &text)
+{
+    _input->setPlainText(text);
+    QTextCursor cursor = _input->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    _input->setTextCursor(cursor);
+}
+
+void CoachChatScreen::restore()
+{
+    const std::optional<QString> saved = _registry.get<AppDatabase>().getSetting(_chatKey);
+    if (!saved)
+        return;
+    const std::optional<QList<ChatTurn>> turns = decodeConversation(*saved);
+    // A conversation that cannot be read is left alone; the next save replaces it.
+    if (!turns || turns->isEmpty() || !_messages.isEmpty())
+        return;
+    _messages = *turns;
+    for (const ChatTurn &turn : _messages)
+        appendBubble(turn);
+    refreshHead();
+    scrollToEnd();
+}
+
+void CoachChatScreen::persist()
+{
+    _registry.get<AppDatabase>().setSetting(_chatKey, encodeConversation(_messages));
+}
+
+void CoachChatScreen::sendTyped()
+{
+    const QString question = _input->toPlainText().trimmed();
+    if (!question.isEmpty() && !_busy)
+        ask(question);
+}
+
+void CoachChatScreen::ask(const QString &question)
+{
+    const int request = ++_request;
+    _messages.append({true, question});
+    appendBubble(_messages.last());
+    _busy = true;
+    _error.reset();
+    _retryQuestion.reset();
+    _input->clear();
+    refreshHead();
+    refreshTail();
+    scrollToEnd();
+
+    std::optional<QString> summary;
+    try {
+        if (_summary)
+            summary = _summary();
+    } catch (...) {
+        reportCoachFailure(_registry, QStringLiteral("Coach chat summary"), errorTextOf(std::current_exception()));
+    }
+    const QList<ChatTurn> history = _messages.mid(0, _messages.size() - 1);
+    whenFinished(this, CoachRequests::of(_registry).chat(history, question, summary),
+                 [this, request, question](QFuture<QString> done) {
+                     if (request != _request)
+                         return; // stopped or overtaken: neither shown, saved nor logged
+                     try {
+                         const QString text = done.result();
+                         reply(request, question, text);
+                     } catch (...) {
+                         fail(request, question, std::current_exception());
+                     }
+                 });
+}
+
+void CoachChatScreen::reply(int request, const QString &question, const QString &text)
+{
+    _messages.append({false, text});
+    appendBubble(_messages.last());
+    try {
+        persist();
+        CoachingLogEntry entry;
+        entry.archerId = activeId(_registry);
+        entry.kind = QStringLiteral("chat");
+        entry.promptSummary = question;
+        entry.response = text;
+        entry.createdAt = clockOf(_registry).now();
+        _registry.get<CoachingLogRepository>().add(entry);
+    } catch (const std::exception &e) {
+        // The reply stays shown; the store's failure is reported, not shown.
+        reportCoachFailure(_registry, QStringLiteral("Coach chat"), QString::fromUtf8(e.what()));
+    }
+    finish(request);
+}
+
+void CoachChatScreen::fail(int request, const QString &question, std::exception_ptr error)
+{
+    reportCoachFailure(_registry, QStringLiteral("Coach chat"), errorTextOf(error));
+    if (!_messages.isEmpty() && _messages.last().fromUser && _messages.last().text == question) {
+        _messages.removeLast();
+        removeLastBubble();
+    }
+    _retryQuestion = question;
+    _error = failureMessage(CoachAsk::chat, failureOf(error));
+    finish(request);
+}
+
+void CoachChatScreen::finish(int request)
+{
+    if (request == _request)
+        _busy = false;
+    refreshHead();
+    refreshTail();
+    scrollToEnd();
+}
+
+void CoachChatScreen::stopWaiting()
+{
+    ++_request;
+    if (!_messages.isEmpty() && _messages.last().fromUser) {
+        setInputText(_messages.takeLast().text);
+        removeLastBubble();
+    }
+    _busy = false;
+    _error.reset();
+    _retryQuestion.reset();
+    refreshHead();
+    refreshTail();
+}
+
+void CoachChatScreen::newConversation()
+{
+    _messages.clear();
+    while (!_bubbles.isEmpty())
+        removeLastBubble();
+    _error.reset();
+    _retryQuestion.reset();
+    refreshHead();
+    refreshTail();
+    persist();
+}
+
+std::optional<ChatPrompt> CoachChatScreen::followUp() const
+{
+    return followUpPrompt(_registry.get<CoachingLogRepository>().forArcher(activeId(_registry)));
+}
+
+QWidget *CoachChatScreen::pageFor(ChatPrompt::Opens opens) const
+{
+    switch (opens) {
+    case ChatPrompt::Opens::shotSequence: return PageBuilders::of(_registry).makeShotSequence();
+    case ChatPrompt::Opens::commonFaults: return new CommonFaultsScreen;
+    case ChatPrompt::Opens::glossaryGuides: return new GlossaryScreen(0);
+    case ChatPrompt::Opens::nothing: break;
+    }
+    return nullptr;
+}
+
+void CoachChatScreen::tapPrompt(const ChatPrompt &prompt)
+{
+    if (prompt.opens == ChatPrompt::Opens::nothing) {
+        ask(prompt.question);
+        return;
+    }
+    if (NavigationStack *stack = NavigationStack::of(this))
+        stack->push(pageFor(prompt.opens));
+}
+
+void CoachChatScreen::refreshHead()
+{
+    const int at = _head ? _thread->indexOf(_head) : 0;
+    if (_head) {
+        _head->hide();
+        _head->deleteLater();
+    }
+    _newConversation = nullptr;
+    _head = new QWidget;
+    _head->setObjectName(QStringLiteral("chatHead"));
+    auto *column = new QVBoxLayout(_head);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!_messages.isEmpty()) {
+        _newConversation = textButton(QStringLiteral("New conversation"), QStringLiteral("add_comment"));
+        _newConversation->setObjectName(QStringLiteral("newConversation"));
+        _newConversation->setEnabled(!_busy);
+        connect(_newConversation, &QPushButton::clicked, this, &CoachChatScreen::newConversation);
+        column->addWidget(_newConversation, 0, Qt::AlignRight);
+    } else {
+        column->addWidget(text(starterText));
+        auto *chips = new QWidget;
+        auto *flow = new FlowRow(chips, 8, 8);
+        QList<std::pair<ChatPrompt, QString>> shown;
+        if (const std::optional<ChatPrompt> follow = followUp())
+            shown.append({*follow, QStringLiteral("history")});
+        for (const ChatPrompt &prompt : chatPrompts())
+            shown.append({prompt, prompt.opens == ChatPrompt::Opens::nothing ? QString() : QStringLiteral("menu_book")});
+        for (const auto &[prompt, icon] : shown) {
+            auto *chip = icon.isEmpty() ? new QPushButton(prompt.label)
+                                        : new QPushButton(stockIcon(icon, QPalette::Highlight), prompt.label);
+            chip->setObjectName(QStringLiteral("chatChip"));
+            chip->setProperty("variant", QStringLiteral("outlined"));
+            chip->setEnabled(!_busy);
+            const ChatPrompt held = prompt;
+            connect(chip, &QPushButton::clicked, this, [this, held] { tapPrompt(held); });
+            flow->addWidget(chip);
+        }
+        column->addWidget(chips);
+    }
+    _thread->insertWidget(at, _head);
+    refreshEnabled();
+}
+
+void CoachChatScreen::refreshTail()
+{
+    if (_tail) {
+        _tail->hide();
+        _tail->deleteLater();
+    }
+    _progress = nullptr;
+    _tryAgain = nullptr;
+    _tail = new QWidget;
+    _tail->setObjectName(QStringLiteral("chatTail"));
+    auto *column = new QVBoxLayout(_tail);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (_busy) {
+        AnalysisProgress::Options options;
+        options.message = QStringLiteral("Your coach is thinking\u2026");
+        options.compact = true;
+        options.onStop = [this] { stopWaiting(); };
+        _progress = new AnalysisProgress(options);
+        column->addWidget(_progress);
+    }
+    if (_error) {
+        column->addWidget(errorText(*_error));
+        if (_retryQuestion) {
+            _tryAgain = textButton(QStringLiteral("Try again"));
+            _tryAgain->setObjectName(QStringLiteral("tryAgain"));
+            _tryAgain->setEnabled(!_busy);
+            const QString question = *_retryQuestion;
+            connect(_tryAgain, &QPushButton::clicked, this, [this, question] { ask(question); });
+            column->addWidget(_tryAgain, 0, Qt::AlignLeft);
+        }
+    }
+    // Before the closing stretch.
+    _thread->insertWidget(_thread->count() - 1, _tail);
+    refreshEnabled();
+}
+
+void CoachChatScreen::appendBubble(const ChatTurn &turn)
+{
+    const ColorScheme &scheme = listparts::schemeOf(this);
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *bubble = new QFrame;
+    bubble->setObjectName(turn.fromUser ? QStringLiteral("userBubble") : QStringLiteral("coachBubble"));
+    bubble->setMaximumWidth(560);
+    const QColor fill = listparts::color(turn.fromUser ? scheme.primaryContainer : scheme.surfaceContainerHigh);
+    const QColor ink = listparts::color(turn.fromUser ? scheme.onPrimaryContainer : scheme.onSurface);
+    bubble->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; } QLabel { color: %3; }")
+                              .arg(bubble->objectName(), fill.name(), ink.name()));
+    auto *inner = new QVBoxLayout(bubble);
+    inner->setContentsMargins(12, 8, 12, 8);
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("bubbleText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (turn.fromUser) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(turn.text);
+    } else {
+        label->setTextFormat(Qt::RichText);
+        label->setText(coachReplySpan(turn.text));
+    }
+    inner->addWidget(label);
+    if (turn.fromUser) {
+        line->addStretch(1);
+        line->addWidget(bubble);
+    } else {
+        line->addWidget(bubble);
+        line->addStretch(1);
+    }
+    _thread->insertWidget(_thread->indexOf(_tail), row);
+    _bubbles.append(row);
+}
+
+void CoachChatScreen::removeLastBubble()
+{
+    if (_bubbles.isEmpty())
+        return;
+    QWidget *row = _bubbles.takeLast();
+    row->hide();
+    row->deleteLater();
+}
+
+QList<QLabel *> CoachChatScreen::bubbleTexts() const
+{
+    QList<QLabel *> labels;
+    for (QWidget *row : _bubbles)
+        labels.append(row->findChild<QLabel *>(QStringLiteral("bubbleText")));
+    return labels;
+}
+
+QList<QPushButton *> CoachChatScreen::chips() const
+{
+    return _head ? _head->findChildren<QPushButton *>(QStringLiteral("chatChip")) : QList<QPushButton *>();
+}
+
+void CoachChatScreen::refreshEnabled()
+{
+    if (_send)
+        _send->setEnabled(!_busy);
+}
+
+void CoachChatScreen::scrollToEnd()
+{
+    QPointer<QScrollArea> scroll(_scroll);
+    QTimer::singleShot(0, this, [scroll] {
+        if (!scroll)
+            return;
+        // Lay the thread out first, so that the end is known.
+        if (QWidget *body = scroll->widget(); body && body->layout()) {
+            body->layout()->activate();
+            QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
+        }
+        QScrollBar *bar = scroll->verticalScrollBar();
+        auto *animation = new QPropertyAnimation(bar, "value", bar);
+        animation->setDuration(250);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(bar->value());
+        animation->setEndValue(bar->maximum());
+        // Bubbles still settling move the end along.
+        QObject::connect(bar, &QScrollBar::rangeChanged, animation,
+                         [animation](int, int maximum) { animation->setEndValue(maximum); });
+        QObject::connect(animation, &QAbstractAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}

@@ -1,0 +1,275 @@
+#include "features/coaching/ui/coaching_parts.h"
+
+#include "help/ui/screens/guide_screens.h"
+#include "support/clock.h"
+#include "support/service_registry.h"
+#include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/list_parts.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace coaching_parts {
+
+TapCard::TapCard(std::function<void()> onTap, QWidget *parent) : QFrame(parent), _onTap(std::move(onTap))
+{
+    setProperty("role", QStringLiteral("card"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(14, 10, 10, 12);
+    _column->setSpacing(6);
+}
+
+void TapCard::tap()
+{
+    if (_onTap)
+        _onTap();
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TapCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        tap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+QWidget *titleRow(const QString &title, QList<QWidget *> extras, bool chevron, const QString &icon)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    if (!icon.isEmpty())
+        line->addWidget(new StockIconBox(icon, 20));
+    line->addWidget(boldText(title), 1);
+    for (QWidget *extra : extras)
+        line->addWidget(extra);
+    if (chevron)
+        line->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20));
+    return row;
+}
+
+TapCard *entryCard(const QString &title, const QString &subtitle, std::function<void()> onTap, QList<QWidget *> extras)
+{
+    auto *card = new TapCard(std::move(onTap));
+    card->setAccessibleName(title);
+    card->column()->addWidget(titleRow(title, std::move(extras), true));
+    card->column()->addWidget(text(subtitle, true, true));
+    return card;
+}
+
+QPushButton *tutorialButton(const QString &key)
+{
+    QPushButton *button = textButton(QStringLiteral("Tutorial"));
+    button->setObjectName(QStringLiteral("tutorial"));
+    button->setProperty("tutorialKey", key);
+    QObject::connect(button, &QPushButton::clicked, button, [button, key] { openTutorial(button, key); });
+    return button;
+}
+
+namespace {
+
+class RowWidget : public QFrame
+{
+public:
+    explicit RowWidget(std::function<void()> onTap) : _onTap(std::move(onTap))
+    {
+        if (_onTap) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            _onTap();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+} // namespace
+
+QWidget *denseRow(const RowOptions &options)
+{
+    auto *row = new RowWidget(options.onTap);
+    row->setObjectName(QStringLiteral("denseRow"));
+    row->setAccessibleName(options.title);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(10);
+    if (!options.icon.isEmpty())
+        line->addWidget(new StockIconBox(options.icon, 22, options.iconColor), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel *title = text(options.title);
+    title->setObjectName(QStringLiteral("rowTitle"));
+    texts->addWidget(title);
+    if (!options.subtitle.isEmpty()) {
+        QLabel *subtitle = text(options.subtitle, true, true);
+        subtitle->setObjectName(QStringLiteral("rowSubtitle"));
+        texts->addWidget(subtitle);
+    }
+    line->addLayout(texts, 1);
+    for (QWidget *view : options.trailing)
+        line->addWidget(view, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QLabel *text(const QString &content, bool muted, bool small)
+{
+    auto *label = new QLabel(content);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (muted)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    if (small) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QProgressBar *doneBar(qsizetype done, qsizetype total)
+{
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 1000);
+    bar->setValue(total > 0 ? int(1000 * done / total) : 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    return bar;
+}
+
+QLabel *errorText(const QString &content, bool small)
+{
+    QLabel *label = text(content, false, small);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, errorColor(palette));
+    label->setPalette(palette);
+    label->setProperty("role", QStringLiteral("errorText"));
+    return label;
+}
+
+QLabel *boldText(const QString &content, double scale)
+{
+    QLabel *label = text(content);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton *textButton(const QString &label, const QString &icon)
+{
+    auto *button = icon.isEmpty() ? new QPushButton(label) : new QPushButton(stockIcon(icon, QPalette::Highlight), label);
+    button->setProperty("variant", QStringLiteral("text"));
+    return button;
+}
+
+QWidget *refreshAction(QWidget *page, std::function<void()> refresh)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("refresh"));
+    button->setIcon(stockIcon(QStringLiteral("sync")));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(QStringLiteral("Refresh (F5)"));
+    button->setAccessibleName(QStringLiteral("Refresh"));
+    QObject::connect(button, &QToolButton::clicked, page, refresh);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), page);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, page, refresh);
+    return button;
+}
+
+} // namespace coaching_parts
+
+namespace coaching_parts {
+
+RebuildArea::RebuildArea(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(_scroll);
+}
+
+QWidget *RebuildArea::content() const { return _scroll->widget(); }
+
+void RebuildArea::rebuild(const std::function<void(QVBoxLayout *)> &fill)
+{
+    const int at = _scroll->verticalScrollBar()->value();
+    if (QWidget *old = _scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    fill(column);
+    column->addStretch(1);
+    _scroll->setWidget(body);
+    body->show(); // a widget set on a shown scroll area stays hidden until shown
+    body->adjustSize();
+    _scroll->verticalScrollBar()->setValue(at);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+const Clock &clockOf(const ServiceRegistry &registry)
+{
+    const Clock *clock = registry.find<Clock>();
+    return clock ? *clock : Clock::system();
+}
+
+} // namespace coaching_parts

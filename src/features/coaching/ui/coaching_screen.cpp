@@ -1,0 +1,559 @@
+#include "features/coaching/ui/coaching_screen.h"
+
+#include "data/analysis/photo_group_repository.h"
+#include "data/archer_repository.h"
+#include "data/coaching_log_repository.h"
+#include "data/practice/practice_session_repository.h"
+#include "data/practice/program_repository.h"
+#include "data/reminder_repository.h"
+#include "data/shoot_repository.h"
+#include "features/coaching/coach_requests.h"
+#include "features/coaching/coach_summary.h"
+#include "features/coaching/coaching_dates.h"
+#include "features/coaching/hub_rules.h"
+#include "features/coaching/ui/coach_chat_screen.h"
+#include "features/coaching/ui/coach_link_screen.h"
+#include "features/coaching/ui/coaching_parts.h"
+#include "features/coaching/ui/common_faults_screen.h"
+#include "features/coaching/ui/practice_programs_screen.h"
+#include "help/guides.h"
+#include "help/help_hints.h"
+#include "help/ui/screens/glossary_screen.h"
+#include "help/ui/screens/guide_screens.h"
+#include "support/future_then.h"
+#include "support/service_registry.h"
+#include "widgets/adaptive_sections.h"
+#include "widgets/expandable_section.h"
+#include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/analysis_progress.h"
+#include "widgets/list_parts.h"
+#include "widgets/message_bar.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
+#include "widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace coaching_parts;
+
+namespace {
+
+QPushButton *filledButton(const QString &label)
+{
+    auto *button = new QPushButton(label);
+    button->setProperty("variant", QStringLiteral("filled"));
+    return button;
+}
+
+// Calls `then` once `future` ends, whatever happens to the page meanwhile.
+template<class T, class Then>
+void whenDone(QFuture<T> future, Then then)
+{
+    auto *watcher = new QFutureWatcher<T>;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then] {
+        watcher->deleteLater();
+        then(watcher->future());
+    });
+    watcher->setFuture(future);
+}
+
+} // namespace
+
+CoachingList::CoachingList(ServiceRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Coaching");
+    bar.icon = QStringLiteral("self_improvement");
+    outer->addWidget(new BrandAppBar(bar, this));
+    _column = new QVBoxLayout;
+    _column->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(_column, 1);
+
+    _aiCard = listparts::card(this, 14, 8);
+    _aiCard->setObjectName(QStringLiteral("aiCoachCard"));
+    _aiCard->hide();
+    _aiBody = listparts::cardLayout(static_cast<QFrame *>(_aiCard));
+
+    const auto watch = [this](auto *store) {
+        if (store)
+            connect(store, &std::remove_pointer_t<decltype(store)>::changed, this, &CoachingList::rebuild);
+    };
+    watch(registry.find<ArcherRepository>());
+    watch(registry.find<ReminderRepository>());
+    watch(registry.find<PracticeSessionRepository>());
+    watch(registry.find<PhotoGroupRepository>());
+    watch(registry.find<ProgramRepository>());
+    rebuild();
+}
+
+QString CoachingList::buildSummary(const ServiceRegistry &registry)
+{
+    return buildCoachSummary(CoachSummaryStores::of(registry), clockOf(registry));
+}
+
+std::optional<qint64> CoachingList::archerId() const
+{
+    const std::optional<ArcherProfile> archer = _registry.get<ArcherRepository>().active();
+    return archer ? archer->id : std::nullopt;
+}
+
+void CoachingList::open(QWidget *page)
+{
+    openDetail(this, page);
+}
+
+void CoachingList::startPractice(const QString &title)
+{
+    PageBuilders::of(_registry).runStartPracticeRoutine(this, title, archerId());
+}
+
+void CoachingList::rebuild()
+{
+    const std::optional<ArcherProfile> archer = _registry.get<ArcherRepository>().active();
+    // The AI card keeps its waiting view across rebuilds.
+    _aiCard->setParent(this);
+    _aiCard->hide();
+    if (_sections) {
+        _column->removeWidget(_sections);
+        _sections->hide();
+        _sections->deleteLater();
+    }
+    std::vector<QWidget *> children;
+    if (archer && archer->experience == QLatin1String("youth"))
+        children.push_back(youthCard());
+    children.push_back(new SectionHeader(QStringLiteral("Coaching")));
+    refreshAiCard();
+    children.push_back(_aiCard);
+    children.push_back(linksCard());
+    children.push_back(new SectionHeader(QStringLiteral("Practice")));
+    children.push_back(programCard());
+    children.push_back(routinesCard());
+    children.push_back(remindersCard());
+    children.push_back(historyCard());
+    children.push_back(new SectionHeader(QStringLiteral("Form & analysis")));
+    for (QWidget *entry : analysisEntries())
+        children.push_back(entry);
+    children.push_back(new SectionHeader(QStringLiteral("Archery terms & concepts")));
+    for (QWidget *entry : termEntries())
+        children.push_back(entry);
+    AdaptiveSectionsOptions options;
+    options.breakpoint = 900;
+    _sections = new AdaptiveSections(children, options);
+    _sections->setObjectName(QStringLiteral("coachingSections"));
+    _aiCard->show();
+    _column->addWidget(_sections);
+}
+
+QWidget *CoachingList::youthCard()
+{
+    auto *card = new TapCard([this] {
+        if (const Guide *guide = guideTitled(QStringLiteral("Youth archery")))
+            if (NavigationStack *stack = NavigationStack::of(this))
+                stack->push(new GuideDetailScreen(*guide));
+    });
+    card->setObjectName(QStringLiteral("youthCard"));
+    card->setAccessibleName(QStringLiteral("Youth archery guide"));
+    const ColorScheme &scheme = listparts::schemeOf(this);
+    card->setStyleSheet(QStringLiteral("QFrame#youthCard { background: %1; } QLabel { color: %2; }")
+                            .arg(listparts::color(scheme.tertiaryContainer).name(),
+                                 listparts::color(scheme.onTertiaryContainer).name()));
+    card->column()->addWidget(titleRow(QStringLiteral("Youth archery guide"), {}, true, QStringLiteral("child_care")));
+    card->column()->addWidget(text(QStringLiteral("Readiness, a first bow, safety, what to teach first, drills, and "
+                                                  "finding a program -- start here."),
+                                   false, true));
+    return card;
+}
+
+void CoachingList::refreshAiCard()
+{
+    clearLayout(_aiBody);
+    const int rounds = int(_registry.get<ShootRepository>().historyFor(archerId()).size());
+    _aiBody->addWidget(titleRow(QStringLiteral("Ask your coach"), {tutorialButton(QStringLiteral("Ask your coach"))},
+                                false, QStringLiteral("forum")));
+    _aiBody->addWidget(text(QStringLiteral("A short coaching note from your own scores, active bow, and most recent "
+                                           "tuning session -- or open a chat to ask anything."),
+                            true, true));
+    if (rounds == 0)
+        _aiBody->addWidget(text(QStringLiteral("Tip: until you have scored a round or finished a tuning session, the "
+                                               "note stays general. The more you log, the more it can say about you."),
+                                true, true));
+    if (_note) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel *note = text(*_note);
+        note->setObjectName(QStringLiteral("coachNote"));
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(note, 1);
+        QToolButton *clear = listparts::iconButton(QStringLiteral("close"), QStringLiteral("Clear"));
+        clear->setObjectName(QStringLiteral("clearNote"));
+        clear->setIconSize(QSize(18, 18));
+        connect(clear, &QToolButton::clicked, this, &CoachingList::clearNote);
+        line->addWidget(clear, 0, Qt::AlignTop);
+        _aiBody->addWidget(row);
+    }
+    if (_error) {
+        QLabel *error = errorText(*_error);
+        error->setObjectName(QStringLiteral("noteError"));
+        _aiBody->addWidget(error);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    QPushButton *get = filledButton(_note ? QStringLiteral("Get another note") : QStringLiteral("Get a coaching note"));
+    get->setObjectName(QStringLiteral("getNote"));
+    get->setIcon(_busy ? progressRingIcon(palette().color(QPalette::ButtonText), 0)
+                       : stockIcon(QStringLiteral("rate_review"), QPalette::ButtonText));
+    get->setIconSize(_busy ? QSize(16, 16) : QSize(18, 18));
+    get->setEnabled(!_busy);
+    get->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(get, &QPushButton::clicked, this, &CoachingList::getCoachNote);
+    auto *ask = new QPushButton(stockIcon(QStringLiteral("forum"), QPalette::Highlight), QStringLiteral("Ask a question"));
+    ask->setObjectName(QStringLiteral("askQuestion"));
+    ask->setProperty("variant", QStringLiteral("outlined"));
+    ask->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ServiceRegistry *registry = &_registry;
+    connect(ask, &QPushButton::clicked, this, [this, registry] {
+        open(new CoachChatScreen(*registry, [registry] { return buildSummary(*registry); }));
+    });
+    buttons->addWidget(get, 1);
+    buttons->addWidget(ask, 1);
+    _aiBody->addLayout(buttons);
+    if (_busy) {
+        AnalysisProgress::Options options;
+        options.message = QStringLiteral("Writing your coaching note\u2026");
+        options.compact = true;
+        options.onStop = [this] { stopWaiting(); };
+        auto *progress = new AnalysisProgress(options);
+        progress->setObjectName(QStringLiteral("noteProgress"));
+        _aiBody->addWidget(progress);
+    }
+}
+
+void CoachingList::getCoachNote()
+{
+    const int request = ++_request;
+    _busy = true;
+    _error.reset();
+    refreshAiCard();
+    const QString summary = buildSummary(_registry);
+    whenFinished(this, CoachRequests::of(_registry).note(summary), [this, request](QFuture<QString> done) {
+        if (request != _request)
+            return; // stopped or overtaken: dropped
+        try {
+            const QString note = done.result();
+            noteArrived(request, note);
+        } catch (...) {
+            noteFailed(request, std::current_exception());
+        }
+    });
+}
+
+void CoachingList::noteArrived(int request, const QString &note)
+{
+    _note = note;
+    _busy = false;
+    refreshAiCard();
+    CoachingLogEntry entry;
+    entry.archerId = archerId();
+    entry.kind = QStringLiteral("note");
+    entry.response = note;
+    entry.createdAt = clockOf(_registry).now();
+    try {
+        _registry.get<CoachingLogRepository>().add(entry);
+    } catch (const std::exception &e) {
+        // The note arrived; a log that could not take it is reported, not shown.
+        reportCoachFailure(_registry, QStringLiteral("Coaching note"), QString::fromUtf8(e.what()));
+    }
+    Q_UNUSED(request);
+}
+
+void CoachingList::noteFailed(int request, std::exception_ptr error)
+{
+    reportCoachFailure(_registry, QStringLiteral("Coaching note"), errorTextOf(error));
+    _error = failureMessage(CoachAsk::note, failureOf(error));
+    if (request == _request)
+        _busy = false;
+    refreshAiCard();
+}
+
+void CoachingList::stopWaiting()
+{
+    ++_request;
+    _busy = false;
+    refreshAiCard();
+}
+
+void CoachingList::clearNote()
+{
+    _note.reset();
+    refreshAiCard();
+}
+
+void CoachingList::suggestPractice(ReminderFormOptions::SuggestionDone done)
+{
+    const QString summary = buildSummary(_registry);
+    const QString question = suggestionQuestion();
+    QPointer<CoachingList> self(this);
+    ServiceRegistry *registry = &_registry;
+    const std::optional<qint64> archer = archerId();
+    whenDone(CoachRequests::of(_registry).chat({}, question, summary),
+             [self, registry, archer, question, done](QFuture<QString> finished) {
+                 try {
+                     const QString reply = finished.result();
+                     if (!self)
+                         return done(std::nullopt);
+                     const PracticeSuggestion pick = chooseSuggestion(reply);
+                     CoachingLogEntry entry;
+                     entry.archerId = archer;
+                     entry.kind = QStringLiteral("chat");
+                     entry.promptSummary = question;
+                     entry.response = reply;
+                     entry.createdAt = clockOf(*registry).now();
+                     registry->get<CoachingLogRepository>().add(entry);
+                     done(ReminderSuggestion{pick.days, pick.reasoning, pick.title});
+                 } catch (...) {
+                     const std::exception_ptr error = std::current_exception();
+                     reportCoachFailure(*registry, QStringLiteral("Practice suggestion"), errorTextOf(error));
+                     if (self)
+                         showMessageBar(self, failureMessage(CoachAsk::suggestion, failureOf(error)), 4000);
+                     done(std::nullopt);
+                 }
+             });
+}
+
+void CoachingList::setShowAll(bool showAll)
+{
+    _showAll = showAll;
+    rebuild();
+}
+
+QWidget *CoachingList::linksCard()
+{
+    ServiceRegistry *registry = &_registry;
+    TapCard *card = entryCard(QStringLiteral("Coach links"),
+                              QStringLiteral("Invite a coach to see your recent scores and draw-cycle history, or add "
+                                             "an athlete you coach"),
+                              [this, registry] { open(new CoachLinkScreen(*registry)); },
+                              {tutorialButton(QStringLiteral("Coach links"))});
+    card->setObjectName(QStringLiteral("coachLinksCard"));
+    return card;
+}
+
+QWidget *CoachingList::programCard()
+{
+    ServiceRegistry *registry = &_registry;
+    auto *card = new TapCard([this, registry] { open(new PracticeProgramsScreen(*registry)); });
+    card->setObjectName(QStringLiteral("programCard"));
+    card->setAccessibleName(QStringLiteral("Practice program"));
+    card->column()->addWidget(titleRow(QStringLiteral("Practice program"),
+                                       {tutorialButton(QStringLiteral("Practice program"))}, true,
+                                       QStringLiteral("checklist")));
+    const ProgramRepository &programs = _registry.get<ProgramRepository>();
+    const std::optional<qint64> id = archerId();
+    const std::optional<ProgramEnrollment> active = id ? programs.activeFor(*id) : std::nullopt;
+    const std::optional<PracticeProgram> program = active ? active->program() : std::nullopt;
+    if (!program) {
+        QLabel *pick = text(QStringLiteral("A structured, multi-week plan through blank bale, distance progression, form "
+                                           "check and group analysis -- pick one to start."),
+                            true, true);
+        pick->setObjectName(QStringLiteral("programPick"));
+        card->column()->addWidget(pick);
+        return card;
+    }
+    const qsizetype done = programs.completedDaysFor(*active->id).size();
+    const qsizetype total = program->allDays().size();
+    card->column()->addWidget(boldText(program->title));
+    card->column()->addWidget(doneBar(done, total));
+    QLabel *line = text(hub::programDoneLine(done, total), true, true);
+    line->setObjectName(QStringLiteral("programDone"));
+    card->column()->addWidget(line);
+    return card;
+}
+
+QWidget *CoachingList::routinesCard()
+{
+    ServiceRegistry *registry = &_registry;
+    const std::optional<qint64> id = archerId();
+    auto *card = new TapCard([this, registry, id] { open(PageBuilders::of(*registry).makePracticeRoutines(id)); });
+    card->setObjectName(QStringLiteral("routinesCard"));
+    card->setAccessibleName(QStringLiteral("Practice routines"));
+    card->column()->addWidget(titleRow(QStringLiteral("Practice routines"),
+                                       {tutorialButton(QStringLiteral("Practice routines"))}, true,
+                                       QStringLiteral("timer")));
+    card->column()->addWidget(text(QStringLiteral("Shot clock, blank bale, distance progression, form check, group "
+                                                  "analysis, or mental game -- jump straight into one."),
+                                   true, true));
+    return card;
+}
+
+QWidget *CoachingList::remindersCard()
+{
+    QFrame *card = listparts::card(nullptr, 14, 6);
+    card->setObjectName(QStringLiteral("remindersCard"));
+    QVBoxLayout *column = listparts::cardLayout(card);
+    QPushButton *add = textButton(QStringLiteral("Add"), QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("addReminder"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        ReminderFormOptions options;
+        options.category = QStringLiteral("practice");
+        QPointer<CoachingList> self(this);
+        options.onSuggest = [self](ReminderFormOptions::SuggestionDone done) {
+            if (self)
+                self->suggestPractice(std::move(done));
+            else
+                done(std::nullopt);
+        };
+        PageBuilders::of(_registry).runShowReminderForm(this, options);
+    });
+    column->addWidget(titleRow(QStringLiteral("Practice reminders"), {add}, false, QStringLiteral("timer")));
+    ReminderRepository &reminders = _registry.get<ReminderRepository>();
+    const QList<MaintenanceReminder> items = reminders.practiceItems();
+    if (items.isEmpty()) {
+        column->addWidget(text(QStringLiteral("Recurring practice prompts -- blank bale, distance progression, a "
+                                              "form-check video -- show here and notify when due."),
+                               true, true));
+        return card;
+    }
+    const QDateTime now = clockOf(_registry).now();
+    const ColorScheme &scheme = listparts::schemeOf(this);
+    for (const MaintenanceReminder &reminder : items) {
+        const bool due = hub::reminderDue(reminder, now);
+        RowOptions row;
+        row.icon = QStringLiteral("timer_outlined");
+        row.iconColor = listparts::color(due ? scheme.error : scheme.primary);
+        row.title = reminder.title;
+        row.subtitle = hub::reminderSubtitle(reminder, now);
+        QToolButton *start = listparts::iconButton(QStringLiteral("play_arrow"), QStringLiteral("Start now"));
+        const QString title = reminder.title;
+        connect(start, &QToolButton::clicked, this, [this, title] { startPractice(title); });
+        QToolButton *doneButton = listparts::iconButton(QStringLiteral("check"), QStringLiteral("Done"));
+        ReminderRepository *store = &reminders;
+        connect(doneButton, &QToolButton::clicked, this, [store, reminder] { store->markDone(reminder); });
+        row.trailing = {start, doneButton};
+        row.onTap = [this, reminder] {
+            ReminderFormOptions options;
+            options.category = QStringLiteral("practice");
+            options.existing = reminder;
+            PageBuilders::of(_registry).runShowReminderForm(this, options);
+        };
+        QWidget *view = denseRow(row);
+        view->setProperty("due", due);
+        column->addWidget(view);
+    }
+    return card;
+}
+
+QWidget *CoachingList::historyCard()
+{
+    QFrame *card = listparts::card(nullptr, 14, 4);
+    card->setObjectName(QStringLiteral("historyCard"));
+    QVBoxLayout *column = listparts::cardLayout(card);
+    column->addWidget(boldText(QStringLiteral("Practice history")));
+    const std::optional<qint64> id = archerId();
+    PracticeSessionRepository &practice = _registry.get<PracticeSessionRepository>();
+    const QList<PracticeSessionEntry> sessions = id ? practice.forArcher(*id) : QList<PracticeSessionEntry>();
+    QLabel *count = text(hub::recentPracticeLine(sessions, clockOf(_registry).now()), true, true);
+    count->setObjectName(QStringLiteral("practiceCount"));
+    column->addWidget(count);
+    const PhotoGroupRepository &photos = _registry.get<PhotoGroupRepository>();
+    const qsizetype shown = _showAll ? sessions.size() : std::min<qsizetype>(hub::shownSessions, sessions.size());
+    const QColor primary = listparts::color(listparts::schemeOf(this).primary);
+    const QColor error = errorColor(palette());
+    for (qsizetype i = 0; i < shown; ++i) {
+        const PracticeSessionEntry &session = sessions[i];
+        RowOptions row;
+        row.title = hub::sessionTitle(session);
+        row.subtitle = dateAndTime(session.startedAt);
+        if (session.id && !photos.forPracticeSession(*session.id).isEmpty()) {
+            auto *camera = new StockIconBox(QStringLiteral("camera_alt"), 18, primary);
+            camera->setObjectName(QStringLiteral("groupPhoto"));
+            camera->setToolTip(QStringLiteral("A group photo was logged with it"));
+            row.trailing.append(camera);
+        }
+        QToolButton *remove = listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), error);
+        remove->setObjectName(QStringLiteral("deleteSession"));
+        const std::optional<qint64> sessionId = session.id;
+        connect(remove, &QToolButton::clicked, this, [this, sessionId] {
+            if (!sessionId)
+                return;
+            PracticeSessionRepository *store = &_registry.get<PracticeSessionRepository>();
+            const qint64 target = *sessionId;
+            confirmDelete(this, QStringLiteral("Delete this practice session?"), QStringLiteral("This can't be undone."),
+                          [store, target](bool confirmed) {
+                              if (confirmed)
+                                  store->remove(target);
+                          });
+        });
+        row.trailing.append(remove);
+        QWidget *view = denseRow(row);
+        view->setObjectName(QStringLiteral("sessionRow"));
+        column->addWidget(view);
+    }
+    if (sessions.size() > hub::shownSessions) {
+        QPushButton *toggle = textButton(_showAll ? QStringLiteral("Show fewer")
+                                                  : QStringLiteral("Show all ") + QString::number(sessions.size()));
+        toggle->setObjectName(QStringLiteral("showAllSessions"));
+        connect(toggle, &QPushButton::clicked, this, [this] { setShowAll(!_showAll); });
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+    }
+    return card;
+}
+
+std::vector<QWidget *> CoachingList::analysisEntries()
+{
+    ServiceRegistry *registry = &_registry;
+    const PageBuilders &pages = PageBuilders::of(_registry);
+    const bool hints = showHints(_registry.get<ArcherRepository>().active());
+    const std::optional<qint64> id = archerId();
+    QWidget *form = entryCard(QStringLiteral("Form check"), QStringLiteral("Photo at full draw, scored against textbook form"),
+                              [this, registry] { open(PageBuilders::of(*registry).makeFormAnalysis()); });
+    QWidget *draw = entryCard(QStringLiteral("Draw-cycle analysis"),
+                              hints ? QStringLiteral("Film your draw and see which part of it needs work")
+                                    : QStringLiteral("Video, split into phases -- where in the draw form breaks down"),
+                              [this, registry] { open(PageBuilders::of(*registry).makeDrawCycle()); });
+    QWidget *group = entryCard(QStringLiteral("Group analysis"), QStringLiteral("Where your marked arrows land, and what it says"),
+                               [this, registry, id] { open(PageBuilders::of(*registry).makeGroupAnalysisForArcher(id)); });
+    Q_UNUSED(pages);
+    if (!hints)
+        return {form, draw, group};
+    auto *more = new MoreSection(QStringLiteral("More analysis"),
+                                 QStringLiteral("Video and motion-sensor checks, for when your basic form is settled"),
+                                 {draw});
+    more->setObjectName(QStringLiteral("moreAnalysis"));
+    return {form, group, more};
+}
+
+std::vector<QWidget *> CoachingList::termEntries()
+{
+    ServiceRegistry *registry = &_registry;
+    return {entryCard(QStringLiteral("Terms A-Z, guides and diagrams"),
+                      QStringLiteral("The same glossary used throughout the app -- timing, centre shot, cam lean and "
+                                     "everything else these tools ask for."),
+                      [this] { open(new GlossaryScreen(1)); }),
+            entryCard(QStringLiteral("Shot sequence"), QStringLiteral("The shot step by step, from stance to follow-through"),
+                      [this, registry] { open(PageBuilders::of(*registry).makeShotSequence()); }),
+            entryCard(QStringLiteral("Common faults"), QStringLiteral("The usual faults, and how to tell which one is yours"),
+                      [this] { open(new CommonFaultsScreen); })};
+}
+
+// ---- CoachingScreen
+
+CoachingScreen::CoachingScreen(ServiceRegistry &registry, QWidget *parent)
+    : MasterDetail(new CoachingList(registry),
+                   [registry = &registry] {
+                       return new CoachChatScreen(*registry, [registry] { return CoachingList::buildSummary(*registry); });
+                   },
+                   parent, 1000, 400)
+{
+    _list = static_cast<CoachingList *>(master());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/coaching/coaching_rules.h"
+#include "features/tools/reminders/reminder_form_options.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class AdaptiveSections;
+class QPushButton;
+class QVBoxLayout;
+class ServiceRegistry;
+
+// The coaching hub's list: the AI coach, practice programs, routines, reminders
+// and history, the form analyses and the help entries. Rebuilt when the archers,
+// reminders, practice sessions, group photos or programs change.
+class CoachingList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CoachingList(ServiceRegistry &registry, QWidget *parent = nullptr);
+
+    // The summary the AI coach gets, as the stores hold it now.
+    static QString buildSummary(const ServiceRegistry &registry);
+
+    void rebuild();
+    void getCoachNote();
+    void stopWaiting();
+    void clearNote();
+    // Asks the coach which practice to schedule next; `done` gets the pick or nothing.
+    void suggestPractice(ReminderFormOptions::SuggestionDone done);
+    void setShowAll(bool showAll);
+
+    bool busy() const { return _busy; }
+    std::optional<QString> note() const { return _note; }
+    std::optional<QString> error() const { return _error; }
+    bool showAll() const { return _showAll; }
+    AdaptiveSections *sections() const { return _sections; }
+    QWidget *aiCard() const { return _aiCard; }
+
+private:
+    QWidget *youthCard();
+    QWidget *linksCard();
+    QWidget *programCard();
+    QWidget *routinesCard();
+    QWidget *remindersCard();
+    QWidget *historyCard();
+    std::vector<QWidget *> analysisEntries();
+    std::vector<QWidget *> termEntries();
+    void refreshAiCard();
+    void open(QWidget *page);
+    void startPractice(const QString &title);
+    void noteArrived(int request, const QString &note);
+    void noteFailed(int request, std::exception_ptr error);
+    std::optional<qint64> archerId() const;
+
+    ServiceRegistry &_registry;
+    bool _busy = false;
+    bool _showAll = false;
+    std::optional<QString> _note;
+    std::optional<QString> _error;
+    int _request = 0;
+    QVBoxLayout *_column;
+    AdaptiveSections *_sections = nullptr;
+    QWidget *_aiCard;
+    QVBoxLayout *_aiBody;
+};
+
+// The Coaching section: the hub beside a chat with the coach on wide windows, or
+// the hub alone on narrow ones.
+class CoachingScreen : public MasterDetail
+{
+    Q_OBJECT
+public:
+    explicit CoachingScreen(ServiceRegistry &registry, QWidget *parent = nullptr);
+    CoachingList *list() const { return _list; }
+
+private:
+    CoachingList *_list;
+};

@@ -1,0 +1,169 @@
+// The coach chat: what each question carries, the saved conversation and its key,
+// stopping, failures and retries, the chips and the styled replies.
+
+#include "cloud/coaching_service.h"
+#include "features/coaching/ui/coach_chat_screen.h"
+#include "ui/coaching/mentor_test_support.h"
+#include "widgets/kit/analysis_progress.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+class MentorChat : public MentorFixture
+{
+protected:
+    std::unique_ptr<CoachChatScreen> chat()
+    {
+        auto screen = std::make_unique<CoachChatScreen>(registry, [] { return QStringLiteral("SUMMARY"); });
+        screen->resize(560, 800);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    std::optional<QList<ChatTurn>> saved(const QString &key)
+    {
+        const std::optional<QString> value = database->getSetting(key);
+        return value ? decodeConversation(*value) : std::nullopt;
+    }
+};
+
+TEST_F(MentorChat, SummaryOnlyWithTheFirstQuestionAndTheConversationKept)
+{
+    const qint64 id = *addArcher().id;
+    const QString key = QStringLiteral("coach_chat:%1").arg(id);
+    {
+        auto screen = chat();
+        EXPECT_EQ(screen->key(), key);
+        EXPECT_EQ(screen->chips().size(), 7);
+        screen->setInputText(QStringLiteral("  Why do I drop my bow arm?  "));
+        screen->sendButton()->click();
+        ASSERT_EQ(coach.calls.size(), 1);
+        EXPECT_EQ(coach.calls[0].question, QStringLiteral("Why do I drop my bow arm?"));
+        EXPECT_TRUE(coach.calls[0].history.isEmpty());
+        EXPECT_EQ(coach.calls[0].summary, QStringLiteral("SUMMARY"));
+        EXPECT_TRUE(screen->busy());
+        EXPECT_FALSE(screen->sendButton()->isEnabled());
+        EXPECT_EQ(screen->inputText(), QString());
+        coach.answer(0, QStringLiteral("You are **peeking**."));
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(saved(key)->size(), 2);
+        ASSERT_EQ(log().entries().size(), 1);
+        EXPECT_EQ(log().entries()[0].kind, QStringLiteral("chat"));
+        EXPECT_EQ(log().entries()[0].promptSummary, QStringLiteral("Why do I drop my bow arm?"));
+        clock.advanceMs(60'000);
+        screen->ask(QStringLiteral("How do I fix it?"));
+        EXPECT_EQ(coach.calls[1].history.size(), 2);
+        EXPECT_EQ(CoachingService::chatTurns(coach.calls[1].history, coach.calls[1].question, coach.calls[1].summary).size(),
+                  3);
+        coach.answer(1, QStringLiteral("Hold the follow-through."));
+        EXPECT_EQ(saved(key)->size(), 4);
+    }
+    // Reopened: the conversation is back, and the next question goes without the summary.
+    auto screen = chat();
+    screen->resize(560, 300);
+    EXPECT_EQ(screen->messages().size(), 4);
+    EXPECT_TRUE(screen->chips().isEmpty());
+    ASSERT_NE(screen->newConversationButton(), nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        QScrollBar *bar = screen->thread()->verticalScrollBar();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    }));
+    clock.advanceMs(60'000);
+    screen->ask(QStringLiteral("And the release?"));
+    EXPECT_EQ(CoachingService::chatTurns(coach.calls[2].history, coach.calls[2].question, coach.calls[2].summary).size(),
+              5);
+    coach.answer(2, QStringLiteral("Surprise release."));
+    screen->newConversationButton()->click();
+    EXPECT_EQ(database->getSetting(key), QStringLiteral("[]"));
+    EXPECT_EQ(screen->chips().size(), 8); // the follow-up chip leads now
+    EXPECT_TRUE(screen->chips().first()->text().startsWith(QStringLiteral("Follow up: \"And the release?\"")));
+}
+
+TEST_F(MentorChat, StopWaitingPutsTheQuestionBackAndDropsTheLateReply)
+{
+    addArcher();
+    auto screen = chat();
+    screen->ask(QStringLiteral("Tuning or form?"));
+    ASSERT_NE(screen->progress(), nullptr);
+    screen->progress()->stopButton()->click();
+    EXPECT_FALSE(screen->busy());
+    EXPECT_TRUE(screen->messages().isEmpty());
+    EXPECT_EQ(screen->inputText(), QStringLiteral("Tuning or form?"));
+    coach.answer(0, QStringLiteral("Late"));
+    EXPECT_TRUE(screen->messages().isEmpty());
+    EXPECT_FALSE(database->getSetting(screen->key()));
+    EXPECT_TRUE(log().entries().isEmpty());
+}
+
+TEST_F(MentorChat, FailureOffersTryAgain)
+{
+    auto screen = chat(); // no archer: "coach_chat:0"
+    EXPECT_EQ(screen->key(), QStringLiteral("coach_chat:0"));
+    screen->ask(QStringLiteral("Why?"));
+    coach.fail(0, CoachingFailure::signedOut);
+    EXPECT_TRUE(screen->messages().isEmpty());
+    EXPECT_EQ(screen->error(), QStringLiteral("Please sign in again (Profile tab), then try again."));
+    ASSERT_NE(screen->tryAgainButton(), nullptr);
+    EXPECT_FALSE(database->getSetting(QStringLiteral("coach_chat:0")));
+    screen->tryAgainButton()->click();
+    EXPECT_FALSE(screen->error());
+    coach.answer(1, QStringLiteral("Because."));
+    EXPECT_EQ(saved(QStringLiteral("coach_chat:0"))->size(), 2);
+    EXPECT_EQ(log().entries()[0].archerId, std::nullopt);
+}
+
+TEST_F(MentorChat, BadSavedConversationIsIgnoredThenReplaced)
+{
+    const qint64 id = *addArcher().id;
+    const QString key = QStringLiteral("coach_chat:%1").arg(id);
+    database->setSetting(key, QStringLiteral("{broken"));
+    auto screen = chat();
+    EXPECT_TRUE(screen->messages().isEmpty());
+    EXPECT_EQ(screen->chips().size(), 7);
+    screen->ask(QStringLiteral("Hi"));
+    coach.answer(0, QStringLiteral("Hello"));
+    EXPECT_EQ(saved(key)->size(), 2);
+}
+
+TEST_F(MentorChat, AChatKeepsItsArcherAcrossASwitch)
+{
+    const qint64 first = *addArcher(QStringLiteral("beginner"), QStringLiteral("Ann")).id;
+    auto screen = chat();
+    const qint64 second = *addArcher(QStringLiteral("beginner"), QStringLiteral("Ben")).id;
+    database->setSetting(QStringLiteral("coach_chat:%1").arg(second), QStringLiteral(R"([{"u":true,"t":"Ben's"}])"));
+    screen->ask(QStringLiteral("Ann asks"));
+    coach.answer(0, QStringLiteral("Answer for Ann"));
+    EXPECT_EQ(saved(QStringLiteral("coach_chat:%1").arg(first))->size(), 2);
+    EXPECT_EQ(saved(QStringLiteral("coach_chat:%1").arg(second))->size(), 1);
+}
+
+TEST_F(MentorChat, ChipsAndStyledReplies)
+{
+    addArcher();
+    CoachingLogEntry asked;
+    asked.archerId = archers().active()->id;
+    asked.kind = QStringLiteral("chat");
+    asked.promptSummary = QStringLiteral("How should I structure my practice this week to actually improve?");
+    asked.createdAt = clock.now();
+    log().add(asked);
+    screenshots(QStringLiteral("chat_chips"), [this] { return new CoachChatScreen(registry, [] { return QString(); }); },
+                {560, 700});
+    auto screen = chat();
+    ASSERT_EQ(screen->chips().size(), 8);
+    screen->chips()[5]->click(); // "How should I structure practice this week?"
+    ASSERT_EQ(coach.calls.size(), 1);
+    EXPECT_EQ(coach.calls[0].question, QStringLiteral("How should I structure my practice this week to actually improve?"));
+    coach.answer(0, QStringLiteral("## Plan\n- **Warm up** first\n  * then `relax`\nNo <img src=\"x.png\"> here."));
+    const QList<QLabel *> bubbles = screen->bubbleTexts();
+    ASSERT_EQ(bubbles.size(), 2);
+    EXPECT_EQ(bubbles[0]->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(bubbles[1]->text().contains(QStringLiteral("&lt;img src=&quot;x.png&quot;&gt;")));
+    EXPECT_TRUE(bubbles[1]->text().contains(QStringLiteral("font-weight:700\">Warm up</span>")));
+    screenshots(QStringLiteral("chat_styled_reply"),
+                [this] { return new CoachChatScreen(registry, [] { return QString(); }); }, {560, 700});
+}
+
+} // namespace
