@@ -14,7 +14,6 @@
 #include "cloud/backend_client.h"
 #include "cloud/connectivity_service.h"
 #include "cloud/device_id.h"
-#include "cloud/feedback_service.h"
 #include "cloud/funnel.h"
 #include "cloud/sync_repository_link.h"
 #include "cloud/sync_service.h"
@@ -127,7 +126,6 @@ public:
         loadGuestMode();
         createUpdateService();
         createConnectivityService();
-        createFeedbackService();
         attachFunnel();
         startHostedDirectories(_registry, *_services.backend);
         withdraw([] { CoachingLine::setConnectivity(nullptr); });
@@ -392,12 +390,6 @@ private:
     {
         _services.networkStatus = std::make_unique<QtNetworkStatus>();
         _registry.add(std::make_unique<ConnectivityService>(*_services.networkStatus)).init();
-    }
-
-    // The feedback form's client of the backend function.
-    void createFeedbackService()
-    {
-        _registry.add(std::make_unique<FeedbackService>(_services.backend.get()));
     }
 
     void attachFunnel()

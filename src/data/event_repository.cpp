@@ -205,10 +205,12 @@ void EventRepository::unmark(const ArcheryEvent &event)
 
 QList<ArcheryEvent> EventRepository::marked() const
 {
+    if (_marks.isEmpty())
+        return {};
     const QDate day = today();
     QList<ArcheryEvent> out;
     for (const ArcheryEvent &event : _events) {
-        if (isMarked(event) && event.lastDay() >= day)
+        if (event.lastDay() >= day && isMarked(event))
             out.append(event);
     }
     return out;
@@ -319,10 +321,9 @@ bool EventRepository::inRange(const ArcheryEvent &event, const std::optional<Lat
 {
     if (radiusMiles <= 0 || !home)
         return true;
-    if (isMarked(event))
-        return true;
+    // Marked events always count; the distance is the cheaper test, so it goes first.
     const std::optional<double> distance = milesFrom(event, *home);
-    return distance && *distance <= radiusMiles;
+    return (distance && *distance <= radiusMiles) || isMarked(event);
 }
 
 void EventRepository::geocodeMissing()

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <vector>
 
 namespace home {
 
@@ -47,18 +48,40 @@ Listing listing(const EventsColumnInput &in)
 
 CalendarMonth calendar(const EventsColumnInput &in, const QDate &month)
 {
-    const auto hasEvents = [&in](const QDate &day) {
-        for (const ArcheryEvent &event : in.events.events()) {
-            if (event.startDate.date() > day)
-                break; // stored by start date
-            if (day <= event.lastDay() && near(in, event))
-                return true;
+    // One pass over the events and reminders, not one per day: the flags of each day
+    // of the month, by day number.
+    const QDate first(month.year(), month.month(), 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    const int count = first.daysInMonth() + 1;
+    std::vector<char> withEvents(std::size_t(count), 0);
+    std::vector<char> withMarks(std::size_t(count), 0);
+    std::vector<char> withReminders(std::size_t(count), 0);
+    for (const ArcheryEvent &event : in.events.events()) {
+        const QDate start = event.startDate.date();
+        if (start > last)
+            break; // stored by start date
+        const QDate end = event.lastDay();
+        if (end < first)
+            continue;
+        const bool marked = in.events.isMarked(event);
+        const bool shown = marked || near(in, event);
+        const int from = start < first ? 1 : start.day();
+        const int to = end > last ? last.day() : end.day();
+        for (int d = from; d <= to; ++d) {
+            withEvents[std::size_t(d)] |= char(shown);
+            withMarks[std::size_t(d)] |= char(marked);
         }
-        return false;
+    }
+    for (const MaintenanceReminder &reminder : in.reminders.reminders()) {
+        const QDate due = reminder.nextDate.toLocalTime().date();
+        if (due >= first && due <= last)
+            withReminders[std::size_t(due.day())] = 1;
+    }
+    const auto flag = [](const std::vector<char> &flags) {
+        return [&flags](const QDate &day) { return flags[std::size_t(day.day())] != 0; };
     };
-    const auto isMarked = [&in](const QDate &day) { return in.events.markedOnDay(day); };
-    const auto hasReminder = [&in](const QDate &day) { return !in.reminders.onDay(day).isEmpty(); };
-    return CalendarMonth::build(month, in.selectedDay, in.today, hasEvents, isMarked, hasReminder);
+    return CalendarMonth::build(month, in.selectedDay, in.today, flag(withEvents), flag(withMarks),
+                                flag(withReminders));
 }
 
 QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location)

@@ -1,7 +1,5 @@
 #include "theme/ui/style_properties.h"
 
-#include "theme/app_theme.h"
-
 #include <QStyle>
 #include <QWidget>
 
@@ -30,10 +28,4 @@ void setButtonVariant(QWidget *button, const char *variant)
 void setStyleRole(QWidget *widget, const char *role)
 {
     setStyleProperty(widget, "role", QString::fromLatin1(role));
-}
-
-ColorScheme schemeOf(const QWidget *widget)
-{
-    const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
-    return (dark ? AppTheme::dark() : AppTheme::light()).scheme();
 }

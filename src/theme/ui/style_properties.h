@@ -1,7 +1,5 @@
 #pragma once
 
-#include "theme/color_scheme.h"
-
 #include <QVariant>
 
 class QWidget;
@@ -14,6 +12,3 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 // Shorthands: setStyleProperty(button, "variant", variant) and (widget, "role", role).
 void setButtonVariant(QWidget *button, const char *variant);
 void setStyleRole(QWidget *widget, const char *role);
-
-// The colour scheme of the theme `widget` is drawn in (light or dark, read from its palette).
-ColorScheme schemeOf(const QWidget *widget);

@@ -142,15 +142,6 @@ QString text(QWidget *root, const QString &name)
     return label ? label->text() : QString();
 }
 
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>())
-        if (label->isVisible())
-            out << label->text();
-    return out;
-}
-
 TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
 {
     TempDataDir data;

@@ -7,6 +7,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/flow_row.h"

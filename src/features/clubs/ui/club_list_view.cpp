@@ -1,5 +1,6 @@
 #include "features/clubs/ui/club_list_view.h"
 
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/icons/stock_icons.h"
 

@@ -3,6 +3,7 @@
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
 #include "features/home/ui/date_badge.h"
+#include "features/home/ui/kept_widgets.h"
 #include "features/home/ui/marked_event_card.h"
 #include "features/home/ui/month_calendar.h"
 #include "features/profiles/ui/profile_widgets.h"
@@ -49,8 +50,8 @@ std::function<void()> openingReminder(const MaintenanceReminder &reminder, const
 }
 
 // A due reminder in "Your events": error-container colours when overdue.
-QWidget *reminderCard(const MaintenanceReminder &reminder, const EventsColumnInput &in,
-                      const ProfileRepository &profiles, const EventsColumnActions &actions)
+QWidget *reminderCard(const MaintenanceReminder &reminder, const EventsColumnInput &in, const QString &bowName,
+                      const EventsColumnActions &actions)
 {
     const bool late = home::overdue(reminder, in.today);
     const ColorScheme s = currentScheme();
@@ -65,7 +66,7 @@ QWidget *reminderCard(const MaintenanceReminder &reminder, const EventsColumnInp
     iconRow->addWidget(new StockIconBox(QStringLiteral("build"), 20, fill));
 
     auto *card = new profiles::CardRow(icon, reminder.title,
-                                       home::reminderCardSubtitle(reminder, in.today, bowName(profiles, reminder)),
+                                       home::reminderCardSubtitle(reminder, in.today, bowName),
                                        doneButton(reminder, actions), openingReminder(reminder, actions));
     card->setObjectName(QStringLiteral("reminderCard"));
     card->setStyleSheet(QStringLiteral("profiles--CardRow { background: %1; border: none; border-radius: 12px; }")
@@ -89,9 +90,8 @@ QWidget *busyRow(const QString &text)
     return row;
 }
 
-QWidget *eventRow(const ArcheryEvent &event, const EventsColumnInput &in, const EventsColumnActions &actions)
+QWidget *eventRow(const ArcheryEvent &event, bool marked, const QString &subtitle, const EventsColumnActions &actions)
 {
-    const bool marked = in.events.isMarked(event);
     const ColorScheme s = currentScheme();
     auto *star = new QToolButton;
     star->setObjectName(QStringLiteral("eventStar"));
@@ -107,7 +107,7 @@ QWidget *eventRow(const ArcheryEvent &event, const EventsColumnInput &in, const 
             run(event);
     });
     auto *row = new profiles::CardRow(new DateBadge(event.startDate.date(), marked, home::kindIcon(event.kind)),
-                                      event.title, home::eventSubtitle(in.events, event, in.home), star,
+                                      event.title, subtitle, star,
                                       [event, run = actions.openEvent] {
                                           if (run)
                                               run(event);
@@ -117,97 +117,180 @@ QWidget *eventRow(const ArcheryEvent &event, const EventsColumnInput &in, const 
     return row;
 }
 
+// The texts that name what an item shows and holds, for taking it over into the next build.
+QString fields(std::initializer_list<QString> parts)
+{
+    QString text;
+    for (const QString &part : parts) {
+        text += part;
+        text += QChar(0x1f);
+    }
+    return text;
+}
+
+QString stamp(const std::optional<QDateTime> &at)
+{
+    return at ? QString::number(at->toMSecsSinceEpoch()) : QString();
+}
+
+QString number(const std::optional<qint64> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+QString eventText(const ArcheryEvent &event)
+{
+    return fields({number(event.id), event.source, event.series, event.title, stamp(event.startDate),
+                   stamp(event.endDate), event.location, event.url, event.kind});
+}
+
+QString reminderText(const MaintenanceReminder &reminder)
+{
+    return fields({number(reminder.id), reminder.title, number(reminder.bowId), QString::number(reminder.intervalDays),
+                   stamp(reminder.nextDate), stamp(reminder.lastDone), reminder.notes, reminder.uuid.value_or(QString()),
+                   stamp(reminder.updatedAt), stamp(reminder.deletedAt), reminder.category});
+}
+
+QString calendarText(const CalendarMonth &month)
+{
+    QString text = month.first.toString(Qt::ISODate);
+    text.reserve(text.size() + month.days.size() * 5);
+    for (const CalendarDay &day : month.days)
+        for (const bool flag : {day.today, day.selected, day.hasEvents, day.marked, day.hasReminder})
+            text += flag ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
 } // namespace
 
 std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDate &monthShown,
                                          const ProfileRepository &profiles, const EventsColumnActions &actions,
-                                         std::optional<QDate> calendarFocus)
+                                         std::optional<QDate> calendarFocus, KeptWidgets &kept)
 {
     std::vector<QWidget *> items;
+    const auto add = [&items, &kept](const QString &text, const std::function<QWidget *()> &make) {
+        items.push_back(kept.take(text, make));
+    };
+    const auto note = [&add](const QString &name, const QString &text) {
+        add(fields({QStringLiteral("note"), name, text}), [name, text] {
+            auto *note = new SectionNote(text);
+            note->setObjectName(name);
+            return note;
+        });
+    };
+    const auto busy = [&add](const QString &text) {
+        add(fields({QStringLiteral("busy"), text}), [text] { return busyRow(text); });
+    };
+
     const QList<MaintenanceReminder> due = in.reminders.upcoming(14);
     const QList<MarkedEventItem> marked = home::markedCards(in.events, in.today);
     if (!due.isEmpty() || !marked.isEmpty()) {
-        items.push_back(new SectionHeader(QStringLiteral("Your events")));
-        for (const MaintenanceReminder &reminder : due)
-            items.push_back(reminderCard(reminder, in, profiles, actions));
+        add(QStringLiteral("yourEvents"), [] { return new SectionHeader(QStringLiteral("Your events")); });
+        for (const MaintenanceReminder &reminder : due) {
+            const QString bow = bowName(profiles, reminder);
+            add(fields({QStringLiteral("reminderCard"), reminderText(reminder), bow,
+                        QString::number(home::overdue(reminder, in.today)), in.today.toString(Qt::ISODate)}),
+                [&] { return reminderCard(reminder, in, bow, actions); });
+        }
         for (const MarkedEventItem &card : marked)
-            items.push_back(new MarkedEventCard(card.event, card.reminderDue, in.today, [event = card.event, actions] {
-                if (actions.openEvent)
-                    actions.openEvent(event);
-            }));
+            add(fields({QStringLiteral("markedCard"), eventText(card.event), QString::number(card.reminderDue),
+                        in.today.toString(Qt::ISODate)}),
+                [&] {
+                    return new MarkedEventCard(card.event, card.reminderDue, in.today, [event = card.event, actions] {
+                        if (actions.openEvent)
+                            actions.openEvent(event);
+                    });
+                });
     }
 
-    QWidget *trailing = nullptr;
-    if (in.events.refreshing()) {
-        trailing = new ProgressRing(nullptr, 18);
-        trailing->setContentsMargins(8, 8, 8, 8);
-        trailing->setObjectName(QStringLiteral("refreshing"));
-    } else {
-        auto *refresh = profiles::textButton(QStringLiteral("Refresh"));
-        refresh->setObjectName(QStringLiteral("refreshEvents"));
-        refresh->setIcon(stockIcon(QStringLiteral("refresh"), QPalette::Highlight));
-        refresh->setIconSize(QSize(16, 16));
-        QObject::connect(refresh, &QPushButton::clicked, refresh, [run = actions.refresh] {
-            if (run)
-                run();
-        });
-        trailing = refresh;
-    }
-    items.push_back(new SectionHeader(QStringLiteral("Upcoming events"), trailing));
+    const bool refreshing = in.events.refreshing();
+    add(fields({QStringLiteral("upcomingHeader"), QString::number(refreshing)}), [&] {
+        QWidget *trailing = nullptr;
+        if (refreshing) {
+            trailing = new ProgressRing(nullptr, 18);
+            trailing->setContentsMargins(8, 8, 8, 8);
+            trailing->setObjectName(QStringLiteral("refreshing"));
+        } else {
+            auto *refresh = profiles::textButton(QStringLiteral("Refresh"));
+            refresh->setObjectName(QStringLiteral("refreshEvents"));
+            refresh->setIcon(stockIcon(QStringLiteral("refresh"), QPalette::Highlight));
+            refresh->setIconSize(QSize(16, 16));
+            QObject::connect(refresh, &QPushButton::clicked, refresh, [run = actions.refresh] {
+                if (run)
+                    run();
+            });
+            trailing = refresh;
+        }
+        return new SectionHeader(QStringLiteral("Upcoming events"), trailing);
+    });
 
-    MonthCalendar::Handlers handlers{actions.showMonth, actions.tapDay, actions.focusDay};
-    auto *calendar = new MonthCalendar(home::calendar(in, monthShown), handlers);
-    if (calendarFocus && calendarFocus->year() == monthShown.year() && calendarFocus->month() == monthShown.month())
-        calendar->grid()->setFocusDay(*calendarFocus);
-    items.push_back(calendar);
+    const CalendarMonth month = home::calendar(in, monthShown);
+    add(fields({QStringLiteral("calendar"), calendarText(month)}), [&] {
+        MonthCalendar::Handlers handlers{actions.showMonth, actions.tapDay, actions.focusDay};
+        auto *calendar = new MonthCalendar(month, handlers);
+        if (calendarFocus && calendarFocus->year() == monthShown.year()
+            && calendarFocus->month() == monthShown.month())
+            calendar->grid()->setFocusDay(*calendarFocus);
+        return calendar;
+    });
 
-    auto *radius = styledText(home::radiusLine(in.radiusMiles, in.home, in.location), "muted", 0.85);
-    radius->setTextFormat(Qt::PlainText);
-    radius->setObjectName(QStringLiteral("radiusLine"));
-    radius->setContentsMargins(4, 4, 4, 4);
-    items.push_back(radius);
+    const QString radiusText = home::radiusLine(in.radiusMiles, in.home, in.location);
+    add(fields({QStringLiteral("radiusLine"), radiusText}), [&] {
+        auto *radius = styledText(radiusText, "muted", 0.85);
+        radius->setTextFormat(Qt::PlainText);
+        radius->setObjectName(QStringLiteral("radiusLine"));
+        radius->setContentsMargins(4, 4, 4, 4);
+        return radius;
+    });
 
     switch (home::listing(in)) {
     case Listing::error: {
-        auto *error = styledText(*in.events.error(), "alertText", 0.9);
-        error->setObjectName(QStringLiteral("eventsError"));
-        items.push_back(error);
+        const QString error = *in.events.error();
+        add(fields({QStringLiteral("eventsError"), error}), [&] {
+            auto *label = styledText(error, "alertText", 0.9);
+            label->setObjectName(QStringLiteral("eventsError"));
+            return label;
+        });
         return items;
     }
     case Listing::loading:
-        items.push_back(busyRow(QStringLiteral("Loading this season's tournament schedules…")));
+        busy(QStringLiteral("Loading this season's tournament schedules…"));
         return items;
-    case Listing::note: {
-        auto *note = new SectionNote(home::noEventsNote(in.events.lastRefresh(), in.events.sourceErrors()));
-        note->setObjectName(QStringLiteral("eventsNote"));
-        items.push_back(note);
+    case Listing::note:
+        note(QStringLiteral("eventsNote"), home::noEventsNote(in.events.lastRefresh(), in.events.sourceErrors()));
         return items;
-    }
     case Listing::finding:
-        items.push_back(busyRow(QStringLiteral("Finding events near you…")));
+        busy(QStringLiteral("Finding events near you…"));
         return items;
     case Listing::list: break;
     }
 
     const QList<ArcheryEvent> shown = home::shownEvents(in);
-    if (shown.isEmpty()) {
-        auto *note = new SectionNote(home::nothingShownNote(in.radiusMiles, in.selectedDay));
-        note->setObjectName(QStringLiteral("eventsNote"));
-        items.push_back(note);
-    }
+    if (shown.isEmpty())
+        note(QStringLiteral("eventsNote"), home::nothingShownNote(in.radiusMiles, in.selectedDay));
     for (const MaintenanceReminder &reminder : home::maintenanceRows(in.reminders, in.selectedDay)) {
-        auto *row = new profiles::CardRow(new DateBadge(reminder.nextDate.date(), false, QStringLiteral("build")),
-                                          reminder.title, home::maintenanceSubtitle(reminder, bowName(profiles, reminder)),
-                                          doneButton(reminder, actions), openingReminder(reminder, actions));
-        row->setObjectName(QStringLiteral("maintenanceRow"));
-        items.push_back(row);
+        const QString bow = bowName(profiles, reminder);
+        add(fields({QStringLiteral("maintenanceRow"), reminderText(reminder), bow}), [&] {
+            auto *row = new profiles::CardRow(new DateBadge(reminder.nextDate.date(), false, QStringLiteral("build")),
+                                              reminder.title, home::maintenanceSubtitle(reminder, bow),
+                                              doneButton(reminder, actions), openingReminder(reminder, actions));
+            row->setObjectName(QStringLiteral("maintenanceRow"));
+            return row;
+        });
     }
-    for (const ArcheryEvent &event : shown)
-        items.push_back(eventRow(event, in, actions));
+    for (const ArcheryEvent &event : shown) {
+        const bool isMarked = in.events.isMarked(event);
+        const QString subtitle = home::eventSubtitle(in.events, event, in.home);
+        add(fields({QStringLiteral("eventRow"), eventText(event), QString::number(isMarked), subtitle}),
+            [&] { return eventRow(event, isMarked, subtitle, actions); });
+    }
     if (const std::optional<QDateTime> updated = in.events.lastRefresh()) {
-        auto *line = styledText(home::updatedLine(*updated), "muted", 0.85);
-        line->setObjectName(QStringLiteral("updatedLine"));
-        items.push_back(line);
+        const QString text = home::updatedLine(*updated);
+        add(fields({QStringLiteral("updatedLine"), text}), [&] {
+            auto *line = styledText(text, "muted", 0.85);
+            line->setObjectName(QStringLiteral("updatedLine"));
+            return line;
+        });
     }
     return items;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class KeptWidgets;
 class ProfileRepository;
 
 // What the events column does when tapped; the Home page answers.
@@ -26,7 +27,8 @@ struct EventsColumnActions
 
 // The right-hand items of the Home page: "Your events" (due reminders and marked
 // events), "Upcoming events" with the refresh action, the month calendar, the radius
-// line and the listing.
+// line and the listing. Items that show what they showed in the last build are taken
+// over from `kept`; the caller sweeps it once the new items are in place.
 std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDate &monthShown,
                                          const ProfileRepository &profiles, const EventsColumnActions &actions,
-                                         std::optional<QDate> calendarFocus);
+                                         std::optional<QDate> calendarFocus, KeptWidgets &kept);

@@ -143,20 +143,21 @@ HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
     _layout->setSpacing(0);
     const QDate now = today();
     _monthShown = QDate(now.year(), now.month(), 1);
-    const auto watch = [this](Repository *store) {
+    const auto watch = [this](Repository *store, unsigned parts) {
         if (store)
-            connect(store, &Repository::changed, this, &HomeScreen::queueRebuild);
+            connect(store, &Repository::changed, this, [this, parts] { queueRebuild(parts); });
     };
-    watch(services.find<ArcherRepository>());
-    watch(services.find<ProfileRepository>());
-    watch(services.find<ShootRepository>());
-    watch(services.find<EventRepository>());
-    watch(services.find<ReminderRepository>());
-    watch(services.find<PracticeSessionRepository>());
-    watch(services.find<TuningRepository>());
-    watch(services.find<FormCheckRepository>());
-    watch(services.find<DrawCycleRepository>());
-    watch(services.find<ProgramRepository>());
+    watch(services.find<ArcherRepository>(), AllParts);
+    watch(services.find<ProfileRepository>(), AllParts);
+    watch(services.find<ShootRepository>(), TitlePart | DashboardPart);
+    watch(services.find<EventRepository>(), EventsPart);
+    watch(services.find<ReminderRepository>(), EventsPart);
+    // The rest count for the streak only.
+    watch(services.find<PracticeSessionRepository>(), TitlePart);
+    watch(services.find<TuningRepository>(), TitlePart);
+    watch(services.find<FormCheckRepository>(), TitlePart);
+    watch(services.find<DrawCycleRepository>(), TitlePart);
+    watch(services.find<ProgramRepository>(), TitlePart);
     rebuild();
 }
 
@@ -165,69 +166,121 @@ QDate HomeScreen::today() const
     return homeNow(_services).date();
 }
 
-void HomeScreen::queueRebuild()
+void HomeScreen::queueRebuild(unsigned parts)
 {
+    _dirty |= parts;
     if (_queued)
         return;
     _queued = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    QTimer::singleShot(0, this, [this] { rebuildParts(std::exchange(_dirty, 0u)); });
 }
 
 void HomeScreen::rebuild()
 {
-    _queued = false;
-    ++_builds;
-    int scroll = 0;
+    _dirty = 0;
+    rebuildParts(AllParts);
+}
+
+void HomeScreen::newPage()
+{
     if (_page) {
-        if (auto *list = _page->findChild<AdaptiveSections *>())
-            scroll = list->verticalScrollBar()->value();
-        if (QWidget *focus = QApplication::focusWidget(); focus && _page->isAncestorOf(focus)
-                                                             && focus->objectName() == QLatin1String("monthGrid"))
-            _calendarFocus = static_cast<MonthGrid *>(focus)->focusDay();
-        else
-            _calendarFocus.reset();
         // The 3D bow may move into the new page; it must not go with the old one.
         if (_viewer)
             _viewer->setParent(nullptr);
         _page->hide();
         _page->deleteLater();
     }
-    const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+    _keptEvents.forget();
+    _title = nullptr;
+    _list = nullptr;
+    _gettingStarted = nullptr;
+    _dashboard.clear();
+    _events.clear();
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _page = page;
+    _layout->addWidget(page);
+}
+
+void HomeScreen::rebuildParts(unsigned parts)
+{
+    _queued = false;
+    ++_builds;
+    const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+    if (!archer || !_list || archer->id != _archerId || _freshPage) {
+        _freshPage = false;
+        newPage();
+        parts = AllParts;
+    }
     if (!archer) {
+        _archerId.reset();
         delete _viewer;
-        _layout->addWidget(page);
+        _viewerSpec.reset();
+        _keptEvents.sweep();
         return;
     }
+    _archerId = archer->id;
+    auto *column = static_cast<QVBoxLayout *>(_page->layout());
+    if (!_list) {
+        QPointer<HomeScreen> self(this);
+        _gettingStarted = new GettingStartedCard(_services, SetupChecklist::ChooseGear([self] {
+                                                     if (self)
+                                                         self->pickGear();
+                                                 }));
+        AdaptiveSectionsOptions options;
+        options.padding = QMargins(16, 8, 16, 32);
+        options.splitAt = 2;
+        options.leftFlex = 5;
+        options.rightFlex = 4;
+        options.breakpoint = 900;
+        _list = new AdaptiveSections({}, options);
+        _list->setObjectName(QStringLiteral("homeList"));
+        column->addWidget(_list, 1);
+    }
+    const int scroll = _list->verticalScrollBar()->value();
+    if (QWidget *focus = QApplication::focusWidget();
+        focus && _list->isAncestorOf(focus) && focus->objectName() == QLatin1String("monthGrid"))
+        _calendarFocus = static_cast<MonthGrid *>(focus)->focusDay();
+    else
+        _calendarFocus.reset();
+
     auto &events = _services.get<EventRepository>();
     _place.resolve(events, archer->location, [self = QPointer<HomeScreen>(this)] {
         if (self)
-            self->queueRebuild();
+            self->queueRebuild(EventsPart);
     });
-    const int streak = archer->id ? achievementStatsFor(_services, *archer->id, homeNow(_services)).streak.current : 0;
-    column->addWidget(titleBar(*archer, streak));
+    if (parts & TitlePart) {
+        _streak = archer->id ? achievementStatsFor(_services, *archer->id, homeNow(_services)).streak.current : 0;
+        delete _title;
+        _title = titleBar(*archer, _streak);
+        column->insertWidget(0, _title);
+    }
+    std::vector<QPointer<QWidget>> oldDashboard;
+    if (parts & DashboardPart) {
+        oldDashboard = std::move(_dashboard);
+        _dashboard.clear();
+        for (QWidget *item : leftItems(*archer))
+            _dashboard.emplace_back(item);
+    }
+    if (parts & EventsPart)
+        _events = rightItems(*archer);
 
-    std::vector<QWidget *> items = leftItems(*archer);
-    const std::vector<QWidget *> right = rightItems(*archer);
-    items.insert(items.end(), right.begin(), right.end());
-    AdaptiveSectionsOptions options;
-    options.padding = QMargins(16, 8, 16, 32);
-    options.splitAt = 2;
-    options.leftFlex = 5;
-    options.rightFlex = 4;
-    options.breakpoint = 900;
-    auto *list = new AdaptiveSections(items, options);
-    list->setObjectName(QStringLiteral("homeList"));
-    column->addWidget(list, 1);
-    _layout->addWidget(page);
-    if (scroll > 0)
-        QTimer::singleShot(0, list, [list, scroll] { list->verticalScrollBar()->setValue(scroll); });
+    std::vector<QWidget *> items{_gettingStarted};
+    for (const QPointer<QWidget> &item : _dashboard)
+        items.push_back(item);
+    items.insert(items.end(), _events.begin(), _events.end());
+    _list->setChildren(items);
+    for (const QPointer<QWidget> &old : oldDashboard)
+        delete old.data();
+    if (parts & EventsPart)
+        _keptEvents.sweep();
+
+    if (scroll > 0 && _list->verticalScrollBar()->value() != scroll)
+        QTimer::singleShot(0, _list, [list = _list, scroll] { list->verticalScrollBar()->setValue(scroll); });
     if (_calendarFocus)
-        if (auto *grid = page->findChild<MonthGrid *>())
+        if (auto *grid = _list->findChild<MonthGrid *>(); grid && !grid->hasFocus())
             grid->setFocus();
 }
 
@@ -251,12 +304,7 @@ QWidget *HomeScreen::titleBar(const ArcherProfile &archer, int streak)
 
 std::vector<QWidget *> HomeScreen::leftItems(const ArcherProfile &archer)
 {
-    QPointer<HomeScreen> self(this);
     std::vector<QWidget *> items;
-    items.push_back(new GettingStartedCard(_services, SetupChecklist::ChooseGear([self] {
-                                               if (self)
-                                                   self->pickGear();
-                                           })));
     auto *change = profiles::textButton(QStringLiteral("Change"));
     change->setObjectName(QStringLiteral("changeGear"));
     connect(change, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { pickGear(); }); });
@@ -368,7 +416,7 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
         if (!self)
             return;
         self->_monthShown = month;
-        self->queueRebuild();
+        self->queueRebuild(EventsPart);
     };
     actions.tapDay = [self](const QDate &day) {
         if (!self)
@@ -377,7 +425,7 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
             self->_selectedDay.reset();
         else
             self->_selectedDay = day;
-        self->queueRebuild();
+        self->queueRebuild(EventsPart);
     };
     actions.focusDay = [self](const QDate &day) {
         if (self)
@@ -412,7 +460,7 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
         if (self)
             self->_services.get<EventRepository>().refresh();
     };
-    return buildEventsColumn(in, _monthShown, _services.get<ProfileRepository>(), actions, _calendarFocus);
+    return buildEventsColumn(in, _monthShown, _services.get<ProfileRepository>(), actions, _calendarFocus, _keptEvents);
 }
 
 void HomeScreen::toggleMark(const ArcheryEvent &event)
@@ -465,8 +513,10 @@ void HomeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // A theme switch: the page's own colours are taken at build time.
-    if (event->type() == QEvent::PaletteChange)
-        queueRebuild();
+    if (event->type() == QEvent::PaletteChange) {
+        _freshPage = true;
+        queueRebuild(AllParts);
+    }
 }
 
 void HomeScreen::startFirstRefresh()

@@ -5,6 +5,7 @@
 #include "data/models/archery_event.h"
 #include "data/models/maintenance_reminder.h"
 #include "features/home/home_place.h"
+#include "features/home/ui/kept_widgets.h"
 
 #include <QDate>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class AdaptiveSections;
 class BowViewer;
 class QVBoxLayout;
 class ServiceRegistry;
@@ -21,7 +23,8 @@ class ServiceRegistry;
 // the active bow in 3D, the last rounds and the events column with its calendar. Its
 // state is the month shown, the day picked and the home place; everything else is
 // read afresh from the ten watched stores, whose notifications within one turn of the
-// event loop give one rebuild.
+// event loop give one rebuild. A rebuild makes only the parts that read a store that
+// changed, and in the events column only the items whose content changed.
 class HomeScreen : public QWidget
 {
     Q_OBJECT
@@ -45,7 +48,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void queueRebuild();
+    // The parts of the page, each rebuilt only when what it reads has changed.
+    enum Part : unsigned {
+        TitlePart = 1,     // the streak and the profile button
+        DashboardPart = 2, // the active gear and the last rounds
+        EventsPart = 4,    // the events column
+        AllParts = 7
+    };
+    void queueRebuild(unsigned parts = AllParts);
+    void rebuildParts(unsigned parts);
+    void newPage();
     QDate today() const;
     QWidget *titleBar(const ArcherProfile &archer, int streak);
     std::vector<QWidget *> leftItems(const ArcherProfile &archer);
@@ -63,11 +75,21 @@ private:
 
     QVBoxLayout *_layout;
     QPointer<QWidget> _page;
+    QPointer<QWidget> _title;
+    QPointer<AdaptiveSections> _list;
+    QPointer<QWidget> _gettingStarted;
+    std::vector<QPointer<QWidget>> _dashboard;
+    std::vector<QWidget *> _events;
+    KeptWidgets _keptEvents;
+    std::optional<qint64> _archerId;
+    int _streak = 0;
     QPointer<BowViewer> _viewer;
     std::optional<BowSpec> _viewerSpec;
     bool _viewerDark = false;
     std::optional<QDate> _calendarFocus;
     bool _queued = false;
+    unsigned _dirty = 0;
+    bool _freshPage = false; // the theme changed: every part is made anew
     bool _shownOnce = false;
     int _builds = 0;
 };

@@ -5,6 +5,7 @@
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/service_registry.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"

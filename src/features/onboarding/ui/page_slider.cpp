@@ -1,5 +1,6 @@
 #include "features/onboarding/ui/page_slider.h"
 
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 
 #include <QMouseEvent>

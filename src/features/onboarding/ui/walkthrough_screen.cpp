@@ -8,6 +8,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "platform/accessibility_settings.h"
 #include "support/service_registry.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/brand/brand_marks.h"
 #include "widgets/icons/stock_icons.h"
