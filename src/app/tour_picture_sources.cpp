@@ -7,6 +7,7 @@
 #include "features/chrono/ui/chrono_arm_button.h"
 #include "features/chrono/ui/chrono_screen.h"
 #include "features/onboarding/ui/preview_tour_screen.h"
+#include "features/sight_tape/sight_tape_controller.h"
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "features/sight_tape/ui/tape_preview.h"
 #include "support/service_registry.h"
@@ -34,6 +35,17 @@ QWidget *named(QWidget *screen, const char *name)
     return screen->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
+// The sight tape screen with a tape worked out from a speed and a sight radius.
+QWidget *sightTapeWithATape(ServiceRegistry &services)
+{
+    auto *screen = new SightTapeScreen(services);
+    SightTapeController &tape = screen->controller();
+    tape.setText(TapeField::speed, QStringLiteral("285"));
+    tape.setText(TapeField::sightRadius, QStringLiteral("32"));
+    tape.generate();
+    return screen;
+}
+
 } // namespace
 
 QList<TourPictureSource> tourPictureSources(ServiceRegistry &services)
@@ -42,7 +54,7 @@ QList<TourPictureSource> tourPictureSources(ServiceRegistry &services)
     return {
         {QStringLiteral("tour_home.jpg"), [registry] { return sectionRoot(*registry, AppShell::Home); },
          [](QWidget *screen) { return named(screen, "activeBowCard"); }, spotlightOf(QStringLiteral("tour_home.jpg"))},
-        {QStringLiteral("tour_sight_tape.jpg"), [registry] { return new SightTapeScreen(*registry); },
+        {QStringLiteral("tour_sight_tape.jpg"), [registry] { return sightTapeWithATape(*registry); },
          [](QWidget *screen) -> QWidget * { return screen->findChild<TapePreview *>(); },
          spotlightOf(QStringLiteral("tour_sight_tape.jpg"))},
         {QStringLiteral("tour_chrono.jpg"), [registry] { return new ChronoScreen(*registry); },

@@ -11,5 +11,5 @@ class ServiceRegistry;
 // the chronograph and its arm button, Coaching and its AI coach card.
 QList<TourPictureSource> tourPictureSources(ServiceRegistry &services);
 
-// Stores an archer with a bow, arrows and sight marks, as the pictures show them.
+// Stores an archer with an active bow and arrows, as the pictures show them.
 void seedTourDemoData(ServiceRegistry &services);

@@ -7,6 +7,7 @@
 #include "app/brand_splash.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "cloud/device_id.h"
 #include "common/dev_backend.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
@@ -21,6 +22,7 @@
 #include "features/profiles/ui/forms/bow_form.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/support/ui/feedback_screen.h"
+#include "platform/memory_secure_storage.h"
 #include "platform/url_opener.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_sheet.h"
@@ -59,17 +61,31 @@ QAbstractButton *findButton(const QString &text)
         if (!window->isVisible())
             continue;
         for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
-            if ((button->text() == text || button->toolTip() == text || button->accessibleName() == text)
+            if ((button->text() == text || button->toolTip() == text || button->accessibleName() == text
+                 || button->objectName() == text)
                 && button->isVisible() && button->isEnabled())
                 return button;
     }
     return nullptr;
 }
 
+// What a missing button's failure lists: the buttons on screen, disabled ones marked.
+QString shownButtons()
+{
+    QStringList texts;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+                if (button->isVisible() && !button->text().isEmpty())
+                    texts << button->text() + (button->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    return texts.join(QStringLiteral(" | "));
+}
+
 void clickButton(const QString &text)
 {
     QAbstractButton *button = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (button = findButton(text)) != nullptr; })) << text.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return (button = findButton(text)) != nullptr; })) << text.toStdString() << " among "
+                                                                                    << shownButtons().toStdString();
     button->click();
     QApplication::processEvents();
 }
@@ -147,6 +163,9 @@ struct RunningProgram
         auto recording = std::make_unique<RecordingUrlOpener>();
         opener = recording.get();
         services.urlOpener = std::move(recording);
+        // A device id of its own (the desktop's keyring is not there), so usage events go out.
+        services.secureStorage = std::make_unique<MemorySecureStorage>();
+        DeviceId::resetCache();
         startServices(services);
         QuivoraAppInputs inputs = appInputsFromServices(services.registry);
         inputs.splashMs = 0;
@@ -163,6 +182,7 @@ struct RunningProgram
         }
         window.reset();
         QApplication::processEvents();
+        DeviceId::resetCache();
         qunsetenv("QUIVORA_BACKEND_URL");
         qunsetenv("QUIVORA_BACKEND_KEY");
     }
@@ -207,7 +227,8 @@ TEST(NewcomerRoad, B_TourThenSignInLeadsToTheAccountGate)
     clickButton(QStringLiteral("Sign in"));
     ASSERT_TRUE(waitUntil([] { return shown<AccountGate>() != nullptr; }));
     EXPECT_EQ(program.setting("preview_tour_done"), QStringLiteral("1"));
-    ASSERT_TRUE(waitUntil([&] { return funnelEvents(program.backend).contains(QStringLiteral("tour_skipped how=sign_in slide=2")); }));
+    ASSERT_TRUE(waitUntil([&] { return funnelEvents(program.backend).contains(QStringLiteral("tour_skipped how=sign_in slide=2")); }))
+        << funnelEvents(program.backend).join(QLatin1Char('\n')).toStdString();
     const QStringList events = funnelEvents(program.backend);
     QStringList tourEvents;
     for (const QString &event : events)
@@ -302,7 +323,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
         typeInto(bow->field(QStringLiteral("Draw length"))->lineEdit(), QStringLiteral("28.5"));
         bow->window()->findChild<FormActions *>()->saveButton()->click();
     });
-    clickButton(QStringLiteral("+  Add a bow"));
+    clickButton(QStringLiteral("add-bow")); // the Bows header's "+  Add"
     ASSERT_TRUE(waitUntil([&] { return banner->question() != nullptr; }, 8000));
     EXPECT_EQ(program.setting("guest_prompted"), QStringLiteral("1"));
     program.snap(QStringLiteral("a4_keep_what_you_made"));
@@ -320,8 +341,8 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     typeInto(card->passwordEdit(), QStringLiteral("archery-123"));
     clickButton(QStringLiteral("Create account"));
     ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending; }, 8000));
-    typeInto(card->codeEdit(), program.backend.lastCode(email));
-    clickButton(QStringLiteral("Verify"));
+    program.snap(QStringLiteral("a5_code_sent"));
+    typeInto(card->codeEdit(), program.backend.lastCode(email)); // the sixth digit sends it
     ASSERT_TRUE(waitUntil([] { return shown<AccountCard>() == nullptr; }, 8000));
     ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
     EXPECT_EQ(program.setting("guest_mode"), QStringLiteral("0"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -41,14 +42,19 @@ TourPictureShot renderTourPicture(const TourPictureSource &source)
     // The subject again, laid out at the spotlight's size, over its place.
     const QRectF target(source.spotlight.left() * tourPictureWidth, source.spotlight.top() * tourPictureHeight,
                         source.spotlight.width() * tourPictureWidth, source.spotlight.height() * tourPictureHeight);
-    QWidget *parent = subject->parentWidget();
+    // The screen may rebuild the part's holder meanwhile: the part then goes with this call.
+    const QPointer<QWidget> parent = subject->parentWidget();
+    std::unique_ptr<QWidget> loose;
     subject->setParent(nullptr);
     subject->setAttribute(Qt::WA_DontShowOnScreen);
     subject->setMinimumSize(0, 0);
     subject->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QImage part = draw(subject, QSize(int(target.width() / scale), int(target.height() / scale)),
                             target.size().toSize());
-    subject->setParent(parent);
+    if (parent)
+        subject->setParent(parent);
+    else
+        loose.reset(subject);
     QPainter painter(&shot.picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, part);

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -228,6 +229,21 @@ void WalkthroughScreen::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [self] {
         if (self)
             onScreen().set(true);
+    });
+}
+
+void WalkthroughScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!_announced)
+        return;
+    // Taken off its page stack (not merely covered by a page above it): off screen
+    // from the next frame.
+    QPointer<WalkthroughScreen> self(this);
+    QTimer::singleShot(0, qApp, [self] {
+        const auto *stack = self ? qobject_cast<const QStackedWidget *>(self->parentWidget()) : nullptr;
+        if (!self || !stack || stack->indexOf(self) < 0)
+            onScreen().set(false);
     });
 }
 
