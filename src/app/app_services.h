@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/haptics.h"
 #include "support/service_registry.h"
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 class AppDatabase;
+class AudioEngine;
 class BackendClient;
 class DeviceAuth;
 class KeyringWithFileFallback;
@@ -33,6 +35,8 @@ struct AppServices
     // (a test's recording opener); start-up hands it to the registry.
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
+    std::unique_ptr<AudioEngine> audioEngine;           // the system's audio output unless set before start-up
+    std::unique_ptr<Haptics::Sink> haptics;             // the desktop's, unless a sink was installed before
     ServiceRegistry registry;
     // What start-up hooked into process-wide instances (the backend client, the device id,
     // the error log, ...), undone last-first when the services go, so nothing process-wide

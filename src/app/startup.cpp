@@ -63,6 +63,11 @@
 #include "platform/network_status.h"
 #include "platform/audio/microphone.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/haptics.h"
+#include "platform/ui/desktop_haptics.h"
+#include "features/practice/ui/practice_routines_screen.h"
+#include "help/ui/screens/guide_screens.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
 #include "settings/ai_settings.h"
@@ -76,6 +81,7 @@
 #include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
+#include "features/tools/ui/form/form_pages.h"
 #include "features/tools/ui/tuning/tuning_pages.h"
 
 #include <QDir>
@@ -139,7 +145,9 @@ public:
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
         registerTuningPages(_registry);
+        registerFormPages(_registry);
         createSpeechRecognizer();
+        createPracticeServices();
         startFirstSync();
         _registry.get<CelebrationService>().attach();
     }
@@ -152,6 +160,25 @@ private:
         if (!_services.speechRecognizer)
             _services.speechRecognizer = std::make_unique<PocketsphinxSpeechRecognizer>(makeSystemMicrophone());
         _registry.addExternal<SpeechRecognizer>(*_services.speechRecognizer);
+    }
+
+    // The drills' narrator (one audio engine for the process), the haptics and alert
+    // sound, and the practice pages of the page table; the help guide "The shot
+    // sequence" opens its page through the table.
+    void createPracticeServices()
+    {
+        if (!_services.audioEngine)
+            _services.audioEngine = makeSystemAudioEngine();
+        _registry.addExternal<AudioEngine>(*_services.audioEngine);
+        if (!Haptics::sink()) {
+            _services.haptics = std::make_unique<DesktopHaptics>();
+            Haptics::setSink(_services.haptics.get());
+            withdraw([] { Haptics::setSink(nullptr); });
+        }
+        registerPracticePages(_registry);
+        ServiceRegistry *registry = &_registry;
+        setShotSequencePage([registry] { return PageBuilders::of(*registry).makeShotSequence(); });
+        withdraw([] { setShotSequencePage({}); });
     }
 
     // From here on uncaught errors are logged.

@@ -1,5 +1,7 @@
 // The help controls, the term sheet, the screens and the two diagrams, offscreen.
 
+#include "features/coaching/ui/shot_sequence_screen.h"
+#include "support/clock.h"
 #include "bow3d/ui/mesh_viewer.h"
 #include "common/test_support.h"
 #include "data/app_database.h"
@@ -345,8 +347,12 @@ TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
     const QList<QPushButton *> tutorialCards = screen->guidesList()->findChildren<QPushButton *>("tutorialEntry");
     ASSERT_EQ(tutorialCards.size(), 3);
     EXPECT_EQ(tutorialCards.first()->accessibleName(), "How to use Sight tape");
+    screen->openGuide("The shot sequence"); // no page without its builder
+    EXPECT_EQ(page.stack->top(), screen);
+    setShotSequencePage([] { return new ShotSequenceScreen(Clock::system()); });
     screen->openGuide("The shot sequence");
-    EXPECT_EQ(page.stack->top()->objectName(), "shotSequencePlaceholder");
+    setShotSequencePage({});
+    EXPECT_EQ(page.stack->top()->objectName(), "ShotSequenceScreen");
     page.stack->pop();
     screen->openGuide("Getting started");
     auto *detail = qobject_cast<GuideDetailScreen *>(page.stack->top());

@@ -27,6 +27,17 @@ QImage readImage(const QString &path)
 
 } // namespace
 
+QImage readImageWithin(const QString &path, int side, Qt::AspectRatioMode mode)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const QSize reduced = stored.scaled(side, side, mode);
+    if (stored.isValid() && reduced.width() < stored.width())
+        reader.setScaledSize(reduced);
+    return reader.read();
+}
+
 OverlayPicture::OverlayPicture(Options options, QWidget *parent)
     : QWidget(parent)
     , _options(std::move(options))
@@ -185,7 +196,8 @@ HistoryThumb::HistoryThumb(const std::optional<QString> &localPath, const std::o
     if (_placeholder)
         layout->addWidget(_placeholder, 0, Qt::AlignCenter);
     auto show = [this](const QString &file) {
-        _image = readImage(file);
+        // Enough pixels to cover a row's small box on high-density screens too.
+        _image = readImageWithin(file, 96, Qt::KeepAspectRatioByExpanding);
         if (_placeholder)
             _placeholder->setVisible(_image.isNull());
         update();

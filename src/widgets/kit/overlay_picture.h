@@ -7,6 +7,11 @@
 
 class QDialog;
 
+// `path` decoded upright; when larger than a `side` × `side` square, reduced to fit in it
+// (Qt::KeepAspectRatio) or to just cover it (Qt::KeepAspectRatioByExpanding). A large
+// JPEG is decoded at a reduced scale, much faster than whole. Null when unreadable.
+QImage readImageWithin(const QString &path, int side, Qt::AspectRatioMode mode);
+
 // An analysis picture in a rounded frame of a fixed aspect ratio, with an optional
 // caption chip; a tap opens it full screen. Takes no space when there is no picture.
 class OverlayPicture : public QWidget

@@ -3,6 +3,7 @@
 // shot, and one hand-driven time for the timers and the clock.
 
 #include "common/chrono_shot_generator.h"
+#include "common/stepped_time.h"
 #include "common/test_support.h"
 #include "data/chrono_reading_repository.h"
 #include "data/input_memory.h"
@@ -15,51 +16,7 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
-#include <map>
-
-// Timers and "now" moved together, timers firing in the order they fall due.
-class ChronoTime final : public TimerScheduler
-{
-public:
-    Id schedule(int delayMs, std::function<void()> callback) override
-    {
-        const Id id = _next++;
-        _timers[{_nowMs + delayMs, id}] = std::move(callback);
-        return id;
-    }
-    void cancel(Id id) override
-    {
-        for (auto it = _timers.begin(); it != _timers.end(); ++it) {
-            if (it->first.second == id) {
-                _timers.erase(it);
-                return;
-            }
-        }
-    }
-    void advance(qint64 ms)
-    {
-        const qint64 target = _nowMs + ms;
-        while (!_timers.empty() && _timers.begin()->first.first <= target) {
-            auto it = _timers.begin();
-            const qint64 due = it->first.first;
-            auto callback = std::move(it->second);
-            _timers.erase(it);
-            clock.advanceMs(due - _nowMs);
-            _nowMs = due;
-            callback();
-        }
-        clock.advanceMs(target - _nowMs);
-        _nowMs = target;
-    }
-    qint64 nowMs() const { return _nowMs; }
-
-    FakeClock clock;
-
-private:
-    std::map<std::pair<qint64, Id>, std::function<void()>> _timers;
-    qint64 _nowMs = 0;
-    Id _next = 1;
-};
+using ChronoTime = SteppedTime;
 
 inline QByteArray pcmBytes(const std::vector<int16_t> &samples)
 {

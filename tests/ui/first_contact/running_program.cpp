@@ -26,6 +26,10 @@ void restoreVariable(const char *name, const std::optional<QByteArray> &value)
 
 } // namespace
 
+RunningProgram::RunningProgram() : RunningProgram(Setup())
+{
+}
+
 RunningProgram::RunningProgram(Setup setup)
     : _previousDataHome(variable("XDG_DATA_HOME")), _previousConfigHome(variable("XDG_CONFIG_HOME"))
 {
@@ -44,6 +48,8 @@ RunningProgram::RunningProgram(Setup setup)
     _services = std::make_unique<AppServices>();
     if (setup.keyring)
         _services->secureStorage = setup.keyring();
+    if (setup.beforeStart)
+        setup.beforeStart(*_services);
     startServices(*_services);
     if (setup.afterStart)
         setup.afterStart(_services->registry);

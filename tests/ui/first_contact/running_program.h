@@ -27,9 +27,12 @@ public:
         QString dataDir;
         // Runs after start-up, before the window opens (stand-ins for the system's services).
         std::function<void(ServiceRegistry &)> afterStart;
+        // Runs before start-up on the services it fills (the system's devices replaced).
+        std::function<void(AppServices &)> beforeStart = {};
     };
 
-    explicit RunningProgram(Setup setup = {});
+    RunningProgram();
+    explicit RunningProgram(Setup setup);
     ~RunningProgram();
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
@@ -50,6 +53,31 @@ private:
     std::optional<QByteArray> _previousConfigHome;
     std::unique_ptr<AppServices> _services;
     std::unique_ptr<MainWindow> _window;
+};
+
+// Sets an environment variable for the life of the object (the backend a program starts
+// on, for one).
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (_previous)
+            qputenv(_name, *_previous);
+        else
+            qunsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *_name;
+    std::optional<QByteArray> _previous;
 };
 
 // Seeds a guest archer "Robin" (recurve), so the program opens on its shell.

@@ -251,7 +251,8 @@ void GlossaryScreen::openGuide(const QString &title)
 {
     // The shot sequence is an animated screen of its own, not a guide page.
     if (title == QLatin1String("The shot sequence")) {
-        pushHelpPage(this, makeShotSequencePlaceholder());
+        if (QWidget *page = makeShotSequencePage())
+            pushHelpPage(this, page);
         return;
     }
     if (const Guide *guide = guideTitled(title))

@@ -8,7 +8,6 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
-#include "widgets/placeholder_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,16 +196,22 @@ TutorialScreen::TutorialScreen(const QString &tutorialKey, const Guide &guide, Q
     column->addStretch(1);
 }
 
-QWidget *makeShotSequencePlaceholder()
+namespace {
+std::function<QWidget *()> &shotSequenceBuilder()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("shotSequencePlaceholder"));
-    QVBoxLayout *column = helpPageColumn(page, QStringLiteral("The shot sequence"), QStringLiteral("accessibility_new"));
-    column->addWidget(new PlaceholderPage(QStringLiteral("The shot sequence"),
-                                          QStringLiteral("The animated shot sequence: the nine steps of a good shot, "
-                                                         "from stance to calling the shot."),
-                                          page));
-    return page;
+    static std::function<QWidget *()> builder;
+    return builder;
+}
+} // namespace
+
+void setShotSequencePage(std::function<QWidget *()> builder)
+{
+    shotSequenceBuilder() = std::move(builder);
+}
+
+QWidget *makeShotSequencePage()
+{
+    return shotSequenceBuilder() ? shotSequenceBuilder()() : nullptr;
 }
 
 void openTutorial(QWidget *from, const QString &key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "help/help_types.h"
 
 #include <QWidget>
@@ -45,8 +47,11 @@ private:
     QString _key;
 };
 
-// The stand-in page of the animated shot sequence, opened from the guides list.
-QWidget *makeShotSequencePlaceholder();
+// The animated shot sequence lives with the practice pages: start-up hands its
+// builder in (an empty one takes it back). The guides list opens it for "The shot
+// sequence"; without a builder that guide opens nothing.
+void setShotSequencePage(std::function<QWidget *()> builder);
+QWidget *makeShotSequencePage();
 
 // Pushes the tutorial of `key` on the navigation stack `from` belongs to; nothing
 // when no tutorial has that key.

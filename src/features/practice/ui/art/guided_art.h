@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/practice/scenes/scene_spec.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class Clock;
+
+// The animated picture of a drill step: a box of aspect 1.6 with rounded corners,
+// painted by the scene painter at the scene time. The scene clock counts seconds of
+// play since the step began, freezes while not playing and stops at 3600 s.
+class GuidedArt : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Config
+    {
+        SceneSpec spec;
+        bool playing = true;
+        std::optional<int> breathPhase;
+        double breathProgress = 0;
+        int step = -1; // a change restarts the scene clock
+    };
+
+    static constexpr double maxSceneSeconds = 3600;
+
+    GuidedArt(const Clock &clock, Config config, QWidget *parent = nullptr);
+
+    void setConfig(const Config &config);
+    const Config &config() const { return _config; }
+    double sceneTime() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(width / 1.6); }
+    QSize sizeHint() const override { return {480, 300}; }
+    QSize minimumSizeHint() const override { return {160, 100}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void run(bool playing);
+    qint64 nowMs() const;
+
+    const Clock &_clock;
+    Config _config;
+    qint64 _frozenMs = 0;                 // scene time gathered before the current run
+    std::optional<qint64> _runningSince;  // clock time the current run began
+    QTimer _frames;
+};
