@@ -234,8 +234,10 @@ TEST(NewcomerRoad, B_TourThenSignInLeadsToTheAccountGate)
     for (const QString &event : events)
         if (event.startsWith(QStringLiteral("tour_")))
             tourEvents << event;
-    EXPECT_EQ(tourEvents, (QStringList{"tour_started", "tour_slide_viewed slide=0", "tour_slide_viewed slide=1",
-                                       "tour_slide_viewed slide=2", "tour_skipped how=sign_in slide=2"}));
+    // Sent at once over several connections, they may reach the stand-in in another order.
+    tourEvents.sort();
+    EXPECT_EQ(tourEvents, (QStringList{"tour_skipped how=sign_in slide=2", "tour_slide_viewed slide=0",
+                                       "tour_slide_viewed slide=1", "tour_slide_viewed slide=2", "tour_started"}));
     program.snap(QStringLiteral("b_account_gate"));
 }
 
