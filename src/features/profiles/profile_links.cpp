@@ -22,7 +22,7 @@ void SystemHostLookup::lookup(const QString &host, std::function<void(bool)> don
             call(false);
     });
     TimerScheduler *timers = &_timers;
-    *lookupId = QHostInfo::lookupHost(host, [answer, timers, timer](const QHostInfo &info) {
+    *lookupId = QHostInfo::lookupHost(host, &_replies, [answer, timers, timer](const QHostInfo &info) {
         timers->cancel(timer);
         const bool online = info.error() == QHostInfo::NoError && !info.addresses().isEmpty()
                             && !info.addresses().first().toString().isEmpty();

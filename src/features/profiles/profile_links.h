@@ -122,7 +122,8 @@ public:
     virtual void lookup(const QString &host, std::function<void(bool online)> done) = 0;
 };
 
-// QHostInfo, cut off after five seconds by `timers`.
+// QHostInfo, cut off after five seconds by `timers`. An answer that arrives after
+// the lookup object is gone goes nowhere.
 class SystemHostLookup final : public HostLookup
 {
 public:
@@ -131,6 +132,7 @@ public:
 
 private:
     TimerScheduler &_timers;
+    QObject _replies; // the receiver of the answers
 };
 
 // The web host the account gate resolves: the build setting, else the backend address's host.

@@ -330,6 +330,27 @@ TEST_F(FormScreensDrawCycle, SplitsFortyFramesIntoFourPhasesAndStoresThem)
     EXPECT_TRUE(stored[0].gripMetric);
 }
 
+TEST_F(FormScreensDrawCycle, ARunLetGoFinishesWithoutTheStoresThatWentMeanwhile)
+{
+    addArcher();
+    Pending<FrameSet> frames;
+    extractAnswer = [&] { return frames.future(); };
+    QPointer<DrawCycleRun> r = new DrawCycleRun(n, [](const SharedFile &) {});
+    r->start();
+    r->analyse(QStringLiteral("/support/draw_cycle_videos/clip.mp4"));
+    settle();
+    r->release();
+    // The program closes its stores while the clip is still being read.
+    coachingLog.reset();
+    draws.reset();
+    forms.reset();
+    archers.reset();
+    frames.finish(frameSet(40, 100));
+    settle();
+    EXPECT_TRUE(r.isNull());
+    EXPECT_TRUE(DrawCycleRepository(*db, clock).all().isEmpty()) << "nothing is stored through a store that went";
+}
+
 TEST_F(FormScreensDrawCycle, UsableFrameCountsDecideThePhases)
 {
     struct Case

@@ -3,6 +3,8 @@
 
 #include "cloud/coaching_service.h"
 #include "features/coaching/ui/coach_chat_screen.h"
+#include "frame/manual_scheduler.h"
+#include "platform/speech/scripted_speech_recognizer.h"
 #include "ui/coaching/mentor_test_support.h"
 #include "widgets/kit/analysis_progress.h"
 
@@ -164,6 +166,114 @@ TEST_F(MentorChat, ChipsAndStyledReplies)
     EXPECT_TRUE(bubbles[1]->text().contains(QStringLiteral("font-weight:700\">Warm up</span>")));
     screenshots(QStringLiteral("chat_styled_reply"),
                 [this] { return new CoachChatScreen(registry, [] { return QString(); }); }, {560, 700});
+}
+
+} // namespace
+
+namespace {
+
+// The chat with a recogniser that hears what the test says.
+class MentorDictation : public MentorChat
+{
+protected:
+    explicit MentorDictation(ScriptedSpeechOptions options = {}) : speech(timers, options)
+    {
+        registry.addExternal<SpeechRecognizer>(speech);
+    }
+    static QString barText(const QWidget *screen)
+    {
+        const auto *bar = screen->window()->findChild<QLabel *>(QStringLiteral("messageBar"));
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+
+    ManualScheduler timers;
+    ScriptedSpeechRecognizer speech;
+};
+
+TEST_F(MentorDictation, WordsReplaceTheQuestionUntilStoppedAndNothingIsSent)
+{
+    addArcher();
+    auto screen = chat();
+    screen->setInputText(QStringLiteral("typed before"));
+    EXPECT_EQ(screen->micButton()->toolTip(), QStringLiteral("Speak your question"));
+    clickOn(screen->micButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }));
+    EXPECT_EQ(speech.lastOptions()->mode, ListenMode::dictation);
+    EXPECT_TRUE(speech.lastOptions()->partialResults);
+    EXPECT_EQ(screen->micButton()->toolTip(), QStringLiteral("Stop listening"));
+    EXPECT_EQ(screen->findChild<ChatInput *>()->placeholderText(), QStringLiteral("Listening..."));
+
+    speech.hear(QStringLiteral("how should"), SpeechResultKind::partial);
+    EXPECT_EQ(screen->inputText(), QStringLiteral("how should"));
+    speech.hear(QStringLiteral("how should i structure practice"), SpeechResultKind::partial);
+    EXPECT_EQ(screen->inputText(), QStringLiteral("how should i structure practice"));
+    EXPECT_EQ(screen->findChild<ChatInput *>()->textCursor().position(), screen->inputText().size());
+
+    // Stopping delivers what was heard and ends the run; nothing goes to the coach.
+    clickOn(screen->micButton());
+    EXPECT_FALSE(screen->listening());
+    EXPECT_EQ(speech.stopCount(), 1);
+    EXPECT_EQ(screen->inputText(), QStringLiteral("how should i structure practice"));
+    EXPECT_EQ(screen->findChild<ChatInput *>()->placeholderText(), QStringLiteral("Ask a question..."));
+    EXPECT_TRUE(coach.calls.isEmpty());
+
+    // A run that ends by itself (a final result) leaves listening too; the recogniser is set up once.
+    clickOn(screen->micButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }));
+    speech.hear(QStringLiteral("my groups are spread out"), SpeechResultKind::final);
+    EXPECT_FALSE(screen->listening());
+    EXPECT_EQ(screen->inputText(), QStringLiteral("my groups are spread out"));
+    EXPECT_EQ(speech.initializeCount(), 1);
+
+    // Busy: the microphone waits with the send button.
+    screen->sendButton()->click();
+    EXPECT_FALSE(screen->micButton()->isEnabled());
+    coach.answer(0, QStringLiteral("Check your anchor."));
+    EXPECT_TRUE(screen->micButton()->isEnabled());
+}
+
+TEST_F(MentorDictation, ClosingWhileListeningStopsTheRecogniser)
+{
+    addArcher();
+    auto screen = chat();
+    clickOn(screen->micButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }));
+    speech.hear(QStringLiteral("hold"), SpeechResultKind::partial);
+    screen.reset();
+    EXPECT_EQ(speech.stopCount(), 1);
+    EXPECT_FALSE(speech.isListening());
+}
+
+class MentorDictationFailing : public MentorDictation
+{
+protected:
+    MentorDictationFailing() : MentorDictation(ScriptedSpeechOptions{true, true, 0}) {}
+};
+
+TEST_F(MentorDictationFailing, RecogniserThatCannotStartShowsTheMessage)
+{
+    addArcher();
+    auto screen = chat();
+    clickOn(screen->micButton());
+    const QString message = QStringLiteral("Couldn't start voice input -- check that microphone/speech permission is "
+                                           "allowed for Quivora in your device settings.");
+    ASSERT_TRUE(waitUntil([&] { return barText(screen.get()) == message; }));
+    EXPECT_FALSE(screen->listening());
+    EXPECT_EQ(speech.listenCount(), 0);
+
+    // Unavailable (no microphone) and a refused run say the same.
+    speech.options() = ScriptedSpeechOptions{false, false, 0};
+    auto second = chat();
+    clickOn(second->micButton());
+    ASSERT_TRUE(waitUntil([&] { return barText(second.get()) == message; }));
+    EXPECT_EQ(speech.listenCount(), 0);
+    speech.options() = ScriptedSpeechOptions{true, false, 1};
+    auto third = chat();
+    clickOn(third->micButton());
+    waitUntil([&] { return speech.listenCount() == 1; });
+    EXPECT_EQ(speech.listenCount(), 1);
+    EXPECT_FALSE(third->listening());
+    EXPECT_EQ(barText(third.get()), message);
 }
 
 } // namespace

@@ -74,20 +74,28 @@ QAbstractButton *buttonWithText(QWidget *root, const QString &text)
     return found;
 }
 
+// The first visible widget under `root` that `matches`, waited for: a page rebuilt
+// after a store change shows its new content once control returns to the event loop.
+QWidget *shownWhere(QWidget *root, const std::function<bool(QWidget *)> &matches)
+{
+    QWidget *found = nullptr;
+    waitUntil([&] {
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (w->isVisible() && matches(w))
+                return (found = w) != nullptr;
+        return false;
+    }, 5000);
+    return found;
+}
+
 QWidget *namedShown(QWidget *root, const QString &name)
 {
-    for (QWidget *w : root->findChildren<QWidget *>(name))
-        if (w->isVisible())
-            return w;
-    return nullptr;
+    return shownWhere(root, [&](QWidget *w) { return w->objectName() == name; });
 }
 
 QWidget *accessible(QWidget *root, const QString &name)
 {
-    for (QWidget *w : root->findChildren<QWidget *>())
-        if (w->isVisible() && w->accessibleName() == name)
-            return w;
-    return nullptr;
+    return shownWhere(root, [&](QWidget *w) { return w->accessibleName() == name; });
 }
 
 void acceptDialog()
@@ -95,7 +103,7 @@ void acceptDialog()
     QDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; }));
     for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->property("variant") == QStringLiteral("filled") || b->objectName() == QStringLiteral("confirmSwitch")) {
+        if (b->objectName() == QStringLiteral("confirmAction") || b->objectName() == QStringLiteral("confirmSwitch")) {
             clickCentre(b);
             break;
         }
@@ -239,10 +247,15 @@ void runRoad(bool dark)
     typeKeys(card->passwordEdit(), QStringLiteral("Archery-123"));
     clickCentre(buttonWithText(card, QStringLiteral("Create account")));
     ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }, 10000));
-    card->codeEdit()->setText(backend.lastCode(email));
+    typeKeys(card->codeEdit(), backend.lastCode(email));
     clickCentre(buttonWithText(card, QStringLiteral("Verify")));
     ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }, 10000));
     snap("1_signed_up");
+    // The card stays and shows the account.
+    bool showsAccount = false;
+    for (QLabel *label : card->findChildren<QLabel *>())
+        showsAccount = showsAccount || (label->isVisible() && label->text() == email);
+    EXPECT_TRUE(showsAccount);
 
     // The Coaching section: the hub beside the chat.
     pressKey(&window, Qt::Key_2, Qt::ControlModifier);
@@ -374,7 +387,7 @@ void runRoad(bool dark)
     snap("11_team_leaderboard");
 }
 
-TEST(MentorRoad, DISABLED_CoachingSectionLight) { runRoad(false); }
-TEST(MentorRoad, DISABLED_CoachingSectionDark) { runRoad(true); }
+TEST(MentorRoad, CoachingSectionLight) { runRoad(false); }
+TEST(MentorRoad, CoachingSectionDark) { runRoad(true); }
 
 } // namespace

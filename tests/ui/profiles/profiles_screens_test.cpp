@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -455,6 +456,47 @@ TEST(ProfilesScreen, ArcherListSuffixesAndData)
     data = screen.list()->findChild<CollapsibleSection *>(QStringLiteral("dataSection"));
     EXPECT_EQ(data->body()->findChildren<profiles::CardRow *>().size(), 3);
     screenshotBoth(QStringLiteral("page_two"), [&] { return new ProfilesScreen(services.registry); }, {480, 1200});
+}
+
+// A store change while the user fills in the sign-up form leaves the form, its text
+// and the focus as they were.
+TEST(MentorProfileAccountCard, RebuildKeepsTheFormBeingFilledIn)
+{
+    ProfileServices services;
+    services.withAccount();
+    addArcher(services, QStringLiteral("Robin"));
+    ProfilesScreen screen(services.registry);
+    screen.resize(480, 1000);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QPointer<AccountCard> card = screen.list()->findChild<AccountCard *>();
+    ASSERT_TRUE(card);
+    card->setMode(AccountCard::Mode::signUp);
+    card->emailEdit()->setText(QStringLiteral("half.typed@exa"));
+    card->emailEdit()->setFocus();
+    QApplication::processEvents();
+
+    emit services.archers().changed();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(screen.list()->findChild<AccountCard *>(), card.data());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->mode(), AccountCard::Mode::signUp);
+    EXPECT_EQ(card->emailEdit()->text(), QStringLiteral("half.typed@exa"));
+    EXPECT_TRUE(card->emailEdit()->hasFocus());
+
+    // Signing in redraws the card and rebuilds the page: the card shows the account.
+    services.account.signedInNow = true;
+    services.account.userEmail = QStringLiteral("robin@example.com");
+    emit services.account.changed();
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == QStringLiteral("robin@example.com"))
+                return true;
+        return false;
+    }, 2000));
 }
 
 TEST(ProfilesBowPage, ColourRowsSaveAtOnceAndQuickChangesKeepEachOther)

@@ -1,5 +1,6 @@
 #include "features/chrono/vision/chrono_vision_service.h"
 
+#include "cloud/model_reply.h"
 #include "features/chrono/vision/backend_function_call.h"
 
 #include "features/chrono/vision/envelope_painter.h"
@@ -8,7 +9,6 @@
 #include <QFont>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -101,23 +101,10 @@ ChronoVisionService::ChronoVisionService() : ChronoVisionService(backendFunction
 
 ChronoRefinement ChronoVisionService::parse(const QString &answer, const std::vector<OnsetCandidate> &candidates)
 {
-    QString text = answer.trimmed();
-    if (text.startsWith(QLatin1String("```"))) {
-        const int lineEnd = text.indexOf(QLatin1Char('\n'));
-        text = lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
-        const int fence = text.lastIndexOf(QLatin1String("```"));
-        if (fence >= 0)
-            text = text.left(fence);
-        text = text.trimmed();
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw ChronoRefineError(("The reply could not be read: " +
-                                 (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                          : QStringLiteral("not an object")))
-                                    .toStdString());
-    const QJsonObject o = doc.object();
+    const ModelReplyObject read = readModelReplyObject(answer);
+    if (!read.object)
+        throw ChronoRefineError(("The reply could not be read: " + read.problem).toStdString());
+    const QJsonObject &o = *read.object;
     auto named = [&](const char *key) -> std::optional<OnsetCandidate> {
         const QJsonValue v = o.value(QLatin1String(key));
         if (!v.isDouble())

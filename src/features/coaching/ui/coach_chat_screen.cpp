@@ -7,6 +7,7 @@
 #include "features/coaching/ui/coaching_parts.h"
 #include "features/coaching/ui/common_faults_screen.h"
 #include "help/ui/screens/glossary_screen.h"
+#include "platform/speech/speech_recognizer.h"
 #include "support/clock.h"
 #include "support/future_then.h"
 #include "support/service_registry.h"
@@ -14,6 +15,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/list_parts.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
@@ -89,10 +91,17 @@ std::optional<qint64> activeId(const ServiceRegistry &registry)
 const QString starterText = QStringLiteral(
     "Ask about form, faults, practice planning, or anything else about your shooting. A few ideas to start:");
 
+const QString voiceUnavailable = QStringLiteral("Couldn't start voice input -- check that microphone/speech permission "
+                                                "is allowed for Quivora in your device settings.");
+
 } // namespace
 
 CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summary, QWidget *parent)
-    : QWidget(parent), _registry(registry), _summary(std::move(summary)), _chatKey(chatKey(activeId(registry)))
+    : QWidget(parent),
+      _registry(registry),
+      _summary(std::move(summary)),
+      _chatKey(chatKey(activeId(registry))),
+      _speech(registry.find<SpeechRecognizer>())
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -127,6 +136,11 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     _input->setPlaceholderText(QStringLiteral("Ask a question..."));
     _input->setAccessibleName(QStringLiteral("Your question"));
     row->addWidget(_input, 1, Qt::AlignBottom);
+    _mic = new QPushButton(inputRow);
+    _mic->setObjectName(QStringLiteral("microphone"));
+    _mic->setProperty("variant", QStringLiteral("filled"));
+    row->addWidget(_mic, 0, Qt::AlignBottom);
+    connect(_mic, &QPushButton::clicked, this, &CoachChatScreen::toggleListening);
     _send = new QPushButton(stockIcon(QStringLiteral("send"), QPalette::ButtonText), QString(), inputRow);
     _send->setObjectName(QStringLiteral("send"));
     _send->setProperty("variant", QStringLiteral("filled"));
@@ -137,9 +151,18 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     connect(_send, &QPushButton::clicked, this, &CoachChatScreen::sendTyped);
     connect(_input, &ChatInput::sendRequested, this, &CoachChatScreen::sendTyped);
 
+    refreshMic();
     refreshHead();
     refreshTail();
     restore();
+}
+
+CoachChatScreen::~CoachChatScreen()
+{
+    // What the recogniser still hears has nowhere to go.
+    _closing = true;
+    if (_listening && _speech)
+        _speech->stop();
 }
 
 QString CoachChatScreen::inputText() const { return _input->toPlainText(); }
@@ -371,7 +394,7 @@ void CoachChatScreen::refreshTail()
         column->addWidget(_progress);
     }
     if (_error) {
-        column->addWidget(errorText(*_error));
+        column->addWidget(errorText(*_error, false));
         if (_retryQuestion) {
             _tryAgain = textButton(QStringLiteral("Try again"));
             _tryAgain->setObjectName(QStringLiteral("tryAgain"));
@@ -450,6 +473,100 @@ void CoachChatScreen::refreshEnabled()
 {
     if (_send)
         _send->setEnabled(!_busy);
+    if (_mic)
+        _mic->setEnabled(!_busy);
+}
+
+void CoachChatScreen::refreshMic()
+{
+    const ColorScheme &scheme = listparts::schemeOf(this);
+    if (_listening) {
+        const QColor ink = listparts::color(scheme.onError);
+        _mic->setIcon(stockIcon(QStringLiteral("mic"), ink));
+        _mic->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
+                                .arg(listparts::color(scheme.error).name(), ink.name()));
+        _mic->setToolTip(QStringLiteral("Stop listening"));
+    } else {
+        _mic->setIcon(stockIcon(QStringLiteral("mic_outlined"), QPalette::ButtonText));
+        _mic->setStyleSheet(QString());
+        _mic->setToolTip(QStringLiteral("Speak your question"));
+    }
+    _mic->setAccessibleName(_mic->toolTip());
+    _input->setPlaceholderText(_listening ? QStringLiteral("Listening...") : QStringLiteral("Ask a question..."));
+}
+
+void CoachChatScreen::setListening(bool listening)
+{
+    if (_closing || listening == _listening)
+        return;
+    _listening = listening;
+    refreshMic();
+}
+
+void CoachChatScreen::toggleListening()
+{
+    if (_listening) {
+        if (_speech)
+            _speech->stop();
+        setListening(false);
+        return;
+    }
+    if (_speechReady) {
+        startListening();
+        return;
+    }
+    if (!_speech) {
+        showMessageBar(this, voiceUnavailable, 4000);
+        return;
+    }
+    QPointer<CoachChatScreen> self(this);
+    QFuture<bool> ready;
+    try {
+        ready = _speech->initialize(
+            this, [self](const SpeechError &) { if (self) self->setListening(false); },
+            [self](const QString &status) {
+                if (self && (status == SpeechStatus::notListening || status == SpeechStatus::done))
+                    self->setListening(false);
+            });
+    } catch (const std::exception &) {
+        showMessageBar(this, voiceUnavailable, 4000);
+        return;
+    }
+    whenFinished(this, ready, [this](QFuture<bool> done) {
+        try {
+            _speechReady = done.result();
+        } catch (const std::exception &) {
+            _speechReady = false;
+        }
+        if (!_speechReady) {
+            showMessageBar(this, voiceUnavailable, 4000);
+            return;
+        }
+        startListening();
+    });
+}
+
+void CoachChatScreen::startListening()
+{
+    if (!_speech || _speech->isListening())
+        return;
+    ListenOptions options;
+    options.mode = ListenMode::dictation;
+    options.partialResults = true;
+    QPointer<CoachChatScreen> self(this);
+    try {
+        setListening(true);
+        // Each result, partial ones too, replaces the question box's text; nothing is sent.
+        _speech->listen(
+            [self](const SpeechResult &result) {
+                if (self && !self->_closing)
+                    self->setInputText(result.words);
+            },
+            options);
+    } catch (const SpeechRecognizerError &) {
+        setListening(false);
+        showMessageBar(this, voiceUnavailable, 4000);
+    }
 }
 
 void CoachChatScreen::scrollToEnd()

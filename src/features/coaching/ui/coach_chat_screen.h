@@ -18,6 +18,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ServiceRegistry;
+class SpeechRecognizer;
 
 // The styled text of a coach reply as escaped rich text: headings plain, list marks
 // as bullets, **bold** in weight 700. Nothing in the reply is read as markup.
@@ -45,13 +46,15 @@ private:
 
 // A conversation with the AI coach. The first question of a conversation carries
 // the archer summary; later ones carry the conversation so far. The conversation
-// is kept under the key of the archer active when the chat was opened.
+// is kept under the key of the archer active when the chat was opened. A question
+// can be dictated through the process's speech recogniser.
 class CoachChatScreen : public QWidget
 {
     Q_OBJECT
 public:
     using SummaryProvider = std::function<QString()>;
     CoachChatScreen(ServiceRegistry &registry, SummaryProvider summary, QWidget *parent = nullptr);
+    ~CoachChatScreen() override;
 
     const QList<ChatTurn> &messages() const { return _messages; }
     QString key() const { return _chatKey; }
@@ -64,6 +67,9 @@ public:
     void tapPrompt(const ChatPrompt &prompt);
     void newConversation();
     void stopWaiting();
+    // Starts dictation into the question box, or stops it while listening.
+    void toggleListening();
+    bool listening() const { return _listening; }
     // The follow-up prompt as the chips show it now.
     std::optional<ChatPrompt> followUp() const;
 
@@ -72,6 +78,7 @@ public:
     QPushButton *newConversationButton() const { return _newConversation; }
     QPushButton *tryAgainButton() const { return _tryAgain; }
     QPushButton *sendButton() const { return _send; }
+    QPushButton *micButton() const { return _mic; }
     AnalysisProgress *progress() const { return _progress; }
     QScrollArea *thread() const { return _scroll; }
     QList<QLabel *> bubbleTexts() const;
@@ -88,6 +95,9 @@ private:
     void appendBubble(const ChatTurn &turn);
     void removeLastBubble();
     void refreshEnabled();
+    void refreshMic();
+    void startListening();
+    void setListening(bool listening);
     void scrollToEnd();
     QWidget *pageFor(ChatPrompt::Opens opens) const;
 
@@ -99,6 +109,10 @@ private:
     std::optional<QString> _error;
     std::optional<QString> _retryQuestion;
     int _request = 0;
+    SpeechRecognizer *_speech;
+    bool _speechReady = false;
+    bool _listening = false;
+    bool _closing = false;
 
     QScrollArea *_scroll;
     QVBoxLayout *_thread;
@@ -109,5 +123,6 @@ private:
     QPushButton *_tryAgain = nullptr;
     AnalysisProgress *_progress = nullptr;
     ChatInput *_input;
+    QPushButton *_mic;
     QPushButton *_send;
 };

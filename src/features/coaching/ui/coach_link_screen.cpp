@@ -264,7 +264,7 @@ void CoachLinkScreen::rebuild()
             return;
         }
         if (_error) {
-            QLabel *error = errorText(*_error);
+            QLabel *error = errorText(*_error, false);
             error->setObjectName(QStringLiteral("linkError"));
             column->addWidget(error);
         }
@@ -362,8 +362,8 @@ AthleteSummaryView::AthleteSummaryView(CoachLinkRepository &links, const QString
 
 void AthleteSummaryView::showFailure(const QString &message)
 {
-    clearLayout(layout());
-    auto *label = errorText(message);
+    clear(layout());
+    auto *label = errorText(message, false);
     label->setObjectName(QStringLiteral("summaryError"));
     layout()->addWidget(label);
     _loaded = true;
@@ -372,7 +372,7 @@ void AthleteSummaryView::showFailure(const QString &message)
 void AthleteSummaryView::show(const QJsonObject &reply)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    clearLayout(column);
+    clear(column);
     column->setSpacing(6);
     QLabel *name = boldText(team::athleteName(reply), 1.4);
     name->setObjectName(QStringLiteral("athleteName"));

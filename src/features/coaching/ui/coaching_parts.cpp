@@ -148,21 +148,6 @@ QWidget *denseRow(const RowOptions &options)
     return row;
 }
 
-QLabel *text(const QString &content, bool muted, bool small)
-{
-    auto *label = new QLabel(content);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    if (muted)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    if (small) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        label->setFont(font);
-    }
-    return label;
-}
-
 QProgressBar *doneBar(qsizetype done, qsizetype total)
 {
     auto *bar = new QProgressBar;
@@ -171,16 +156,6 @@ QProgressBar *doneBar(qsizetype done, qsizetype total)
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     return bar;
-}
-
-QLabel *errorText(const QString &content, bool small)
-{
-    QLabel *label = text(content, false, small);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, errorColor(palette));
-    label->setPalette(palette);
-    label->setProperty("role", QStringLiteral("errorText"));
-    return label;
 }
 
 QLabel *boldText(const QString &content, double scale)
@@ -250,20 +225,6 @@ void RebuildArea::rebuild(const std::function<void(QVBoxLayout *)> &fill)
     body->show(); // a widget set on a shown scroll area stays hidden until shown
     body->adjustSize();
     _scroll->verticalScrollBar()->setValue(at);
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 const Clock &clockOf(const ServiceRegistry &registry)

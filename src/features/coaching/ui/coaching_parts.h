@@ -61,10 +61,10 @@ struct RowOptions
 };
 QWidget *denseRow(const RowOptions &options);
 
-QLabel *text(const QString &content, bool muted = false, bool small = false);
+using tool_parts::errorText;
+using tool_parts::text;
 // A thin bar of done out of total (empty for a total of 0).
 QProgressBar *doneBar(qsizetype done, qsizetype total);
-QLabel *errorText(const QString &content, bool small = false);
 QLabel *boldText(const QString &content, double scale = 1.0);
 QPushButton *textButton(const QString &label, const QString &icon = {});
 
@@ -96,7 +96,7 @@ private:
 };
 
 // Empties `layout`; its widgets are deleted once control returns to the event loop.
-void clearLayout(QLayout *layout);
+using tool_parts::clear;
 
 // The clock of the registry, else the system clock.
 const Clock &clockOf(const ServiceRegistry &registry);

@@ -176,7 +176,7 @@ QWidget *CoachingList::youthCard()
 
 void CoachingList::refreshAiCard()
 {
-    clearLayout(_aiBody);
+    clear(_aiBody);
     const int rounds = int(_registry.get<ShootRepository>().historyFor(archerId()).size());
     _aiBody->addWidget(titleRow(QStringLiteral("Ask your coach"), {tutorialButton(QStringLiteral("Ask your coach"))},
                                 false, QStringLiteral("forum")));
@@ -203,7 +203,7 @@ void CoachingList::refreshAiCard()
         _aiBody->addWidget(row);
     }
     if (_error) {
-        QLabel *error = errorText(*_error);
+        QLabel *error = errorText(*_error, false);
         error->setObjectName(QStringLiteral("noteError"));
         _aiBody->addWidget(error);
     }

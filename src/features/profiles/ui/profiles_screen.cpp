@@ -28,6 +28,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -175,6 +176,13 @@ void ProfilesScreen::rebuild()
     // was: the same sections open, scrolled as far.
     QStringList open;
     int scrolled = 0;
+    QWidget *focused = QApplication::focusWidget();
+    if (!_account || !_account->isAncestorOf(focused))
+        focused = nullptr;
+    if (_account) {
+        _account->setParent(_holder);
+        _account->hide();
+    }
     if (_list) {
         open = openSections(_list);
         if (auto *scroller = qobject_cast<QScrollArea *>(_list))
@@ -192,6 +200,9 @@ void ProfilesScreen::rebuild()
         if (open.contains(all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName()))
             all[i]->setExpanded(true);
     _holderLayout->addWidget(_list, 1);
+    _account->show();
+    if (focused)
+        focused->setFocus();
     if (scrolled > 0)
         QTimer::singleShot(0, list, [list, scrolled] { list->verticalScrollBar()->setValue(scrolled); });
 }
@@ -207,7 +218,9 @@ std::vector<QWidget *> ProfilesScreen::sections()
     std::vector<QWidget *> out;
 
     out.push_back(new SectionHeader(QStringLiteral("Account")));
-    out.push_back(new AccountCard(services));
+    if (!_account)
+        _account = new AccountCard(services);
+    out.push_back(_account);
 
     auto *addArcher = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
     connect(addArcher, &QPushButton::clicked, this, [this] { showArcherForm(this, _services, std::nullopt); });

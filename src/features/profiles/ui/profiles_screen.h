@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class AccountCard;
 class QVBoxLayout;
 class ServiceRegistry;
 
 // The Profile section's page: account, archers, gear summary, preferred clubs,
 // shooting partners, appearance, sharing, data sources, feedback and About.
-// It keeps no state; any change of a watched store rebuilds the list.
+// It keeps no state; any change of a watched store rebuilds the list. The account
+// card lives across rebuilds: it holds what the user is typing and redraws itself.
 class ProfilesScreen : public QWidget
 {
     Q_OBJECT
@@ -25,5 +27,6 @@ private:
     QWidget *_holder;
     QVBoxLayout *_holderLayout;
     QWidget *_list = nullptr;
+    AccountCard *_account = nullptr;
     bool _rebuildQueued = false;
 };

@@ -1,6 +1,7 @@
 #include "features/scoring/arrow_detection/arrow_vision_service.h"
 
 #include "cloud/backend_client.h"
+#include "cloud/model_reply.h"
 #include "support/future_then.h"
 #include "support/upright_image.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
@@ -119,23 +119,10 @@ QFuture<QString> ArrowVisionService::_included(const QString &text, const QStrin
 
 QList<QPointF> ArrowVisionService::_parseArrows(const QString &reply)
 {
-    QString text = reply.trimmed();
-    if (text.startsWith(QStringLiteral("```"))) {
-        const qsizetype lineBreak = text.indexOf(u'\n');
-        text = lineBreak < 0 ? QString() : text.mid(lineBreak + 1);
-        const qsizetype fence = text.lastIndexOf(QStringLiteral("```"));
-        if (fence >= 0)
-            text = text.left(fence);
-        text = text.trimmed();
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        const QString reason = error.error != QJsonParseError::NoError ? error.errorString()
-                                                                        : QStringLiteral("not a JSON object");
-        throw ArrowVisionError(QStringLiteral("That model's answer wasn't valid JSON: ") + reason);
-    }
-    const QJsonValue arrows = document.object().value(QStringLiteral("arrows"));
+    const ModelReplyObject read = readModelReplyObject(reply);
+    if (!read.object)
+        throw ArrowVisionError(QStringLiteral("That model's answer wasn't valid JSON: ") + read.problem);
+    const QJsonValue arrows = read.object->value(QStringLiteral("arrows"));
     QList<QPointF> points;
     if (arrows.isUndefined() || arrows.isNull())
         return points;

@@ -12,6 +12,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -56,10 +57,11 @@ struct FormNeeds
     std::function<std::optional<AnalysisRecord>(AnalysisKind kind, const std::function<MetricMap()> &builder)>
         capture;
 
-    ArcherRepository *archers = nullptr;
-    FormCheckRepository *forms = nullptr;
-    DrawCycleRepository *draws = nullptr;
-    CoachingLogRepository *coachingLog = nullptr;
+    // The stores, watched: a run the screen let go may finish after they have gone.
+    QPointer<ArcherRepository> archers;
+    QPointer<FormCheckRepository> forms;
+    QPointer<DrawCycleRepository> draws;
+    QPointer<CoachingLogRepository> coachingLog;
     const Clock *clock = nullptr;
 
     // The program's own: the process-wide estimator and log, the registry's stores.

@@ -1,11 +1,11 @@
 #include "features/tools/tuning/hosted_photo_read.h"
 
 #include "cloud/backend_client.h"
+#include "cloud/model_reply.h"
 #include "cloud/vision_image.h"
 #include "support/future_then.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -59,20 +59,10 @@ QFuture<QString> send(const QString &photoFile, const QString &prompt, const QSt
 
 std::optional<PhotoReadReply> parse(const QString &reply)
 {
-    QString text = reply.trimmed();
-    if (text.startsWith(QLatin1String("```"))) {
-        const qsizetype lineBreak = text.indexOf(u'\n');
-        text = lineBreak < 0 ? QString() : text.mid(lineBreak + 1);
-        const qsizetype fence = text.lastIndexOf(QLatin1String("```"));
-        if (fence >= 0)
-            text = text.left(fence);
-        text = text.trimmed();
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const ModelReplyObject json = readModelReplyObject(reply);
+    if (!json.object)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject &object = *json.object;
     const QJsonValue label = object.value(QStringLiteral("label"));
     const QJsonValue confidence = object.value(QStringLiteral("confidence"));
     const QJsonValue reasoning = object.value(QStringLiteral("reasoning"));

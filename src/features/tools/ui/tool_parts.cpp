@@ -67,9 +67,9 @@ QLabel *text(const QString &content, bool muted, bool small, QWidget *parent)
     return label;
 }
 
-QLabel *errorText(const QString &content, QWidget *parent)
+QLabel *errorText(const QString &content, bool small, QWidget *parent)
 {
-    QLabel *label = text(content, false, true, parent);
+    QLabel *label = text(content, false, small, parent);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, errorColor(pal));
     label->setPalette(pal);

@@ -34,8 +34,8 @@ bool isDark(const QPalette &palette);
 QFrame *card(QWidget *parent = nullptr, bool tinted = false);
 // Wrapping text; `muted` in the placeholder colour, `small` one point smaller.
 QLabel *text(const QString &text, bool muted = false, bool small = false, QWidget *parent = nullptr);
-// Text in the error colour.
-QLabel *errorText(const QString &text, QWidget *parent = nullptr);
+// Text in the error colour, one point smaller unless `small` is false.
+QLabel *errorText(const QString &text, bool small = true, QWidget *parent = nullptr);
 // Sets the weight of a label's font (600 semi-bold, 700 bold) and an optional size factor.
 void styleText(QLabel *label, int weight, double scale = 1.0);
 // Empties a layout for a rebuild; its widgets leave at once and are deleted later.

@@ -12,7 +12,9 @@
 #include "data/analysis/photo_group_repository.h"
 #include "data/profile_repository.h"
 #include "data/tuning_repository.h"
+#include "features/scoring/round_format.h"
 #include "features/scoring/ui/tap_plot/tap_plot_screen.h"
+#include "features/scoring/ui/ring_target.h"
 #include "features/tools/ui/hub/tool_tile.h"
 #include "features/tools/ui/tuning/bow_tuning_guide_screen.h"
 #include "features/tools/ui/tuning/broadhead_check_screen.h"
@@ -22,6 +24,8 @@
 #include "platform/ui/media_picker.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
+#include "widgets/expand_tile.h"
+#include "widgets/expandable_section.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/option_picker.h"
 
@@ -301,6 +305,61 @@ void runRoad(bool dark)
         QApplication::processEvents();
         EXPECT_TRUE(shownOf<TuningScreen>(&window));
 
+        // Back to the Tools list, then the broadhead check with two plotted groups.
+        pressKey(&window, Qt::Key_Escape);
+        MoreSection *more = shownOf<MoreSection>(&window);
+        ASSERT_TRUE(more);
+        click(more->tile());
+        ToolTile *broadheadTile = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (broadheadTile = tile(&window, QStringLiteral("Broadhead check"))) != nullptr; }));
+        click(broadheadTile);
+        BroadheadCheckScreen *check = shownOf<BroadheadCheckScreen>(&window);
+        ASSERT_TRUE(check);
+        EXPECT_TRUE(visible(check, QStringLiteral("need-two")));
+        PhotoGroupRepository &groups = program.registry().get<PhotoGroupRepository>();
+        // Taps well apart: a tap on a mark takes it away again.
+        const QList<QPointF> taps[] = {{{-30, -20}, {25, -15}, {5, 30}}, {{60, -50}, {95, -30}, {75, -85}}};
+        for (int g = 0; g < 2; ++g) {
+            click(button(check, QStringLiteral("Plot a group")));
+            TapPlotScreen *plotter = shownOf<TapPlotScreen>(&window);
+            ASSERT_TRUE(plotter);
+            QWidget *face = nullptr;
+            for (QWidget *card : plotter->findChildren<QWidget *>(QStringLiteral("faceCard")))
+                if (card->isVisible() && showsText(card, RoundFormat::byId(u"portsmouth").name()))
+                    face = card;
+            click(face);
+            for (const QPointF &at : taps[g]) {
+                // The rebuilt target, once laid out.
+                RingTarget *target = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    target = shownOf<RingTarget>(plotter);
+                    return target && target->height() >= 300;
+                }));
+                click(target, QRectF(target->rect()).center() + at);
+            }
+            EXPECT_EQ(plotter->hits().size(), 3);
+            if (g == 0)
+                snap("10_broadhead_plot");
+            click(visible(plotter, QStringLiteral("done")));
+            ASSERT_TRUE(waitUntil([&] { return groups.sessions().size() == g + 1; }));
+            EXPECT_EQ(groups.sessions().first().hits.size(), 3);
+            ASSERT_TRUE(waitUntil([&] { return check->isVisible(); }));
+        }
+        const auto pick = [&](const char *picker, int row) {
+            click(visible(check, QString::fromLatin1(picker)));
+            QWidget *sheet = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr; }));
+            const QList<QPushButton *> rows = sheet->findChildren<QPushButton *>(QStringLiteral("optionRow"));
+            ASSERT_GT(rows.size(), row);
+            click(rows[row]);
+            waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
+        };
+        pick("field-picker", 1);
+        pick("broadhead-picker", 2);
+        QLabel *verdict = visible<QLabel>(check, QStringLiteral("result-title"));
+        ASSERT_TRUE(verdict);
+        EXPECT_TRUE(verdict->text().startsWith(QStringLiteral("Broadheads land "))) << verdict->text().toStdString();
+        snap("11_broadhead_result");
 
         // A tapped tuning nudge opens the hub without a bow.
         NudgeService::instance().handleTap(QStringLiteral("nudge:tuning"));

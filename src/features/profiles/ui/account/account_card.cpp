@@ -535,6 +535,8 @@ void AccountCard::redraw()
         column->addWidget(error);
     }
     _column->addWidget(_body);
+    // Shown now or with the card: the card may be between two places on a page being rebuilt.
+    _body->show();
     // A form that appears takes the keys at its first field.
     if (_drawnMode != _mode && !signedIn) {
         if (_mode == Mode::pending)

@@ -236,9 +236,12 @@ void BroadheadCheckScreen::buildBody(QVBoxLayout *column)
                                 void (BroadheadCheckScreen::*choose)(std::optional<qint64>)) {
             OptionPickerField<std::optional<qint64>>::Items items;
             items.options = options;
-            items.labelOf = [byId](const std::optional<qint64> &id) {
-                const std::optional<PhotoGroupSession> group = byId(id);
-                return group ? groupLabel(*group) : QStringLiteral("Choose a group");
+            // The field keeps its labeller: it holds its own copy of the groups.
+            items.labelOf = [list](const std::optional<qint64> &id) {
+                for (const PhotoGroupSession &group : list)
+                    if (id && group.id == id)
+                        return groupLabel(group);
+                return QStringLiteral("Choose a group");
             };
             items.value = value && byId(value) ? std::optional<std::optional<qint64>>(value) : std::nullopt;
             items.onChanged = [this, choose](const std::optional<std::optional<qint64>> &id) {
