@@ -12,12 +12,18 @@
 #include "data/tuning_repository.h"
 #include "notifications/nudge_service.h"
 #include "data/course_repository.h"
+#include "data/event_repository.h"
+#include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
 #include "data/input_memory.h"
 #include "data/profile_repository.h"
+#include "features/home/ui/achievements_screen.h"
+#include "features/home/ui/home_screen.h"
 #include "features/coaching/ui/coaching_screen.h"
 #include "features/coaching/ui/practice_programs_screen.h"
 #include "features/onboarding/guest_mode.h"
+#include "features/onboarding/ui/guest_banner.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/gates/onboarding_screen.h"
 #include "features/profiles/ui/profiles_screen.h"
 #include "features/scoring/ui/round_list/score_screen.h"
@@ -43,6 +49,10 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     inputs.onboardingPage = [registry] { return new OnboardingScreen(*registry); };
     inputs.sectionRoots[AppShell::Profile] = [registry] { return new ProfilesScreen(*registry); };
+    if (services.has<ProfileRepository>() && services.has<EventRepository>() && services.has<ReminderRepository>()
+        && services.has<ShootRepository>())
+        inputs.sectionRoots[AppShell::Home] = [registry] { return new HomeScreen(*registry); };
+    inputs.nudgePages[QStringLiteral("nudge:progress")] = [registry] { return new AchievementsScreen(*registry); };
     if (services.has<ThemeSettings>() && services.has<ProfileRepository>())
         inputs.sectionRoots[AppShell::Tools] = [registry] { return new ToolsScreen(*registry); };
     inputs.lock.enabled = [lock] { return lock->enabled(); };
@@ -56,6 +66,9 @@ QuivoraAppInputs appInputsFromServices(ServiceRegistry &services)
         inputs.nudgePages[QStringLiteral("nudge:practice")] = [registry] { return new PracticeProgramsScreen(*registry); };
     }
     inputs.celebrations = services.find<CelebrationService>();
+    if (guest)
+        inputs.shellBanner = [registry] { return new GuestBanner(*registry); };
+    inputs.afterFirstShell = [registry](QWidget *shell) { WalkthroughScreen::showIfPending(shell, *registry); };
     if (services.has<TuningRepository>())
         inputs.nudgePages[QStringLiteral("nudge:tuning")] = [registry] {
             return PageBuilders::of(*registry).makeTuning(std::nullopt);

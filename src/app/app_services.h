@@ -14,6 +14,7 @@ class DeviceAuth;
 class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
+class UrlOpener;
 class SpeechRecognizer;
 
 // Everything start-up creates. Lives for the whole process; the registry owns
@@ -30,6 +31,9 @@ struct AppServices
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;
+    // Set before start-up to open links elsewhere than in the desktop's browser
+    // (a test's recording opener); start-up hands it to the registry.
+    std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<SpeechRecognizer> speechRecognizer; // the system microphone's unless set before start-up
     std::unique_ptr<AudioEngine> audioEngine;           // the system's audio output unless set before start-up
     std::unique_ptr<Haptics::Sink> haptics;             // the desktop's, unless a sink was installed before

@@ -121,6 +121,11 @@ QString AppShell::sectionLabel(int index)
     return labels.at(std::size_t(index));
 }
 
+void AppShell::setTopBanner(QWidget *banner)
+{
+    _column->insertWidget(0, banner);
+}
+
 AppShell::AppShell(RootBuilders roots, QWidget *parent)
     : QWidget(parent),
       _sections(new QStackedWidget),
@@ -144,6 +149,7 @@ AppShell::AppShell(RootBuilders roots, QWidget *parent)
     columnLayout->setSpacing(0);
     columnLayout->addWidget(_offline);
     columnLayout->addWidget(_sections, 1);
+    _column = columnLayout;
     _edge = new EdgeScroll(column, maxContentWidth, this);
 
     _divider->setFrameShape(QFrame::VLine);

@@ -13,6 +13,7 @@ class QKeyEvent;
 class QLabel;
 class QPropertyAnimation;
 class QStackedWidget;
+class QVBoxLayout;
 
 // The strip above the content while the connection is down.
 class OfflineBanner : public QWidget
@@ -82,6 +83,8 @@ public:
 
     void setOffline(bool offline);
     OfflineBanner *offlineBanner() const { return _offline; }
+    // Puts `banner` first in the section column, above the offline strip.
+    void setTopBanner(QWidget *banner);
     bool isWide() const { return _wide; }
     SectionNavigation *rail() const { return _rail; }
     SectionNavigation *bottomBar() const { return _bottomBar; }
@@ -100,6 +103,7 @@ private:
     std::array<NavigationStack *, sectionCount> _stacks{};
     QStackedWidget *_sections;
     OfflineBanner *_offline;
+    QVBoxLayout *_column = nullptr;
     EdgeScroll *_edge;
     SectionNavigation *_rail;
     QFrame *_divider;

@@ -81,9 +81,19 @@ void QuivoraApp::refreshHome()
     _home = chosen;
     if (chosen == HomePage::Shell) {
         auto *shell = new AppShell(_inputs.sectionRoots);
+        if (_inputs.shellBanner)
+            shell->setTopBanner(_inputs.shellBanner());
         _shell = shell;
         _splash->setChild(shell);
         refreshOffline();
+        if (!_shellShown && _inputs.afterFirstShell) {
+            _shellShown = true;
+            QPointer<AppShell> shown(shell);
+            QTimer::singleShot(0, shell, [this, shown] {
+                if (shown)
+                    _inputs.afterFirstShell(shown);
+            });
+        }
     } else {
         _shell = nullptr;
         _splash->setChild(_inputs.onboardingPage ? _inputs.onboardingPage() : makeOnboardingPlaceholder());

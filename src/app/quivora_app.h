@@ -55,6 +55,10 @@ struct QuivoraAppInputs
     // The pages a tapped nudge opens, by payload ("nudge:practice" ...); placeholders
     // for those not given.
     std::map<QString, std::function<QWidget *()>> nudgePages;
+    // The strip above the shell's sections (guest mode's banner); none when not given.
+    std::function<QWidget *()> shellBanner;
+    // Runs once, after the first frame of the first shell shown (the walkthrough).
+    std::function<void(QWidget *shell)> afterFirstShell;
 };
 
 // The root component: the root navigation stack, whose first page is the app
@@ -108,5 +112,6 @@ private:
     CelebrationHost *_celebrationHost = nullptr;
     HomePage _home = HomePage::Onboarding;
     bool _homeChosen = false;
+    bool _shellShown = false;
     bool _active = false;
 };

@@ -49,6 +49,7 @@
 #include "features/events/event_services.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/hosted_links.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/sync_service_link.h"
@@ -77,6 +78,7 @@
 #include "widgets/kit/gear_popups.h"
 #include "widgets/page_builders.h"
 #include "features/scoring/ui/results/results_pages.h"
+#include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
 #include "features/tools/ui/form/form_pages.h"
@@ -129,6 +131,7 @@ public:
         initReminders(); // attaches the nudges to the reminder service
         createAuthService();
         createSyncService();
+        loadGuestMode();
         createUpdateService();
         createConnectivityService();
         attachFunnel();
@@ -139,6 +142,7 @@ public:
         createPageTable();
         registerGearPage();
         registerResultsPages(_registry);
+        registerClubPages(_registry);
         registerScoringPhotoPages(_registry, *_services.backend);
         registerToolPages(_registry);
         registerGroupToolPages(_registry);
@@ -256,7 +260,7 @@ private:
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));
         createEventRepository();
         _registry.add(std::make_unique<TuningRepository>(db)).load();
-        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db));
+        auto &reminders = _registry.add(std::make_unique<ReminderRepository>(db, _registry.get<EventServices>().clock()));
         ReminderService &reminderService = _registry.get<EventServices>().reminders();
         reminders.setOnLoaded([&reminderService](const QList<MaintenanceReminder> &list) { reminderService.setMaintenance(list); });
         reminders.load();
@@ -347,7 +351,8 @@ private:
     void createAuthService()
     {
         AuthService::Options options;
-        options.opener = &_registry.add<UrlOpener>(std::make_unique<DesktopUrlOpener>());
+        options.opener = &_registry.add<UrlOpener>(_services.urlOpener ? std::move(_services.urlOpener)
+                                                                        : std::make_unique<DesktopUrlOpener>());
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         auto *celebrations = &_registry.get<CelebrationService>();
         QObject::connect(&auth, &AuthService::changed, celebrations, &CelebrationService::refresh);
@@ -391,6 +396,17 @@ private:
         _registry.add(std::make_unique<SyncRepositoryLink>(sync, std::move(mirrored)));
     }
 
+    // Guest mode over the settings, watching the guest's own data: the mirrored
+    // stores less the archers.
+    void loadGuestMode()
+    {
+        FunnelSink &funnel = _registry.add<FunnelSink>(std::make_unique<FunnelLink>());
+        GuestMode &guest = _registry.add(GuestMode::load(*_services.database, _registry.find<AccountLink>(), &funnel));
+        std::vector<Repository *> own = _registry.get<SyncRepositoryLink>().repositories();
+        std::erase(own, &_registry.get<ArcherRepository>());
+        guest.watch(own);
+    }
+
     // One run at start for a signed-in user, not waited for.
     void startFirstSync()
     {
@@ -425,7 +441,6 @@ private:
     {
         forgetEarlierCodeRequest(*_services.database);
         _registry.addExternal(*_services.database);
-        _registry.add(std::make_unique<GuestMode>(*_services.database, _registry.find<AccountLink>()));
     }
 
     // The pages other parts of the program provide to the Score section; each provider

@@ -217,10 +217,12 @@ void EventRepository::unmark(const ArcheryEvent &event)
 
 QList<ArcheryEvent> EventRepository::marked() const
 {
+    if (_marks.isEmpty())
+        return {};
     const QDate day = today();
     QList<ArcheryEvent> out;
     for (const ArcheryEvent &event : _events) {
-        if (isMarked(event) && event.lastDay() >= day)
+        if (event.lastDay() >= day && isMarked(event))
             out.append(event);
     }
     return out;
@@ -306,10 +308,17 @@ void EventRepository::resolvePlace(const QString &text, std::function<void(std::
         if (!self)
             return;
         const auto waiting = self->_pendingPlaces.take(place);
-        self->storePlace(place, position, lasting);
+        // A lookup whose answer cannot be stored ends with no coordinates for its callers.
+        std::optional<LatLon> answer = position;
+        try {
+            self->storePlace(place, position, lasting);
+        } catch (const std::exception &error) {
+            ErrorLog::record(QStringLiteral("Place lookup"), error);
+            answer.reset();
+        }
         self->notify();
         for (const auto &callback : waiting)
-            callback(position);
+            callback(answer);
     });
 }
 
@@ -330,10 +339,9 @@ bool EventRepository::inRange(const ArcheryEvent &event, const std::optional<Lat
 {
     if (radiusMiles <= 0 || !home)
         return true;
-    if (isMarked(event))
-        return true;
+    // Marked events always count; the distance is the cheaper test, so it goes first.
     const std::optional<double> distance = milesFrom(event, *home);
-    return distance && *distance <= radiusMiles;
+    return (distance && *distance <= radiusMiles) || isMarked(event);
 }
 
 void EventRepository::geocodeMissing()

@@ -89,6 +89,8 @@ public:
     // while one runs returns at once. `done` runs when this call has finished.
     void refresh(std::function<void()> done = {});
 
+    // The store's clock: what the Home section and the event sheet count days from.
+    QDateTime now() const { return clock().now(); }
     const QList<ArcheryEvent> &events() const { return _events; }
     const QMap<QString, EventMark> &marks() const { return _marks; }
     bool refreshing() const { return _refreshing; }

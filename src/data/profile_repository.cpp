@@ -112,6 +112,7 @@ void ProfileRepository::load()
     _allTapes = readRows<SightTape>(
         tapesTable, QStringLiteral("SELECT * FROM sight_tapes WHERE deleted_at IS NULL ORDER BY created_at DESC, id DESC"),
         {}, &SightTape::fromRow);
+    ++_loads;
     notify();
 }
 

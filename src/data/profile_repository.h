@@ -31,6 +31,9 @@ public:
     std::optional<ArrowProfile> arrowById(std::optional<qint64> arrowId) const;
 
     void load() override;
+    // How often the stored gear was read; a switch of the active archer notifies
+    // without a read.
+    quint64 loads() const { return _loads; }
     // A new bow or arrow set-up belongs to the active archer; returns it with its id.
     BowProfile saveBow(const BowProfile &bow);
     ArrowProfile saveArrow(const ArrowProfile &arrow);
@@ -59,5 +62,6 @@ private:
     QList<ArrowProfile> _allArrows;
     QList<SightTape> _allTapes;
     std::optional<qint64> _lastActiveId;
+    quint64 _loads = 0;
     QList<QMetaObject::Connection> _connections;
 };

@@ -6,13 +6,38 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 AdaptiveSections::AdaptiveSections(std::vector<QWidget *> children, AdaptiveSectionsOptions options, QWidget *parent)
     : QScrollArea(parent), _children(std::move(children)), _options(options), _page(new QWidget)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    split();
+    setWidget(_page);
+    arrange(width());
+}
+
+void AdaptiveSections::setChildren(std::vector<QWidget *> children)
+{
+    if (children == _children)
+        return;
+    for (QWidget *child : _children)
+        if (std::find(children.begin(), children.end(), child) == children.end())
+            child->hide();
+    _children = std::move(children);
+    split();
+    _arranged.reset();
+    arrange(width());
+}
+
+void AdaptiveSections::split()
+{
+    _lead.clear();
+    _sections.clear();
     for (QWidget *child : _children) {
-        child->setParent(_page);
+        if (child->parentWidget() != _page)
+            child->setParent(_page);
         if (qobject_cast<SectionHeader *>(child))
             _sections.emplace_back();
         if (_sections.empty())
@@ -20,14 +45,14 @@ AdaptiveSections::AdaptiveSections(std::vector<QWidget *> children, AdaptiveSect
         else
             _sections.back().push_back(child);
     }
-    setWidget(_page);
-    arrange(width());
 }
 
 void AdaptiveSections::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    arrange(event->size().width());
+    // The event is the viewport's, which a vertical scroll bar narrows: the breakpoint
+    // is about the whole list's width.
+    arrange(width());
 }
 
 void AdaptiveSections::arrange(int width)
@@ -41,9 +66,9 @@ void AdaptiveSections::arrange(int width)
     // Rebuild the layouts around the same child widgets, which keep their state.
     delete _page->layout();
     for (QWidget *holder : _page->findChildren<QWidget *>(QStringLiteral("sectionColumn"), Qt::FindDirectChildrenOnly)) {
-        for (QWidget *child : _children)
-            if (child->parentWidget() == holder)
-                child->setParent(_page);
+        // Every child goes back to the page, also those the list no longer shows.
+        for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setParent(_page);
         delete holder;
     }
     auto *outer = new QVBoxLayout(_page);

@@ -25,6 +25,10 @@ class AdaptiveSections : public QScrollArea
 public:
     AdaptiveSections(std::vector<QWidget *> children, AdaptiveSectionsOptions options = {}, QWidget *parent = nullptr);
 
+    // Lays the list out again around these children (the ones kept keep their state).
+    // Children left out stay with the list, hidden, for the caller to delete.
+    void setChildren(std::vector<QWidget *> children);
+
     bool isTwoColumns() const { return _twoColumns; }
     // Sections in the left column (0 in the one-column form).
     int leftSections() const { return _leftSections; }
@@ -33,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void split();
     void arrange(int width);
 
     std::vector<QWidget *> _children;

@@ -60,3 +60,11 @@ NavigationStack *NavigationStack::of(const QWidget *widget)
     }
     return nullptr;
 }
+
+NavigationStack *NavigationStack::outermostOf(const QWidget *widget)
+{
+    NavigationStack *outer = of(widget);
+    while (NavigationStack *next = outer ? of(outer) : nullptr)
+        outer = next;
+    return outer;
+}

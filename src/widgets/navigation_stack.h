@@ -34,6 +34,8 @@ public:
 
     // The nearest stack that holds `widget` (not the widget itself when it is one).
     static NavigationStack *of(const QWidget *widget);
+    // The outermost stack that holds `widget` (the root stack of the window).
+    static NavigationStack *outermostOf(const QWidget *widget);
 
 signals:
     void changed();

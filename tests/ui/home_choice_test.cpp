@@ -29,7 +29,7 @@ struct HomeServices
         archers.load();
         registry.add(std::make_unique<ProfileRepository>(database, archers)).load();
         registry.add(std::make_unique<AppLockSettings>(database)).load();
-        registry.add(std::make_unique<GuestMode>(database));
+        registry.add(GuestMode::load(database, nullptr));
     }
     ServiceRegistry registry;
 };

@@ -1,7 +1,7 @@
 #include "celebration/ui/celebration_overlay.h"
 
 #include "celebration/celebration_painters.h"
-#include "features/onboarding/walkthrough_screen.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "platform/accessibility_settings.h"
 #include "platform/haptics.h"
 #include "support/timer_scheduler.h"
@@ -255,7 +255,7 @@ CelebrationHost::CelebrationHost(QWidget *child, CelebrationService &service, Ti
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     connect(&service, &CelebrationService::changed, this, &CelebrationHost::rebuild);
-    connect(&WalkthroughScreen::onScreen(), &WalkthroughScreen::changed, this, &CelebrationHost::rebuild);
+    connect(&WalkthroughScreen::onScreen(), &OnScreenFlag::changed, this, &CelebrationHost::rebuild);
     qApp->installEventFilter(this);
     rebuild();
 }

@@ -42,5 +42,10 @@ SqlRow ArcheryEvent::toRow(const QDateTime &fetchedAt) const
 QString ArcheryEvent::key() const
 {
     const QDate day = startDate.date();
-    return QStringLiteral("%1|%2|%3-%4-%5").arg(source, title).arg(day.year()).arg(day.month()).arg(day.day());
+    if (source.contains(QLatin1Char('%')) || title.contains(QLatin1Char('%')))
+        // Marks stored under keys made this way must still be found.
+        return QStringLiteral("%1|%2|%3-%4-%5").arg(source, title).arg(day.year()).arg(day.month()).arg(day.day());
+    // The same text without the placeholder scans: keys are asked for often.
+    return source + QLatin1Char('|') + title + QLatin1Char('|') + QString::number(day.year()) + QLatin1Char('-')
+           + QString::number(day.month()) + QLatin1Char('-') + QString::number(day.day());
 }

@@ -156,3 +156,17 @@ void ReminderService::showDue()
         showOnce(settingKey, notificationId(QStringLiteral("maint:%1").arg(*reminder.id), 2), title, body, practiceChannel);
     }
 }
+
+bool osNotificationsBlocked()
+{
+    return false;
+}
+
+void warnIfRemindersBlocked(QWidget *)
+{
+    // Only enabled reminders ask; a desktop never blocks them, so there is nothing to say.
+    const ReminderService *service = ReminderService::instance();
+    if (service && !service->enabled())
+        return;
+    (void)osNotificationsBlocked();
+}

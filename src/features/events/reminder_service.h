@@ -70,3 +70,13 @@ private:
     QMap<QString, EventMark> _marks;
     QList<MaintenanceReminder> _maintenance;
 };
+
+class QWidget;
+
+// Whether the operating system blocks this program's notifications. Desktops give
+// no such answer, so it is false.
+bool osNotificationsBlocked();
+// After a mark: would tell the archer when reminders cannot be shown. With reminders
+// enabled and notifications never blocked on a desktop, it shows nothing.
+void warnIfRemindersBlocked(QWidget *context);
+

@@ -1,6 +1,7 @@
 #include "features/profiles/hosted_links.h"
 
 #include "cloud/club_repository.h"
+#include "cloud/funnel.h"
 #include "feedback/analysis_log.h"
 
 ClubRepositoryLink::ClubRepositoryLink(ClubRepository &clubs) : _clubs(clubs)
@@ -30,4 +31,9 @@ bool AnalysisSharingLink::sharing() const
 void AnalysisSharingLink::setSharing(bool on)
 {
     _log.setSharing(on);
+}
+
+void FunnelLink::log(const QString &event, const QJsonObject &properties)
+{
+    Funnel::instance().log(event, properties);
 }

@@ -29,3 +29,10 @@ public:
 private:
     AnalysisLog &_log;
 };
+
+// The usage funnel for the screens: every event goes to the process-wide funnel.
+class FunnelLink final : public FunnelSink
+{
+public:
+    void log(const QString &event, const QJsonObject &properties = {}) override;
+};

@@ -2,6 +2,7 @@
 
 #include "widgets/icons/coaching_icons.h"
 #include "widgets/icons/help_icons.h"
+#include "widgets/icons/home_icons.h"
 #include "widgets/icons/icon_paint.h"
 #include "widgets/icons/tool_icons.h"
 
@@ -595,6 +596,7 @@ const QHash<QString, Drawing> &drawings()
             p.restore();
         };
         addHelpIcons(t);
+        addHomeIcons(t);
         addCoachingIcons(t);
         addToolIcons(t);
         return t;

@@ -173,7 +173,7 @@ TEST(AccessEmail, HomeChoiceFollowsSignInAndSignOut)
     registry.addExternal(one.auth);
     // Decided already: the onboarding page would otherwise start guest mode for a
     // device whose preview arm is "guest", and the arm follows the random device id.
-    registry.add(std::make_unique<GuestMode>(*database)).leave();
+    registry.add(GuestMode::load(*database, nullptr)).chooseAccount();
     database->db().insert(QStringLiteral("archers"), {{QStringLiteral("uuid"), AppDatabase::newUuid()},
                                                       {QStringLiteral("name"), QStringLiteral("Robin")},
                                                       {QStringLiteral("created_at"), 1},

@@ -81,6 +81,7 @@ void runRoad(bool dark)
         seed->db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("Robin")},
                                                       {QStringLiteral("created_at"), 0}});
         seed->setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+        seed->setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made"
     }
     LoopbackHttpServer weather;
     weather.route(QStringLiteral("/json/"), R"({"latitude":47.6,"longitude":-122.3})");

@@ -93,4 +93,5 @@ void seedGuestArcher(AppDatabase &database)
                                                      {QStringLiteral("style"), QStringLiteral("Recurve")},
                                                      {QStringLiteral("created_at"), 0}});
     database.setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+    database.setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made"
 }

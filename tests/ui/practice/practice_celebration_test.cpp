@@ -1,7 +1,7 @@
 #include "celebration/celebration_painters.h"
 #include "celebration/celebration_service.h"
 #include "celebration/ui/celebration_overlay.h"
-#include "features/onboarding/walkthrough_screen.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "platform/accessibility_settings.h"
 
 #include "common/practice_stores.h"

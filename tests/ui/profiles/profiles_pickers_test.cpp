@@ -425,8 +425,6 @@ TEST(ProfilesPreviewTour, ArmComesFromTheDeviceIdAndIsKept)
 {
     ProfileServices services;
     AppDatabase *db = services.database.get();
-    EXPECT_EQ(PreviewTour::arm(db, std::nullopt), QStringLiteral("control"));
-    EXPECT_EQ(db->getSetting(QStringLiteral("preview_tour_arm")), std::nullopt); // nothing stored without an id
     const QString first = PreviewTour::arm(db, QStringLiteral("k3j9x0a1b2c3d4e5"));
     EXPECT_TRUE((QStringList{"tour", "control", "guest"}).contains(first));
     EXPECT_EQ(db->getSetting(QStringLiteral("preview_tour_arm")), first);

@@ -163,7 +163,7 @@ struct ProfileServices
         registry.addExternal<AccountLink>(account);
         registry.addExternal<SyncLink>(sync);
     }
-    void withGuestMode() { registry.add(std::make_unique<GuestMode>(*database, registry.find<AccountLink>(), &funnel)); }
+    void withGuestMode() { registry.add(GuestMode::load(*database, registry.find<AccountLink>(), &funnel)); }
     ArcherRepository &archers() { return registry.get<ArcherRepository>(); }
     ProfileRepository &profiles() { return registry.get<ProfileRepository>(); }
 

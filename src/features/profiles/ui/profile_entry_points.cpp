@@ -2,14 +2,14 @@
 
 #include "data/app_database.h"
 #include "data/profile_repository.h"
-#include "features/onboarding/getting_started_setting.h"
+#include "features/onboarding/ui/getting_started_card.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/ui/bow/bow_detail_screen.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
 #include "features/profiles/ui/forms/gear_form.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "features/profiles/ui/stand_ins/later_pages.h"
 #include "support/error_log.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/message_bar.h"
@@ -171,7 +171,7 @@ QWidget *makeAboutCard(ServiceRegistry &services)
     auto *tour = textButton(QStringLiteral("Take the app tour"));
     tour->setIcon(stockIcon(QStringLiteral("timeline"), QPalette::Highlight));
     tour->setIconSize(QSize(18, 18));
-    QObject::connect(tour, &QPushButton::clicked, card, [card] { showWalkthrough(card); });
+    QObject::connect(tour, &QPushButton::clicked, card, [card, &services] { WalkthroughScreen::show(card, services); });
     column->addWidget(tour, 0, Qt::AlignLeft);
     auto *checklist = textButton(QStringLiteral("Show the setup checklist on Home"));
     checklist->setIcon(stockIcon(QStringLiteral("checklist"), QPalette::Highlight));
@@ -179,7 +179,7 @@ QWidget *makeAboutCard(ServiceRegistry &services)
     QObject::connect(checklist, &QPushButton::clicked, card, [card, &services] {
         if (AppDatabase *db = services.find<AppDatabase>()) {
             try {
-                bringBackGettingStarted(*db);
+                GettingStartedCard::bringBack(*db);
             } catch (const std::exception &error) {
                 ErrorLog::record(QStringLiteral("Setup checklist"), error);
                 return;

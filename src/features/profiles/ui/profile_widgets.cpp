@@ -21,7 +21,6 @@
 
 namespace profiles {
 
-namespace {
 QPushButton *variantButton(const QString &text, const char *variant, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -30,7 +29,6 @@ QPushButton *variantButton(const QString &text, const char *variant, QWidget *pa
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-} // namespace
 
 QPushButton *textButton(const QString &text, QWidget *parent)
 {

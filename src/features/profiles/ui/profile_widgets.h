@@ -35,6 +35,8 @@ inline RequiredTextFieldOptions requiredName(const QString &label, bool nameMode
     return options;
 }
 
+// A push button drawn in a style variant of the theme ("outlined", "chip", ...).
+QPushButton *variantButton(const QString &text, const char *variant, QWidget *parent = nullptr);
 QPushButton *textButton(const QString &text, QWidget *parent = nullptr);
 QPushButton *tonalButton(const QString &text, QWidget *parent = nullptr);
 QPushButton *filledButton(const QString &text, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
 #include "data/profile_repository.h"
+#include "features/clubs/ui/club_details_sheet.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/account/account_card.h"
@@ -11,13 +12,14 @@
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "features/support/ui/feedback_screen.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/brand/brand_marks.h"
-#include "features/profiles/ui/stand_ins/later_pages.h"
 #include "settings/theme_settings.h"
 #include "theme/app_theme.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
 #include "support/service_registry.h"
 #include "widgets/adaptive_sections.h"
 #include "widgets/expandable_section.h"
@@ -273,7 +275,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
                                   [this] { openDetail(this, new GearScreen(_services)); }));
 
         auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
-        connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, makeClubDirectoryScreen(_services)); });
+        connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, PageBuilders::of(_services).makeClubDirectory()); });
         out.push_back(new SectionHeader(QStringLiteral("Preferred clubs & shops") + suffix, browse));
         std::vector<ClubEntry> resolved;
         if (auto *clubs = services.find<ClubsLink>())
@@ -287,7 +289,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
             connect(star, &QToolButton::clicked, this,
                     [this, activeId, clubId] { _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId); });
             out.push_back(new CardRow(roundGlyph(club.isShop ? QStringLiteral("⛫") : QStringLiteral("⌖")), club.name,
-                                      club.location, star, [this, club] { showClubDetails(this, club); }));
+                                      club.location, star, [this, club] { showClubDetailsSheet(this, _services, club.id); }));
         }
 
         auto *addPartner = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
@@ -402,7 +404,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
     out.push_back(new CardRow(roundGlyph(QStringLiteral("✉")), QStringLiteral("Send feedback"),
                               QStringLiteral("Bug reports, questions or anything else -- goes straight to ")
                                   + supportEmailAddress(),
-                              new QLabel(QStringLiteral("›")), [this] { openDetail(this, makeFeedbackScreen()); }));
+                              new QLabel(QStringLiteral("›")), [this] { openDetail(this, new FeedbackScreen(_services)); }));
     out.push_back(new CollapsibleSection(QStringLiteral("About"), QStringLiteral("Version, licences and links"),
                                          {makeAboutCard(services)}));
     return out;

@@ -12,7 +12,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The reply's JSON object: trimmed, without a code fence around it (the fence's first
-// line, with any language tag, and everything from its last closing fence on).
-// Throws ReplyFormatError "The reply could not be read: <decoder error>".
+// The reply's JSON object, bare or fenced (see readModelReplyObject).
+// Throws ReplyFormatError "The reply could not be read: <why>".
 QJsonObject replyObject(const QString &reply);

@@ -127,6 +127,7 @@ ToolTile *tile(QWidget *window, const QString &title)
 void seed(AppDatabase &db)
 {
     db.setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+    db.setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made"
     ArcherRepository archers(db);
     archers.load();
     ArcherProfile archer;

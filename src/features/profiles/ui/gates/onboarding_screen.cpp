@@ -4,6 +4,7 @@
 #include "data/app_database.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/onboarding/preview_tour.h"
+#include "features/onboarding/ui/preview_tour_screen.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/forms/archer_form.h"
@@ -169,10 +170,26 @@ void SignedOutFlow::_decide()
         return;
     }
     _arm = arm;
-    // The preview tour's screen lands later; until then the flow goes on to the account gate.
     _showTour = showTour;
     _decided = true;
-    layout()->addWidget(new AccountGate(_services, _lookup, _arm));
+    if (!showTour) {
+        layout()->addWidget(new AccountGate(_services, _lookup, _arm));
+        return;
+    }
+    QPointer<SignedOutFlow> self(this);
+    auto *tour = new PreviewTourScreen(_services, [self] {
+        if (!self)
+            return;
+        if (self->_tour) {
+            self->_tour->hide();
+            self->_tour->deleteLater();
+        }
+        self->_tour = nullptr;
+        self->_showTour = false;
+        self->layout()->addWidget(new AccountGate(self->_services, self->_lookup, self->_arm));
+    });
+    _tour = tour;
+    layout()->addWidget(tour);
 }
 
 AccountGate::AccountGate(ServiceRegistry &services, HostLookup &lookup, QString arm, QWidget *parent)
@@ -360,7 +377,7 @@ ProfileGate::ProfileGate(ServiceRegistry &services, bool forGuest, QWidget *pare
         options.onSecondary = [registry] {
             logFunnel(*registry, QStringLiteral("guest_signin_tapped"));
             if (auto *guest = registry->find<GuestMode>())
-                guest->leave();
+                guest->chooseAccount();
         };
     } else {
         options.secondaryLabel = QStringLiteral("Sign out");

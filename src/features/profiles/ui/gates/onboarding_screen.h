@@ -45,6 +45,8 @@ public:
     SignedOutFlow(ServiceRegistry &services, TimerScheduler &timers, HostLookup &lookup, QWidget *parent = nullptr);
     bool decided() const { return _decided; }
     QString arm() const { return _arm; }
+    // The preview tour while it is shown.
+    QWidget *tour() const { return _tour; }
     void _decide();
 
 private:
@@ -53,6 +55,7 @@ private:
     HostLookup &_lookup;
     bool _decided = false;
     bool _showTour = false;
+    QPointer<QWidget> _tour;
     QString _arm = QStringLiteral("control");
 };
 

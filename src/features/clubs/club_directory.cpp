@@ -1,0 +1,78 @@
+#include "features/clubs/club_directory.h"
+
+#include "features/events/geocoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace clubs {
+
+namespace {
+
+bool kindPasses(KindFilter filter, ClubKind kind)
+{
+    switch (filter) {
+    case KindFilter::clubs:
+        return kind == ClubKind::club;
+    case KindFilter::shops:
+        return kind == ClubKind::shop;
+    case KindFilter::all:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<Listing> visibleClubs(const QList<ArcheryClub> &clubs, const DirectoryQuery &query)
+{
+    const QString search = query.query.trimmed().toLower();
+    const bool distanceFilter = query.nearOnly && query.radiusMiles > 0 && query.home;
+    std::vector<Listing> out;
+    out.reserve(std::size_t(clubs.size()));
+    for (qsizetype i = 0; i < clubs.size(); ++i) {
+        const ArcheryClub &club = clubs.at(i);
+        if (!kindPasses(query.kind, club.kind))
+            continue;
+        if (!search.isEmpty()) {
+            const QString haystack = club.name + QLatin1Char(' ') + club.location;
+            if (!haystack.contains(search, Qt::CaseInsensitive))
+                continue;
+        }
+        std::optional<double> miles;
+        if (query.home && club.lat && club.lon)
+            miles = Geocoder::miles(query.home->first, query.home->second, *club.lat, *club.lon);
+        if (distanceFilter && (!miles || *miles > query.radiusMiles))
+            continue;
+        out.push_back({i, miles});
+    }
+    if (query.home) {
+        std::stable_sort(out.begin(), out.end(), [&clubs](const Listing &a, const Listing &b) {
+            if (a.miles && b.miles)
+                return *a.miles < *b.miles;
+            if (a.miles || b.miles)
+                return bool(a.miles);
+            return clubs.at(a.index).name < clubs.at(b.index).name;
+        });
+    }
+    return out;
+}
+
+QString clubSubtitle(const ArcheryClub &club, std::optional<double> miles)
+{
+    QStringList parts;
+    if (!club.location.isEmpty())
+        parts << club.location;
+    if (club.kind == ClubKind::club && !club.rangeTypes.isEmpty())
+        parts << club.rangeTypes.join(QStringLiteral(", "));
+    if (miles)
+        parts << QString::number(std::llround(*miles)) + QStringLiteral(" mi away");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString nearChipLabel(int radiusMiles, const QString &location)
+{
+    return QStringLiteral("Within %1 mi of %2").arg(radiusMiles).arg(location);
+}
+
+} // namespace clubs

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class ServiceRegistry;
+
+// The active archer's streak and the built-in achievements, earned (newest first)
+// and not yet. Keeps no state: any change of the eight stores behind the statistics
+// rebuilds it.
+class AchievementsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AchievementsScreen(ServiceRegistry &services, QWidget *parent = nullptr);
+
+    // One build from the stores as they are now.
+    void rebuild();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void queueRebuild();
+    QWidget *body();
+
+    ServiceRegistry &_services;
+    QVBoxLayout *_layout;
+    QWidget *_body = nullptr;
+    bool _queued = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/models/archery_event.h"
+#include "data/models/maintenance_reminder.h"
+#include "features/home/events_column.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class KeptWidgets;
+class ProfileRepository;
+
+// What the events column does when tapped; the Home page answers.
+struct EventsColumnActions
+{
+    std::function<void(const QDate &month)> showMonth;
+    std::function<void(const QDate &day)> tapDay;
+    std::function<void(const QDate &day)> focusDay;
+    std::function<void(const ArcheryEvent &event)> openEvent;
+    std::function<void(const ArcheryEvent &event)> toggleMark;
+    std::function<void(const MaintenanceReminder &reminder)> markDone;
+    std::function<void(const MaintenanceReminder &reminder)> openReminder;
+    std::function<void()> refresh;
+};
+
+// The right-hand items of the Home page: "Your events" (due reminders and marked
+// events), "Upcoming events" with the refresh action, the month calendar, the radius
+// line and the listing. Items that show what they showed in the last build are taken
+// over from `kept`; the caller sweeps it once the new items are in place.
+std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDate &monthShown,
+                                         const ProfileRepository &profiles, const EventsColumnActions &actions,
+                                         std::optional<QDate> calendarFocus, KeptWidgets &kept);

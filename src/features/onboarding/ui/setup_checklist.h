@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/models/archer_profile.h"
+#include "data/models/arrow_profile.h"
+#include "data/models/bow_profile.h"
+#include "features/onboarding/setup_status.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class ServiceRegistry;
+
+// The four setup steps of the active archer with a button for the next one. Rebuilds
+// whenever the archer or profile store changes; shows nothing without an archer.
+class SetupChecklist : public QWidget
+{
+    Q_OBJECT
+public:
+    using ChooseGear = std::function<void()>;
+
+    SetupChecklist(ServiceRegistry &services, std::optional<ChooseGear> chooseGear, QWidget *parent = nullptr);
+
+    // The label of the next step's button.
+    static QString actionLabel(SetupAction action, qsizetype bowCount, qsizetype arrowCount);
+
+    // Runs one step: the form it needs, the automatic pick of the only bow and arrow,
+    // or the gear-choosing action. `bows` and `arrows` are the visible ones at the press.
+    void run(SetupAction action, const std::optional<ArcherProfile> &archer, const QList<BowProfile> &bows,
+             const QList<ArrowProfile> &arrows);
+
+private:
+    void rebuild();
+    QWidget *row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,
+                 const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows);
+    void openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows);
+
+    ServiceRegistry &_services;
+    std::optional<ChooseGear> _chooseGear;
+    QVBoxLayout *_layout;
+    QPointer<QWidget> _content;
+    bool _queued = false;
+};

@@ -1,0 +1,429 @@
+#include "features/onboarding/ui/walkthrough_screen.h"
+
+#include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "features/onboarding/ui/page_slider.h"
+#include "features/onboarding/ui/walkthrough_setup.h"
+#include "features/profiles/ui/profile_widgets.h"
+#include "platform/accessibility_settings.h"
+#include "support/service_registry.h"
+#include "theme/ui/scheme_of.h"
+#include "theme/ui/style_properties.h"
+#include "widgets/brand/brand_marks.h"
+#include "widgets/icons/stock_icons.h"
+#include "widgets/kit/analysis_progress.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/page_builders.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <array>
+
+using namespace profiles;
+
+namespace {
+
+struct InfoPageText
+{
+    const char *icon;
+    const char *title;
+    const char *text;
+    std::vector<const char *> bullets;
+};
+
+const std::array<InfoPageText, 6> &infoPages()
+{
+    static const std::array<InfoPageText, 6> pages{{
+        {"info", "Welcome to Quivora",
+         "Your pocket coach for tuning, practice and form. Here's a short tour of what it can do, then you'll add your "
+         "bow and arrows so the advice fits you.",
+         {}},
+        {"tips_and_updates", "Your gear drives everything",
+         "Add your bow and arrows once and keep them current -- it's what makes the advice fit you.",
+         {"Tuning follows your bow maker's own steps", "Paper tears are read for your arrow's vanes",
+          "Speeds, sight tapes and coaching use your arrow", "Every session is tied to the bow and arrow you pick"}},
+        {"timeline", "Tune your bow, step by step",
+         "The Tuning tool leads you through it in order, and tells you what to do next.",
+         {"Start with initial setup, then paper tuning", "Then bare-shaft and walk-back tuning to fine-tune",
+          "Photograph your tear, bare shafts or walk-back target -- it's read for you straight away"}},
+        {"accessibility_new", "See what your form is doing",
+         "Take a photo or video of your draw and every phase is scored, with coaching notes written for your experience "
+         "level.",
+         {}},
+        {"speed", "Know your numbers",
+         "Measure arrow speed from the sound of the shot, score rounds, follow a practice program, and earn achievements "
+         "as you go.",
+         {}},
+        {"timer", "Stay in the loop",
+         "Reminders for events you mark, and friendly nudges toward your next practice. You choose what you get and how "
+         "often, in Profile > Notifications.",
+         {"Measurements from your analyses help us improve them -- numbers only, never your photos, audio, name or "
+          "email. You can switch this off in Profile.",
+          "See a result that looks wrong? Tap its small flag to tell us."}},
+    }};
+    return pages;
+}
+
+QLabel *centredText(const QString &text, double scale, bool bold, const char *role = nullptr)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    label->setFont(font);
+    if (role)
+        setStyleRole(label, role);
+    return label;
+}
+
+QWidget *pageColumn(const std::function<void(QVBoxLayout *)> &fill)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 8, 24, 8);
+    column->setSpacing(12);
+    fill(column);
+    column->addStretch();
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(560);
+    centre->addWidget(content);
+    return scrolling(holder);
+}
+
+QWidget *infoPage(int index)
+{
+    const InfoPageText &page = infoPages().at(std::size_t(index));
+    return pageColumn([&page, index](QVBoxLayout *column) {
+        auto *picture = new QWidget;
+        picture->setFixedHeight(150);
+        auto *pictureColumn = new QVBoxLayout(picture);
+        pictureColumn->setContentsMargins(0, 0, 0, 0);
+        pictureColumn->setSpacing(8);
+        if (index == 0) {
+            pictureColumn->addWidget(new BrandMark(72), 0, Qt::AlignHCenter);
+            AnalysisProgress::Options waiting;
+            waiting.message = QStringLiteral(" ");
+            waiting.compact = true;
+            waiting.firstAsideSeconds = 86400;
+            waiting.secondAsideSeconds = 172800;
+            waiting.thirdAsideSeconds = 259200;
+            pictureColumn->addWidget(new AnalysisProgress(waiting), 0, Qt::AlignHCenter);
+        } else {
+            pictureColumn->addWidget(new HeroBadge(QString::fromLatin1(page.icon), 96), 0, Qt::AlignCenter);
+        }
+        column->addWidget(picture);
+        column->addWidget(centredText(QString::fromUtf8(page.title), 1.45, true));
+        QLabel *text = centredText(QString::fromUtf8(page.text), 1.1, false, "muted");
+        column->addWidget(text);
+        if (!page.bullets.empty())
+            column->addSpacing(18);
+        for (const char *bullet : page.bullets) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(new StockIconBox(QStringLiteral("check_outlined"), 20, QColor::fromRgba(schemeOf(text).primary)),
+                           0, Qt::AlignTop);
+            auto *line = new QLabel(QString::fromUtf8(bullet));
+            line->setWordWrap(true);
+            row->addWidget(line, 1);
+            column->addLayout(row);
+        }
+    });
+}
+
+} // namespace
+
+OnScreenFlag &WalkthroughScreen::onScreen()
+{
+    static OnScreenFlag flag;
+    return flag;
+}
+
+WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent) : QWidget(parent), _services(services)
+{
+    setObjectName(QStringLiteral("WalkthroughScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 20);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    _skip = textButton(QStringLiteral("Skip"));
+    _skip->setObjectName(QStringLiteral("walkthroughSkip"));
+    connect(_skip, &QPushButton::clicked, this, [this] { _finish(false); });
+    top->addWidget(_skip);
+    column->addLayout(top);
+
+    QList<QWidget *> pages;
+    for (int i = 0; i < pageCount - 1; ++i)
+        pages << infoPage(i);
+    _setupHolder = new QWidget;
+    auto *setupColumn = new QVBoxLayout(_setupHolder);
+    setupColumn->setContentsMargins(0, 0, 0, 0);
+    pages << _setupHolder;
+    _slider = new PageSlider(pages, slideMs, QEasingCurve::OutCubic);
+    connect(_slider, &PageSlider::currentChanged, this, [this](int index) {
+        _page = index;
+        refresh();
+    });
+    column->addWidget(_slider, 1);
+    _dots = new PageDots(pageCount);
+    column->addWidget(_dots, 0, Qt::AlignHCenter);
+    _main = filledButton(QStringLiteral("Next"));
+    _main->setObjectName(QStringLiteral("walkthroughMain"));
+    _main->setMinimumHeight(48);
+    connect(_main, &QPushButton::clicked, this, [this] {
+        if (_last())
+            _finish(true);
+        else
+            _next();
+    });
+    column->addWidget(_main);
+
+    const auto queue = [this] {
+        if (_refreshQueued)
+            return;
+        _refreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            _refreshQueued = false;
+            rebuildSetupPage();
+            refresh();
+        });
+    };
+    if (auto *archers = services.find<ArcherRepository>())
+        connect(archers, &ArcherRepository::changed, this, queue);
+    if (auto *profiles = services.find<ProfileRepository>())
+        connect(profiles, &ProfileRepository::changed, this, queue);
+    rebuildSetupPage();
+    refresh();
+}
+
+WalkthroughScreen::~WalkthroughScreen()
+{
+    if (_announced)
+        QTimer::singleShot(0, qApp, [] { onScreen().set(false); });
+}
+
+void WalkthroughScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+    if (_announced)
+        return;
+    _announced = true;
+    QPointer<WalkthroughScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            onScreen().set(true);
+    });
+}
+
+void WalkthroughScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!_announced)
+        return;
+    // Taken off its page stack (not merely covered by a page above it): off screen
+    // from the next frame.
+    QPointer<WalkthroughScreen> self(this);
+    QTimer::singleShot(0, qApp, [self] {
+        const auto *stack = self ? qobject_cast<const QStackedWidget *>(self->parentWidget()) : nullptr;
+        if (!self || !stack || stack->indexOf(self) < 0)
+            onScreen().set(false);
+    });
+}
+
+void WalkthroughScreen::rebuildSetupPage()
+{
+    QLayout *holder = _setupHolder->layout();
+    while (QLayoutItem *item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool complete = walkthroughSetupComplete(_services);
+    holder->addWidget(pageColumn([this, complete](QVBoxLayout *column) {
+        column->addWidget(new HeroBadge(complete ? QStringLiteral("emoji_events") : QStringLiteral("checklist"), 72), 0,
+                          Qt::AlignHCenter);
+        column->addWidget(centredText(complete ? QStringLiteral("You're all set") : QStringLiteral("Let's get you set up"),
+                                      1.45, true));
+        column->addWidget(centredText(
+            complete ? QStringLiteral("Your profile and gear are in. Start with the first stage of tuning -- the app "
+                                      "will lead you through the rest.")
+                     : QStringLiteral("This is what makes the tuning, coaching and speed tools fit you. Every session is "
+                                      "tied to the bow and arrow you pick here."),
+            1.0, false, "muted"));
+        column->addWidget(makeWalkthroughChecklist(_services));
+    }));
+}
+
+void WalkthroughScreen::refresh()
+{
+    _dots->setCurrent(_page);
+    _skip->setText(_last() ? QStringLiteral("Do this later") : QStringLiteral("Skip"));
+    if (!_last()) {
+        _main->setText(QStringLiteral("Next"));
+        _main->setIcon(QIcon());
+        _main->setEnabled(true);
+        return;
+    }
+    const bool complete = walkthroughSetupComplete(_services);
+    _main->setIcon(stockIcon(QStringLiteral("build"), QPalette::HighlightedText));
+    _main->setText(complete ? QStringLiteral("Start tuning my bow") : QStringLiteral("Finish the checklist to start tuning"));
+    _main->setEnabled(complete);
+}
+
+void WalkthroughScreen::_next()
+{
+    if (_last())
+        return;
+    _slider->slideTo(_page + 1);
+}
+
+void WalkthroughScreen::goTo(int index)
+{
+    _slider->slideTo(index);
+}
+
+void WalkthroughScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Right) {
+        _next();
+        return;
+    }
+    if (event->key() == Qt::Key_Left) {
+        _slider->slideTo(_page - 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WalkthroughScreen::_finish(bool startTuning)
+{
+    std::optional<ArcherProfile> archer;
+    if (auto *archers = _services.find<ArcherRepository>())
+        archer = archers->active();
+    NavigationStack *stack = NavigationStack::of(this);
+    ServiceRegistry &services = _services;
+    if (stack && stack->top() == this)
+        stack->pop();
+    if (startTuning && archer && archer->activeBowId && stack)
+        stack->push(PageBuilders::of(services).makeTuning(archer->activeBowId));
+}
+
+void WalkthroughScreen::showIfPending(QWidget *context, ServiceRegistry &services)
+{
+    auto *db = services.find<AppDatabase>();
+    if (!db)
+        return;
+    try {
+        if (db->getSetting(QString::fromLatin1(pendingKey)) != QStringLiteral("1"))
+            return;
+        db->setSetting(QString::fromLatin1(pendingKey), QStringLiteral("0"));
+    } catch (const std::exception &) {
+        return;
+    }
+    if (context && context->isVisible())
+        show(context, services);
+}
+
+WalkthroughScreen *WalkthroughScreen::show(QWidget *context, ServiceRegistry &services)
+{
+    NavigationStack *root = NavigationStack::outermostOf(context);
+    if (!root)
+        return nullptr;
+    auto *page = new WalkthroughScreen(services);
+    root->push(page);
+    return page;
+}
+
+HeroBadge::HeroBadge(QString icon, int size, QWidget *parent)
+    : QWidget(parent), _icon(std::move(icon)), _size(size), _c(new QVariantAnimation(this))
+{
+    setFixedSize(size + 40 + 48, size + 40 + 48);
+    _c->setDuration(cycleMs);
+    _c->setStartValue(0.0);
+    _c->setEndValue(1.0);
+    connect(_c, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Forward, then back, endlessly.
+    connect(_c, &QVariantAnimation::finished, this, [this] {
+        _c->setDirection(_c->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                         : QAbstractAnimation::Forward);
+        if (!_reducedMotion)
+            _c->start();
+    });
+    connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &HeroBadge::follow);
+}
+
+bool HeroBadge::moving() const
+{
+    return _c->state() == QAbstractAnimation::Running;
+}
+
+double HeroBadge::t() const
+{
+    return QEasingCurve(QEasingCurve::InOutSine).valueForProgress(_c->currentValue().toDouble());
+}
+
+void HeroBadge::follow()
+{
+    _reducedMotion = AccessibilitySettings::instance().reducedMotion();
+    if (_reducedMotion)
+        _c->stop();
+    else if (!moving() && isVisible())
+        _c->start();
+    update();
+}
+
+void HeroBadge::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        follow();
+}
+
+void HeroBadge::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    follow();
+}
+
+void HeroBadge::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = schemeOf(this);
+    const double t = _reducedMotion ? 0 : this->t();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double diameter = _size + 40;
+    const QPointF centre(width() / 2.0, height() / 2.0 - (_reducedMotion ? 0 : 8 * t));
+    const QRectF circle(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
+    // A soft shadow: rings fading out to the blur radius.
+    QColor shadow = QColor::fromRgba(scheme.primary);
+    const double blur = 30 + 12 * t;
+    const double opacity = 0.18 + 0.12 * t;
+    p.setPen(Qt::NoPen);
+    for (int i = 6; i >= 1; --i) {
+        const double grow = 4 + blur * i / 12.0;
+        shadow.setAlphaF(opacity * (1 - i / 7.0) / 3);
+        p.setBrush(shadow);
+        p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
+    }
+    p.setBrush(QColor::fromRgba(scheme.primaryContainer));
+    p.drawEllipse(circle);
+    const double iconSize = 0.55 * _size;
+    paintStockIcon(p, _icon, QRectF(centre.x() - iconSize / 2, centre.y() - iconSize / 2, iconSize, iconSize),
+                   QColor::fromRgba(scheme.onPrimaryContainer));
+}

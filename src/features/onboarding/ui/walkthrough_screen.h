@@ -1,0 +1,95 @@
+#pragma once
+
+#include "features/onboarding/on_screen_flag.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class PageDots;
+class PageSlider;
+class QPushButton;
+class QVariantAnimation;
+class ServiceRegistry;
+
+// The full-screen introduction after the first archer profile: six information
+// pages and a seventh that sets up the archer's gear with the setup checklist,
+// whose final button can open the tuning hub of the selected bow.
+class WalkthroughScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int pageCount = 7;
+    static constexpr int slideMs = 320;
+    static constexpr const char *pendingKey = "walkthrough_pending";
+
+    explicit WalkthroughScreen(ServiceRegistry &services, QWidget *parent = nullptr);
+    ~WalkthroughScreen() override;
+
+    // True while a walkthrough is on screen: from after its first frame until the
+    // frame after it is removed.
+    static OnScreenFlag &onScreen();
+    // When "walkthrough_pending" is "1": stores "0", then shows the walkthrough if
+    // `context` is still shown. Nothing on any other value or a settings failure.
+    static void showIfPending(QWidget *context, ServiceRegistry &services);
+    // Pushes the walkthrough on the outermost navigation stack; the setting is untouched.
+    static WalkthroughScreen *show(QWidget *context, ServiceRegistry &services);
+
+    int page() const { return _page; }
+    bool _last() const { return _page == pageCount - 1; }
+    void _next();
+    void _finish(bool startTuning);
+    void goTo(int index);
+
+    PageSlider *slider() const { return _slider; }
+    PageDots *dots() const { return _dots; }
+    QPushButton *skipButton() const { return _skip; }
+    QPushButton *mainButton() const { return _main; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+    void rebuildSetupPage();
+
+    ServiceRegistry &_services;
+    int _page = 0;
+    bool _announced = false;
+    PageSlider *_slider;
+    PageDots *_dots;
+    QPushButton *_skip;
+    QPushButton *_main;
+    QWidget *_setupHolder;
+    bool _refreshQueued = false;
+};
+
+// A gently bobbing icon badge: a circle in the primary container with a soft
+// shadow and the icon at 0.55 of the size, moving up to 8 px over 2600 ms forward
+// and back. Still (and not shifted) under reduced motion.
+class HeroBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int cycleMs = 2600;
+
+    HeroBadge(QString icon, int size, QWidget *parent = nullptr);
+    bool moving() const;
+    // The eased position, 0 to 1.
+    double t() const;
+    QString icon() const { return _icon; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+
+    QString _icon;
+    int _size;
+    QVariantAnimation *_c;
+    bool _reducedMotion = false;
+};
