@@ -4,7 +4,7 @@
 
 QJsonObject replyObject(const QString &reply)
 {
-    ModelReplyObject read = readModelReplyObject(reply);
+    const ModelReplyObject read = readModelReplyObject(reply);
     if (!read.object)
         throw ReplyFormatError(("The reply could not be read: " + read.problem).toStdString());
     return *read.object;
