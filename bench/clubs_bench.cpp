@@ -40,7 +40,7 @@ QList<ArcheryClub> directory(int count)
 clubs::DirectoryQuery keystroke(int i)
 {
     clubs::DirectoryQuery query;
-    query.query = i % 2 ? QStringLiteral("club 1") : QStringLiteral("club 12");
+    query.query = i % 2 ? QStringLiteral("club 01") : QStringLiteral("club 012"); // names are zero-padded
     query.nearOnly = true;
     query.home = clubs::Position{40.0, -83.0};
     query.radiusMiles = 150;
