@@ -156,7 +156,8 @@ TEST(NewcomerWalkthrough, PagesDotsAndTheFinalButton)
     world.addArrow();
     ASSERT_TRUE(waitUntil([&] { return walkthrough->mainButton()->isEnabled(); }));
     EXPECT_EQ(walkthrough->mainButton()->text(), QStringLiteral("Start tuning my bow"));
-    EXPECT_TRUE(world.pageShows(QStringLiteral("You're all set")));
+    // The checklist redraws on a queued call after the store changes.
+    EXPECT_TRUE(waitUntil([&] { return world.pageShows(QStringLiteral("You're all set")); }));
     EXPECT_EQ(walkthrough->page(), 6);
     snap(world, QStringLiteral("page6_complete"));
 
