@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/practice/scenes/scene_spec.h"
+#include "features/practice/scenes/drill_scene.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/practice/scenes/archer_pose.h"
-#include "features/practice/scenes/scene_spec.h"
+#include "features/practice/scenes/drill_scene.h"
 #include "features/practice/ui/art/archer_figure.h"
 
 #include <QPen>
