@@ -49,12 +49,7 @@ GettingStartedCard::GettingStartedCard(ServiceRegistry &services, std::optional<
 {
     setObjectName(QStringLiteral("gettingStartedCard"));
     _layout->setContentsMargins(0, 0, 0, 0);
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
+    const auto queue = [this] { _rebuildSoon.request(); };
     connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
     connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
     if (auto *tuning = services.find<TuningRepository>())
@@ -83,7 +78,6 @@ void GettingStartedCard::load()
 
 void GettingStartedCard::rebuild()
 {
-    _queued = false;
     if (_content) {
         _content->hide();
         _content->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/onboarding/ui/setup_checklist.h"
+#include "support/coalesced_call.h"
 
 #include <QObject>
 #include <QWidget>
@@ -63,5 +64,5 @@ private:
     QWidget *_content = nullptr;
     bool _hidden = false;
     bool _loaded = false;
-    bool _queued = false;
+    CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };

@@ -62,12 +62,7 @@ SetupChecklist::SetupChecklist(ServiceRegistry &services, std::optional<ChooseGe
 {
     setObjectName(QStringLiteral("setupChecklist"));
     _layout->setContentsMargins(0, 0, 0, 0);
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
+    const auto queue = [this] { _rebuildSoon.request(); };
     connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
     connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
     rebuild();
@@ -87,7 +82,6 @@ QString SetupChecklist::actionLabel(SetupAction action, qsizetype bowCount, qsiz
 
 void SetupChecklist::rebuild()
 {
-    _queued = false;
     if (_content) {
         _content->hide();
         _content->deleteLater();

@@ -4,6 +4,7 @@
 #include "data/models/arrow_profile.h"
 #include "data/models/bow_profile.h"
 #include "features/onboarding/setup_status.h"
+#include "support/coalesced_call.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,5 +43,5 @@ private:
     std::optional<ChooseGear> _chooseGear;
     QVBoxLayout *_layout;
     QPointer<QWidget> _content;
-    bool _queued = false;
+    CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };

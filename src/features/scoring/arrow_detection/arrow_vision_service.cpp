@@ -2,6 +2,7 @@
 
 #include "cloud/backend_client.h"
 #include "cloud/model_reply.h"
+#include "cloud/picture_question.h"
 #include "support/future_then.h"
 #include "support/upright_image.h"
 
@@ -86,35 +87,9 @@ QFuture<QString> ArrowVisionService::_included(const QString &text, const QStrin
     BackendClient *line = client ? client : BackendClient::instance();
     if (!line)
         return failedFuture<QString>(std::make_exception_ptr(ArrowVisionError(QStringLiteral("Not connected."))));
-    QJsonObject turn{{QStringLiteral("fromUser"), true}, {QStringLiteral("text"), text}};
-    QJsonObject body{{QStringLiteral("turns"), QJsonArray{turn}},
-                     {QStringLiteral("images"), QJsonArray{base64Image}},
-                     {QStringLiteral("mode"), QStringLiteral("arrow-detect")}};
-    auto promise = startedPromise<QString>();
-    whenFinished(line, line->invoke(QStringLiteral("ai-coaching"), body), [promise](QFuture<FunctionResponse> done) {
-        try {
-            const FunctionResponse response = done.result();
-            const QJsonValue reply = response.data.toObject().value(QStringLiteral("text"));
-            if (!response.data.isObject() || !reply.isString())
-                throw ArrowVisionError(QStringLiteral("Unexpected response from server."));
-            promise->addResult(reply.toString());
-            promise->finish();
-        } catch (const FunctionError &error) {
-            // Transport failures (no status) reach the caller as they are.
-            if (error.status() == 0) {
-                failPromise(*promise, std::current_exception());
-                return;
-            }
-            const QJsonValue message = error.body().toObject().value(QStringLiteral("error"));
-            const QString text = error.body().isObject() && message.isString()
-                                     ? message.toString()
-                                     : QStringLiteral("Server declined the request (%1).").arg(error.status());
-            failPromise(*promise, std::make_exception_ptr(ArrowVisionError(text)));
-        } catch (...) {
-            failPromise(*promise, std::current_exception());
-        }
+    return askAboutPicture(*line, text, base64Image, QStringLiteral("arrow-detect"), 0, [](const QString &message) {
+        return std::make_exception_ptr(ArrowVisionError(message));
     });
-    return promise->future();
 }
 
 QList<QPointF> ArrowVisionService::_parseArrows(const QString &reply)

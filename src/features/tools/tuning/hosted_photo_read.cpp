@@ -2,10 +2,11 @@
 
 #include "cloud/backend_client.h"
 #include "cloud/model_reply.h"
+#include "cloud/picture_question.h"
 #include "cloud/vision_image.h"
 #include "support/future_then.h"
 
-#include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -25,30 +26,15 @@ QFuture<QString> send(const QString &photoFile, const QString &prompt, const QSt
             failPromise(*promise, std::current_exception());
             return;
         }
-        const QJsonObject turn{{QStringLiteral("fromUser"), true}, {QStringLiteral("text"), prompt}};
-        const QJsonObject body{{QStringLiteral("turns"), QJsonArray{turn}},
-                               {QStringLiteral("images"), QJsonArray{image}},
-                               {QStringLiteral("mode"), mode}};
-        whenFinished(line, line->invoke(QStringLiteral("ai-coaching"), body, timeoutMs),
-                     [promise](QFuture<FunctionResponse> done) {
+        whenFinished(line,
+                     askAboutPicture(*line, prompt, image, mode, timeoutMs,
+                                     [](const QString &message) {
+                                         return std::make_exception_ptr(PhotoReadError(message));
+                                     }),
+                     [promise](QFuture<QString> reply) {
                          try {
-                             const FunctionResponse response = done.result();
-                             const QJsonValue text = response.data.toObject().value(QStringLiteral("text"));
-                             if (!response.data.isObject() || !text.isString())
-                                 throw PhotoReadError(QStringLiteral("Unexpected response from server."));
-                             promise->addResult(text.toString());
+                             promise->addResult(reply.result());
                              promise->finish();
-                         } catch (const FunctionError &error) {
-                             if (error.status() == 0) {
-                                 failPromise(*promise, std::current_exception());
-                                 return;
-                             }
-                             const QJsonValue message = error.body().toObject().value(QStringLiteral("error"));
-                             const QString text = error.body().isObject() && message.isString()
-                                                      ? message.toString()
-                                                      : QStringLiteral("Server declined the request (%1).")
-                                                            .arg(error.status());
-                             failPromise(*promise, std::make_exception_ptr(PhotoReadError(text)));
                          } catch (...) {
                              failPromise(*promise, std::current_exception());
                          }

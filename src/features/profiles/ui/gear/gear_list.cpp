@@ -79,12 +79,7 @@ GearList::GearList(ServiceRegistry &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("GearList"));
     _column->setContentsMargins(0, 0, 0, 0);
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
+    const auto queue = [this] { _rebuildSoon.request(); };
     connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
     connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
     if (auto *catalogs = services.find<CatalogStore>())
@@ -94,7 +89,6 @@ GearList::GearList(ServiceRegistry &services, QWidget *parent)
 
 void GearList::rebuild()
 {
-    _queued = false;
     const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
     std::vector<QWidget *> children;
     const auto append = [&children](std::vector<QWidget *> views) {

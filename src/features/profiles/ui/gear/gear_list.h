@@ -2,6 +2,7 @@
 
 #include "data/models/archer_profile.h"
 #include "data/models/sight_tape.h"
+#include "support/coalesced_call.h"
 
 #include <QList>
 #include <QPointer>
@@ -60,5 +61,5 @@ private:
     std::array<QList<qint64>, 4> _selection;
     QVBoxLayout *_column;
     QPointer<QWidget> _sections;
-    bool _queued = false;
+    CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };
