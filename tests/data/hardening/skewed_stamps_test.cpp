@@ -101,7 +101,9 @@ TEST_F(SyncHardeningStoreStamps, ChangesAfterTheClockStepsBackStayAboveTheWaterm
     EXPECT_GT(stampOf(QStringLiteral("archers"), newArcher(QStringLiteral("After"))), pushed);
     EXPECT_GT(stampOf(QStringLiteral("bows"), newBow(QStringLiteral("After"))), pushed);
     archers->load();
-    for (ArcherProfile archer : archers->archers()) {
+    // A copy: saving reloads the repository's list.
+    const QList<ArcherProfile> loaded = archers->archers();
+    for (ArcherProfile archer : loaded) {
         if (archer.id != kept)
             continue;
         archer.name = QStringLiteral("Kept, renamed");
