@@ -39,35 +39,6 @@ namespace {
 const QString email = QStringLiteral("robin@example.com");
 const QString password = QStringLiteral("Archery-123");
 
-// The account gate's host check answers "online" at once.
-class OnlineLookup final : public HostLookup
-{
-public:
-    void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (_previous)
-            qputenv(_name, *_previous);
-        else
-            qunsetenv(_name);
-    }
-
-private:
-    const char *_name;
-    std::optional<QByteArray> _previous;
-};
-
 void typeInto(QWidget *target, const QString &text)
 {
     target->setFocus();

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -193,8 +194,12 @@ CardRow::CardRow(QWidget *leading, const QString &title, const QString &subtitle
     : QFrame(parent), _onClick(std::move(onClick))
 {
     setProperty("role", QStringLiteral("card"));
-    if (_onClick)
+    if (_onClick) {
         setCursor(Qt::PointingHandCursor);
+        // Reached by Tab and opened with Enter or Space, as a button is.
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(title);
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
@@ -219,6 +224,18 @@ void CardRow::click()
 {
     if (_onClick)
         _onClick();
+}
+
+void CardRow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (_onClick && event->modifiers() == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void CardRow::mouseReleaseEvent(QMouseEvent *event)

@@ -8,6 +8,7 @@
 #include "support/future_then.h"
 #include "ui/scoring/score_fixture.h"
 
+#include <QLabel>
 #include <QPromise>
 #include <QPushButton>
 
@@ -197,4 +198,34 @@ TEST_F(PhotoScorePlot, FullEndExpectsNothing)
     s->tapAt(s->toView(photo.centre + QPointF(40, 40)));
     EXPECT_TRUE(s->marks().isEmpty());
     EXPECT_FALSE(s->saveButton()->isEnabled());
+}
+
+namespace {
+using DeskPhotoPlot = PhotoScorePlot;
+} // namespace
+
+// What the finder found shows in a line of the page, above Undo and Find arrows,
+// never over them (at the smallest window too).
+TEST_F(DeskPhotoPlot, TheFindersMessageNeverCoversThePagesButtons)
+{
+    offline = true;
+    auto s = screen(QSize(900, 700));
+    calibrate(*s);
+    waitUntil([&] { return !s->busy(); }, 5000);
+    settle();
+    EXPECT_TRUE(s->status().startsWith(QStringLiteral("Found no arrows automatically"))) << s->status().toStdString();
+    auto *line = s->findChild<QLabel *>(QStringLiteral("plotStatus"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), s->status());
+    const auto onWindow = [&](QWidget *w) { return QRect(w->mapTo(s.get(), QPoint(0, 0)), w->size()); };
+    for (const char *name : {"undo", "findArrows", "save"}) {
+        auto *button = s->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(onWindow(line).intersects(onWindow(button))) << name;
+    }
+    for (QLabel *bar : s->findChildren<QLabel *>(QStringLiteral("messageBar")))
+        EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
+    writeScreenshots(s.get(), QStringLiteral("desk_photo_plot_found_none"), QSize(900, 700));
+    EXPECT_EQ(s->status(), line->text()) << "a resize keeps the line";
 }

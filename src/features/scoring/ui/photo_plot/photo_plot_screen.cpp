@@ -14,7 +14,6 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
 #include "widgets/kit/analysis_progress.h"
-#include "widgets/message_bar.h"
 #include "widgets/photo_field.h"
 
 #include <QFile>
@@ -231,6 +230,12 @@ void PhotoPlotScreen::rebuild()
     _overlay = makeFindingArrowsLayer(_area, &_byHand);
     connect(_byHand, &QPushButton::clicked, this, &PhotoPlotScreen::markByHand);
 
+    _status = new QLabel(_content);
+    _status->setObjectName(QStringLiteral("plotStatus"));
+    _status->setWordWrap(true);
+    column->addWidget(_status);
+    showStatus(_statusText);
+
     auto *buttons = new QHBoxLayout;
     auto *undo = new QPushButton(QStringLiteral("Undo"), _content);
     undo->setObjectName(QStringLiteral("undo"));
@@ -294,6 +299,7 @@ void PhotoPlotScreen::setPhoto(const QString &path)
     QImage image = file.open(QIODevice::ReadOnly) ? decodeUpright(file.readAll()) : QImage();
     _photoPath = path;
     _photo = image;
+    showStatus({});
     refresh();
 }
 
@@ -303,7 +309,7 @@ void PhotoPlotScreen::pickPhoto()
         if (const auto path = pickAndStorePhoto(this, MediaFolder::facePhotos))
             setPhoto(*path);
     } catch (const std::exception &) {
-        showMessageBar(this, QStringLiteral("Couldn't store that photo."));
+        showStatus(QStringLiteral("Couldn't store that photo."));
     }
 }
 
@@ -319,11 +325,12 @@ void PhotoPlotScreen::tapAt(QPointF view)
         const double d = QLineF(toView(*_centre), view).length();
         if (d < 24) {
             const auto f = format();
-            showMessageBar(this, QStringLiteral("That tap is too close to the centre -- tap the outer edge of the %1 ring.")
-                                     .arg(f && !f->rings().empty() ? f->rings().back().value : 0));
+            showStatus(QStringLiteral("That tap is too close to the centre -- tap the outer edge of the %1 ring.")
+                           .arg(f && !f->rings().empty() ? f->rings().back().value : 0));
             return;
         }
         _radius = d / viewScale();
+        showStatus({});
         refresh();
         findArrows();
         return;
@@ -395,9 +402,9 @@ void PhotoPlotScreen::findArrows()
             return;
         const PhotoDetection result = done.result();
         if (result.unreadable || result.error) {
-            showMessageBar(self, result.unreadable
-                                     ? QStringLiteral("Couldn't read that photo -- try another one, or tap each arrow hole by hand.")
-                                     : QStringLiteral("Couldn't find the arrows automatically -- tap each arrow hole by hand."));
+            self->showStatus(result.unreadable
+                                 ? QStringLiteral("Couldn't read that photo -- try another one, or tap each arrow hole by hand.")
+                                 : QStringLiteral("Couldn't find the arrows automatically -- tap each arrow hole by hand."));
             self->endRequest(request);
             return;
         }
@@ -467,8 +474,17 @@ void PhotoPlotScreen::finishDetection(quint64 request, QSize size, const QList<A
         message = QStringLiteral("Found all %1 arrow%2").arg(k).arg(k == 1 ? QString() : QStringLiteral("s")) + note
                   + QStringLiteral(" -- check them, then save.");
     }
-    showMessageBar(this, message);
+    showStatus(message);
     endRequest(request);
+}
+
+void PhotoPlotScreen::showStatus(const QString &text)
+{
+    _statusText = text;
+    if (_status) {
+        _status->setText(text);
+        _status->setVisible(!text.isEmpty());
+    }
 }
 
 void PhotoPlotScreen::save()

@@ -51,6 +51,9 @@ public:
     bool busy() const { return _busy; }
     const std::optional<AnalysisRecord> &record() const { return _record; }
     QString instruction() const;
+    // The outcome of the last step (what the finder found, why a tap was refused), shown
+    // in a line above the buttons so it never covers them.
+    QString status() const { return _statusText; }
     QWidget *photoArea() const;
 
     void setPhoto(const QString &path);
@@ -80,6 +83,7 @@ private:
     void finishDetection(quint64 request, QSize size, const QList<ArrowShaft> &records, const QList<QPointF> &points,
                          bool trusted, bool fallback, bool offline, double mean);
     void endRequest(quint64 request);
+    void showStatus(const QString &text);
 
     ServiceRegistry &_registry;
     ShootRepository &_rounds;
@@ -100,6 +104,8 @@ private:
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
     QLabel *_instruction = nullptr;
+    QString _statusText;
+    QLabel *_status = nullptr;
     Area *_area = nullptr;
     QWidget *_overlay = nullptr;
     QPushButton *_byHand = nullptr;

@@ -290,6 +290,8 @@ void ScoreList::rebuild()
     const QList<QWidget *> views = items();
     AdaptiveSectionsOptions options;
     options.breakpoint = 900;
+    // Room under the last row for the floating button, so it never covers that row's controls.
+    options.padding.setBottom(_newRound->sizeHint().height() + 2 * 16);
     auto *sections = new AdaptiveSections(std::vector<QWidget *>(views.begin(), views.end()), options, this);
     sections->setObjectName(QStringLiteral("scoreSections"));
     _body = sections;
