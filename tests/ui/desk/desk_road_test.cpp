@@ -170,7 +170,13 @@ void runRoad(bool dark)
     ScopedAppTheme theme(dark);
     const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
     RunningProgram::Setup setup;
-    setup.keyring = [] { return std::make_unique<MemorySecureStorage>(); };
+    // No system keyring: no device id, so the first start opens on the account card
+    // (a device id may draw the preview tour first).
+    setup.keyring = [] {
+        auto keyring = std::make_unique<MemorySecureStorage>();
+        keyring->makeUnavailable();
+        return keyring;
+    };
     setup.afterStart = [](ServiceRegistry &registry) { registry.add<HostLookup>(std::make_unique<OnlineLookup>()); };
     RunningProgram program(setup);
     MainWindow &window = program.window();
