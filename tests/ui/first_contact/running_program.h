@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "common/test_support.h"
+#include "features/profiles/profile_links.h"
 
 #include <functional>
 #include <memory>
@@ -82,3 +83,34 @@ private:
 
 // Seeds a guest archer "Robin" (recurve), so the program opens on its shell.
 void seedGuestArcher(AppDatabase &database);
+
+// The account gate's host check answers "online" at once.
+class OnlineLookup final : public HostLookup
+{
+public:
+    void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (_previous)
+            qputenv(_name, *_previous);
+        else
+            qunsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *_name;
+    std::optional<QByteArray> _previous;
+};
