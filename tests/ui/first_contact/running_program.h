@@ -91,26 +91,3 @@ public:
     void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (_previous)
-            qputenv(_name, *_previous);
-        else
-            qunsetenv(_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *_name;
-    std::optional<QByteArray> _previous;
-};
