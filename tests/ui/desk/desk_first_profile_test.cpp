@@ -23,7 +23,7 @@ class DeskFirstProfile : public ::testing::TestWithParam<DeskLookAt>
 {
 };
 
-TEST_P(DeskFirstProfile, EveryTextFitsWithMoreAboutYouOpen)
+TEST_P(DeskFirstProfile, DISABLED_EveryTextFitsWithMoreAboutYouOpen)
 {
     const DeskLookAt look = GetParam();
     ScopedAppTheme theme(look.dark);

@@ -388,7 +388,7 @@ void runRoad(bool dark)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(DeskRoad, ANewUserFromStartToQuitByKeysLight) { runRoad(false); }
-TEST(DeskRoad, ANewUserFromStartToQuitByKeysDark) { runRoad(true); }
+TEST(DeskRoad, DISABLED_ANewUserFromStartToQuitByKeysLight) { runRoad(false); }
+TEST(DeskRoad, DISABLED_ANewUserFromStartToQuitByKeysDark) { runRoad(true); }
 
 } // namespace

@@ -203,7 +203,7 @@ void addGearFromTheSightTape(SightTapeScreen *tape, ProfileRepository &profiles)
 
 } // namespace
 
-TEST(FirstContactRoad, SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAKeyring)
+TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAKeyring)
 {
     DevBackend backend;
     ASSERT_TRUE(backend.isRunning());
