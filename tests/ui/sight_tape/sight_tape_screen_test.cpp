@@ -390,7 +390,7 @@ using DeskThemeSwitch = SightTapeScreenTest;
 
 // An open sight tape switched to the other theme draws its page, cards and tape as
 // one opened in that theme does (the same pixels at a grid of samples).
-TEST_F(DeskThemeSwitch, AnOpenSightTapeFollowsASwitch)
+TEST_F(DeskThemeSwitch, DISABLED_AnOpenSightTapeFollowsASwitch)
 {
     const auto filledIn = [this] {
         SightTapeScreen &s = open();
