@@ -8,6 +8,7 @@
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "data/shoot_repository.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
@@ -19,6 +20,7 @@
 #include "features/weather/weather_service.h"
 #include "platform/memory_secure_storage.h"
 #include "platform/position_source.h"
+#include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -37,6 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -108,12 +112,8 @@ std::function<bool(QWidget *)> valueOf(qint64 archerId, const QString &text)
 std::function<bool(QWidget *)> addUnder(const QString &section)
 {
     return [section](QWidget *w) {
-        if (w->accessibleName() != QLatin1String("Add") || !w->parentWidget())
-            return false;
-        for (QLabel *label : w->parentWidget()->findChildren<QLabel *>())
-            if (label->text().startsWith(section))
-                return true;
-        return false;
+        const auto *header = qobject_cast<SectionHeader *>(w->parentWidget());
+        return w->accessibleName() == QLatin1String("Add") && header && header->title().startsWith(section);
     };
 }
 
@@ -241,6 +241,14 @@ void runRoad(bool dark)
     const qint64 robinId = *archers.archers().first().id;
     window.activateWindow();
     QApplication::setActiveWindow(&window);
+
+    // The walkthrough a new user meets over the shell: its "Skip" by Tab and Enter.
+    auto *walkthrough = shown<WalkthroughScreen>(&window);
+    ASSERT_NE(walkthrough, nullptr);
+    const QPointer<WalkthroughScreen> leaving(walkthrough);
+    ASSERT_TRUE(tabTo(&window, is(walkthrough->skipButton())));
+    typeKey(&window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
 
     // A partner: the profile page's "Add" under the partners, the name typed, Enter.
     typeKey(&window, Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"));
