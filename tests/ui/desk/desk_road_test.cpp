@@ -254,14 +254,19 @@ void runRoad(bool dark)
     typeKey(&window, Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"));
     ASSERT_EQ(program.shell()->currentIndex(), AppShell::Profile);
     ASSERT_TRUE(tabTo(&window, addUnder(QStringLiteral("Shooting partners"))));
-    typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-    auto *friendForm = QApplication::activeModalWidget()->findChild<FriendForm *>();
-    ASSERT_NE(friendForm, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), friendForm->nameField()->editor()) << "the dialog opens on its first field";
-    ASSERT_TRUE(tabTo(&window, is(friendForm->nameField()->editor())));
-    typeText(&window, QStringLiteral("Sam"));
-    snap("04_partner");
+    // The form's sheet runs its own loop: the keys go in from inside it.
+    whenReady([] { return QApplication::activeModalWidget()
+                          && QApplication::activeModalWidget()->findChild<FriendForm *>(); },
+              [&window, &snap] {
+                  auto *friendForm = QApplication::activeModalWidget()->findChild<FriendForm *>();
+                  EXPECT_EQ(QApplication::focusWidget(), friendForm->nameField()->editor())
+                      << "the dialog opens on its first field";
+                  if (!tabTo(&window, is(friendForm->nameField()->editor())))
+                      return;
+                  typeText(&window, QStringLiteral("Sam"));
+                  snap("04_partner");
+                  typeKey(&window, Qt::Key_Return);
+              });
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(archers.rosterFor(robinId).size(), 1);
@@ -271,17 +276,22 @@ void runRoad(bool dark)
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("Bows, arrows, tapes & shops"))));
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("+  Add"))));
-    typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-    auto *bow = QApplication::activeModalWidget()->findChild<BowForm *>();
-    ASSERT_NE(bow, nullptr);
-    ASSERT_TRUE(tabTo(&window, is(bow->nameField()->editor())));
-    typeText(&window, QStringLiteral("Club recurve"));
-    ASSERT_TRUE(tabTo(&window, is(bow->field(QStringLiteral("Draw weight"))->lineEdit())));
-    typeText(&window, QStringLiteral("34"));
-    ASSERT_TRUE(tabTo(&window, is(bow->field(QStringLiteral("Draw length"))->lineEdit())));
-    typeText(&window, QStringLiteral("28"));
-    snap("05_bow");
+    whenReady([] { return QApplication::activeModalWidget()
+                          && QApplication::activeModalWidget()->findChild<BowForm *>(); },
+              [&window, &snap] {
+                  auto *bow = QApplication::activeModalWidget()->findChild<BowForm *>();
+                  if (!tabTo(&window, is(bow->nameField()->editor())))
+                      return;
+                  typeText(&window, QStringLiteral("Club recurve"));
+                  if (!tabTo(&window, is(bow->field(QStringLiteral("Draw weight"))->lineEdit())))
+                      return;
+                  typeText(&window, QStringLiteral("34"));
+                  if (!tabTo(&window, is(bow->field(QStringLiteral("Draw length"))->lineEdit())))
+                      return;
+                  typeText(&window, QStringLiteral("28"));
+                  snap("05_bow");
+                  typeKey(&window, Qt::Key_Return);
+              });
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(program.registry().get<ProfileRepository>().bows().size(), 1);
