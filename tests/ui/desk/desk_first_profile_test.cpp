@@ -23,7 +23,7 @@ class DeskFirstProfile : public ::testing::TestWithParam<DeskLookAt>
 {
 };
 
-TEST_P(DeskFirstProfile, DISABLED_EveryTextFitsWithMoreAboutYouOpen)
+TEST_P(DeskFirstProfile, EveryTextFitsWithMoreAboutYouOpen)
 {
     const DeskLookAt look = GetParam();
     ScopedAppTheme theme(look.dark);

@@ -44,6 +44,15 @@ const std::vector<WalkCheck> &walkChecks()
 {
     static const std::vector<WalkCheck> checks = {
         {"screenshot", writeWalkScreenshot},
+        {"lone mnemonic", [](const WalkStop &stop) { expectNone(DeskChecks::loneMnemonics(shownOf(stop)), stop); }},
+        {"text fits", [](const WalkStop &stop) { expectNone(DeskChecks::clippedTexts(shownOf(stop)), stop); }},
+        {"sheet fits",
+         [](const WalkStop &stop) {
+             if (stop.isSheet)
+                 expectNone(DeskChecks::sheetScrollBars(stop.page) + DeskChecks::sheetTooTall(stop.page, stop.window),
+                            stop);
+         }},
+        {"focus ring", [](const WalkStop &stop) { expectNone(DeskChecks::focusRingsMissing(shownOf(stop)), stop); }},
     };
     return checks;
 }
