@@ -24,8 +24,14 @@ CelebrationOverlay *shownOverlay(QWidget *window)
     return nullptr;
 }
 
-TEST(DeskOverlay, EscapeClosesTheAchievementBeforeThePageBehind)
+class DeskOverlay : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(DeskOverlay, EscapeClosesTheAchievementBeforeThePageBehind)
+{
+    const bool dark = GetParam();
+    ScopedAppTheme theme(dark);
     RunningProgram::Setup setup;
     setup.seed = seedGuestArcher;
     RunningProgram program(setup);
@@ -45,7 +51,8 @@ TEST(DeskOverlay, EscapeClosesTheAchievementBeforeThePageBehind)
         {QStringLiteral("First round"), QStringLiteral("Finish your first scored round."),
          QStringLiteral("Achievement unlocked!"), QStringLiteral("emoji_events_outlined")});
     ASSERT_TRUE(waitUntil([&] { return shownOverlay(&window) != nullptr; }));
-    window.grab().save(testArtifactDir() + QStringLiteral("/desk_overlay_first_round_light.png"));
+    window.grab().save(testArtifactDir() + QStringLiteral("/desk_overlay_first_round_%1.png")
+                                               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
 
     typeKey(&window, Qt::Key_Escape);
     QApplication::processEvents();
@@ -58,5 +65,8 @@ TEST(DeskOverlay, EscapeClosesTheAchievementBeforeThePageBehind)
     QApplication::processEvents();
     EXPECT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(DeskThemes, DeskOverlay, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

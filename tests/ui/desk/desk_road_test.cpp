@@ -8,6 +8,7 @@
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "data/shoot_repository.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
@@ -19,6 +20,7 @@
 #include "features/weather/weather_service.h"
 #include "platform/memory_secure_storage.h"
 #include "platform/position_source.h"
+#include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -37,6 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -108,12 +112,8 @@ std::function<bool(QWidget *)> valueOf(qint64 archerId, const QString &text)
 std::function<bool(QWidget *)> addUnder(const QString &section)
 {
     return [section](QWidget *w) {
-        if (w->accessibleName() != QLatin1String("Add") || !w->parentWidget())
-            return false;
-        for (QLabel *label : w->parentWidget()->findChildren<QLabel *>())
-            if (label->text().startsWith(section))
-                return true;
-        return false;
+        const auto *header = qobject_cast<SectionHeader *>(w->parentWidget());
+        return w->accessibleName() == QLatin1String("Add") && header && header->title().startsWith(section);
     };
 }
 
@@ -242,18 +242,31 @@ void runRoad(bool dark)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
 
+    // The walkthrough a new user meets over the shell: its "Skip" by Tab and Enter.
+    auto *walkthrough = shown<WalkthroughScreen>(&window);
+    ASSERT_NE(walkthrough, nullptr);
+    const QPointer<WalkthroughScreen> leaving(walkthrough);
+    ASSERT_TRUE(tabTo(&window, is(walkthrough->skipButton())));
+    typeKey(&window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
+
     // A partner: the profile page's "Add" under the partners, the name typed, Enter.
     typeKey(&window, Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"));
     ASSERT_EQ(program.shell()->currentIndex(), AppShell::Profile);
     ASSERT_TRUE(tabTo(&window, addUnder(QStringLiteral("Shooting partners"))));
-    typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-    auto *friendForm = QApplication::activeModalWidget()->findChild<FriendForm *>();
-    ASSERT_NE(friendForm, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), friendForm->nameField()->editor()) << "the dialog opens on its first field";
-    ASSERT_TRUE(tabTo(&window, is(friendForm->nameField()->editor())));
-    typeText(&window, QStringLiteral("Sam"));
-    snap("04_partner");
+    // The form's sheet runs its own loop: the keys go in from inside it.
+    whenReady([] { return QApplication::activeModalWidget()
+                          && QApplication::activeModalWidget()->findChild<FriendForm *>(); },
+              [&window, &snap] {
+                  auto *friendForm = QApplication::activeModalWidget()->findChild<FriendForm *>();
+                  EXPECT_EQ(QApplication::focusWidget(), friendForm->nameField()->editor())
+                      << "the dialog opens on its first field";
+                  if (!tabTo(&window, is(friendForm->nameField()->editor())))
+                      return;
+                  typeText(&window, QStringLiteral("Sam"));
+                  snap("04_partner");
+                  typeKey(&window, Qt::Key_Return);
+              });
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(archers.rosterFor(robinId).size(), 1);
@@ -263,17 +276,22 @@ void runRoad(bool dark)
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("Bows, arrows, tapes & shops"))));
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("+  Add"))));
-    typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
-    auto *bow = QApplication::activeModalWidget()->findChild<BowForm *>();
-    ASSERT_NE(bow, nullptr);
-    ASSERT_TRUE(tabTo(&window, is(bow->nameField()->editor())));
-    typeText(&window, QStringLiteral("Club recurve"));
-    ASSERT_TRUE(tabTo(&window, is(bow->field(QStringLiteral("Draw weight"))->lineEdit())));
-    typeText(&window, QStringLiteral("34"));
-    ASSERT_TRUE(tabTo(&window, is(bow->field(QStringLiteral("Draw length"))->lineEdit())));
-    typeText(&window, QStringLiteral("28"));
-    snap("05_bow");
+    whenReady([] { return QApplication::activeModalWidget()
+                          && QApplication::activeModalWidget()->findChild<BowForm *>(); },
+              [&window, &snap] {
+                  auto *bow = QApplication::activeModalWidget()->findChild<BowForm *>();
+                  if (!tabTo(&window, is(bow->nameField()->editor())))
+                      return;
+                  typeText(&window, QStringLiteral("Club recurve"));
+                  if (!tabTo(&window, is(bow->field(QStringLiteral("Draw weight"))->lineEdit())))
+                      return;
+                  typeText(&window, QStringLiteral("34"));
+                  if (!tabTo(&window, is(bow->field(QStringLiteral("Draw length"))->lineEdit())))
+                      return;
+                  typeText(&window, QStringLiteral("28"));
+                  snap("05_bow");
+                  typeKey(&window, Qt::Key_Return);
+              });
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(program.registry().get<ProfileRepository>().bows().size(), 1);

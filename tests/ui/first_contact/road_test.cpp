@@ -13,8 +13,10 @@
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/profiles/ui/forms/bow_form.h"
+#include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/sight_tape/ui/sight_tape_screen.h"
 #include "features/sight_tape/ui/tape_preview.h"
+#include "features/tools/ui/hub/tool_tile.h"
 #include "platform/keyring_with_file_fallback.h"
 #include "platform/memory_secure_storage.h"
 #include "ui/first_contact/picker_driver.h"
@@ -23,6 +25,7 @@
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
+#include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -112,6 +116,27 @@ void onModalWith(std::function<void(QWidget *, Form *)> act)
     poll->start();
 }
 
+// A click on the section's destination in the rail (or the bottom bar when narrow).
+void clickSection(AppShell *shell, int section)
+{
+    SectionNavigation *navigation = shell->isWide() ? shell->rail() : shell->bottomBar();
+    clickCentre(navigation->destination(section));
+    QApplication::processEvents();
+}
+
+// The window as it looks now, in the light theme and then in the dark one.
+void snapBothThemes(QWidget *window, ScopedAppTheme &theme, const QString &name)
+{
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
+        QApplication::processEvents();
+        window->grab().save(testArtifactDir()
+                            + QStringLiteral("/%1_%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    theme.apply(false);
+    QApplication::processEvents();
+}
+
 bool hasPreview(SightTapeScreen *screen)
 {
     for (TapePreview *preview : screen->findChildren<TapePreview *>())
@@ -173,6 +198,13 @@ void createFirstArcher(RunningProgram &program)
     ASSERT_TRUE(chooseLabel(style, QStringLiteral("Recurve")));
     clickCentre(form->actions()->saveButton());
     ASSERT_TRUE(waitUntil([&] { return program.shell() && program.shell()->isVisible(); }, 10000));
+
+    // A new user's shell opens with the walkthrough over it; "Skip" leaves it.
+    auto *walkthrough = shown<WalkthroughScreen>(&program.window());
+    ASSERT_NE(walkthrough, nullptr);
+    const QPointer<WalkthroughScreen> leaving(walkthrough);
+    clickCentre(walkthrough->skipButton());
+    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }, 5000));
 }
 
 // Adds a bow, then an arrow, through the "Add a new ..." entries of the sight tape's pickers.
@@ -203,7 +235,7 @@ void addGearFromTheSightTape(SightTapeScreen *tape, ProfileRepository &profiles)
 
 } // namespace
 
-TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAKeyring)
+TEST(FirstContactRoad, SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAKeyring)
 {
     DevBackend backend;
     ASSERT_TRUE(backend.isRunning());
@@ -211,6 +243,7 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
     const ScopedVariable key("QUIVORA_BACKEND_KEY", backend.key().toUtf8());
     TempDataDir data;
     QString signInFile;
+    ScopedAppTheme theme(false);
 
     {
         RunningProgram program(setupFor(data.path(), missingKeyring));
@@ -219,7 +252,7 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
         ProfileRepository &profiles = program.registry().get<ProfileRepository>();
 
         AppShell *shell = program.shell();
-        shell->select(AppShell::Tools);
+        clickSection(shell, AppShell::Tools);
         SightTapeScreen *tape = shown<SightTapeScreen>(shell->currentStack());
         ASSERT_NE(tape, nullptr);
         ASSERT_NO_FATAL_FAILURE(addGearFromTheSightTape(tape, profiles));
@@ -241,9 +274,14 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
         ASSERT_TRUE(waitUntil([&] { return hasPreview(tape); }, 5000));
 
         // Away to Home and back: the sight tape opened again draws its tape at once.
-        shell->select(AppShell::Home);
-        shell->select(AppShell::Tools);
-        clickCentre(visibleButton(shell->currentStack(), QStringLiteral("Sight tape")));
+        clickSection(shell, AppShell::Home);
+        clickSection(shell, AppShell::Tools);
+        ToolTile *tile = nullptr;
+        for (ToolTile *t : shell->currentStack()->findChildren<ToolTile *>())
+            if (t->title() == QLatin1String("Sight tape") && t->isVisible())
+                tile = t;
+        ASSERT_NE(tile, nullptr);
+        clickCentre(tile);
         QApplication::processEvents();
         SightTapeScreen *again = nullptr;
         for (SightTapeScreen *s : shell->currentStack()->findChildren<SightTapeScreen *>())
@@ -251,7 +289,7 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
                 again = s;
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(hasPreview(again));
-        program.window().grab().save(testArtifactDir() + QStringLiteral("/first_contact_tape_reopened_light.png"));
+        snapBothThemes(&program.window(), theme, QStringLiteral("first_contact_tape_reopened"));
         signInFile = program.registry().get<KeyringWithFileFallback>().fallbackPath();
         EXPECT_TRUE(program.registry().get<KeyringWithFileFallback>().keptInFile());
     }
@@ -263,14 +301,14 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
         ASSERT_TRUE(QFileInfo::exists(signInFile));
         EXPECT_EQ(QFileInfo(signInFile).permissions(),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        program.shell()->select(AppShell::Profile);
+        clickSection(program.shell(), AppShell::Profile);
         auto *card = shown<AccountCard>(program.shell()->currentStack());
         ASSERT_NE(card, nullptr);
         QLabel *notice = card->findChild<QLabel *>(QStringLiteral("signInFileNotice"));
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->text(),
                   QStringLiteral("No system keyring was found, so your sign-in is kept in a file only you can read."));
-        program.window().grab().save(testArtifactDir() + QStringLiteral("/first_contact_account_file_light.png"));
+        snapBothThemes(&program.window(), theme, QStringLiteral("first_contact_account_file"));
     }
 
     // Restarted with a keyring that works: it takes the session over, the file goes.
@@ -285,7 +323,7 @@ TEST(FirstContactRoad, DISABLED_SignUpFirstArcherGearSightTapeAndRestartsWithAnd
         EXPECT_FALSE(QFileInfo::exists(signInFile));
         ASSERT_NE(keyring, nullptr);
         EXPECT_FALSE(keyring->entries().isEmpty());
-        program.shell()->select(AppShell::Profile);
+        clickSection(program.shell(), AppShell::Profile);
         auto *card = shown<AccountCard>(program.shell()->currentStack());
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("signInFileNotice")), nullptr);
