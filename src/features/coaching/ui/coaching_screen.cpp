@@ -461,7 +461,15 @@ QWidget *CoachingList::historyCard()
 {
     _history = listparts::card(nullptr, 14, 4);
     _history->setObjectName(QStringLiteral("historyCard"));
-    listparts::cardLayout(_history);
+    QVBoxLayout *column = listparts::cardLayout(_history);
+    column->addWidget(boldText(QStringLiteral("Practice history")));
+    _historyCount = text(QString(), true, true);
+    _historyCount->setObjectName(QStringLiteral("practiceCount"));
+    column->addWidget(_historyCount);
+    _historyToggle = textButton(QString());
+    _historyToggle->setObjectName(QStringLiteral("showAllSessions"));
+    connect(_historyToggle, &QPushButton::clicked, this, [this] { setShowAll(!_showAll); });
+    column->addWidget(_historyToggle, 0, Qt::AlignLeft);
     refreshHistory();
     return _history;
 }
@@ -470,22 +478,16 @@ void CoachingList::refreshHistory()
 {
     if (!_history)
         return;
-    QVBoxLayout *column = listparts::cardLayout(_history);
-    // Session rows that show what they showed stay; the rest of the card is made anew.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && widget->objectName() != QLatin1String("sessionRow"))
-            delete widget;
-        delete item;
-    }
-    column->addWidget(boldText(QStringLiteral("Practice history")));
     const std::optional<qint64> id = archerId();
     PracticeSessionRepository &practice = _registry.get<PracticeSessionRepository>();
     const QList<PracticeSessionEntry> sessions = id ? practice.forArcher(*id) : QList<PracticeSessionEntry>();
-    QLabel *count = text(hub::recentPracticeLine(sessions, clockOf(_registry).now()), true, true);
-    count->setObjectName(QStringLiteral("practiceCount"));
-    column->addWidget(count);
+    _historyCount->setText(hub::recentPracticeLine(sessions, clockOf(_registry).now()));
     const PhotoGroupRepository &photos = _registry.get<PhotoGroupRepository>();
     const qsizetype shown = _showAll ? sessions.size() : std::min<qsizetype>(hub::shownSessions, sessions.size());
+    // Rows that show what they showed stay where the layout has them, so that only
+    // the rows that changed are laid out anew.
+    QList<QWidget *> rows;
+    rows.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i) {
         const PracticeSessionEntry &session = sessions[i];
         const QString title = hub::sessionTitle(session);
@@ -494,18 +496,23 @@ void CoachingList::refreshHistory()
         const QString shows = QStringLiteral("%1\n%2\n%3\n%4")
                                   .arg(session.id ? QString::number(*session.id) : QString(), title, subtitle,
                                        photo ? QStringLiteral("photo") : QString());
-        QWidget *row = _sessionRows.take(shows, [&] { return sessionRow(session.id, title, subtitle, photo); });
-        column->addWidget(row);
-        row->show();
+        rows.append(_sessionRows.take(shows, [&] { return sessionRow(session.id, title, subtitle, photo); }));
     }
     _sessionRows.sweep();
-    if (sessions.size() > hub::shownSessions) {
-        QPushButton *toggle = textButton(_showAll ? QStringLiteral("Show fewer")
-                                                  : QStringLiteral("Show all ") + QString::number(sessions.size()));
-        toggle->setObjectName(QStringLiteral("showAllSessions"));
-        connect(toggle, &QPushButton::clicked, this, [this] { setShowAll(!_showAll); });
-        column->addWidget(toggle, 0, Qt::AlignLeft);
+    QVBoxLayout *column = listparts::cardLayout(_history);
+    const int first = column->indexOf(_historyCount) + 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        QWidget *row = rows[i];
+        if (const QLayoutItem *item = column->itemAt(first + i); item && item->widget() == row)
+            continue;
+        if (const int was = column->indexOf(row); was >= 0)
+            delete column->takeAt(was);
+        column->insertWidget(first + i, row);
+        row->show();
     }
+    _historyToggle->setText(_showAll ? QStringLiteral("Show fewer")
+                                     : QStringLiteral("Show all ") + QString::number(sessions.size()));
+    _historyToggle->setVisible(sessions.size() > hub::shownSessions);
 }
 
 QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString &title, const QString &subtitle,

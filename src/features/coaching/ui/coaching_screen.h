@@ -12,6 +12,7 @@
 
 class AdaptiveSections;
 class QFrame;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class ServiceRegistry;
@@ -71,6 +72,8 @@ private:
     QVBoxLayout *_column;
     AdaptiveSections *_sections = nullptr;
     QFrame *_history = nullptr;
+    QLabel *_historyCount = nullptr;
+    QPushButton *_historyToggle = nullptr;
     KeptWidgets _sessionRows; // the history's rows, under what each shows
     QWidget *_aiCard;
     QVBoxLayout *_aiBody;
