@@ -227,7 +227,25 @@ void BM_HubRebuildShowingAll(benchmark::State &state)
     hub.show();
     QApplication::processEvents();
     auto &practice = history.registry.get<PracticeSessionRepository>();
+    qint64 added = 0; // the session the last round logged, 0 for none
     for (auto _ : state) {
+        // A session logged, then deleted again: the store's write is not measured,
+        // the hub's answer to its notification is.
+        state.PauseTiming();
+        practice.blockSignals(true);
+        if (added) {
+            practice.remove(added);
+            added = 0;
+        } else {
+            PracticeSessionEntry entry = practice.forArcher(history.archer).first();
+            entry.id.reset();
+            entry.uuid.reset();
+            entry.updatedAt.reset();
+            entry.startedAt = history.clock.now();
+            added = practice.add(entry).id.value_or(0);
+        }
+        practice.blockSignals(false);
+        state.ResumeTiming();
         emit practice.changed();
         QApplication::processEvents();
     }

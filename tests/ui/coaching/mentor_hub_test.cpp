@@ -68,7 +68,8 @@ TEST_F(MentorHub, PracticeHistoryShowsFiveThenAll)
 
     // Deleting asks first; the session is stamped deleted once confirmed.
     const qint64 newest = *practice().forArcher(id).first().id;
-    rows(list.get(), QStringLiteral("sessionRow")).first()->findChild<QToolButton *>("deleteSession")->click();
+    const QList<QWidget *> before = rows(list.get(), QStringLiteral("sessionRow"));
+    before.first()->findChild<QToolButton *>("deleteSession")->click();
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     dialog->accept();
@@ -76,9 +77,20 @@ TEST_F(MentorHub, PracticeHistoryShowsFiveThenAll)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM practice_sessions WHERE id = %1 AND deleted_at IS NOT NULL")
                         .arg(newest)),
               1);
-    // Five left: no toggle.
-    EXPECT_EQ(rows(list.get(), QStringLiteral("sessionRow")).size(), 5);
+    // Five left: no toggle. The rows of the sessions left are the ones shown before.
+    EXPECT_EQ(rows(list.get(), QStringLiteral("sessionRow")), before.mid(1));
     EXPECT_EQ(button(list.get(), QStringLiteral("showAllSessions")), nullptr);
+
+    // A photo logged with a session changes that row alone.
+    PhotoGroupSession second = group;
+    second.practiceSessionId = practice().forArcher(id).last().id;
+    registry.get<PhotoGroupRepository>().add(second);
+    QApplication::processEvents();
+    const QList<QWidget *> after = rows(list.get(), QStringLiteral("sessionRow"));
+    ASSERT_EQ(after.size(), 5);
+    EXPECT_EQ(after.mid(0, 4), before.mid(1, 4));
+    EXPECT_NE(after.last(), before.last());
+    EXPECT_NE(after.last()->findChild<QWidget *>(QStringLiteral("groupPhoto")), nullptr);
 }
 
 TEST_F(MentorHub, RemindersDueFromTheDayAfterTheirDate)

@@ -90,9 +90,12 @@ CoachingList::CoachingList(ServiceRegistry &registry, QWidget *parent) : QWidget
     };
     watch(registry.find<ArcherRepository>());
     watch(registry.find<ReminderRepository>());
-    watch(registry.find<PracticeSessionRepository>());
-    watch(registry.find<PhotoGroupRepository>());
     watch(registry.find<ProgramRepository>());
+    // Sessions and their photos show only in the practice history.
+    if (auto *practice = registry.find<PracticeSessionRepository>())
+        connect(practice, &PracticeSessionRepository::changed, this, &CoachingList::refreshHistory);
+    if (auto *photos = registry.find<PhotoGroupRepository>())
+        connect(photos, &PhotoGroupRepository::changed, this, &CoachingList::refreshHistory);
     rebuild();
 }
 
@@ -128,6 +131,7 @@ void CoachingList::rebuild()
         _sections->hide();
         _sections->deleteLater();
     }
+    _sessionRows.forget();
     std::vector<QWidget *> children;
     if (archer && archer->experience == QLatin1String("youth"))
         children.push_back(youthCard());
@@ -334,7 +338,7 @@ void CoachingList::suggestPractice(ReminderFormOptions::SuggestionDone done)
 void CoachingList::setShowAll(bool showAll)
 {
     _showAll = showAll;
-    rebuild();
+    refreshHistory();
 }
 
 QWidget *CoachingList::linksCard()
@@ -455,58 +459,92 @@ QWidget *CoachingList::remindersCard()
 
 QWidget *CoachingList::historyCard()
 {
-    QFrame *card = listparts::card(nullptr, 14, 4);
-    card->setObjectName(QStringLiteral("historyCard"));
-    QVBoxLayout *column = listparts::cardLayout(card);
+    _history = listparts::card(nullptr, 14, 4);
+    _history->setObjectName(QStringLiteral("historyCard"));
+    QVBoxLayout *column = listparts::cardLayout(_history);
     column->addWidget(boldText(QStringLiteral("Practice history")));
+    _historyCount = text(QString(), true, true);
+    _historyCount->setObjectName(QStringLiteral("practiceCount"));
+    column->addWidget(_historyCount);
+    _historyToggle = textButton(QString());
+    _historyToggle->setObjectName(QStringLiteral("showAllSessions"));
+    connect(_historyToggle, &QPushButton::clicked, this, [this] { setShowAll(!_showAll); });
+    column->addWidget(_historyToggle, 0, Qt::AlignLeft);
+    refreshHistory();
+    return _history;
+}
+
+void CoachingList::refreshHistory()
+{
+    if (!_history)
+        return;
     const std::optional<qint64> id = archerId();
     PracticeSessionRepository &practice = _registry.get<PracticeSessionRepository>();
     const QList<PracticeSessionEntry> sessions = id ? practice.forArcher(*id) : QList<PracticeSessionEntry>();
-    QLabel *count = text(hub::recentPracticeLine(sessions, clockOf(_registry).now()), true, true);
-    count->setObjectName(QStringLiteral("practiceCount"));
-    column->addWidget(count);
+    _historyCount->setText(hub::recentPracticeLine(sessions, clockOf(_registry).now()));
     const PhotoGroupRepository &photos = _registry.get<PhotoGroupRepository>();
     const qsizetype shown = _showAll ? sessions.size() : std::min<qsizetype>(hub::shownSessions, sessions.size());
-    const QColor primary = listparts::color(listparts::schemeOf(this).primary);
-    const QColor error = errorColor(palette());
+    // Rows that show what they showed stay where the layout has them, so that only
+    // the rows that changed are laid out anew.
+    QList<QWidget *> rows;
+    rows.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i) {
         const PracticeSessionEntry &session = sessions[i];
-        RowOptions row;
-        row.title = hub::sessionTitle(session);
-        row.subtitle = dateAndTime(session.startedAt);
-        if (session.id && !photos.forPracticeSession(*session.id).isEmpty()) {
-            auto *camera = new StockIconBox(QStringLiteral("camera_alt"), 18, primary);
-            camera->setObjectName(QStringLiteral("groupPhoto"));
-            camera->setToolTip(QStringLiteral("A group photo was logged with it"));
-            row.trailing.append(camera);
-        }
-        QToolButton *remove = listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), error);
-        remove->setObjectName(QStringLiteral("deleteSession"));
-        const std::optional<qint64> sessionId = session.id;
-        connect(remove, &QToolButton::clicked, this, [this, sessionId] {
-            if (!sessionId)
-                return;
-            PracticeSessionRepository *store = &_registry.get<PracticeSessionRepository>();
-            const qint64 target = *sessionId;
-            confirmDelete(this, QStringLiteral("Delete this practice session?"), QStringLiteral("This can't be undone."),
-                          [store, target](bool confirmed) {
-                              if (confirmed)
-                                  store->remove(target);
-                          });
-        });
-        row.trailing.append(remove);
-        QWidget *view = denseRow(row);
-        view->setObjectName(QStringLiteral("sessionRow"));
-        column->addWidget(view);
+        const QString title = hub::sessionTitle(session);
+        const QString subtitle = dateAndTime(session.startedAt);
+        const bool photo = session.id && !photos.forPracticeSession(*session.id).isEmpty();
+        const QString shows = QStringLiteral("%1\n%2\n%3\n%4")
+                                  .arg(session.id ? QString::number(*session.id) : QString(), title, subtitle,
+                                       photo ? QStringLiteral("photo") : QString());
+        rows.append(_sessionRows.take(shows, [&] { return sessionRow(session.id, title, subtitle, photo); }));
     }
-    if (sessions.size() > hub::shownSessions) {
-        QPushButton *toggle = textButton(_showAll ? QStringLiteral("Show fewer")
-                                                  : QStringLiteral("Show all ") + QString::number(sessions.size()));
-        toggle->setObjectName(QStringLiteral("showAllSessions"));
-        connect(toggle, &QPushButton::clicked, this, [this] { setShowAll(!_showAll); });
-        column->addWidget(toggle, 0, Qt::AlignLeft);
+    _sessionRows.sweep();
+    QVBoxLayout *column = listparts::cardLayout(_history);
+    const int first = column->indexOf(_historyCount) + 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        QWidget *row = rows[i];
+        if (const QLayoutItem *item = column->itemAt(first + i); item && item->widget() == row)
+            continue;
+        if (const int was = column->indexOf(row); was >= 0)
+            delete column->takeAt(was);
+        column->insertWidget(first + i, row);
+        row->show();
     }
-    return card;
+    _historyToggle->setText(_showAll ? QStringLiteral("Show fewer")
+                                     : QStringLiteral("Show all ") + QString::number(sessions.size()));
+    _historyToggle->setVisible(sessions.size() > hub::shownSessions);
+}
+
+QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString &title, const QString &subtitle,
+                                  bool photo)
+{
+    RowOptions row;
+    row.title = title;
+    row.subtitle = subtitle;
+    if (photo) {
+        auto *camera = new StockIconBox(QStringLiteral("camera_alt"), 18, listparts::color(listparts::schemeOf(this).primary));
+        camera->setObjectName(QStringLiteral("groupPhoto"));
+        camera->setToolTip(QStringLiteral("A group photo was logged with it"));
+        row.trailing.append(camera);
+    }
+    QToolButton *remove =
+        listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), errorColor(palette()));
+    remove->setObjectName(QStringLiteral("deleteSession"));
+    connect(remove, &QToolButton::clicked, this, [this, sessionId] {
+        if (!sessionId)
+            return;
+        PracticeSessionRepository *store = &_registry.get<PracticeSessionRepository>();
+        const qint64 target = *sessionId;
+        confirmDelete(this, QStringLiteral("Delete this practice session?"), QStringLiteral("This can't be undone."),
+                      [store, target](bool confirmed) {
+                          if (confirmed)
+                              store->remove(target);
+                      });
+    });
+    row.trailing.append(remove);
+    QWidget *view = denseRow(row);
+    view->setObjectName(QStringLiteral("sessionRow"));
+    return view;
 }
 
 std::vector<QWidget *> CoachingList::analysisEntries()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/coaching/coaching_rules.h"
+#include "features/home/ui/kept_widgets.h"
 #include "features/tools/reminders/reminder_form_options.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -10,6 +11,8 @@
 #include <optional>
 
 class AdaptiveSections;
+class QFrame;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class ServiceRegistry;
@@ -27,6 +30,8 @@ public:
     static QString buildSummary(const ServiceRegistry &registry);
 
     void rebuild();
+    // The practice history alone, after its sessions or their photos changed.
+    void refreshHistory();
     void getCoachNote();
     void stopWaiting();
     void clearNote();
@@ -48,6 +53,7 @@ private:
     QWidget *routinesCard();
     QWidget *remindersCard();
     QWidget *historyCard();
+    QWidget *sessionRow(std::optional<qint64> sessionId, const QString &title, const QString &subtitle, bool photo);
     std::vector<QWidget *> analysisEntries();
     std::vector<QWidget *> termEntries();
     void refreshAiCard();
@@ -65,6 +71,10 @@ private:
     int _request = 0;
     QVBoxLayout *_column;
     AdaptiveSections *_sections = nullptr;
+    QFrame *_history = nullptr;
+    QLabel *_historyCount = nullptr;
+    QPushButton *_historyToggle = nullptr;
+    KeptWidgets _sessionRows; // the history's rows, under what each shows
     QWidget *_aiCard;
     QVBoxLayout *_aiBody;
 };
