@@ -1,7 +1,7 @@
 // The form screens end to end with the small test model (real model inference adds
 // about 3.2 ms a frame): a 10 s 1080×1920 30 fps clip from the picked path to the
-// result shown and stored (FFmpeg's two passes included), and a 3000×4000 photo from
-// the pick to the scores shown. Both stand upright as a phone films an archer: the
+// result shown and stored (FFmpeg's one decode of the clip included), and a 3000×4000
+// photo from the pick to the scores shown. Both stand upright as a phone films an archer: the
 // test model's joints lie inside an upright frame only, so a run on a landscape
 // picture would stop at "not enough clearly-read frames" and measure nothing.
 // Targets on 2 cores: the clip ≤ 4 s; the photo ≤ 600 ms.
@@ -104,7 +104,7 @@ void BM_DrawCycleClipToStoredResult(benchmark::State &state)
     bench.needs.saveBestFrame = [&bench](const QStringList &frames, const QList<double> &scores) {
         return saveBestFrame(frames, scores, QDir(bench.dir.path()), QDateTime::currentMSecsSinceEpoch());
     };
-    // The two FFmpeg passes are over once the frames are being read: the time up to then
+    // FFmpeg's read of the clip is over once the frames are being read: the time up to then
     // and after it, averaged over the iterations.
     double ffmpegMs = 0;
     double afterMs = 0;
@@ -160,6 +160,14 @@ void BM_FormCheckLargePhotoToScores(benchmark::State &state)
             state.SkipWithError("no scores");
             return;
         }
+        // The skeleton copy is drawn and the row stored after the scores show: the next
+        // photo waits for them, as an archer picks one photo at a time.
+        state.PauseTiming();
+        waitFor([&screen] {
+            const FormCheckState &s = screen.run().state();
+            return s.savedEntryId.has_value() || s.error.has_value();
+        });
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FormCheckLargePhotoToScores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -253,9 +253,8 @@ protected:
     void SetUp() override
     {
         FormRunFixture::SetUp();
-        n.findWindow = [this](const QString &) { return ready(WindowSearch{window, false}); };
-        n.extractFrames = [this](const QString &, const std::optional<ActiveWindow> &) {
-            return extractAnswer ? extractAnswer() : ready(frameSet(frameCount, intervalMs));
+        n.readClip = [this](const QString &) {
+            return clipAnswer ? clipAnswer() : ready(ClipFrames{window, frameSet(frameCount, intervalMs)});
         };
         n.saveBestFrame = [this](const QStringList &frames, const QList<double> &scores) {
             bestFrameScores = scores;
@@ -295,7 +294,7 @@ protected:
     std::optional<ActiveWindow> window;
     int frameCount = 40;
     int intervalMs = 100;
-    std::function<QFuture<FrameSet>()> extractAnswer;
+    std::function<QFuture<ClipFrames>()> clipAnswer;
     std::function<QFuture<std::optional<QList<int>>>()> boundaryAnswer;
     std::function<QFuture<EncodeResult>()> exportAnswer;
     QList<double> bestFrameScores;
@@ -333,8 +332,8 @@ TEST_F(FormScreensDrawCycle, SplitsFortyFramesIntoFourPhasesAndStoresThem)
 TEST_F(FormScreensDrawCycle, ARunLetGoFinishesWithoutTheStoresThatWentMeanwhile)
 {
     addArcher();
-    Pending<FrameSet> frames;
-    extractAnswer = [&] { return frames.future(); };
+    Pending<ClipFrames> frames;
+    clipAnswer = [&] { return frames.future(); };
     QPointer<DrawCycleRun> r = new DrawCycleRun(n, [](const SharedFile &) {});
     r->start();
     r->analyse(QStringLiteral("/support/draw_cycle_videos/clip.mp4"));
@@ -345,7 +344,7 @@ TEST_F(FormScreensDrawCycle, ARunLetGoFinishesWithoutTheStoresThatWentMeanwhile)
     draws.reset();
     forms.reset();
     archers.reset();
-    frames.finish(frameSet(40, 100));
+    frames.finish(ClipFrames{std::nullopt, frameSet(40, 100)});
     settle();
     EXPECT_TRUE(r.isNull());
     EXPECT_TRUE(DrawCycleRepository(*db, clock).all().isEmpty()) << "nothing is stored through a store that went";
@@ -452,16 +451,16 @@ TEST_F(FormScreensDrawCycle, AStoppedRunKeepsNothingAndDeletesItsPictures)
 
     // Stopped while frames are read, then a new clip: only the new run shows.
     overlayAnswer = nullptr;
-    Pending<FrameSet> slow;
-    extractAnswer = [&] { return slow.future(); };
+    Pending<ClipFrames> slow;
+    clipAnswer = [&] { return slow.future(); };
     r->analyse(QStringLiteral("/support/draw_cycle_videos/a.mp4"));
     settle();
     r->stopAnalysing();
-    extractAnswer = nullptr;
+    clipAnswer = nullptr;
     frameCount = 8;
     r->analyse(QStringLiteral("/support/draw_cycle_videos/b.mp4"));
     settle();
-    slow.finish(frameSet(40, 100));
+    slow.finish(ClipFrames{std::nullopt, frameSet(40, 100)});
     settle();
     ASSERT_TRUE(r->state().entry);
     EXPECT_EQ(r->state().frames.size(), 8);
@@ -479,14 +478,14 @@ TEST_F(FormScreensDrawCycle, WithoutAnArcherOrPicturesOrTheTools)
     EXPECT_TRUE(draws->all().isEmpty());
     EXPECT_EQ(bestFrameScores.size(), 4) << "all pictures failed: the best frame is kept";
 
-    extractAnswer = [] { return ready(FrameSet{{}, 0, true}); };
+    clipAnswer = [] { return ready(ClipFrames{std::nullopt, FrameSet{{}, 0, true}}); };
     r = analysed();
     EXPECT_EQ(r->state().error, ffmpegMissingMessage());
-    extractAnswer = [] { return ready(FrameSet{}); };
+    clipAnswer = [] { return ready(ClipFrames{}); };
     r = analysed();
     EXPECT_EQ(r->state().error,
               QStringLiteral("Couldn't read that video. Try recording it again, or pick a different clip."));
-    extractAnswer = nullptr;
+    clipAnswer = nullptr;
     n.estimate = [](const QString &) {
         return failing<PoseEstimate>(PoseEstimatorError(PoseEstimatorError::Kind::modelMissing, "missing model"));
     };

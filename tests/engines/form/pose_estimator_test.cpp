@@ -5,6 +5,7 @@
 #include "features/tools/pose/pose_quality.h"
 
 #include "support/future_result.h"
+#include "support/upright_image.h"
 
 #include "common/test_support.h"
 #include "engines/form/pose_test_support.h"
@@ -235,5 +236,44 @@ TEST(FormEngineEstimator, ConcurrentEstimatesEqualSerialOnes)
         EXPECT_EQ(together.size, serial[std::size_t(i)].size);
         ASSERT_TRUE(together.pose);
         EXPECT_EQ(*together.pose, *serial[std::size_t(i)].pose) << i;
+    }
+}
+
+// A large photo is read at a fraction of its size; the model input must still match
+// what the whole picture gives, turned upright, with the joints mapped to its full size.
+TEST(FormScreensPhotoPrep, LargeJpegReadSmallMatchesTheWholePicture)
+{
+    QImage stored(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < stored.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stored.scanLine(y));
+        for (int x = 0; x < stored.width(); ++x)
+            line[x] = qRgb(x * 255 / stored.width(), y * 255 / stored.height(), 100);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buffer, "JPG", 92));
+    const struct
+    {
+        quint16 orientation;
+        int width, height;
+    } cases[] = {{1, 2400, 1800}, {6, 1800, 2400}, {8, 1800, 2400}, {3, 2400, 1800}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QByteArray tagged = withExifOrientation(jpeg, c.orientation);
+        const std::optional<PosePrep> quick = preparePoseInput(tagged);
+        ASSERT_TRUE(quick);
+        const PosePrep whole = poseInputFromImage(decodeUpright(tagged));
+        EXPECT_EQ(quick->srcWidth, c.width);
+        EXPECT_EQ(quick->srcHeight, c.height);
+        EXPECT_DOUBLE_EQ(quick->scale, whole.scale);
+        EXPECT_EQ(quick->padX, whole.padX);
+        EXPECT_EQ(quick->padY, whole.padY);
+        ASSERT_EQ(quick->tensor.size(), whole.tensor.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < whole.tensor.size(); ++i)
+            worst = std::max(worst, double(std::abs(quick->tensor[i] - whole.tensor[i])));
+        // About six grey levels: the same picture, resampled another way.
+        EXPECT_LT(worst, 0.1);
     }
 }

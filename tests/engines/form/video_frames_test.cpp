@@ -34,12 +34,12 @@ bool makeClip(const QString &path, const QStringList &inputAndFilters)
 // The frame number burnt into the top half of a clip as ten black or white columns.
 const char *kNumberedFrames = "format=gray,geq=lum='if(lt(Y,120),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'";
 
-int burntInNumber(const QString &frame)
+int burntInNumber(const QString &frame, int row = 60)
 {
     const QImage image = QImage(frame).convertToFormat(QImage::Format_Grayscale8);
     int n = 0;
     for (int bit = 0; bit < 10; ++bit) {
-        if (qGray(image.pixel(16 + 32 * bit, 60)) > 128)
+        if (qGray(image.pixel(16 + 32 * bit, row)) > 128)
             n |= 1 << bit;
     }
     return n;
@@ -278,4 +278,111 @@ TEST(FormEngineVideo, EncodesFramesWithTheirSpacing)
 
     EXPECT_THROW(takeResult(encodeFramesToVideo({QStringLiteral("relative.jpg")}, output, 10)), std::invalid_argument);
     EXPECT_THROW(takeResult(encodeFramesToVideo({dir.file("bad\nname.jpg")}, output, 10)), std::invalid_argument);
+}
+
+TEST(FormScreensClipRead, PicksTheFramesAnExtractionWouldTake)
+{
+    const auto every = [](int from, int step, int count) {
+        QList<int> picks;
+        for (int i = 0; i < count; ++i)
+            picks << from + i * step;
+        return picks;
+    };
+    const struct
+    {
+        const char *name;
+        int count;
+        double clipSeconds;
+        std::optional<ActiveWindow> window;
+        QList<int> picks;
+    } cases[] = {
+        {"a 4 s window: every candidate of it", 100, 10, ActiveWindow{1700, 5700, 10'000'000}, every(17, 1, 40)},
+        {"an 8 s window: every other one", 120, 12, ActiveWindow{2000, 10000, 12'000'000}, every(20, 2, 40)},
+        {"a 20 s clip without a window", 200, 20, std::nullopt, every(2, 5, 40)},
+        {"a window to the clip's end stops at the last candidate", 95, 9.8, ActiveWindow{5800, 9800, 9'800'000},
+         every(58, 1, 37)},
+        {"a 1 s clip: all thirty", 30, 1, std::nullopt, every(0, 1, 30)},
+        {"a 0.3 s clip", 9, 0.3, std::nullopt, every(0, 1, 9)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pickCandidates(c.count, candidateRate(c.clipSeconds), c.window, c.clipSeconds), c.picks);
+    }
+    EXPECT_DOUBLE_EQ(candidateRate(60), 10);
+    EXPECT_DOUBLE_EQ(candidateRate(2), 20);
+}
+
+TEST(FormScreensClipRead, OneDecodeGivesTheWindowAndFramesOfTwo)
+{
+    const TempDataDir dir;
+    // A box moving from 3 s to 5 s, the frame number burnt into the top rows.
+    const QString moving = dir.file(QStringLiteral("moving.mp4"));
+    ASSERT_TRUE(makeClip(moving, {"-f", "lavfi", "-i", "color=c=gray:size=320x480:rate=30:duration=10", "-f", "lavfi",
+                                  "-i", "color=c=white:size=60x60:rate=30:duration=10", "-filter_complex",
+                                  "[0][1]overlay=x='if(between(t,3,5),(t-3)*120,0)':y=240,format=gray,"
+                                  "geq=lum='if(lt(Y,8),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'"}));
+    // Still but for the number, 12 s long: no window, the whole clip.
+    const QString still = dir.file(QStringLiteral("still.mp4"));
+    ASSERT_TRUE(makeClip(still, {"-f", "lavfi", "-i", "color=c=gray:size=320x480:rate=30:duration=12", "-vf",
+                                 "format=gray,geq=lum='if(lt(Y,8),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'"}));
+    const auto motionFolders = [] {
+        return QDir(QDir::temp().filePath(QStringLiteral("motion_frames"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList motionBefore = motionFolders();
+    for (const QString &clip : {moving, still}) {
+        SCOPED_TRACE(clip.toStdString());
+        const ClipFrames read = takeResult(readClip(clip));
+        const WindowSearch search = takeResult(findActiveWindow(clip));
+        EXPECT_EQ(read.window, search.window);
+        EXPECT_EQ(read.window.has_value(), clip == moving);
+        const FrameSet extracted = takeResult(extractFrames(clip, search.window));
+        ASSERT_EQ(read.frames.files.size(), extracted.files.size());
+        EXPECT_EQ(read.frames.files.size(), 40);
+        EXPECT_EQ(read.frames.intervalMs, extracted.intervalMs);
+        for (int k = 0; k < read.frames.files.size(); ++k)
+            EXPECT_NEAR(burntInNumber(read.frames.files[k], 3), burntInNumber(extracted.files[k], 3), 1) << k;
+        QDir folder = QFileInfo(read.frames.files.first()).dir();
+        EXPECT_EQ(folder.entryList(QDir::Files).size(), 40) << "no candidate is left behind";
+        folder.removeRecursively();
+        QDir(QFileInfo(extracted.files.first()).path()).removeRecursively();
+    }
+    EXPECT_EQ(motionFolders(), motionBefore);
+}
+
+TEST(FormScreensClipRead, DecodesTheClipOnceUpToAMinute)
+{
+    const TempDataDir dir;
+    const QString video = dir.file(QStringLiteral("any.mp4"));
+    QFile(video).open(QIODevice::WriteOnly);
+    const QString fakes = dir.file(QStringLiteral("fakes"));
+    QDir().mkpath(fakes);
+    const PathOverride path(fakes);
+    const QString log = dir.file(QStringLiteral("args.log"));
+    const struct
+    {
+        const char *duration;
+        QStringList decodes; // what marks each run after the length probe
+    } cases[] = {
+        {"00:00:10.00", {"-filter_complex"}},
+        {"00:01:00.00", {"-filter_complex"}},
+        {"00:01:30.00", {"fps=2.5,scale=96:-1", "fps=0.4444444444444444,scale='min(720,iw)':-2"}},
+        {nullptr, {"fps=1.0,scale='min(720,iw)':-2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.duration ? c.duration : "no length");
+        QFile::remove(log);
+        const QByteArray report = c.duration ? QByteArray("  Duration: ") + c.duration + ", start: 0.000000" : "";
+        writeFakeFfmpeg(fakes, "for a in \"$@\"; do echo \"$a\" >> '" + log.toUtf8() + "'; done\necho --- >> '" +
+                                   log.toUtf8() + "'\necho '" + report + "' >&2\nexit 0\n");
+        const ClipFrames read = takeResult(readClip(video));
+        EXPECT_FALSE(read.window);
+        EXPECT_TRUE(read.frames.files.isEmpty());
+        QFile logFile(log);
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        QStringList runs = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(runs.size(), 1 + c.decodes.size());
+        EXPECT_EQ(runs.takeFirst(), QStringLiteral("-i\n") + QFileInfo(video).absoluteFilePath() + '\n');
+        for (int i = 0; i < runs.size(); ++i)
+            EXPECT_TRUE(runs[i].contains(c.decodes[i] + '\n')) << runs[i].toStdString();
+    }
 }

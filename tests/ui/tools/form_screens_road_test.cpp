@@ -327,6 +327,15 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         ASSERT_TRUE(waitUntil([&] { return shownNamed(level, QStringLiteral("zeroHere")) != nullptr; }));
         road::click(shownNamed(level, QStringLiteral("zeroHere")));
         EXPECT_TRUE(db.getSetting(QStringLiteral("level.zeroRoll.flat")));
+        const auto shownMessages = [&window] {
+            QStringList texts;
+            for (QLabel *bar : window.findChildren<QLabel *>(QStringLiteral("messageBar")))
+                if (bar->isVisible())
+                    texts << bar->text();
+            return texts;
+        };
+        ASSERT_EQ(shownMessages().size(), 1);
+        EXPECT_TRUE(shownMessages().first().startsWith(QStringLiteral("Zeroed.")));
         snap("7_level");
         program.shell()->currentStack()->pop();
         QApplication::processEvents();
@@ -337,6 +346,7 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
             if (b->text() == QStringLiteral("20 s"))
                 road::click(b);
         EXPECT_EQ(replay->replay().delay(), std::chrono::seconds(20));
+        EXPECT_EQ(shownMessages(), QStringList()) << "the level's message stays with the level";
         snap("8_replay");
     }
 }

@@ -146,9 +146,8 @@ protected:
         photo = writeFigure(dir.file(QStringLiteral("photo.jpg")));
         for (int i = 0; i < 12; ++i)
             frames << writeFigure(dir.file(QStringLiteral("frame%1.jpg").arg(i)));
-        n.findWindow = [](const QString &) { return ready(WindowSearch{ActiveWindow{1000, 5000, 8'000'000}, false}); };
-        n.extractFrames = [this](const QString &, const std::optional<ActiveWindow> &) {
-            return ready(FrameSet{frames, 333, false});
+        n.readClip = [this](const QString &) {
+            return ready(ClipFrames{ActiveWindow{1000, 5000, 8'000'000}, FrameSet{frames, 333, false}});
         };
         n.saveBestFrame = [this](const QStringList &, const QList<double> &) { return std::optional<QString>(photo); };
         n.phaseBoundaries = [](const QStringList &, const QList<double> &) {

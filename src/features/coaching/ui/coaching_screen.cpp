@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +64,60 @@ void whenDone(QFuture<T> future, Then then)
     });
     watcher->setFuture(future);
 }
+
+// Two buttons of equal width side by side while both fit on the line, else one above
+// the other: a narrow list column keeps its width instead of scrolling sideways.
+class ButtonPair : public QWidget
+{
+public:
+    ButtonPair(QPushButton *first, QPushButton *second) : _first(first), _second(second)
+    {
+        first->setParent(this);
+        second->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int first = _first->sizeHint().height();
+        const int second = _second->sizeHint().height();
+        return fits(width) ? std::max(first, second) : first + spacing + second;
+    }
+    QSize minimumSizeHint() const override { return {widest(), heightForWidth(widest())}; }
+    QSize sizeHint() const override
+    {
+        const int width = 2 * widest() + spacing;
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int width = event->size().width();
+        if (fits(width)) {
+            const int half = (width - spacing) / 2;
+            const int height = event->size().height();
+            _first->setGeometry(0, 0, half, height);
+            _second->setGeometry(width - half, 0, half, height);
+        } else {
+            const int first = _first->sizeHint().height();
+            _first->setGeometry(0, 0, width, first);
+            _second->setGeometry(0, first + spacing, width, _second->sizeHint().height());
+        }
+    }
+
+private:
+    static constexpr int spacing = 8;
+
+    int widest() const { return std::max(_first->minimumSizeHint().width(), _second->minimumSizeHint().width()); }
+    // Equal widths: the line holds both when it holds twice the wider one.
+    bool fits(int width) const { return width >= 2 * widest() + spacing; }
+
+    QPushButton *_first;
+    QPushButton *_second;
+};
 
 } // namespace
 
@@ -211,8 +266,6 @@ void CoachingList::refreshAiCard()
         error->setObjectName(QStringLiteral("noteError"));
         _aiBody->addWidget(error);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
     QPushButton *get = filledButton(_note ? QStringLiteral("Get another note") : QStringLiteral("Get a coaching note"));
     get->setObjectName(QStringLiteral("getNote"));
     get->setIcon(_busy ? progressRingIcon(palette().color(QPalette::ButtonText), 0)
@@ -229,9 +282,9 @@ void CoachingList::refreshAiCard()
     connect(ask, &QPushButton::clicked, this, [this, registry] {
         open(new CoachChatScreen(*registry, [registry] { return buildSummary(*registry); }));
     });
-    buttons->addWidget(get, 1);
-    buttons->addWidget(ask, 1);
-    _aiBody->addLayout(buttons);
+    auto *buttons = new ButtonPair(get, ask);
+    buttons->setObjectName(QStringLiteral("noteButtons"));
+    _aiBody->addWidget(buttons);
     if (_busy) {
         AnalysisProgress::Options options;
         options.message = QStringLiteral("Writing your coaching note\u2026");

@@ -114,31 +114,22 @@ void DrawCycleRun::analyse(const QString &storedVideo)
     run->video = storedVideo;
     notify();
 
-    after(_n.findWindow(storedVideo), [this, run](QFuture<WindowSearch> search) {
-        if (std::exception_ptr error = exceptionOf(search))
+    // One read of the clip finds the draw and takes its frames.
+    after(_n.readClip(storedVideo), [this, run](QFuture<ClipFrames> clip) {
+        if (std::exception_ptr error = exceptionOf(clip))
             return failed(run->g, error);
-        run->window = search.result().window;
-        const bool windowToolMissing = search.result().toolMissing;
-        if (open() && run->g == _generation) {
-            _s.busyMessage = QStringLiteral("Analysing your draw…");
-            notifyProgress();
+        if (run->g != _generation)
+            return;
+        run->window = clip.result().window;
+        run->frames = clip.result().frames;
+        if (const auto &w = run->window)
+            _s.trimNote = QStringLiteral("Analysed %1 s of your %2 s clip -- trimmed to the draw (from %3 s).")
+                              .arg(seconds(w->lengthMs()), seconds(w->clipUs / 1000), seconds(w->startMs));
+        if (run->frames.files.isEmpty()) {
+            _s.error = run->frames.toolMissing ? ffmpegMissingMessage() : readFailed;
+            return endRun(run->g);
         }
-        after(_n.extractFrames(run->video, run->window), [this, run, windowToolMissing](QFuture<FrameSet> frames) {
-            if (std::exception_ptr error = exceptionOf(frames))
-                return failed(run->g, error);
-            if (run->g != _generation)
-                return;
-            run->frames = frames.result();
-            if (const auto &w = run->window)
-                _s.trimNote = QStringLiteral("Analysed %1 s of your %2 s clip -- trimmed to the draw (from %3 s).")
-                                  .arg(seconds(w->lengthMs()), seconds(w->clipUs / 1000), seconds(w->startMs));
-            if (run->frames.files.isEmpty()) {
-                const bool toolMissing = windowToolMissing || run->frames.toolMissing;
-                _s.error = toolMissing ? ffmpegMissingMessage() : readFailed;
-                return endRun(run->g);
-            }
-            readFrames(run, 0);
-        });
+        readFrames(run, 0);
     });
 }
 

@@ -63,12 +63,8 @@ void FormNeeds::fillDefaults()
         phaseBoundaries = [](const QStringList &frames, const QList<double> &scores) {
             return DrawCycleVisionService::findPhaseBoundaries(frames, scores);
         };
-    if (!findWindow)
-        findWindow = [](const QString &video) { return findActiveWindow(video); };
-    if (!extractFrames)
-        extractFrames = [](const QString &video, const std::optional<ActiveWindow> &window) {
-            return ::extractFrames(video, window);
-        };
+    if (!readClip)
+        readClip = [](const QString &video) { return ::readClip(video); };
     if (!saveBestFrame)
         saveBestFrame = [](const QStringList &frames, const QList<double> &scores) {
             return ::saveBestFrame(frames, scores, QDir(AppDatabase::supportDirectory()),

@@ -46,8 +46,8 @@ struct FormNeeds
     std::function<QFuture<QString>(const QStringList &frames, bool rightHanded, const QString &measurements)> coach;
     std::function<QFuture<std::optional<QList<int>>>(const QStringList &frames, const QList<double> &scores)>
         phaseBoundaries;
-    std::function<QFuture<WindowSearch>(const QString &video)> findWindow;
-    std::function<QFuture<FrameSet>(const QString &video, const std::optional<ActiveWindow> &window)> extractFrames;
+    // The clip's active window and analysis frames.
+    std::function<QFuture<ClipFrames>(const QString &video)> readClip;
     std::function<std::optional<QString>(const QStringList &frames, const QList<double> &scores)> saveBestFrame;
     std::function<QFuture<EncodeResult>(std::chrono::microseconds interval, const QStringList &frames,
                                         const QList<Landmarks> &landmarks)>

@@ -1,7 +1,5 @@
 #include "features/tools/pose/pose_estimator.h"
 
-#include "support/upright_image.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,16 +28,42 @@ QByteArray readWholeFile(const QString &path)
 
 std::optional<PosePrep> preparePoseInput(const QByteArray &imageBytes)
 {
-    const QImage decoded = decodeUpright(imageBytes);
+    QBuffer buffer;
+    buffer.setData(imageBytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || !reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QImage decoded = reader.read();
+        if (decoded.isNull())
+            return std::nullopt;
+        return poseInputFromImage(decoded);
+    }
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const double fit = std::min(double(kPoseInputWidth) / upright.width(), double(kPoseInputHeight) / upright.height());
+    const QSize needed = (QSizeF(stored) * fit * 2).toSize();
+    int reduce = 8;
+    while (reduce > 1 && (stored.width() / reduce < needed.width() || stored.height() / reduce < needed.height()))
+        reduce /= 2;
+    if (reduce > 1)
+        reader.setScaledSize(QSize(stored.width() / reduce, stored.height() / reduce));
+    const QImage decoded = reader.read();
     if (decoded.isNull())
         return std::nullopt;
-    return poseInputFromImage(decoded);
+    return poseInputFromImage(decoded, upright);
 }
 
 PosePrep poseInputFromImage(const QImage &decoded)
 {
-    const int width = decoded.width();
-    const int height = decoded.height();
+    return poseInputFromImage(decoded, decoded.size());
+}
+
+PosePrep poseInputFromImage(const QImage &decoded, const QSize &sourceSize)
+{
+    const int width = sourceSize.width();
+    const int height = sourceSize.height();
     const double scale = std::min(double(kPoseInputWidth) / width, double(kPoseInputHeight) / height);
     const int newW = std::clamp(int(std::round(width * scale)), 1, kPoseInputWidth);
     const int newH = std::clamp(int(std::round(height * scale)), 1, kPoseInputHeight);

@@ -32,9 +32,13 @@ inline constexpr int kPoseInputHeight = 256;
 
 // Fits an image (any format the decoder knows, EXIF orientation applied) into the
 // model input, centred on mid-grey padding. None when the bytes are not an image.
+// A large JPEG is decoded at a half, quarter or eighth of its size, as long as that
+// still holds twice the model's pixels: a phone photo is not read whole to be shrunk.
 std::optional<PosePrep> preparePoseInput(const QByteArray &imageBytes);
-// The same for an image already decoded and upright.
+// The same for an image already decoded and upright; `sourceSize` is the size of the
+// picture it was decoded from, when that was smaller (the joints map back to it).
 PosePrep poseInputFromImage(const QImage &upright);
+PosePrep poseInputFromImage(const QImage &upright, const QSize &sourceSize);
 
 // Maps the model's horizontal and vertical distributions (17 rows each) back to source
 // pixels: the first maximum of each row wins; the score is the smaller of the two peaks.

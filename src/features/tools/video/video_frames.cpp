@@ -17,11 +17,15 @@ constexpr qint64 kMinWindowMs = 4000;
 constexpr int kMaxFrames = 40;
 constexpr double kAssumedClipSeconds = 40;
 constexpr int kMotionWidth = 48;
+// Longer clips are read in two runs: their candidate frames would cost more than a
+// second decode, and fill the temporary folder.
+constexpr double kSingleReadMaxSeconds = 60;
+const QString kMotionFilter = QStringLiteral("fps=2.5,scale=96:-1");
 
-QStringList filesIn(const QDir &folder)
+QStringList filesIn(const QDir &folder, const QString &pattern = QStringLiteral("*"))
 {
     QStringList files;
-    for (const QFileInfo &info : folder.entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo &info : folder.entryInfoList({pattern}, QDir::Files, QDir::Name))
         files << info.absoluteFilePath();
     files.sort();
     return files;
@@ -44,6 +48,75 @@ struct Run
     int last = 0;
     double energy = 0;
 };
+
+// The window of a clip `seconds` long, from the motion frames in `folder`.
+std::optional<ActiveWindow> windowFromMotionFrames(const QDir &folder, double seconds)
+{
+    const QStringList frames = filesIn(folder, QStringLiteral("m_*.jpg"));
+    if (frames.size() < 6)
+        return std::nullopt;
+    const std::optional<QList<double>> trace = motionTrace(frames);
+    if (!trace)
+        return std::nullopt;
+    return activeWindowFromMotion(*trace, qint64(std::round(seconds * 1000)) * 1000);
+}
+
+// A per-call temporary folder, removed with the object whatever happens meanwhile.
+struct RemovedFolder
+{
+    std::optional<QDir> folder;
+    ~RemovedFolder()
+    {
+        if (folder)
+            folder->removeRecursively();
+    }
+};
+
+QStringList motionArguments(const QString &video, const QDir &folder)
+{
+    return {QStringLiteral("-y"),  QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-i"),  video,
+            QStringLiteral("-vf"), kMotionFilter,
+            folder.filePath(QStringLiteral("m_%03d.jpg"))};
+}
+
+// One extraction run into `folder` (the clip's length known, or assumed).
+FrameSet extractInto(const QString &tool, const QString &video, const std::optional<ActiveWindow> &window,
+                     double clipSeconds, const QDir &folder, const VideoToolLimits &limits,
+                     const std::function<bool()> &canceled)
+{
+    FrameSet set;
+    const double span = window ? double(window->lengthMs()) / 1000 : clipSeconds;
+    const double rate = frameRateForSpan(span);
+    const ToolRun run = runTool(tool, frameExtractionArguments(video, window, rate, folder.filePath(QStringLiteral("f_%03d.jpg"))),
+                                limits.runMsFor(clipSeconds), canceled);
+    if (run.succeeded()) {
+        set.files = filesIn(folder, QStringLiteral("f_*.jpg"));
+        set.intervalMs = int(std::round(1000 / rate));
+    }
+    if (set.files.isEmpty())
+        set.intervalMs = 0;
+    return set;
+}
+
+// Keeps the candidates picked for the window (or the whole clip) as the analysis frames
+// "f_001.jpg"... and removes the others.
+FrameSet keepPicked(const QDir &folder, double rate, const std::optional<ActiveWindow> &window, double clipSeconds)
+{
+    const QStringList candidates = filesIn(folder, QStringLiteral("c_*.jpg"));
+    const QList<int> picks = pickCandidates(int(candidates.size()), rate, window, clipSeconds);
+    FrameSet set;
+    for (int i = 0; i < picks.size(); ++i) {
+        const QString frame = folder.filePath(QStringLiteral("f_%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')));
+        if (QFile::rename(candidates[picks[i]], frame))
+            set.files << frame;
+    }
+    for (const QString &candidate : candidates)
+        QFile::remove(candidate);
+    if (!set.files.isEmpty())
+        set.intervalMs = int(std::round(1000 / frameRateForSpan(window ? double(window->lengthMs()) / 1000 : clipSeconds)));
+    return set;
+}
 
 } // namespace
 
@@ -145,17 +218,9 @@ QFuture<WindowSearch> findActiveWindow(const QString &videoPath, const VideoTool
             const ToolRun probe = runTool(*tool, {QStringLiteral("-i"), video}, limits.probeMs, canceled);
             const std::optional<double> seconds = clipSecondsFromReport(probe.standardError);
             if (seconds) {
-                const ToolRun motion = runTool(
-                    *tool,
-                    {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"),
-                     video, QStringLiteral("-vf"), QStringLiteral("fps=2.5,scale=96:-1"),
-                     folder->filePath(QStringLiteral("m_%03d.jpg"))},
-                    limits.runMsFor(*seconds), canceled);
-                const QStringList frames = motion.succeeded() ? filesIn(*folder) : QStringList{};
-                if (frames.size() >= 6) {
-                    if (const std::optional<QList<double>> trace = motionTrace(frames))
-                        search.window = activeWindowFromMotion(*trace, qint64(std::round(*seconds * 1000)) * 1000);
-                }
+                const ToolRun motion = runTool(*tool, motionArguments(video, *folder), limits.runMsFor(*seconds), canceled);
+                if (motion.succeeded())
+                    search.window = windowFromMotionFrames(*folder, *seconds);
             }
         } catch (const std::exception &) {
             search.window.reset();
@@ -204,19 +269,97 @@ QFuture<FrameSet> extractFrames(const QString &videoPath, const std::optional<Ac
         if (!probe.started)
             throw std::runtime_error(("Couldn't start " + *tool).toStdString());
         const double clipSeconds = clipSecondsFromReport(probe.standardError).value_or(kAssumedClipSeconds);
-        const double span = window ? double(window->lengthMs()) / 1000 : clipSeconds;
-        const double rate = frameRateForSpan(span);
-        const ToolRun run = runTool(*tool,
-                                    frameExtractionArguments(video, window, rate,
-                                                             folder.filePath(QStringLiteral("f_%03d.jpg"))),
-                                    limits.runMsFor(clipSeconds), canceled);
-        if (run.succeeded()) {
-            set.files = filesIn(folder);
-            set.intervalMs = int(std::round(1000 / rate));
+        promise.addResult(extractInto(*tool, video, window, clipSeconds, folder, limits, canceled));
+    });
+}
+
+double candidateRate(double clipSeconds)
+{
+    return frameRateForSpan(std::min(clipSeconds, double(kMinWindowMs) / 1000));
+}
+
+QStringList singleReadArguments(const QString &videoPath, double rate, const QString &motionPattern,
+                                const QString &candidatePattern)
+{
+    const QString graph = QStringLiteral("[0:v]split=2[motion][frames];[motion]") + kMotionFilter
+                          + QStringLiteral("[m];[frames]fps=") + shortestNumber(rate)
+                          + QStringLiteral(",scale='min(720,iw)':-2[c]");
+    return {QStringLiteral("-y"),   QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-i"),   videoPath,
+            QStringLiteral("-filter_complex"), graph,
+            QStringLiteral("-map"), QStringLiteral("[m]"), motionPattern,
+            QStringLiteral("-map"), QStringLiteral("[c]"), candidatePattern};
+}
+
+QList<int> pickCandidates(int count, double rate, const std::optional<ActiveWindow> &window, double clipSeconds)
+{
+    const double start = window ? double(window->startMs) / 1000 : 0;
+    const double span = window ? double(window->lengthMs()) / 1000 : clipSeconds;
+    const double frameRate = frameRateForSpan(span);
+    QList<int> picks;
+    // FFmpeg's rate filter gives slot k of a stream the last frame of the clip that
+    // falls in it, so frame k of an extraction shows about start + (k + 0.5) / frameRate,
+    // and candidate i about (i + 0.5) / rate; a tie goes to the earlier candidate.
+    for (int k = 0; k < kMaxFrames && double(k) < span * frameRate - 1e-6; ++k) {
+        const double slot = (start + (k + 0.5) / frameRate) * rate - 0.5;
+        int index = int(std::ceil(slot - 0.5 - 1e-9));
+        if (!picks.isEmpty())
+            index = std::max(index, picks.last() + 1);
+        if (index >= count)
+            break;
+        picks << index;
+    }
+    return picks;
+}
+
+QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &limits)
+{
+    const QString video = QFileInfo(videoPath).absoluteFilePath();
+    return QtConcurrent::run([video, limits](QPromise<ClipFrames> &promise) {
+        const auto canceled = [&promise] { return promise.isCanceled(); };
+        const QDir folder = makeCallFolder(QStringLiteral("form_frames"));
+        ClipFrames clip;
+        const std::optional<QString> tool = ffmpegPath();
+        if (!tool) {
+            clip.frames.toolMissing = true;
+            promise.addResult(clip);
+            return;
         }
-        if (set.files.isEmpty())
-            set.intervalMs = 0;
-        promise.addResult(set);
+        const ToolRun probe = runTool(*tool, {QStringLiteral("-i"), video}, limits.probeMs, canceled);
+        if (!probe.started)
+            throw std::runtime_error(("Couldn't start " + *tool).toStdString());
+        const std::optional<double> seconds = clipSecondsFromReport(probe.standardError);
+        RemovedFolder motionFolder;
+        try {
+            if (seconds)
+                motionFolder.folder = makeCallFolder(QStringLiteral("motion_frames"));
+        } catch (const std::exception &) {
+            // Without a motion folder the whole clip is analysed.
+        }
+        const std::optional<QDir> &motion = motionFolder.folder;
+        if (!motion) {
+            clip.frames = extractInto(*tool, video, std::nullopt, seconds.value_or(kAssumedClipSeconds), folder, limits,
+                                      canceled);
+        } else if (*seconds > kSingleReadMaxSeconds) {
+            const ToolRun run = runTool(*tool, motionArguments(video, *motion), limits.runMsFor(*seconds), canceled);
+            if (run.succeeded())
+                clip.window = windowFromMotionFrames(*motion, *seconds);
+            clip.frames = extractInto(*tool, video, clip.window, *seconds, folder, limits, canceled);
+        } else {
+            const double rate = candidateRate(*seconds);
+            const ToolRun run = runTool(*tool,
+                                        singleReadArguments(video, rate, motion->filePath(QStringLiteral("m_%03d.jpg")),
+                                                            folder.filePath(QStringLiteral("c_%04d.jpg"))),
+                                        limits.runMsFor(*seconds), canceled);
+            if (run.succeeded()) {
+                clip.window = windowFromMotionFrames(*motion, *seconds);
+                clip.frames = keepPicked(folder, rate, clip.window, *seconds);
+            } else {
+                for (const QString &candidate : filesIn(folder, QStringLiteral("c_*.jpg")))
+                    QFile::remove(candidate);
+            }
+        }
+        promise.addResult(clip);
     });
 }
 

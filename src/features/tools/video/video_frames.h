@@ -59,6 +59,36 @@ QStringList frameExtractionArguments(const QString &videoPath, const std::option
 QFuture<FrameSet> extractFrames(const QString &videoPath, const std::optional<ActiveWindow> &window,
                                 const VideoToolLimits &limits = {});
 
+// A clip read for analysis: its active window, if one was found, and the analysis
+// frames of that window (or of the whole clip without one).
+struct ClipFrames
+{
+    std::optional<ActiveWindow> window;
+    FrameSet frames;
+};
+
+// The rate of the candidate frames a single read keeps: enough for the analysis frames
+// of the shortest window (4 s), or of the whole clip when it is shorter.
+double candidateRate(double clipSeconds);
+
+// The FFmpeg arguments that decode a clip once into both the motion frames (2.5 a second,
+// 96 pixels wide) and the candidate frames (at `rate`, at most 720 pixels wide).
+QStringList singleReadArguments(const QString &videoPath, double rate, const QString &motionPattern,
+                                const QString &candidatePattern);
+
+// The candidates (taken `rate` a second from the clip's start) nearest the analysis
+// frames of the window or of the whole clip, as the frame extraction spaces them: at
+// most 40 rising indices below `count`.
+QList<int> pickCandidates(int count, double rate, const std::optional<ActiveWindow> &window, double clipSeconds);
+
+// Finds the active window and extracts its analysis frames (as findActiveWindow and
+// extractFrames would) while FFmpeg decodes the clip only once: the motion frames and
+// denser candidate frames come out of one run, and the analysis frames are picked from
+// the candidates once the window is known. A clip longer than a minute, whose candidates
+// would cost more than a second decode, and a clip of unknown length are read in two runs.
+// The frames land in a new "form_frames" folder, as extractFrames leaves them.
+QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &limits = {});
+
 // Copies the best-scored frame (the first of equal scores) to "draw_cycle_videos" under
 // `supportDir` as "thumb_<epoch ms>.jpg"; none for an empty list.
 std::optional<QString> saveBestFrame(const QStringList &frames, const QList<double> &scores, const QDir &supportDir,

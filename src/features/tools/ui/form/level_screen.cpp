@@ -9,6 +9,7 @@
 #include "widgets/message_bar.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -117,6 +118,11 @@ LevelScreen::LevelScreen(std::unique_ptr<LevelTool> tool, std::unique_ptr<TimerS
     connect(_tool.get(), &LevelTool::changed, this, &LevelScreen::queueRebuild);
     connect(_tool.get(), &LevelTool::message, this, [this](const QString &text, int ms) {
         showMessageBar(this, text, ms > 0 ? ms : 4000);
+        // The bar just shown is the window's only visible one.
+        if (QWidget *area = messageArea(this))
+            for (QLabel *bar : area->findChildren<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly))
+                if (!bar->isHidden())
+                    _message = bar;
     });
     _tool->load();
     rebuild();
@@ -124,8 +130,25 @@ LevelScreen::LevelScreen(std::unique_ptr<LevelTool> tool, std::unique_ptr<TimerS
 
 LevelScreen::~LevelScreen()
 {
+    dropMessage();
     // The stream and the watchdogs go before the page.
     _tool.reset();
+}
+
+void LevelScreen::hideEvent(QHideEvent *event)
+{
+    // Leaving the page takes its message along; a minimised window keeps it.
+    if (!event->spontaneous())
+        dropMessage();
+    ToolPage::hideEvent(event);
+}
+
+void LevelScreen::dropMessage()
+{
+    if (_message) {
+        _message->hide();
+        _message->deleteLater();
+    }
 }
 
 void LevelScreen::buildBody(QVBoxLayout *column)

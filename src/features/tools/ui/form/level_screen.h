@@ -5,6 +5,8 @@
 #include "platform/keep_awake.h"
 #include "support/timer_scheduler.h"
 
+#include <QPointer>
+
 // The bubble level: roll and pitch from the tilt sensor, zeroed per phone position.
 // Keeps the display on.
 class LevelScreen : public ToolPage, private KeepAwakeMixin
@@ -20,10 +22,15 @@ public:
 
 protected:
     void buildBody(QVBoxLayout *column) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void dropMessage();
+
     std::unique_ptr<TimerScheduler> _timers;
     std::unique_ptr<LevelTool> _tool;
+    // The level's own message, gone with the page: it speaks of this page only.
+    QPointer<QWidget> _message;
 };
 
 // The round bubble of the level.
