@@ -77,9 +77,9 @@ private:
     CountdownBar *_countdown = nullptr;
     QLabel *_voiceError = nullptr;
     QLabel *_voiceStatus = nullptr;
-    QPushButton *_back = nullptr;
-    QPushButton *_pause = nullptr;
-    QPushButton *_next = nullptr;
+    QToolButton *_back = nullptr;
+    QToolButton *_pause = nullptr;
+    QToolButton *_next = nullptr;
     QList<QToolButton *> _narratorButtons;
     QList<QToolButton *> _voiceButtons;
     QPointer<QWidget> _finishDialog;

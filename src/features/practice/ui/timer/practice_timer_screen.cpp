@@ -232,6 +232,7 @@ QWidget *PracticeTimerScreen::counterSection()
     for (int n : {1, 3, 5, 6}) {
         auto *b = new QPushButton(QStringLiteral("+%1").arg(n));
         b->setObjectName(b->text());
+        setButtonVariant(b, "elevated");
         connect(b, &QPushButton::clicked, this, [this, n] { count(n); });
         buttons->addWidget(b);
     }
