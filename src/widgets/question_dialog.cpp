@@ -34,7 +34,7 @@ QDialog *askQuestion(QWidget *context, const QString &title, const QString &mess
     setButtonVariant(confirm, answers.actionVariant);
     confirm->setObjectName(QStringLiteral("confirmAction"));
     cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setDefault(true);
+    (answers.actionIsDefault ? confirm : cancel)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -7,9 +7,9 @@
 class QDialog;
 class QWidget;
 
-// The two answers of a question dialog: `cancel` answers no (it is also the default
-// button), `action` answers yes. The variants are the button styles of
-// setButtonVariant.
+// The two answers of a question dialog: `cancel` answers no, `action` answers yes.
+// The variants are the button styles of setButtonVariant (empty: the plain filled
+// button); the cancel button is the default one unless `actionIsDefault`.
 struct QuestionButtons
 {
     QString cancel;
@@ -17,6 +17,7 @@ struct QuestionButtons
     QString action;
     const char *actionVariant = "destructive";
     bool flatAction = false;
+    bool actionIsDefault = false;
 };
 // A modal question with a heading and a wrapped message. Opens without blocking and
 // calls `onAnswer` with true only for the action; the cancel button and dismissing

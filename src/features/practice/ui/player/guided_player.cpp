@@ -15,6 +15,7 @@
 #include "widgets/kit/kit_colors.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -280,6 +281,13 @@ QWidget *GuidedPlayer::buildRunning()
     bottom->addWidget(finish, 1);
     column->addLayout(bottom);
     return page;
+}
+
+void GuidedPlayer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _pages)
+        refresh(); // the colours set by hand follow the theme
 }
 
 void GuidedPlayer::play()

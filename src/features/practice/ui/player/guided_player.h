@@ -50,6 +50,9 @@ public:
     };
     static BreathLine breathLine(const GuidedCard &card, int silenceLeft);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildStart();
     QWidget *buildRunning();
