@@ -187,8 +187,10 @@ void BM_ChatOpenLongConversation(benchmark::State &state)
         chat.show();
         QApplication::processEvents();
         QScrollBar *bar = chat.thread()->verticalScrollBar();
-        if (chat.messages().size() != 500 || bar->maximum() == 0)
+        if (chat.messages().size() != 500 || bar->maximum() == 0) {
             state.SkipWithError("conversation not laid out");
+            break;
+        }
         state.PauseTiming();
         chat.hide();
         state.ResumeTiming();

@@ -4,6 +4,9 @@
 #include "cloud/coaching_service.h"
 #include "features/coaching/ui/coach_chat_screen.h"
 #include "frame/manual_scheduler.h"
+#include "common/spoken_recording.h"
+#include "platform/audio/memory_microphone.h"
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "platform/speech/scripted_speech_recognizer.h"
 #include "ui/coaching/mentor_test_support.h"
 #include "widgets/kit/analysis_progress.h"
@@ -142,6 +145,44 @@ TEST_F(MentorChat, AChatKeepsItsArcherAcrossASwitch)
     EXPECT_EQ(saved(QStringLiteral("coach_chat:%1").arg(second))->size(), 1);
 }
 
+TEST_F(MentorChat, ALongConversationOpensAtItsEndAndBuildsEarlierTurnsOnTheWayUp)
+{
+    const qint64 id = *addArcher().id;
+    QList<ChatTurn> turns;
+    for (int i = 0; i < 60; ++i)
+        turns.append({i % 2 == 0, QStringLiteral("Turn %1: ").arg(i) + QString(300, QLatin1Char('w')).replace(
+                                                                             QStringLiteral("www"), QStringLiteral("ww "))});
+    database->setSetting(QStringLiteral("coach_chat:%1").arg(id), encodeConversation(turns));
+    auto screen = chat();
+    QScrollBar *bar = screen->thread()->verticalScrollBar();
+    ASSERT_EQ(screen->messages().size(), 60);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QList<QLabel *> built = screen->bubbleTexts();
+    ASSERT_LT(built.size(), 60);
+    EXPECT_TRUE(built.last()->text().contains(QStringLiteral("Turn 59: ")));
+
+    // Scrolling up to the top builds earlier turns above, and what was in view stays put.
+    while (screen->bubbleTexts().size() < 60) {
+        QLabel *top = screen->bubbleTexts().first();
+        const int topInThread = top->mapTo(screen->thread()->widget(), QPoint()).y();
+        bar->setValue(0);
+        ASSERT_GT(screen->bubbleTexts().size(), built.size());
+        EXPECT_EQ(top->mapTo(screen->thread()->viewport(), QPoint()).y(), topInThread);
+        built = screen->bubbleTexts();
+    }
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE(built[i]->text().contains(QStringLiteral("Turn %1: ").arg(i))) << i;
+
+    // A new conversation starts empty; the next turns build as they come.
+    screen->newConversation();
+    EXPECT_TRUE(screen->bubbleTexts().isEmpty());
+    screen->ask(QStringLiteral("Fresh question"));
+    coach.answer(0, QStringLiteral("Fresh answer"));
+    ASSERT_EQ(screen->bubbleTexts().size(), 2);
+    EXPECT_EQ(screen->bubbleTexts()[0]->text(), QStringLiteral("Fresh question"));
+}
+
 TEST_F(MentorChat, ChipsAndStyledReplies)
 {
     addArcher();
@@ -274,6 +315,87 @@ TEST_F(MentorDictationFailing, RecogniserThatCannotStartShowsTheMessage)
     EXPECT_EQ(speech.listenCount(), 1);
     EXPECT_FALSE(third->listening());
     EXPECT_EQ(barText(third.get()), message);
+}
+
+// The recogniser the program runs, listening to a spoken question from a microphone
+// paced by the test's scheduler; each result it hands the chat is noted on the way.
+class NotedRecognizer final : public SpeechRecognizer
+{
+public:
+    explicit NotedRecognizer(SpeechRecognizer &real) : _real(real) {}
+    QFuture<bool> initialize(QObject *owner, ErrorHandler onError, StatusHandler onStatus) override
+    {
+        return _real.initialize(owner, std::move(onError), std::move(onStatus));
+    }
+    bool isAvailable() const override { return _real.isAvailable(); }
+    bool isListening() const override { return _real.isListening(); }
+    void listen(ResultHandler onResult, const ListenOptions &options) override
+    {
+        _real.listen(
+            [this, onResult](const SpeechResult &result) {
+                results.append(result);
+                onResult(result);
+            },
+            options);
+    }
+    void stop() override { _real.stop(); }
+    void cancel() override { _real.cancel(); }
+
+    QList<SpeechResult> results;
+
+private:
+    SpeechRecognizer &_real;
+};
+
+class MentorDictationSpoken : public MentorChat
+{
+protected:
+    MentorDictationSpoken()
+    {
+        MemoryMicrophone::Options options;
+        options.pcm = spokenPcm(QStringLiteral("how should I structure practice"), 1000, 0);
+        auto microphone = std::make_unique<MemoryMicrophone>(timers, options);
+        recognizer = std::make_unique<PocketsphinxSpeechRecognizer>(std::move(microphone));
+        noted = std::make_unique<NotedRecognizer>(*recognizer);
+        registry.addExternal<SpeechRecognizer>(*noted);
+    }
+
+    ManualScheduler timers;
+    std::unique_ptr<PocketsphinxSpeechRecognizer> recognizer;
+    std::unique_ptr<NotedRecognizer> noted;
+};
+
+TEST_F(MentorDictationSpoken, ASpokenQuestionReachesTheBoxPartlyThenWhole)
+{
+    addArcher();
+    auto screen = chat();
+    QStringList shown; // each text the question box showed, in order
+    QObject::connect(screen->findChild<ChatInput *>(), &QPlainTextEdit::textChanged, screen.get(),
+            [&] { shown.append(screen->inputText()); });
+    clickOn(screen->micButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }, 30000));
+
+    // The question, then the microphone's silence until the pause ends the run; the
+    // decoder keeps up with the microphone.
+    for (int ms = 0; ms < 12000 && screen->listening(); ms += 50) {
+        timers.advance(50);
+        waitUntil([] { return false; }, 2);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !screen->listening(); }, 20000));
+
+    const QList<SpeechResult> &results = noted->results;
+    ASSERT_GE(results.size(), 2);
+    EXPECT_EQ(results.first().kind, SpeechResultKind::partial);
+    EXPECT_TRUE(results.last().isFinal());
+    // Every result reached the box as it came; the box keeps the final text, which
+    // shares a word with what was said. Nothing went to the coach.
+    EXPECT_TRUE(shown.contains(results.first().words));
+    EXPECT_EQ(screen->inputText(), results.last().words);
+    const QStringList said = QStringLiteral("how should i structure practice").split(QLatin1Char(' '));
+    const QStringList heard = results.last().words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const QString &word) { return said.contains(word); }))
+        << results.last().words.toStdString();
+    EXPECT_TRUE(coach.calls.isEmpty());
 }
 
 } // namespace

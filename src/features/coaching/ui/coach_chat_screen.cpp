@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -94,6 +95,37 @@ const QString starterText = QStringLiteral(
 const QString voiceUnavailable = QStringLiteral("Couldn't start voice input -- check that microphone/speech permission "
                                                 "is allowed for Quivora in your device settings.");
 
+// A turn's rounded bubble, painted in its own fill rather than by a style sheet per
+// bubble: a long thread has many.
+class Bubble final : public QFrame
+{
+public:
+    explicit Bubble(const QColor &fill) : _fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_fill);
+        painter.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+
+private:
+    QColor _fill;
+};
+
+// Lays the thread out now and has the scroll area take its new size, so that the
+// scroll range is known.
+void layOutThread(QScrollArea *scroll)
+{
+    if (QWidget *body = scroll->widget(); body && body->layout())
+        body->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll, &request);
+}
+
 } // namespace
 
 CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summary, QWidget *parent)
@@ -125,6 +157,16 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     _thread->addStretch(1);
     _scroll->setWidget(body);
     outer->addWidget(_scroll, 1);
+    QScrollBar *thread = _scroll->verticalScrollBar();
+    connect(thread, &QScrollBar::valueChanged, this, [this, thread](int value) {
+        _atEnd = value == thread->maximum();
+        showEarlier();
+    });
+    // A thread seen to its end stays at its end as it grows or the window is resized.
+    connect(thread, &QScrollBar::rangeChanged, this, [this, thread](int, int maximum) {
+        if (_atEnd)
+            thread->setValue(maximum);
+    });
 
     auto *inputRow = new QWidget(this);
     inputRow->setObjectName(QStringLiteral("chatInputRow"));
@@ -185,10 +227,34 @@ void CoachChatScreen::restore()
     if (!turns || turns->isEmpty() || !_messages.isEmpty())
         return;
     _messages = *turns;
-    for (const ChatTurn &turn : _messages)
-        appendBubble(turn);
+    // Only the latest turns get their bubbles now; earlier ones as the thread is
+    // scrolled up to them.
+    _firstShown = std::max<qsizetype>(0, _messages.size() - bubbleBatch);
+    for (qsizetype i = _firstShown; i < _messages.size(); ++i)
+        appendBubble(_messages[i]);
     refreshHead();
-    scrollToEnd();
+    jumpToEnd();
+}
+
+void CoachChatScreen::showEarlier()
+{
+    if (_showingEarlier)
+        return;
+    _showingEarlier = true;
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    // Earlier bubbles until there is room to scroll up again, or none are left.
+    while (_firstShown > 0 && bar->value() < _scroll->viewport()->height()) {
+        const int fromEnd = bar->maximum() - bar->value();
+        const qsizetype first = std::max<qsizetype>(0, _firstShown - bubbleBatch);
+        const int at = _thread->indexOf(_head) + 1;
+        for (qsizetype i = _firstShown - 1; i >= first; --i)
+            _bubbles.prepend(bubbleFor(_messages[i], at));
+        _firstShown = first;
+        layOutThread(_scroll);
+        // What was in view stays in view.
+        bar->setValue(bar->maximum() - fromEnd);
+    }
+    _showingEarlier = false;
 }
 
 void CoachChatScreen::persist()
@@ -297,6 +363,7 @@ void CoachChatScreen::newConversation()
     _messages.clear();
     while (!_bubbles.isEmpty())
         removeLastBubble();
+    _firstShown = 0;
     _error.reset();
     _retryQuestion.reset();
     refreshHead();
@@ -411,23 +478,27 @@ void CoachChatScreen::refreshTail()
 
 void CoachChatScreen::appendBubble(const ChatTurn &turn)
 {
-    const ColorScheme &scheme = listparts::schemeOf(this);
+    _bubbles.append(bubbleFor(turn, _thread->indexOf(_tail)));
+}
+
+QWidget *CoachChatScreen::bubbleFor(const ChatTurn &turn, int at)
+{
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *bubble = new QFrame;
+    const ColorScheme &scheme = listparts::schemeOf(this);
+    auto *bubble = new Bubble(listparts::color(turn.fromUser ? scheme.primaryContainer : scheme.surfaceContainerHigh));
     bubble->setObjectName(turn.fromUser ? QStringLiteral("userBubble") : QStringLiteral("coachBubble"));
     bubble->setMaximumWidth(560);
-    const QColor fill = listparts::color(turn.fromUser ? scheme.primaryContainer : scheme.surfaceContainerHigh);
-    const QColor ink = listparts::color(turn.fromUser ? scheme.onPrimaryContainer : scheme.onSurface);
-    bubble->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; } QLabel { color: %3; }")
-                              .arg(bubble->objectName(), fill.name(), ink.name()));
     auto *inner = new QVBoxLayout(bubble);
     inner->setContentsMargins(12, 8, 12, 8);
     auto *label = new QLabel;
     label->setObjectName(QStringLiteral("bubbleText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette ink = label->palette();
+    ink.setColor(QPalette::WindowText, listparts::color(turn.fromUser ? scheme.onPrimaryContainer : scheme.onSurface));
+    label->setPalette(ink);
     if (turn.fromUser) {
         label->setTextFormat(Qt::PlainText);
         label->setText(turn.text);
@@ -443,8 +514,9 @@ void CoachChatScreen::appendBubble(const ChatTurn &turn)
         line->addWidget(bubble);
         line->addStretch(1);
     }
-    _thread->insertWidget(_thread->indexOf(_tail), row);
-    _bubbles.append(row);
+    _thread->insertWidget(at, row);
+    row->show(); // now rather than queued, so that laying the thread out counts it
+    return row;
 }
 
 void CoachChatScreen::removeLastBubble()
@@ -569,17 +641,23 @@ void CoachChatScreen::startListening()
     }
 }
 
+void CoachChatScreen::jumpToEnd()
+{
+    QTimer::singleShot(0, this, [this] {
+        layOutThread(_scroll);
+        QScrollBar *bar = _scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        showEarlier(); // a short end leaves room above it
+    });
+}
+
 void CoachChatScreen::scrollToEnd()
 {
     QPointer<QScrollArea> scroll(_scroll);
     QTimer::singleShot(0, this, [scroll] {
         if (!scroll)
             return;
-        // Lay the thread out first, so that the end is known.
-        if (QWidget *body = scroll->widget(); body && body->layout()) {
-            body->layout()->activate();
-            QCoreApplication::sendPostedEvents(body, QEvent::LayoutRequest);
-        }
+        layOutThread(scroll);
         QScrollBar *bar = scroll->verticalScrollBar();
         auto *animation = new QPropertyAnimation(bar, "value", bar);
         animation->setDuration(250);

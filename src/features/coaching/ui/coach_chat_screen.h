@@ -81,6 +81,8 @@ public:
     QPushButton *micButton() const { return _mic; }
     AnalysisProgress *progress() const { return _progress; }
     QScrollArea *thread() const { return _scroll; }
+    // The texts of the bubbles built so far: the latest turns, and earlier ones once
+    // the thread was scrolled up to them.
     QList<QLabel *> bubbleTexts() const;
 
 private:
@@ -93,6 +95,9 @@ private:
     void refreshHead();
     void refreshTail();
     void appendBubble(const ChatTurn &turn);
+    QWidget *bubbleFor(const ChatTurn &turn, int at);
+    void showEarlier();
+    void jumpToEnd();
     void removeLastBubble();
     void refreshEnabled();
     void refreshMic();
@@ -118,7 +123,11 @@ private:
     QVBoxLayout *_thread;
     QWidget *_head = nullptr;
     QWidget *_tail = nullptr;
-    QList<QWidget *> _bubbles;
+    QList<QWidget *> _bubbles; // the rows of _messages from _firstShown on
+    qsizetype _firstShown = 0;
+    bool _showingEarlier = false;
+    bool _atEnd = true;
+    static constexpr qsizetype bubbleBatch = 8;
     QPushButton *_newConversation = nullptr;
     QPushButton *_tryAgain = nullptr;
     AnalysisProgress *_progress = nullptr;
