@@ -174,8 +174,8 @@ QColor AppTheme::selectedRowColor() const
 
 QColor AppTheme::amberText() const
 {
-    // On the light cards (surface container high) amberTextOnLight reads at only
-    // 4.2:1; one shade darker meets 4.5:1 there and 6.7:1 on white.
+    // The amber secondary colour reads at only 2.3:1 on white: on light surfaces the
+    // text takes a dark amber, 4.5:1 on the light cards and 6.7:1 on white.
     constexpr QRgb amberOnLightCards = 0xFF7F5300;
     return QColor::fromRgba(_brightness == Brightness::light ? amberOnLightCards : inputErrorColor);
 }

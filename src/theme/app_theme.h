@@ -32,9 +32,6 @@ public:
     static constexpr QRgb secondaryColor = 0xFFE0A030;
     // Errors in inputs are shown in the amber secondary colour, not in red.
     static constexpr QRgb inputErrorColor = 0xFFE0A030;
-    // Amber for text on light surfaces: the secondary colour itself reads at only
-    // 2.3:1 on white, this darker amber at 4.8:1 or better on every light surface.
-    static constexpr QRgb amberTextOnLight = 0xFF8A5A00;
 
     static AppTheme light();
     static AppTheme dark();

@@ -15,6 +15,7 @@ AdaptiveSections::AdaptiveSections(std::vector<QWidget *> children, AdaptiveSect
     setFrameShape(QFrame::NoFrame);
     split();
     setWidget(_page);
+    _page->installEventFilter(this);
     arrange(width());
 }
 
@@ -49,10 +50,32 @@ void AdaptiveSections::split()
 
 void AdaptiveSections::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
     // The event is the viewport's, which a vertical scroll bar narrows: the breakpoint
-    // is about the whole list's width.
+    // is about the whole list's width. Arranged first, so the page is sized for the
+    // columns it shows now.
     arrange(width());
+    fitPageHeight();
+    QScrollArea::resizeEvent(event);
+}
+
+bool AdaptiveSections::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _page && event->type() == QEvent::LayoutRequest)
+        fitPageHeight();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void AdaptiveSections::fitPageHeight()
+{
+    // The page is at least as tall as its rows need at the width it shows them in:
+    // wrapped texts take more lines in one narrow column than the page's plain
+    // minimum size says, and would be cut.
+    QLayout *layout = _page->layout();
+    if (!layout || !layout->hasHeightForWidth())
+        return;
+    const int needed = layout->totalHeightForWidth(viewport()->width());
+    if (needed != _page->minimumHeight())
+        _page->setMinimumHeight(needed);
 }
 
 void AdaptiveSections::arrange(int width)
@@ -110,7 +133,10 @@ void AdaptiveSections::arrange(int width)
             for (QWidget *child : _sections[std::size_t(s)])
                 column->addWidget(child);
         column->addStretch();
-        row->addWidget(holder, side == 0 ? _options.leftFlex : _options.rightFlex, Qt::AlignTop);
+        // Not aligned: an aligned column gets its size hint's height, too short for
+        // its wrapped texts and square grids at the width it has. Its stretch keeps
+        // it to the top.
+        row->addWidget(holder, side == 0 ? _options.leftFlex : _options.rightFlex);
     }
     outer->addLayout(row);
     outer->addStretch();

@@ -35,10 +35,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void split();
     void arrange(int width);
+    void fitPageHeight();
 
     std::vector<QWidget *> _children;
     AdaptiveSectionsOptions _options;

@@ -239,6 +239,9 @@ void BrandAppBar::rebuild()
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, _row);
     if (isVisible())
         _row->show();
+    // Lay the new row out at once: a row rebuilt from a queued call could otherwise
+    // stay at a new widget's default size, squeezing the title to nothing.
+    layout()->activate();
     updateGeometry();
 }
 

@@ -21,8 +21,10 @@ ExpandableSection::ExpandableSection(ExpandTile *tile, const std::vector<QWidget
 {
     auto *bodyColumn = new QVBoxLayout(_body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
+    // A child whose height follows its width (wrapped lines, a grid of fields) spans
+    // the body: aligned, it would get its one-line size and cut its lines.
     for (QWidget *child : children)
-        bodyColumn->addWidget(child, 0, alignment);
+        bodyColumn->addWidget(child, 0, child->hasHeightForWidth() ? Qt::Alignment() : alignment);
     _tile->setChecked(expanded);
     _body->setVisible(expanded);
     connect(_tile, &ExpandTile::toggled, this, [this](bool open) {

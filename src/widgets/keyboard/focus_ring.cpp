@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 
 namespace {
@@ -68,11 +69,16 @@ QColor FocusRing::ringColor(const QPalette &palette)
 
 bool FocusRing::isShownAround(const QWidget *widget)
 {
-    if (!widget || !widget->parentWidget())
+    if (!widget)
         return false;
-    const auto *frame = widget->parentWidget()->findChild<QWidget *>(QString::fromLatin1(frameName),
-                                                                    Qt::FindDirectChildrenOnly);
-    return frame && frame->isVisible() && frame->property("target").value<QObject *>() == widget;
+    for (const QWidget *host = widget->parentWidget(); host; host = host->parentWidget()) {
+        const auto *frame = host->findChild<QWidget *>(QString::fromLatin1(frameName), Qt::FindDirectChildrenOnly);
+        if (frame && frame->isVisible() && frame->property("target").value<QObject *>() == widget)
+            return true;
+        if (host->isWindow())
+            break;
+    }
+    return false;
 }
 
 bool FocusRing::drawsOwnFocus(const QWidget *widget)
@@ -117,7 +123,9 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ParentChange:
-        if (watched == _target)
+        if (watched == _target || (_frame && watched->isWidgetType() && watched != _frame
+                                   && _frame->parentWidget()->isAncestorOf(static_cast<QWidget *>(watched))
+                                   && static_cast<QWidget *>(watched)->isAncestorOf(_target)))
             place();
         break;
     default:
@@ -139,7 +147,18 @@ void FocusRing::follow(QWidget *target)
             if (_frame)
                 _frame->hide();
         });
+    if (target && _keyboard)
+        bringIntoView(target);
     place();
+}
+
+void FocusRing::bringIntoView(QWidget *target)
+{
+    // Tab from outside a scrolled list (the app bar) lands on a control the list has
+    // scrolled away; every list around it scrolls to show it, innermost first.
+    for (QWidget *w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target, 8, 8);
 }
 
 void FocusRing::place()
@@ -151,14 +170,26 @@ void FocusRing::place()
             _frame->hide();
         return;
     }
-    if (!_frame || _frame->parentWidget() != parent) {
-        delete _frame;
-        _frame = new RingFrame(parent);
-    }
+    // Drawn on the nearest ancestor with room for the whole ring (a few levels up at
+    // most, and never out of a scrolling page), so that a control flush with its
+    // parent's edge still shows the ring outside its own edge, where it contrasts
+    // with the page rather than with the control's own fill.
     QRect ring = target->geometry().adjusted(-ringOffset, -ringOffset, ringOffset, ringOffset);
-    // Kept inside the parent, so that a control flush with its parent's edge still
-    // shows the ring on that side (over its own edge).
-    ring = ring.intersected(parent->rect());
+    QWidget *host = parent;
+    for (int up = 0; up < 3 && !host->rect().contains(ring) && !host->isWindow(); ++up) {
+        QWidget *next = host->parentWidget();
+        if (!next || next->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            break;
+        ring.translate(host->pos());
+        host = next;
+    }
+    if (!_frame || _frame->parentWidget() != host) {
+        delete _frame;
+        _frame = new RingFrame(host);
+    }
+    // Kept inside the host, so that a control flush with the page's edge still shows
+    // the ring on that side (over its own edge).
+    ring = ring.intersected(host->rect());
     _frame->setProperty("target", QVariant::fromValue<QObject *>(target));
     _frame->setGeometry(ring);
     _frame->raise();

@@ -12,7 +12,8 @@ class QPalette;
 // out at 3:1 or better against the page and the cards in both themes. Text fields
 // keep their own focused border instead. The ring shows after keyboard moves of
 // the focus (Tab, shortcuts, a page handing the focus on) and hides after a
-// mouse click, as desktop programs do. One per application, alive as long as its
+// mouse click, as desktop programs do. A control the keyboard reaches inside a
+// scrolled list is scrolled into view. One per application, alive as long as its
 // parent.
 class FocusRing : public QObject
 {
@@ -34,6 +35,7 @@ protected:
 private:
     void follow(QWidget *target);
     void place();
+    static void bringIntoView(QWidget *target);
 
     QPointer<QWidget> _target;
     QMetaObject::Connection _targetGone;

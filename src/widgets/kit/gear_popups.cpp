@@ -5,6 +5,7 @@
 #include "data/profile_repository.h"
 #include "support/picture_cache.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/brand/brand_marks.h"
 #include "widgets/catalog_photo.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
@@ -12,6 +13,7 @@
 #include "widgets/navigation_stack.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,6 +194,24 @@ GearNeededCard::GearNeededCard(const std::optional<GearNudgeText> &nudge, QWidge
     build();
 }
 
+void GearNeededCard::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme switch arrives while the application walks over every widget; the
+    // card is built again after that walk, never inside it.
+    if (event->type() == QEvent::PaletteChange && _nudge)
+        QMetaObject::invokeMethod(this, &GearNeededCard::followTheme, Qt::QueuedConnection);
+}
+
+void GearNeededCard::followTheme()
+{
+    if (isDarkPalette(parentWidget() ? parentWidget() : this) == _builtDark)
+        return;
+    delete layout();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    build();
+}
+
 void GearNeededCard::build()
 {
     if (!_nudge) {
@@ -199,7 +219,9 @@ void GearNeededCard::build()
         hide();
         return;
     }
-    const ColorScheme &colors = themeColors(parentWidget() ? parentWidget() : this);
+    const QWidget *page = parentWidget() ? parentWidget() : this;
+    _builtDark = isDarkPalette(page);
+    const ColorScheme &colors = themeColors(page);
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(0);
     if (_nudge->body.isEmpty()) {

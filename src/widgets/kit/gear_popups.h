@@ -71,7 +71,13 @@ public:
     static GearNudgeInput inputFor(bool needsBow, bool needsArrow, bool canTypeNumbers, const ArcherRepository &archers,
                                    const ProfileRepository &profiles);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void build();
+    // Builds the card again in the colours of the theme now shown, if they changed.
+    void followTheme();
     std::optional<GearNudgeText> _nudge;
+    bool _builtDark = false;
 };

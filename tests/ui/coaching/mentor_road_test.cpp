@@ -43,12 +43,6 @@ namespace {
 
 const QString email = QStringLiteral("coach.road@example.com");
 
-class OnlineLookup final : public HostLookup
-{
-public:
-    void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
-};
-
 template<class T>
 T *shown(QWidget *root)
 {

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,22 @@ bool shown(const QWidget *widget)
 {
     return widget->isVisibleTo(widget->window()) && widget->isVisible() && widget->width() > 0
            && widget->height() > 0;
+}
+
+// Qt's own file dialog is drawn and labelled by Qt ("File &name:" is its mnemonic
+// on purpose); the program answers only for the controls it builds.
+bool insideFileDialog(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const QFileDialog *>(w))
+            return true;
+    return false;
+}
+
+// Shown, and built by the program.
+bool ours(const QWidget *widget)
+{
+    return shown(widget) && !insideFileDialog(widget);
 }
 
 bool hasLoneMnemonic(QString text)
@@ -134,7 +151,7 @@ QStringList loneMnemonics(QWidget *root)
 {
     QStringList problems;
     for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!shown(w))
+        if (!ours(w))
             continue;
         if (auto *button = qobject_cast<QAbstractButton *>(w); button && hasLoneMnemonic(button->text()))
             problems << describe(w);
@@ -154,7 +171,7 @@ QStringList clippedTexts(QWidget *root)
 {
     QStringList problems;
     for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!shown(w))
+        if (!ours(w))
             continue;
         QString problem;
         if (auto *label = qobject_cast<QLabel *>(w))
@@ -175,7 +192,7 @@ QStringList sheetScrollBars(QWidget *sheet)
 {
     QStringList problems;
     for (QAbstractScrollArea *area : sheet->findChildren<QAbstractScrollArea *>()) {
-        if (!shown(area) || qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area))
+        if (!ours(area) || qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area))
             continue;
         if (area->horizontalScrollBar()->isVisible())
             problems << QStringLiteral("horizontal scroll bar in ") + describe(area);
@@ -264,6 +281,8 @@ QStringList focusRingsMissing(QWidget *window, int maxStops)
         if (!focus || focus->window() != window || seen.contains(focus))
             break;
         seen << focus;
+        if (insideFileDialog(focus))
+            continue;
         const QRect region = QRect(focus->mapTo(window, QPoint(0, 0)), focus->size())
                                  .adjusted(-4, -4, 4, 4)
                                  .intersected(window->rect());

@@ -92,3 +92,19 @@ inline OptionPickerFieldBase *pickerNamed(QWidget *root, const QString &label)
             return field;
     return nullptr;
 }
+
+// Clicks the "Add a new ..." entry at the foot of `field`'s choice sheet.
+inline bool chooseAdd(OptionPickerFieldBase *field)
+{
+    QPointer<QDialog> sheet = openChoiceSheet(field);
+    if (!sheet)
+        return false;
+    auto *add = sheet->findChild<QAbstractButton *>(QStringLiteral("addRow"));
+    if (!add) {
+        sheet->reject();
+        waitForSheetGone(sheet);
+        return false;
+    }
+    clickCentre(add);
+    return waitForSheetGone(sheet);
+}

@@ -39,13 +39,6 @@ namespace {
 const QString email = QStringLiteral("robin@example.com");
 const QString password = QStringLiteral("Archery-123");
 
-// The account gate's host check answers "online" at once.
-class OnlineLookup final : public HostLookup
-{
-public:
-    void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
-};
-
 void typeInto(QWidget *target, const QString &text)
 {
     target->setFocus();
@@ -98,15 +91,25 @@ T *shown(QWidget *root)
     return found;
 }
 
-// Runs `act` on the next modal window once it is up (forms open with their own loop).
-void onNextModal(std::function<void(QWidget *)> act)
+// Runs `act` on the modal window holding a `Form` once it is up (forms open with their
+// own loop, from a choice sheet's row); gives up after ten seconds.
+template<class Form>
+void onModalWith(std::function<void(QWidget *, Form *)> act)
 {
-    QWidget *before = QApplication::activeModalWidget();
-    QTimer::singleShot(0, [act, before] {
-        QWidget *modal = nullptr;
-        waitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr && modal != before; }, 5000);
-        act(modal);
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, ticks] {
+        QWidget *modal = QApplication::activeModalWidget();
+        Form *form = modal ? modal->findChild<Form *>() : nullptr;
+        if (!form && ++*ticks < 500)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (form)
+            act(modal, form);
     });
+    poll->start();
 }
 
 bool hasPreview(SightTapeScreen *screen)
@@ -175,29 +178,24 @@ void createFirstArcher(RunningProgram &program)
 // Adds a bow, then an arrow, through the "Add a new ..." entries of the sight tape's pickers.
 void addGearFromTheSightTape(SightTapeScreen *tape, ProfileRepository &profiles)
 {
-    onNextModal([](QWidget *sheet) {
-        auto *bow = sheet->findChild<BowForm *>();
-        ASSERT_NE(bow, nullptr);
+    onModalWith<BowForm>([](QWidget *sheet, BowForm *bow) {
         typeInto(qobject_cast<QLineEdit *>(bow->nameField()->editor()), QStringLiteral("Club recurve"));
         typeInto(bow->field(QStringLiteral("Draw weight"))->lineEdit(), QStringLiteral("34"));
         typeInto(bow->field(QStringLiteral("Draw length"))->lineEdit(), QStringLiteral("28"));
         clickCentre(sheet->findChild<FormActions *>()->saveButton());
     });
-    ASSERT_TRUE(chooseLabel(pickerNamed(tape, QStringLiteral("Bow profile")), QStringLiteral("Add a new bow")) ||
-                !profiles.bows().isEmpty());
+    ASSERT_TRUE(chooseAdd(pickerNamed(tape, QStringLiteral("Bow profile"))));
     ASSERT_EQ(profiles.bows().size(), 1);
     EXPECT_EQ(pickerNamed(tape, QStringLiteral("Bow profile"))->displayedText(), profiles.bows().first().displayName());
 
-    onNextModal([](QWidget *sheet) {
-        auto *arrow = sheet->findChild<ArrowForm *>();
-        ASSERT_NE(arrow, nullptr);
+    onModalWith<ArrowForm>([](QWidget *sheet, ArrowForm *arrow) {
         typeInto(qobject_cast<QLineEdit *>(arrow->nameField()->editor()), QStringLiteral("Indoor 600"));
         typeInto(arrow->field(QStringLiteral("Diameter"))->lineEdit(), QStringLiteral("0.246"));
         typeInto(arrow->field(QStringLiteral("GPI"))->lineEdit(), QStringLiteral("8.5"));
         typeInto(arrow->field(QStringLiteral("Length"))->lineEdit(), QStringLiteral("28"));
         clickCentre(sheet->findChild<FormActions *>()->saveButton());
     });
-    chooseLabel(pickerNamed(tape, QStringLiteral("Arrow profile")), QStringLiteral("Add a new arrow"));
+    ASSERT_TRUE(chooseAdd(pickerNamed(tape, QStringLiteral("Arrow profile"))));
     ASSERT_EQ(profiles.arrows().size(), 1);
     EXPECT_EQ(pickerNamed(tape, QStringLiteral("Arrow profile"))->displayedText(), QStringLiteral("Indoor 600"))
         << "the arrow just added is the choice";

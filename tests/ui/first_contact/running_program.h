@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "common/test_support.h"
+#include "features/profiles/profile_links.h"
 
 #include <functional>
 #include <memory>
@@ -82,3 +83,11 @@ private:
 
 // Seeds a guest archer "Robin" (recurve), so the program opens on its shell.
 void seedGuestArcher(AppDatabase &database);
+
+// The account gate's host check answers "online" at once.
+class OnlineLookup final : public HostLookup
+{
+public:
+    void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
+};
+

@@ -31,3 +31,7 @@ const std::vector<WalkCheck> &walkChecks();
 
 // Writes walk_<stop>_{light,dark}.png of the stop's window (its sheet for a sheet).
 void writeWalkScreenshot(const WalkStop &stop);
+
+// The checks of a sheet that comes up during a stop (a picker's choices): its texts,
+// no sideways scrolling, no taller than 85 % of the stop's window.
+void checkSheet(QWidget *sheet, const WalkStop &stop);

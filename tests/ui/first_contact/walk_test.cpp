@@ -76,8 +76,9 @@ OptionPickerFieldBase *pickerAt(QWidget *page, const PickerKey &key)
 
 // Every picker of the page, folded sections included: its sheet opened and closed
 // with Escape, then each choice picked once. Pickers a choice brings are worked too.
-void workPickers(const std::function<QWidget *()> &page, const QString &stop)
+void workPickers(const std::function<QWidget *()> &page, const WalkStop &at)
 {
+    const QString stop = at.name;
     std::set<PickerKey> done;
     for (bool more = true; more;) {
         more = false;
@@ -93,6 +94,7 @@ void workPickers(const std::function<QWidget *()> &page, const QString &stop)
             EXPECT_TRUE(sheet) << where.toStdString();
             if (!sheet)
                 continue;
+            checkSheet(sheet, at);
             const int rows = int(choiceRows(sheet).size());
             pressKey(sheet, Qt::Key_Escape);
             EXPECT_TRUE(waitForSheetGone(sheet)) << where.toStdString();
@@ -107,17 +109,34 @@ void workPickers(const std::function<QWidget *()> &page, const QString &stop)
     }
 }
 
-class FirstContactWalk : public ::testing::TestWithParam<bool>
+// A walk in one theme at one window size.
+struct WalkLook
+{
+    bool dark;
+    QSize window;
+};
+
+class FirstContactWalk : public ::testing::TestWithParam<WalkLook>
 {
 protected:
     void SetUp() override
     {
-        dark = GetParam();
+        dark = GetParam().dark;
         theme = std::make_unique<ScopedAppTheme>(dark);
         RunningProgram::Setup setup;
         setup.seed = seedGuestArcher;
         program = std::make_unique<RunningProgram>(setup);
+        program->window().resize(GetParam().window);
+        QApplication::processEvents();
         seedGear();
+    }
+
+    // Stops of the smaller window keep their own screenshots.
+    QString stopName(const QString &name) const
+    {
+        const QSize size = GetParam().window;
+        return size == QSize(1280, 800) ? name
+                                        : name + QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
     }
 
     void TearDown() override
@@ -148,17 +167,16 @@ protected:
     {
         SCOPED_TRACE(name.toStdString());
         QApplication::processEvents();
-        const WalkStop stop{name, &program->window(), page(), dark, false};
+        const WalkStop stop{stopName(name), &program->window(), page(), dark, false};
         for (const WalkCheck &check : walkChecks()) {
             SCOPED_TRACE(check.name);
             check.run(stop);
         }
-        workPickers(page, name);
+        workPickers(page, stop);
         dismissModals();
         ++stops;
     }
 
-    // A sheet `open` brings up: checked, then closed.
     // A sheet `open` brings up: checked, then closed. Checked from a queued call, as
     // a sheet may run its own event loop until it closes.
     void sheetStop(const QString &name, const std::function<void()> &open)
@@ -171,7 +189,7 @@ protected:
             if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }, 3000))
                 return;
             seen = true;
-            const WalkStop stop{name, &program->window(), sheet, dark, true};
+            const WalkStop stop{stopName(name), &program->window(), sheet, dark, true};
             for (const WalkCheck &check : walkChecks())
                 check.run(stop);
             dismissModals();
@@ -248,10 +266,20 @@ TEST_P(FirstContactWalk, EverySectionPageAndPickerOfTheProgram)
     sheetStop(QStringLiteral("sheet_share_results"),
               [&] { pages.runShareResults(score->top(), {round}, ResultsFile::summaryCsv); });
     sheetStop(QStringLiteral("sheet_live_share"), [&] { pages.runShowLiveShareSheet(score->top(), round); });
+    shell->select(AppShell::Score, true);
+    sheetStop(QStringLiteral("sheet_new_round"), [&] {
+        if (auto *open = score->top()->findChild<QPushButton *>(QStringLiteral("newRound")))
+            open->click();
+    });
     EXPECT_GE(stops, AppShell::sectionCount + int(table.size()) - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstContactThemes, FirstContactWalk, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(FirstContactThemes, FirstContactWalk,
+                         ::testing::Values(WalkLook{false, QSize(1280, 800)}, WalkLook{true, QSize(1280, 800)},
+                                           WalkLook{false, QSize(900, 700)}, WalkLook{true, QSize(900, 700)}),
+                         [](const ::testing::TestParamInfo<WalkLook> &info) {
+                             return std::string(info.param.dark ? "Dark" : "Light")
+                                    + (info.param.window.width() == 900 ? "900x700" : "1280x800");
+                         });
 
 } // namespace

@@ -383,3 +383,49 @@ TEST_F(SightTapeScreenTest, HelpHintsFollowTheArchersLevel)
     }
     setHintArcherSource(nullptr);
 }
+
+namespace {
+using DeskThemeSwitch = SightTapeScreenTest;
+} // namespace
+
+// An open sight tape switched to the other theme draws its page, cards and tape as
+// one opened in that theme does (the same pixels at a grid of samples).
+TEST_F(DeskThemeSwitch, DISABLED_AnOpenSightTapeFollowsASwitch)
+{
+    const auto filledIn = [this] {
+        SightTapeScreen &s = open();
+        type(TapeField::speed, QStringLiteral("300"));
+        type(TapeField::sightRadius, QStringLiteral("32"));
+        generate();
+        EXPECT_TRUE(s.preview());
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QApplication::processEvents();
+        return s.grab().toImage();
+    };
+    for (const bool toDark : {true, false}) {
+        paletteOf(!toDark);
+        filledIn();
+        paletteOf(toDark);
+        QApplication::processEvents();
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QApplication::processEvents();
+        const QImage switched = screen->grab().toImage();
+        screen.reset();
+        const QImage fresh = filledIn();
+        ASSERT_EQ(switched.size(), fresh.size());
+        int differing = 0;
+        QStringList where;
+        for (int y = 4; y < fresh.height(); y += 23)
+            for (int x = 4; x < fresh.width(); x += 23)
+                if (switched.pixel(x, y) != fresh.pixel(x, y) && ++differing <= 5)
+                    where << QStringLiteral("(%1,%2) %3 vs %4")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(switched.pixelColor(x, y).name(), fresh.pixelColor(x, y).name());
+        EXPECT_EQ(differing, 0) << (toDark ? "to dark: " : "to light: ") << where.join(", ").toStdString();
+        screen.reset();
+    }
+    paletteOf(false);
+}

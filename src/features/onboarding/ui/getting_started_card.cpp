@@ -103,6 +103,10 @@ void GettingStartedCard::rebuild()
     }
     _layout->addWidget(_content);
     setVisible(true);
+    // Shown now, not from the queued show a layout gives a new child: a request to lay
+    // it out that arrives while it is still hidden is dropped, and its rows would keep
+    // the height they had before it grew.
+    _content->show();
 }
 
 QWidget *GettingStartedCard::tuningCard(qint64 activeBowId)

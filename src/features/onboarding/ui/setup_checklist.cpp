@@ -113,6 +113,10 @@ void SetupChecklist::rebuild()
     _content = content;
     _layout->addWidget(content);
     setVisible(true);
+    // Shown now, not from the queued show a layout gives a new child: a request to lay
+    // it out that arrives while it is still hidden is dropped, and its rows would keep
+    // the height they had before it grew.
+    content->show();
 }
 
 QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,

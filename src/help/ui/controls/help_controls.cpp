@@ -281,8 +281,6 @@ TutorialCard::TutorialCard(const QString &tutorialKey, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
-    const ColorScheme &c = themeColors(false);
-    Q_UNUSED(c);
     auto *icon = new StockIconBox(QStringLiteral("school_outlined"), 24, std::nullopt, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
@@ -306,11 +304,29 @@ TutorialCard::TutorialCard(const QString &tutorialKey, QWidget *parent)
 
 void TutorialCard::refresh()
 {
-    const ColorScheme &c = themeColors(this);
-    setStyleSheet(QStringLiteral("QFrame#tutorialCard { background: %1; border-radius: 12px; } "
-                                 "QFrame#tutorialCard QLabel { color: %2; background: transparent; }")
-                      .arg(rgba(c.secondaryContainer).name(), rgba(c.onSecondaryContainer).name()));
+    applyColours();
     setVisible(tutorialFor(_key) && showHints());
+}
+
+void TutorialCard::applyColours()
+{
+    // The theme is read from the page around the card: the card's own palette takes
+    // the background its style sheet gives it, and would keep the first theme.
+    const ColorScheme &c = themeColors(parentWidget() ? parentWidget() : this);
+    const QString sheet = QStringLiteral("QFrame#tutorialCard { background: %1; border-radius: 12px; } "
+                                         "QFrame#tutorialCard QLabel { color: %2; background: transparent; }")
+                              .arg(rgba(c.secondaryContainer).name(), rgba(c.onSecondaryContainer).name());
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
+}
+
+void TutorialCard::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // A theme switch arrives while the application walks over every widget; the
+    // colours follow after that walk, never inside it.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, &TutorialCard::applyColours, Qt::QueuedConnection);
 }
 
 void TutorialCard::mouseReleaseEvent(QMouseEvent *event)

@@ -62,10 +62,13 @@ QWidget *centred(const std::vector<QWidget *> &children, int maxWidth)
     column->setSpacing(12);
     column->addStretch();
     for (QWidget *child : children) {
+        // A label spans the column and centres its own lines: aligned in the layout,
+        // it would get its one-line width and a wrapped second line would be cut.
         if (auto *label = qobject_cast<QLabel *>(child))
             label->setAlignment(Qt::AlignCenter);
-        column->addWidget(child, 0, qobject_cast<QLabel *>(child) || child->maximumWidth() < 200 ? Qt::AlignHCenter
-                                                                                                  : Qt::Alignment());
+        column->addWidget(child, 0,
+                          !qobject_cast<QLabel *>(child) && child->maximumWidth() < 200 ? Qt::AlignHCenter
+                                                                                          : Qt::Alignment());
     }
     column->addStretch();
     outer->addWidget(inner);
