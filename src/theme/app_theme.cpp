@@ -222,6 +222,10 @@ QToolBar QLabel { color: @onSurface; }
 QToolButton[checkable="true"] { background: transparent; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 8px; padding: 4px 8px; }
 QToolButton[checkable="true"]:hover { background: @onSurfaceTint; }
 QToolButton[checkable="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; border-color: @outline; }
+QToolButton[variant="control"], QToolButton[variant="controlTonal"] { background: transparent; color: @primary; border: none; border-radius: 12px; padding: 6px 12px; }
+QToolButton[variant="control"]:hover { background: @primaryTint; }
+QToolButton[variant="controlTonal"] { background: @secondaryContainer; color: @onSecondaryContainer; }
+QToolButton[variant="control"]:disabled, QToolButton[variant="controlTonal"]:disabled { background: transparent; color: @disabledText; }
 *[role="navigationBar"] { background: @surfaceContainer; border: none; }
 *[role="navigationBar"] QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 16px; padding: 6px 20px; }
 *[role="navigationBar"] QToolButton:checked { background: @secondaryContainer; color: @onSecondaryContainer; }

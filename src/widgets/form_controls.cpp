@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/question_dialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -278,59 +279,20 @@ void FormProblem::setMessage(const std::optional<QString> &message)
     QAccessible::updateAccessibility(&event);
 }
 
-namespace {
-
-// The question of confirmDelete and confirmDiscard: the answer-no button is a text
-// button, in the error colour when `errorCancel`.
-QDialog *openConfirm(QWidget *context, const QString &title, const QString &message,
-                     std::function<void(bool confirmed)> onAnswer, const QString &action, const QString &cancelLabel,
-                     bool errorCancel)
-{
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("confirmDelete"));
-    dialog->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    auto *text = new QLabel(message, dialog);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(cancelLabel, QDialogButtonBox::RejectRole);
-    cancel->setFlat(true);
-    setButtonVariant(cancel, errorCancel ? "destructiveText" : "text");
-    QPushButton *confirm = buttons->addButton(action, QDialogButtonBox::AcceptRole);
-    setButtonVariant(confirm, "destructive");
-    confirm->setObjectName(QStringLiteral("confirmAction"));
-    cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
-        if (onAnswer)
-            onAnswer(result == QDialog::Accepted);
-    });
-    dialog->open();
-    return dialog;
-}
-
-} // namespace
-
 QDialog *confirmDelete(QWidget *context, const QString &title, const QString &message,
                        std::function<void(bool confirmed)> onAnswer, const QString &action)
 {
-    return openConfirm(context, title, message, std::move(onAnswer), action, QStringLiteral("Cancel"), true);
+    return askQuestion(context, title, message,
+                       {.cancel = QStringLiteral("Cancel"), .cancelVariant = "destructiveText", .action = action},
+                       std::move(onAnswer));
 }
 
 QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &message,
                         std::function<void(bool discard)> onAnswer)
 {
-    return openConfirm(context, title, message, std::move(onAnswer), QStringLiteral("Discard"),
-                       QStringLiteral("Keep editing"), false);
+    return askQuestion(context, title, message,
+                       {.cancel = QStringLiteral("Keep editing"), .action = QStringLiteral("Discard")},
+                       std::move(onAnswer));
 }
 
 bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)

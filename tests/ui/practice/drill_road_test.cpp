@@ -27,6 +27,7 @@
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/road_support.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/page_builders.h"
 
 #include <QDialog>
@@ -188,7 +189,12 @@ void runRoad(bool dark)
     player = road::shown<GuidedPlayer>(drill);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->session()->index(), 1);
-    pressKey(&window, Qt::Key_Escape);
+    QAbstractButton *titleBack = nullptr;
+    for (QAbstractButton *b : drill->findChildren<BrandAppBar *>().value(0)->findChildren<QAbstractButton *>())
+        if (b->accessibleName() == QLatin1String("Back"))
+            titleBack = b;
+    ASSERT_NE(titleBack, nullptr);
+    clickCentre(titleBack);
     QDialog *leave = modalDialog();
     ASSERT_NE(leave, nullptr);
     EXPECT_EQ(leave->windowTitle(), QStringLiteral("Leave this session?"));

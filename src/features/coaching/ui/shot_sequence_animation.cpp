@@ -1,9 +1,11 @@
 #include "features/coaching/ui/shot_sequence_animation.h"
 
 #include "features/practice/scenes/shot_sequence_timeline.h"
+#include "features/practice/ui/art/guided_scene_cache.h"
 #include "features/practice/ui/art/guided_scene_painter.h"
 #include "features/tools/ui/tool_parts.h"
 #include "support/clock.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -34,12 +36,13 @@ protected:
         SceneSpec spec;
         spec.kind = SceneKind::sequence;
         const auto [label, pose] = ShotSequenceTimeline::at(_v, 10 * _v);
-        GuidedScenePainter painter(tool_parts::isDark(palette()), spec, 10 * _v, {.posture = pose});
+        GuidedScenePainter painter(tool_parts::isDark(palette()), spec, 10 * _v, {.posture = pose, .cache = &_cache});
         painter.paint(p, size());
     }
 
 private:
     double _v = 0;
+    GuidedSceneCache _cache; // the ground and the target stay put
 };
 
 class ShotSequenceAnimation::Progress : public QWidget
@@ -60,7 +63,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPalette &pal = palette();
-        const QColor track = tool_parts::isDark(pal) ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Midlight);
+        const QColor track = rgba(themeColors(this).surfaceContainerHighest);
         const double W = width(), H = height();
         p.setPen(QPen(track, 2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(0, H / 2), QPointF(W, H / 2));

@@ -5,6 +5,7 @@
 #include "features/practice/ui/practice_rows.h"
 #include "features/tools/ui/tool_parts.h"
 #include "help/ui/controls/help_controls.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,13 +80,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QPalette &pal = palette();
-        QColor fill = tool_parts::secondary(pal);
-        fill.setAlphaF(tool_parts::isDark(pal) ? 0.35 : 0.25);
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
+        p.setBrush(rgba(themeColors(this).secondaryContainer));
         p.drawEllipse(rect());
-        p.setPen(pal.color(QPalette::WindowText));
+        p.setPen(rgba(themeColors(this).onSecondaryContainer));
         QFont font = p.font();
         font.setWeight(QFont::DemiBold);
         p.setFont(font);

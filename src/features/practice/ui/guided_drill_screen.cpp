@@ -6,6 +6,7 @@
 #include "features/practice/ui/player/guided_player.h"
 #include "features/practice/ui/player/leave_practice_dialog.h"
 #include "features/practice/ui/player/practice_icons.h"
+#include "features/practice/ui/practice_rows.h"
 #include "features/practice/ui/practice_services.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
@@ -35,13 +36,6 @@ void guardGuidedLeave(QWidget *page, GuidedPlayer *player, const QString &messag
 
 namespace {
 
-QWidget *iconLabel(const QString &icon)
-{
-    auto *label = new QLabel;
-    label->setPixmap(guidedIcon(icon).pixmap(20, 20));
-    return label;
-}
-
 // The time the page opened on the clock the practice pages use.
 QDateTime pageNow(ServiceRegistry &registry)
 {
@@ -59,7 +53,7 @@ GuidedDrillScreen::GuidedDrillScreen(ServiceRegistry &registry, GuidedRoutine ro
     layout->setSpacing(0);
     BrandAppBar::Options bar;
     bar.title = _routine.title;
-    bar.iconWidget = iconLabel(_routine.icon);
+    bar.iconWidget = practiceIconLabel(guidedIconName(_routine.icon));
     bar.showBackAtRoot = true;
     bar.tutorialKey = QStringLiteral("Practice routines");
     layout->addWidget(new BrandAppBar(bar));

@@ -67,9 +67,29 @@ QWidget *practiceRow(const QString &icon, const QString &title, const QString &s
     return card;
 }
 
+namespace {
+
+// A title-bar icon that follows the theme.
+class IconLabel : public QLabel
+{
+public:
+    explicit IconLabel(const QString &icon) : _icon(icon) { setPixmap(practiceIcon(_icon).pixmap(20, 20)); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            setPixmap(practiceIcon(_icon).pixmap(20, 20));
+    }
+
+private:
+    QString _icon;
+};
+
+} // namespace
+
 QLabel *practiceIconLabel(const QString &icon)
 {
-    auto *label = new QLabel;
-    label->setPixmap(practiceIcon(icon).pixmap(20, 20));
-    return label;
+    return new IconLabel(icon);
 }

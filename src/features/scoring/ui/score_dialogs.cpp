@@ -4,42 +4,18 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
+#include "widgets/question_dialog.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 QDialog *confirmAction(QWidget *context, const QString &title, const QString &message, const QString &confirmLabel,
                        std::function<void(bool confirmed)> onAnswer)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    auto *text = new QLabel(message, dialog);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setFlat(true);
-    QPushButton *confirm = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirmAction"));
-    confirm->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
-        onAnswer(result == QDialog::Accepted);
-    });
-    dialog->open();
-    return dialog;
+    return askQuestion(context, title, message,
+                       {.cancel = QStringLiteral("Cancel"), .cancelVariant = "", .action = confirmLabel,
+                        .actionVariant = "", .actionIsDefault = true},
+                       std::move(onAnswer));
 }
 
 QString quotedName(const ShootRound &round)

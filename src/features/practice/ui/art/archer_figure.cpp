@@ -1,8 +1,11 @@
 #include "features/practice/ui/art/archer_figure.h"
 
+#include "features/practice/ui/art/round_strokes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -38,16 +41,12 @@ void ArcherFigure::paint(QPainter &p, QPointF origin, const ArcherPose &pose, do
     const auto pt = [&](QPointF f) { return QPointF(origin.x() + f.x() * s, origin.y() - f.y() * s); };
     const QPen linePen(_palette.line, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const auto seg = [&](std::initializer_list<QPointF> points) {
-        QPainterPath path;
-        bool first = true;
-        for (const QPointF &f : points) {
-            if (first)
-                path.moveTo(pt(f));
-            else
-                path.lineTo(pt(f));
-            first = false;
-        }
-        p.strokePath(path, linePen);
+        std::array<QPointF, 4> canvas;
+        Q_ASSERT(points.size() <= canvas.size());
+        std::size_t n = 0;
+        for (const QPointF &f : points)
+            canvas[n++] = pt(f);
+        strokeRound(p, std::span<const QPointF>(canvas.data(), n), _palette.line, w);
     };
 
     p.save();
@@ -163,8 +162,7 @@ void ArcherFigure::paint(QPainter &p, QPointF origin, const ArcherPose &pose, do
 
     // 8. Band.
     if (pose.band)
-        p.strokePath([&] { QPainterPath b; b.moveTo(pt(bowHand)); b.lineTo(pt(stringHand)); return b; }(),
-                     QPen(_palette.accent, 1.5 * w, Qt::SolidLine, Qt::RoundCap));
+        strokeRound(p, {pt(bowHand), pt(stringHand)}, _palette.accent, 1.5 * w);
 
     // 9. Hands.
     p.setPen(Qt::NoPen);
@@ -193,16 +191,14 @@ void ArcherFigure::paint(QPainter &p, QPointF origin, const ArcherPose &pose, do
         const QPointF tipPx = pt(tip);
         const QPointF u = unit(tipPx - tailPx);
         const QPointF n(-u.y(), u.x());
-        p.setPen(QPen(withAlpha(_palette.accent, opacity), 0.9 * w, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(tailPx, tipPx);
+        const QColor shaft = withAlpha(_palette.accent, opacity);
+        strokeRound(p, {tailPx, tipPx}, shaft, 0.9 * w);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(_palette.line, opacity));
         p.drawPolygon(QPolygonF({tipPx + 1.8 * w * u, tipPx - 0.4 * w * u + 0.9 * w * n, tipPx - 0.4 * w * u - 0.9 * w * n}));
-        p.setPen(QPen(withAlpha(_palette.accent, opacity), 0.7 * w, Qt::SolidLine, Qt::RoundCap));
         for (int k = 0; k < 2; ++k) {
             const QPointF base = tailPx + (1.2 + 1.6 * k) * w * u;
-            p.drawLine(base, base - 1.2 * w * u + 1.5 * w * n);
-            p.drawLine(base, base - 1.2 * w * u - 1.5 * w * n);
+            strokeRound(p, {base - 1.2 * w * u + 1.5 * w * n, base, base - 1.2 * w * u - 1.5 * w * n}, shaft, 0.7 * w);
         }
     }
 
@@ -236,14 +232,15 @@ void ArcherFigure::paint(QPainter &p, QPointF origin, const ArcherPose &pose, do
         p.setPen(Qt::NoPen);
         p.setBrush(haloFill);
         p.drawEllipse(centre, 0.1 * s, 0.11 * s);
-        p.setPen(QPen(_palette.line, w, Qt::SolidLine, Qt::RoundCap));
         const double g = (0.075 - 0.025 * pulse) * s;
         for (const int side : {-1, 1}) {
             const QPointF outer(centre.x() + side * (0.045 * s + g), centre.y());
             const QPointF inner(centre.x() + side * g, centre.y());
-            p.drawLine(outer, inner);
-            p.drawLine(inner, QPointF(inner.x() + side * 0.02 * s, inner.y() - 0.016 * s));
-            p.drawLine(inner, QPointF(inner.x() + side * 0.02 * s, inner.y() + 0.016 * s));
+            strokeRound(p, {outer, inner}, _palette.line, w);
+            strokeRound(p,
+                        {QPointF(inner.x() + side * 0.02 * s, inner.y() - 0.016 * s), inner,
+                         QPointF(inner.x() + side * 0.02 * s, inner.y() + 0.016 * s)},
+                        _palette.line, w);
         }
         break;
     }

@@ -86,16 +86,18 @@ void GuidedArt::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The box of aspect 1.6, centred in what the layout gave.
-    QSizeF box(width(), width() / 1.6);
+    // The box of aspect 1.6, centred in what the layout gave, on whole pixels so the
+    // kept backdrop lands where it was drawn.
+    QSize box(width(), int(width() / 1.6));
     if (box.height() > height())
-        box = QSizeF(height() * 1.6, height());
-    const QPointF topLeft((width() - box.width()) / 2, (height() - box.height()) / 2);
+        box = QSize(int(height() * 1.6), height());
+    const QPoint topLeft((width() - box.width()) / 2, (height() - box.height()) / 2);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(topLeft, box), 18, 18);
     p.setClipPath(clip);
     p.translate(topLeft);
     GuidedScenePainter painter(darkTheme(this), _config.spec, sceneTime(),
-                               {.breathPhase = _config.breathPhase, .breathProgress = _config.breathProgress});
-    painter.paint(p, box);
+                               {.breathPhase = _config.breathPhase, .breathProgress = _config.breathProgress,
+                                .cache = &_cache});
+    painter.paint(p, QSizeF(box));
 }

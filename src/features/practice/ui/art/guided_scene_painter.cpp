@@ -1,9 +1,14 @@
 #include "features/practice/ui/art/guided_scene_painter.h"
 
+#include "features/practice/ui/art/guided_scene_cache.h"
+#include "features/practice/ui/art/round_strokes.h"
+
 #include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -52,11 +57,26 @@ QPen GuidedScenePainter::stroke(double width, std::optional<QColor> color) const
     return QPen(color.value_or(_figure.palette().line), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+void GuidedScenePainter::line(QPainter &p, std::initializer_list<QPointF> points, double width,
+                              std::optional<QColor> color) const
+{
+    strokeRound(p, points, color.value_or(_figure.palette().line), width);
+}
+
 void GuidedScenePainter::paint(QPainter &p, QSizeF size)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(QRectF(QPointF(0, 0), size), _figure.palette().background);
+    const auto drawBackdrop = [this, size](QPainter &q) {
+        q.fillRect(QRectF(QPointF(0, 0), size), _figure.palette().background);
+        backdrop(q, size);
+    };
+    if (_options.cache) {
+        const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        _options.cache->drawBackdrop(p, {size, ratio, _dark, _spec, _options.breathPhase}, drawBackdrop);
+    } else {
+        drawBackdrop(p);
+    }
     switch (_spec.kind) {
     case SceneKind::breathe: breathe(p, size); break;
     case SceneKind::clock: clockScene(p, size, _spec.withArcher); break;
@@ -69,12 +89,39 @@ void GuidedScenePainter::paint(QPainter &p, QSizeF size)
     p.restore();
 }
 
-GuidedScenePainter::Ground GuidedScenePainter::drawGround(QPainter &p, QSizeF size, double slope)
+void GuidedScenePainter::backdrop(QPainter &p, QSizeF size) const
+{
+    switch (_spec.kind) {
+    case SceneKind::breathe: breatheBackdrop(p, size); break;
+    case SceneKind::clock: clockBackdrop(p, size); break;
+    case SceneKind::target: targetBackdrop(p, size, false); break;
+    case SceneKind::distance: targetBackdrop(p, size, true); break;
+    case SceneKind::wind:
+    case SceneKind::done: drawGround(p, size); break;
+    default: archerBackdrop(p, size); break;
+    }
+}
+
+void GuidedScenePainter::prop(QPainter &p, int id, const QRectF &bounds, const Draw &draw) const
+{
+    if (_options.cache)
+        _options.cache->drawProp(p, id, bounds, draw);
+    else
+        draw(p);
+}
+
+GuidedScenePainter::Ground GuidedScenePainter::groundAt(QSizeF size, double slope) const
 {
     const double W = size.width(), H = size.height();
     const double base = slope >= 0 ? 0.9 * H : 0.78 * H;
     const double g = -slope * (slope >= 0 ? 0.2 : 0.12);
-    const Ground y = [base, g, W](double x) { return base + (x - 0.3 * W) * g; };
+    return [base, g, W](double x) { return base + (x - 0.3 * W) * g; };
+}
+
+void GuidedScenePainter::drawGround(QPainter &p, QSizeF size, double slope) const
+{
+    const double W = size.width(), H = size.height();
+    const Ground y = groundAt(size, slope);
     QPainterPath ground;
     ground.moveTo(0, y(0));
     ground.lineTo(W, y(W));
@@ -82,23 +129,28 @@ GuidedScenePainter::Ground GuidedScenePainter::drawGround(QPainter &p, QSizeF si
     ground.lineTo(0, H);
     ground.closeSubpath();
     p.fillPath(ground, _ground);
-    p.setPen(stroke(3));
-    p.drawLine(QPointF(0, y(0)), QPointF(W, y(W)));
-    return y;
+    line(p, {QPointF(0, y(0)), QPointF(W, y(W))}, 3);
 }
 
-void GuidedScenePainter::standLegs(QPainter &p, QPointF c, double r, double groundY)
+void GuidedScenePainter::standLegs(QPainter &p, QPointF c, double r, double groundY) const
 {
     const double e = 0.55 * r + 0.12 * (groundY - c.y());
-    p.setPen(stroke(std::max(0.12 * r, 3.0)));
-    p.drawLine(c + QPointF(0, 0.2 * r), QPointF(c.x() - e, groundY));
-    p.drawLine(c + QPointF(0, 0.2 * r), QPointF(c.x() + e, groundY));
+    const double legs = std::max(0.12 * r, 3.0);
+    line(p, {c + QPointF(0, 0.2 * r), QPointF(c.x() - e, groundY)}, legs);
+    line(p, {c + QPointF(0, 0.2 * r), QPointF(c.x() + e, groundY)}, legs);
     const double barY = c.y() + 0.62 * (groundY - c.y());
-    p.setPen(stroke(std::max(0.07 * r, 2.0)));
-    p.drawLine(QPointF(c.x() - 0.62 * e, barY), QPointF(c.x() + 0.62 * e, barY));
+    line(p, {QPointF(c.x() - 0.62 * e, barY), QPointF(c.x() + 0.62 * e, barY)}, std::max(0.07 * r, 2.0));
 }
 
-void GuidedScenePainter::target(QPainter &p, QPointF c, double r, double groundY)
+QRectF GuidedScenePainter::targetBounds(QPointF c, double r, double groundY)
+{
+    const double e = 0.55 * r + 0.12 * (groundY - c.y());
+    const double pad = std::max(0.12 * r, 3.0) + 2;
+    const double half = std::max(e, 0.95 * r) + pad;
+    return QRectF(QPointF(c.x() - half, c.y() - 1.05 * r - pad), QPointF(c.x() + half, std::max(groundY, c.y() + 1.05 * r) + pad));
+}
+
+void GuidedScenePainter::target(QPainter &p, QPointF c, double r, double groundY) const
 {
     standLegs(p, c, r, groundY);
     p.setPen(Qt::NoPen);
@@ -111,35 +163,33 @@ void GuidedScenePainter::target(QPainter &p, QPointF c, double r, double groundY
     p.drawEllipse(c, r, r);
 }
 
-void GuidedScenePainter::bale(QPainter &p, QPointF c, double r, double groundY)
+void GuidedScenePainter::bale(QPainter &p, QPointF c, double r, double groundY) const
 {
     standLegs(p, c, r, groundY);
     const QRectF box(c.x() - 0.85 * r, c.y() - 1.05 * r, 1.7 * r, 2.1 * r);
     p.setPen(Qt::NoPen);
     p.setBrush(straw);
     p.drawRoundedRect(box, 0.18 * r, 0.18 * r);
-    p.setPen(stroke(std::max(0.04 * r, 1.5), strawLine));
     for (int i = -2; i <= 2; ++i)
-        p.drawLine(QPointF(c.x() - 0.95 * r, c.y() + 0.3 * r * i), QPointF(c.x() + 0.95 * r, c.y() + 0.3 * r * i));
+        line(p, {QPointF(c.x() - 0.95 * r, c.y() + 0.3 * r * i), QPointF(c.x() + 0.95 * r, c.y() + 0.3 * r * i)},
+             std::max(0.04 * r, 1.5), strawLine);
     p.setBrush(Qt::NoBrush);
     p.setPen(stroke(std::max(0.06 * r, 2.0)));
     p.drawRoundedRect(box, 0.18 * r, 0.18 * r);
 }
 
-void GuidedScenePainter::arrowInTarget(QPainter &p, QPointF q, double s)
+void GuidedScenePainter::arrowInTarget(QPainter &p, QPointF q, double s) const
 {
     const QColor accent = _figure.palette().accent;
-    p.setPen(stroke(std::max(0.18 * s, 3.0), accent));
-    p.drawLine(q, q + QPointF(-1.7 * s, 0));
-    p.setPen(stroke(std::max(0.1 * s, 2.0), accent));
+    line(p, {q, q + QPointF(-1.7 * s, 0)}, std::max(0.18 * s, 3.0), accent);
     for (int i = 0; i < 2; ++i) {
         const QPointF b(q.x() - 1.7 * s + 0.18 * s * i, q.y());
-        p.drawLine(b, QPointF(b.x() - 0.14 * s, q.y() - 0.18 * s));
-        p.drawLine(b, QPointF(b.x() - 0.14 * s, q.y() + 0.18 * s));
+        line(p, {QPointF(b.x() - 0.14 * s, q.y() - 0.18 * s), b, QPointF(b.x() - 0.14 * s, q.y() + 0.18 * s)},
+             std::max(0.1 * s, 2.0), accent);
     }
 }
 
-void GuidedScenePainter::motionArrow(QPainter &p, QPointF from, QPointF to, double bulge, double a)
+void GuidedScenePainter::motionArrow(QPainter &p, QPointF from, QPointF to, double bulge, double a) const
 {
     const QPointF control = (from + to) / 2 - QPointF(0, bulge);
     QPainterPath curve;
@@ -156,18 +206,21 @@ void GuidedScenePainter::motionArrow(QPainter &p, QPointF from, QPointF to, doub
     p.drawLine(to, to - 14 * u - 8 * n);
 }
 
-void GuidedScenePainter::questionMark(QPainter &p, QPointF centre, double s)
+void GuidedScenePainter::questionMark(QPainter &p, QPointF centre, double s) const
 {
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, int(std::lround(1.5 * s))));
-    font.setWeight(QFont::ExtraBold);
-    p.setFont(font);
-    p.setPen(_figure.palette().line);
     const QRectF box(centre.x() - 2 * s, centre.y() - 2 * s, 4 * s, 4 * s);
-    p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+    // Laying the glyph out is most of a frame's work: it is drawn once as a prop.
+    prop(p, 1, box, [this, box, s](QPainter &q) {
+        QFont font = q.font();
+        font.setPixelSize(std::max(1, int(std::lround(1.5 * s))));
+        font.setWeight(QFont::ExtraBold);
+        q.setFont(font);
+        q.setPen(_figure.palette().line);
+        q.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+    });
 }
 
-void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size)
+void GuidedScenePainter::thinkBubbleBackdrop(QPainter &p, QSizeF size) const
 {
     const double W = size.width(), H = size.height();
     const double a = 0.22 * H;
@@ -179,6 +232,13 @@ void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size)
     p.setPen(stroke(2.4));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF((0.4 + 0.045 * i) * W, (0.18 - 0.03 * i) * H), radii[i], radii[i]);
+}
+
+void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size) const
+{
+    const double W = size.width(), H = size.height();
+    const double a = 0.22 * H;
+    const QPointF c(0.68 * W, 0.34 * H);
     const QPointF bulb = c - QPointF(0, 0.1 * a);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(gold, 0.22 + 0.2 * pulse(2.6)));
@@ -186,69 +246,138 @@ void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size)
     p.setBrush(gold);
     p.setPen(stroke(3));
     p.drawEllipse(bulb, 0.34 * a, 0.34 * a);
-    p.drawLine(bulb + QPointF(-0.14 * a, 0.42 * a), bulb + QPointF(0.14 * a, 0.42 * a));
-    p.drawLine(bulb + QPointF(-0.1 * a, 0.54 * a), bulb + QPointF(0.1 * a, 0.54 * a));
+    line(p, {bulb + QPointF(-0.14 * a, 0.42 * a), bulb + QPointF(0.14 * a, 0.42 * a)}, 3);
+    line(p, {bulb + QPointF(-0.1 * a, 0.54 * a), bulb + QPointF(0.1 * a, 0.54 * a)}, 3);
 }
 
-void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner)
+namespace {
+
+// The rounded box of the thought bubble and the ground line inside it.
+struct ThoughtBox
+{
+    QRectF box;
+    QRectF inside;
+    double line;
+    double corner;
+
+    explicit ThoughtBox(QSizeF size)
+        : box(0.47 * size.width(), 0.07 * size.height(), 0.47 * size.width(), 0.72 * size.height()),
+          inside(box.adjusted(2, 2, -2, -2)), line(box.top() + 0.9 * box.height()), corner(0.16 * size.height())
+    {
+    }
+};
+
+} // namespace
+
+void GuidedScenePainter::thoughtBubbleBackdrop(QPainter &p, QSizeF size) const
 {
     const double W = size.width(), H = size.height();
-    const QRectF box(0.47 * W, 0.07 * H, 0.47 * W, 0.72 * H);
-    const double bh = box.height();
+    const ThoughtBox t(size);
     p.setBrush(_bubble);
     p.setPen(stroke(3));
-    p.drawRoundedRect(box, 0.16 * H, 0.16 * H);
+    p.drawRoundedRect(t.box, t.corner, t.corner);
     const double radii[3] = {0.016 * H, 0.024 * H, 0.034 * H};
     p.setPen(stroke(2.4));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF((0.385 + 0.03 * i) * W, (0.2 - 0.025 * i) * H), radii[i], radii[i]);
+    // A rectangle clip would cut the ground line at the box's rounded corners: the line
+    // stops where they begin.
+    const double rise = std::max(0.0, t.corner - (t.inside.bottom() - t.line));
+    const double inset = t.corner - std::sqrt(std::max(0.0, t.corner * t.corner - rise * rise));
+    line(p, {QPointF(t.inside.left() + inset, t.line), QPointF(t.inside.right() - inset, t.line)}, 2.4);
+}
+
+void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner)
+{
+    const ThoughtBox t(size);
+    const double bh = t.box.height();
     p.save();
-    // A rectangle clip (a rounded one would mask every stroke); the ground line stops
-    // where the rounded corners begin.
-    const QRectF inside = box.adjusted(2, 2, -2, -2);
-    p.setClipRect(inside);
-    const double line = box.top() + 0.9 * bh;
-    const double corner = 0.16 * H;
-    const double rise = std::max(0.0, corner - (inside.bottom() - line));
-    const double inset = corner - std::sqrt(std::max(0.0, corner * corner - rise * rise));
-    p.setPen(stroke(2.4));
-    p.drawLine(QPointF(inside.left() + inset, line), QPointF(inside.right() - inset, line));
+    p.setClipRect(t.inside);
     ArcherPose pose;
-    const double t = 0.9 * _time;
+    const double time = 0.9 * _time;
     if (inner == SceneKind::clock) {
-        pose = poseAt(SceneKind::hold, t);
+        pose = poseAt(SceneKind::hold, time);
     } else if (inner == SceneKind::stand) {
-        pose = poseAt(SceneKind::stand, t);
+        pose = poseAt(SceneKind::stand, time);
         pose.arrow = false;
         pose.raise = 0;
     } else {
-        pose = poseAt(inner, t);
+        pose = poseAt(inner, time);
     }
-    _figure.paint(p, QPointF(box.left() + 0.3 * box.width(), line), pose, 0.74 * bh, {.flightSpan = 1.15});
-    if (inner != SceneKind::stand)
-        target(p, QPointF(box.left() + 0.86 * box.width(), line - 0.79 * 0.74 * bh), 0.1 * bh, line);
+    _figure.paint(p, QPointF(t.box.left() + 0.3 * t.box.width(), t.line), pose, 0.74 * bh, {.flightSpan = 1.15});
+    if (inner != SceneKind::stand) {
+        const QPointF centre(t.box.left() + 0.86 * t.box.width(), t.line - 0.79 * 0.74 * bh);
+        const double r = 0.1 * bh;
+        const double ground = t.line;
+        prop(p, 2, targetBounds(centre, r, ground), [this, centre, r, ground](QPainter &q) { target(q, centre, r, ground); });
+    }
     p.restore();
+}
+
+struct GuidedScenePainter::ArcherLayout
+{
+    Ground y;
+    bool sloped;
+    double fx;
+    double h;
+    bool showTarget;
+    double gy;
+    double v;
+    QPointF targetCentre;
+};
+
+GuidedScenePainter::ArcherLayout GuidedScenePainter::archerLayout(QSizeF size) const
+{
+    const double W = size.width(), H = size.height();
+    const SceneKind kind = _spec.kind;
+    ArcherLayout l;
+    l.sloped = kind == SceneKind::slope || _spec.slope != 0;
+    l.y = groundAt(size, l.sloped ? _spec.slope : 0);
+    const bool centred = !_spec.bow && kind != SceneKind::visualize && kind != SceneKind::think;
+    l.fx = centred ? 0.5 * W : 0.28 * W;
+    l.h = centred ? 0.84 * H : 0.7 * H;
+    l.showTarget = _spec.bow
+                   && (kind == SceneKind::sequence || kind == SceneKind::aim || kind == SceneKind::release
+                       || kind == SceneKind::followThrough || kind == SceneKind::hold || kind == SceneKind::drawCycle
+                       || kind == SceneKind::letDown || kind == SceneKind::slope);
+    const double tx = 0.88 * W;
+    l.gy = l.y(tx);
+    l.v = 0.14 * H;
+    double ty = l.y(l.fx) - (_spec.kneel ? 0.46 : 0.79) * l.h;
+    if (l.sloped)
+        ty = std::clamp(ty + (l.gy - l.y(l.fx)) * 0.5, 0.2 * H, std::max(0.2 * H, l.gy - 1.6 * l.v));
+    l.targetCentre = QPointF(tx, ty);
+    return l;
+}
+
+void GuidedScenePainter::archerBackdrop(QPainter &p, QSizeF size) const
+{
+    const ArcherLayout l = archerLayout(size);
+    drawGround(p, size, l.sloped ? _spec.slope : 0);
+    if (l.showTarget) {
+        if (_spec.bale)
+            bale(p, l.targetCentre, l.v, l.gy);
+        else
+            target(p, l.targetCentre, l.v, l.gy);
+    }
+    // The bubbles stand clear of the figure, so they belong to the backdrop too.
+    if (_spec.kind == SceneKind::visualize)
+        thoughtBubbleBackdrop(p, size);
+    else if (_spec.kind == SceneKind::think)
+        thinkBubbleBackdrop(p, size);
 }
 
 void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
 {
-    const double W = size.width(), H = size.height();
     const SceneKind kind = _spec.kind;
-    const bool sloped = kind == SceneKind::slope || _spec.slope != 0;
-    const Ground y = drawGround(p, size, sloped ? _spec.slope : 0);
-    const bool centred = !_spec.bow && kind != SceneKind::visualize && kind != SceneKind::think;
-    const double fx = centred ? 0.5 * W : 0.28 * W;
-    const double h = centred ? 0.84 * H : 0.7 * H;
-    const QPointF foot(fx, y(fx));
-    const bool showTarget = _spec.bow
-                            && (kind == SceneKind::sequence || kind == SceneKind::aim || kind == SceneKind::release
-                                || kind == SceneKind::followThrough || kind == SceneKind::hold || kind == SceneKind::drawCycle
-                                || kind == SceneKind::letDown || kind == SceneKind::slope);
+    const ArcherLayout l = archerLayout(size);
+    const double fx = l.fx, h = l.h, v = l.v;
+    const QPointF foot(fx, l.y(fx));
     ArcherPose pose;
     if (kind == SceneKind::sequence && _options.posture) {
         pose = *_options.posture;
     } else {
-        const double g = sloped ? _spec.slope * (_spec.slope >= 0 ? 0.177 : 0.106) : 0;
+        const double g = l.sloped ? _spec.slope * (_spec.slope >= 0 ? 0.177 : 0.106) : 0;
         pose = poseAt(kind, _time, _spec.kneel, g);
     }
     if (_spec.band)
@@ -259,20 +388,7 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
         pose.bow = false;
     if (_spec.eyesClosed)
         pose.eyesClosed = true;
-
-    const double tx = 0.88 * W;
-    const double gy = y(tx);
-    const double v = 0.14 * H;
-    double ty = y(fx) - (_spec.kneel ? 0.46 : 0.79) * h;
-    if (sloped)
-        ty = std::clamp(ty + (gy - y(fx)) * 0.5, 0.2 * H, std::max(0.2 * H, gy - 1.6 * v));
-    const QPointF targetCentre(tx, ty);
-    if (showTarget) {
-        if (_spec.bale)
-            bale(p, targetCentre, v, gy);
-        else
-            target(p, targetCentre, v, gy);
-    }
+    const QPointF targetCentre = l.targetCentre;
 
     switch (kind) {
     case SceneKind::visualize: {
@@ -289,7 +405,7 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
     case SceneKind::aim:
         _figure.paint(p, foot, pose, h);
         p.setPen(stroke(2, alpha(signalRed, 0.3 + 0.3 * pulse(3))));
-        p.drawLine(QPointF(fx + 0.09 * h, y(fx) - 0.89 * h), targetCentre);
+        p.drawLine(QPointF(fx + 0.09 * h, l.y(fx) - 0.89 * h), targetCentre);
         p.setPen(Qt::NoPen);
         p.setBrush(alpha(signalRed, 0.9));
         p.drawEllipse(targetCentre, 0.12 * v, 0.12 * v);
@@ -303,7 +419,7 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
     default:
         break;
     }
-    const double span = std::clamp((tx - (fx + 0.515 * h)) / h, 0.4, 3.0) + 0.085;
+    const double span = std::clamp((targetCentre.x() - (fx + 0.515 * h)) / h, 0.4, 3.0) + 0.085;
     _figure.paint(p, foot, pose, h, {.flightSpan = span, .highlight = _spec.region, .pulse = pulse(3.4)});
     const bool shooting = kind == SceneKind::release || kind == SceneKind::sequence;
     const QPointF s = _figure.lastStringHand();
@@ -322,10 +438,34 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
     }
 }
 
-void GuidedScenePainter::breathe(QPainter &p, QSizeF size)
+namespace {
+
+// The box-breathing square: corners bottom-left, top-left, top-right, bottom-right.
+std::array<QPointF, 4> breathCorners(QSizeF size)
+{
+    const QPointF c(0.5 * size.width(), 0.46 * size.height());
+    const double half = 1.45 * 0.26 * size.height();
+    return {c + QPointF(-half, half), c + QPointF(-half, -half), c + QPointF(half, -half), c + QPointF(half, half)};
+}
+
+} // namespace
+
+void GuidedScenePainter::breatheBackdrop(QPainter &p, QSizeF size) const
+{
+    drawGround(p, size);
+    const std::array<QPointF, 4> corners = breathCorners(size);
+    for (int i = 0; i < 4; ++i) {
+        const bool current = _options.breathPhase && *_options.breathPhase == i;
+        if (current)
+            line(p, {corners[i], corners[(i + 1) % 4]}, 6, gold);
+        else
+            line(p, {corners[i], corners[(i + 1) % 4]}, 3, alpha(_figure.palette().line, 0.25));
+    }
+}
+
+void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
 {
     const double W = size.width(), H = size.height();
-    drawGround(p, size);
     const QPointF c(0.5 * W, 0.46 * H);
     const double R = 0.26 * H;
     double e = (std::sin(0.7 * _time - pi / 2) + 1) / 2;
@@ -338,19 +478,12 @@ void GuidedScenePainter::breathe(QPainter &p, QSizeF size)
         default: e = 0; break;
         }
     }
-    const double half = 1.45 * R;
-    const QPointF corners[4] = {c + QPointF(-half, half), c + QPointF(-half, -half), c + QPointF(half, -half),
-                                c + QPointF(half, half)};
-    for (int i = 0; i < 4; ++i) {
-        const bool current = _options.breathPhase && *_options.breathPhase == i;
-        p.setPen(current ? stroke(6, gold) : stroke(3, alpha(_figure.palette().line, 0.25)));
-        p.drawLine(corners[i], corners[(i + 1) % 4]);
-    }
     const QColor limb = _figure.palette().limb;
     p.setBrush(alpha(limb, 0.28));
     p.setPen(stroke(4, limb));
     p.drawEllipse(c, (0.6 + 0.4 * e) * R, (0.6 + 0.4 * e) * R);
     if (_options.breathPhase) {
+        const std::array<QPointF, 4> corners = breathCorners(size);
         const int i = std::clamp(*_options.breathPhase, 0, 3);
         const QPointF dot = corners[i] + (corners[(i + 1) % 4] - corners[i]) * q;
         p.setBrush(gold);
@@ -359,32 +492,54 @@ void GuidedScenePainter::breathe(QPainter &p, QSizeF size)
     }
 }
 
+namespace {
+
+struct ClockFace
+{
+    QPointF centre;
+    double c;
+};
+
+ClockFace clockFace(QSizeF size, bool withArcher)
+{
+    const double W = size.width(), H = size.height();
+    if (withArcher)
+        return {QPointF(0.56 * W, 0.2 * H), 0.135 * H};
+    return {QPointF(0.42 * W, 0.5 * H), 0.34 * H};
+}
+
+} // namespace
+
+void GuidedScenePainter::clockBackdrop(QPainter &p, QSizeF size) const
+{
+    const double W = size.width(), H = size.height();
+    drawGround(p, size);
+    // The archer beside a small clock stands clear of it, so the whole face is backdrop.
+    const auto [centre, c] = clockFace(size, _spec.withArcher);
+    const QPointF top = centre - QPointF(0, c);
+    line(p, {top, top - QPointF(0, 0.05 * H)}, 6);
+    line(p, {top - QPointF(0.13 * c, 0.05 * H), top - QPointF(-0.13 * c, 0.05 * H)}, 6);
+    p.setBrush(_bubble);
+    p.setPen(stroke(5));
+    p.drawEllipse(centre, c, c);
+    for (int i = 0; i < 12; ++i) {
+        const double angle = 2 * pi * i / 12 - pi / 2;
+        const QPointF d(std::cos(angle), std::sin(angle));
+        line(p, {centre + 0.8 * c * d, centre + 0.92 * c * d}, 3);
+    }
+    target(p, QPointF(0.84 * W, 0.6 * H), 0.1 * H, 0.9 * H);
+}
+
 void GuidedScenePainter::clockScene(QPainter &p, QSizeF size, bool withArcher)
 {
     const double W = size.width(), H = size.height();
-    const Ground y = drawGround(p, size);
-    QPointF centre(0.42 * W, 0.5 * H);
-    double c = 0.34 * H;
     if (withArcher) {
-        centre = QPointF(0.56 * W, 0.2 * H);
-        c = 0.135 * H;
+        const Ground y = groundAt(size);
         ArcherPose pose = poseAt(SceneKind::hold, _time);
         pose.shake = 0.4;
         _figure.paint(p, QPointF(0.17 * W, y(0.17 * W)), pose, 0.6 * H);
     }
-    const QPointF top = centre - QPointF(0, c);
-    p.setPen(stroke(6));
-    p.drawLine(top, top - QPointF(0, 0.05 * H));
-    p.drawLine(top - QPointF(0.13 * c, 0.05 * H), top - QPointF(-0.13 * c, 0.05 * H));
-    p.setBrush(_bubble);
-    p.setPen(stroke(5));
-    p.drawEllipse(centre, c, c);
-    p.setPen(stroke(3));
-    for (int i = 0; i < 12; ++i) {
-        const double angle = 2 * pi * i / 12 - pi / 2;
-        const QPointF d(std::cos(angle), std::sin(angle));
-        p.drawLine(centre + 0.8 * c * d, centre + 0.92 * c * d);
-    }
+    const auto [centre, c] = clockFace(size, withArcher);
     const double m = std::fmod(_time, 12.0);
     const double sweep = (1 - m / 12) * 360;
     QPainterPath sector;
@@ -394,40 +549,62 @@ void GuidedScenePainter::clockScene(QPainter &p, QSizeF size, bool withArcher)
     sector.closeSubpath();
     p.fillPath(sector, alpha(signalRed, 0.25));
     const double handAngle = 2 * pi * m / 12 - pi / 2;
-    p.setPen(stroke(5, signalRed));
-    p.drawLine(centre, centre + 0.84 * c * QPointF(std::cos(handAngle), std::sin(handAngle)));
+    line(p, {centre, centre + 0.84 * c * QPointF(std::cos(handAngle), std::sin(handAngle))}, 5, signalRed);
     p.setPen(Qt::NoPen);
     p.setBrush(_figure.palette().line);
     p.drawEllipse(centre, 7, 7);
-    target(p, QPointF(0.84 * W, 0.6 * H), 0.1 * H, 0.9 * H);
+}
+
+namespace {
+
+struct TargetPlace
+{
+    QPointF centre;
+    double r;
+    double ground;
+};
+
+TargetPlace targetPlace(QSizeF size, double ground, bool isDistance)
+{
+    const double W = size.width(), H = size.height();
+    if (isDistance)
+        return {QPointF(0.74 * W, ground - 0.34 * H), 0.2 * H, ground};
+    return {QPointF(0.5 * W, ground - 0.5 * H), 0.3 * H, ground};
+}
+
+} // namespace
+
+void GuidedScenePainter::targetBackdrop(QPainter &p, QSizeF size, bool isDistance) const
+{
+    const double W = size.width(), H = size.height();
+    drawGround(p, size);
+    const TargetPlace place = targetPlace(size, groundAt(size)(0.5 * W), isDistance);
+    target(p, place.centre, place.r, place.ground);
+    if (!isDistance) {
+        arrowInTarget(p, place.centre + QPointF(0.3 * place.r, -0.22 * place.r), 0.5 * place.r);
+        return;
+    }
+    const double walkY = 0.955 * H;
+    const double from = 0.14 * W, to = 0.74 * W - 0.2 * place.r;
+    for (double x = from; x < to; x += 16)
+        line(p, {QPointF(x, walkY), QPointF(std::min(x + 9, to), walkY)}, 3, gold);
+    line(p, {QPointF(from, walkY - 9), QPointF(from, walkY + 9)}, 3, gold);
+    line(p, {QPointF(to, walkY - 9), QPointF(to, walkY + 9)}, 3, gold);
 }
 
 void GuidedScenePainter::targetScene(QPainter &p, QSizeF size, bool isDistance)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = drawGround(p, size);
-    const double y = ground(0.5 * W);
+    const Ground ground = groundAt(size);
+    const TargetPlace place = targetPlace(size, ground(0.5 * W), isDistance);
     if (!isDistance) {
-        const double r = 0.3 * H;
-        const QPointF c(0.5 * W, y - 0.5 * H);
-        target(p, c, r, y);
-        const QPointF hit = c + QPointF(0.3 * r, -0.22 * r);
-        arrowInTarget(p, hit, 0.5 * r);
+        const QPointF hit = place.centre + QPointF(0.3 * place.r, -0.22 * place.r);
         p.setBrush(Qt::NoBrush);
         p.setPen(stroke(3));
-        p.drawEllipse(hit, r * (0.2 + 0.06 * pulse(3)), r * (0.2 + 0.06 * pulse(3)));
+        p.drawEllipse(hit, place.r * (0.2 + 0.06 * pulse(3)), place.r * (0.2 + 0.06 * pulse(3)));
         return;
     }
-    const double r = 0.2 * H;
-    const QPointF c(0.74 * W, y - 0.34 * H);
-    target(p, c, r, y);
-    const double walkY = 0.955 * H;
-    const double from = 0.14 * W, to = 0.74 * W - 0.2 * r;
-    p.setPen(stroke(3, gold));
-    for (double x = from; x < to; x += 16)
-        p.drawLine(QPointF(x, walkY), QPointF(std::min(x + 9, to), walkY));
-    p.drawLine(QPointF(from, walkY - 9), QPointF(from, walkY + 9));
-    p.drawLine(QPointF(to, walkY - 9), QPointF(to, walkY + 9));
+    const double from = 0.14 * W, to = 0.74 * W - 0.2 * place.r;
     const QPointF bubble((from + to) / 2, 0.62 * H);
     const double radius = (0.085 + 0.01 * pulse(3)) * H;
     p.setBrush(gold);
@@ -442,13 +619,13 @@ void GuidedScenePainter::targetScene(QPainter &p, QSizeF size, bool isDistance)
 void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = drawGround(p, size);
+    const Ground ground = groundAt(size);
     const double d = _spec.windFromLeft ? 1 : -1;
-    p.setPen(stroke(2.4, _figure.palette().limb));
     for (int i = 0; i < 22; ++i) {
         const double x = (0.04 + 0.044 * i) * W;
         const double gy = ground(x);
-        p.drawLine(QPointF(x, gy), QPointF(x + 3 * std::sin(0.7 * i + 2.4 * _time) + 8 * d, gy - (0.045 + 0.015 * (i % 3)) * H));
+        line(p, {QPointF(x, gy), QPointF(x + 3 * std::sin(0.7 * i + 2.4 * _time) + 8 * d, gy - (0.045 + 0.015 * (i % 3)) * H)},
+             2.4, _figure.palette().limb);
     }
     p.setPen(stroke(3, alpha(_figure.palette().line, 0.3)));
     for (int i = 0; i < 4; ++i) {
@@ -459,8 +636,7 @@ void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
     }
     const QPointF base(0.56 * W, ground(0.56 * W));
     const QPointF top = base - QPointF(0, 0.4 * H);
-    p.setPen(stroke(4));
-    p.drawLine(base, top);
+    line(p, {base, top}, 4);
     QPainterPath flag;
     QList<QPointF> upper;
     for (int j = 0; j <= 8; ++j)
@@ -473,18 +649,18 @@ void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
     flag.closeSubpath();
     p.fillPath(flag, signalRed);
     p.strokePath(flag, stroke(2.4));
+    // The streaks pass in front of the target, which is therefore a prop.
     const double l = 0.15 * H;
-    const QPointF c(0.87 * W, ground(0.87 * W) - 0.4 * H);
-    target(p, c, l, ground(0.87 * W));
+    const double targetGround = ground(0.87 * W);
+    const QPointF c(0.87 * W, targetGround - 0.4 * H);
+    prop(p, 3, targetBounds(c, l, targetGround), [this, c, l, targetGround](QPainter &q) { target(q, c, l, targetGround); });
     const QPointF aimOff = c + QPointF(-d * 0.75 * l, 0);
     p.setBrush(gold);
     p.setPen(stroke(2.4));
     p.drawEllipse(aimOff, l * (0.1 + 0.03 * pulse(3)), l * (0.1 + 0.03 * pulse(3)));
-    p.setPen(stroke(3));
     const QPointF head = aimOff + QPointF(0.55 * d * l, -0.28 * l);
-    p.drawLine(aimOff + QPointF(6 * d, -0.28 * l), head);
-    p.drawLine(head, aimOff + QPointF(0.42 * d * l, -0.36 * l));
-    p.drawLine(head, aimOff + QPointF(0.42 * d * l, -0.2 * l));
+    line(p, {aimOff + QPointF(6 * d, -0.28 * l), head}, 3);
+    line(p, {aimOff + QPointF(0.42 * d * l, -0.36 * l), head, aimOff + QPointF(0.42 * d * l, -0.2 * l)}, 3);
     ArcherPose pose;
     if (_spec.drawn) {
         pose = poseAt(SceneKind::hold, _time);
@@ -499,25 +675,21 @@ void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
 void GuidedScenePainter::doneScene(QPainter &p, QSizeF size)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = drawGround(p, size);
+    const Ground ground = groundAt(size);
     ArcherPose pose = poseAt(SceneKind::stand, _time);
     pose.arrow = false;
     _figure.paint(p, QPointF(0.28 * W, ground(0.28 * W)), pose, 0.7 * H);
     const QPointF b(0.7 * W, 0.42 * H);
     const double R = 0.2 * H;
     const double k = smooth(std::fmod(_time, 6.0) / 0.6);
-    p.setPen(stroke(4, gold));
     for (int i = 0; i < 12; ++i) {
         const double angle = 2 * pi * i / 12 + 0.3 * _time;
         const QPointF dir(std::cos(angle), std::sin(angle));
-        p.drawLine(b + 1.25 * R * dir, b + (1.55 + 0.1 * std::sin(i + 3 * _time)) * R * dir);
+        line(p, {b + 1.25 * R * dir, b + (1.55 + 0.1 * std::sin(i + 3 * _time)) * R * dir}, 4, gold);
     }
     p.setBrush(_figure.palette().limb);
     p.setPen(stroke(4));
     p.drawEllipse(b, k * R, k * R);
-    QPainterPath check;
-    check.moveTo(b + QPointF(-0.42, 0) * k * R);
-    check.lineTo(b + QPointF(-0.1, 0.34) * k * R);
-    check.lineTo(b + QPointF(0.46, -0.32) * k * R);
-    p.strokePath(check, stroke(9, Qt::white));
+    line(p, {b + QPointF(-0.42, 0) * k * R, b + QPointF(-0.1, 0.34) * k * R, b + QPointF(0.46, -0.32) * k * R}, 9,
+         Qt::white);
 }

@@ -2,6 +2,7 @@
 
 #include "features/tools/ui/tool_parts.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,9 +44,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QPalette &pal = palette();
-        p.setBrush(tool_parts::isDark(pal) ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Midlight));
+        p.setBrush(rgba(themeColors(this).surfaceContainer));
         p.drawRoundedRect(rect(), 8, 8);
-        const QColor fill = _paused   ? tool_parts::secondary(pal)
+        const QColor fill = _paused   ? rgba(themeColors(this).tertiary)
                             : _active ? tool_parts::primary(pal)
                                       : tool_parts::outline(pal);
         if (_shown > 0) {
@@ -83,7 +84,7 @@ void CountdownBar::set(double fraction, const QString &label, bool active, bool 
     setStyleRole(_label, paused ? "" : "muted");
     QPalette pal = _label->palette();
     if (paused)
-        pal.setColor(QPalette::WindowText, tool_parts::secondary(palette()));
+        pal.setColor(QPalette::WindowText, rgba(themeColors(this).tertiary));
     _label->setPalette(pal);
 }
 

@@ -12,8 +12,10 @@
 #include "support/clock.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -55,14 +57,17 @@ QLabel *label(const QString &text, double scale = 1.0, int weight = QFont::Norma
     return l;
 }
 
-QPushButton *controlButton(const QString &icon, const QString &text)
+// One of the three player controls: a 28-point icon over its label.
+QToolButton *controlButton(const QString &text, const char *variant)
 {
-    auto *button = new QPushButton;
+    auto *button = new QToolButton;
     button->setObjectName(text);
-    button->setIcon(practiceIcon(icon));
-    button->setIconSize(QSize(28, 28));
     button->setText(text);
-    button->setMinimumHeight(56);
+    button->setIconSize(QSize(28, 28));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(64);
+    setButtonVariant(button, variant);
     return button;
 }
 
@@ -250,13 +255,13 @@ QWidget *GuidedPlayer::buildRunning()
     column->addWidget(switches());
 
     auto *controls = new QHBoxLayout;
-    _back = controlButton(QStringLiteral("skip_previous"), QStringLiteral("Back"));
-    _pause = controlButton(QStringLiteral("pause"), QStringLiteral("Pause"));
-    _next = controlButton(QStringLiteral("skip_next"), QStringLiteral("Next"));
-    connect(_back, &QPushButton::clicked, this, [this] { session()->back(); });
-    connect(_pause, &QPushButton::clicked, this, [this] { session()->togglePause(); });
-    connect(_next, &QPushButton::clicked, this, [this] { session()->next(); });
-    for (QPushButton *b : {_back, _pause, _next})
+    _back = controlButton(QStringLiteral("Back"), "control");
+    _pause = controlButton(QStringLiteral("Pause"), "controlTonal");
+    _next = controlButton(QStringLiteral("Next"), "control");
+    connect(_back, &QToolButton::clicked, this, [this] { session()->back(); });
+    connect(_pause, &QToolButton::clicked, this, [this] { session()->togglePause(); });
+    connect(_next, &QToolButton::clicked, this, [this] { session()->next(); });
+    for (QToolButton *b : {_back, _pause, _next})
         controls->addWidget(b, 1);
     column->addLayout(controls);
 
@@ -276,6 +281,13 @@ QWidget *GuidedPlayer::buildRunning()
     bottom->addWidget(finish, 1);
     column->addLayout(bottom);
     return page;
+}
+
+void GuidedPlayer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _pages)
+        refresh(); // the colours set by hand follow the theme
 }
 
 void GuidedPlayer::play()
@@ -344,7 +356,7 @@ void GuidedPlayer::refresh()
     }
     _pausedLabel->setVisible(paused);
     QPalette pausedPalette = _pausedLabel->palette();
-    pausedPalette.setColor(QPalette::WindowText, tool_parts::secondary(pal));
+    pausedPalette.setColor(QPalette::WindowText, rgba(themeColors(this).tertiary));
     _pausedLabel->setPalette(pausedPalette);
     _doneLabel->setVisible(done);
 
@@ -372,7 +384,10 @@ void GuidedPlayer::refresh()
     _pause->setEnabled(!done);
     _next->setEnabled(!done);
     _pause->setText(paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
-    _pause->setIcon(practiceIcon(paused ? QStringLiteral("play_arrow") : QStringLiteral("pause")));
+    _pause->setIcon(practiceIcon(paused ? QStringLiteral("play_arrow") : QStringLiteral("pause"),
+                                 rgba(themeColors(this).onSecondaryContainer)));
+    _back->setIcon(practiceIcon(QStringLiteral("skip_previous"), tool_parts::primary(pal)));
+    _next->setIcon(practiceIcon(QStringLiteral("skip_next"), tool_parts::primary(pal)));
 }
 
 void GuidedPlayer::finishTapped()

@@ -50,6 +50,9 @@ public:
     };
     static BreathLine breathLine(const GuidedCard &card, int silenceLeft);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildStart();
     QWidget *buildRunning();
@@ -77,9 +80,9 @@ private:
     CountdownBar *_countdown = nullptr;
     QLabel *_voiceError = nullptr;
     QLabel *_voiceStatus = nullptr;
-    QPushButton *_back = nullptr;
-    QPushButton *_pause = nullptr;
-    QPushButton *_next = nullptr;
+    QToolButton *_back = nullptr;
+    QToolButton *_pause = nullptr;
+    QToolButton *_next = nullptr;
     QList<QToolButton *> _narratorButtons;
     QList<QToolButton *> _voiceButtons;
     QPointer<QWidget> _finishDialog;

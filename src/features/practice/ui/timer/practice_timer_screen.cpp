@@ -16,6 +16,7 @@
 #include "support/timer_scheduler.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
+#include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/option_picker.h"
@@ -232,6 +233,7 @@ QWidget *PracticeTimerScreen::counterSection()
     for (int n : {1, 3, 5, 6}) {
         auto *b = new QPushButton(QStringLiteral("+%1").arg(n));
         b->setObjectName(b->text());
+        setButtonVariant(b, "elevated");
         connect(b, &QPushButton::clicked, this, [this, n] { count(n); });
         buttons->addWidget(b);
     }
@@ -313,7 +315,11 @@ void PracticeTimerScreen::showClock()
     }
     const int arrows = _clock.preset().arrowsPerEnd;
     _startStop->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start end"));
-    _startStop->setIcon(practiceIcon(running ? QStringLiteral("stop") : QStringLiteral("play_arrow")));
+    // Icons in the buttons' own text colours, which follow the theme.
+    const ColorScheme &colors = themeColors(this);
+    _startStop->setIcon(practiceIcon(running ? QStringLiteral("stop") : QStringLiteral("play_arrow"), rgba(colors.onPrimary)));
+    _logEnd->setIcon(practiceIcon(QStringLiteral("add"), rgba(colors.primary)));
+    _undoButton->setIcon(practiceIcon(QStringLiteral("undo"), rgba(colors.primary)));
     _logEnd->setText(QStringLiteral("+%1 arrows").arg(arrows));
     _endNote->setText(QStringLiteral("Start end times one end on the clock; once you stop, tap +%1 arrows to log exactly "
                                      "what you shot in it -- that count is what Shot placement below expects you to mark.")

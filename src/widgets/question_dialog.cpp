@@ -1,0 +1,47 @@
+#include "widgets/question_dialog.h"
+
+#include "theme/ui/style_properties.h"
+#include "widgets/adaptive_sheet.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &answers,
+                     std::function<void(bool yes)> onAnswer)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("question"));
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    auto *text = new QLabel(message, dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(answers.cancel, QDialogButtonBox::RejectRole);
+    cancel->setFlat(true);
+    setButtonVariant(cancel, answers.cancelVariant);
+    QPushButton *confirm = buttons->addButton(answers.action, QDialogButtonBox::AcceptRole);
+    confirm->setFlat(answers.flatAction);
+    setButtonVariant(confirm, answers.actionVariant);
+    confirm->setObjectName(QStringLiteral("confirmAction"));
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    (answers.actionIsDefault ? confirm : cancel)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
+        if (onAnswer)
+            onAnswer(result == QDialog::Accepted);
+    });
+    dialog->open();
+    return dialog;
+}
