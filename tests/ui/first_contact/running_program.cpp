@@ -59,7 +59,8 @@ RunningProgram::RunningProgram(Setup setup)
     watchHomeInputs(_services->registry, *_window->app());
     _window->resize(1280, 800);
     _window->show();
-    waitUntil([this] { return _window->app()->splash()->isGone() || !_window->app()->splash()->isSplashVisible(); });
+    // The splash fades over 600 ms once it is no longer shown: the pages are checked after it.
+    waitUntil([this] { return _window->app()->splash()->isGone(); });
     QApplication::processEvents();
 }
 
