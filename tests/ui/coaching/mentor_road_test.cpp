@@ -43,19 +43,6 @@ namespace {
 
 const QString email = QStringLiteral("coach.road@example.com");
 
-template<class T>
-T *shown(QWidget *root)
-{
-    T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>())
-            if (w->isVisible())
-                return (found = w) != nullptr;
-        return false;
-    }, 5000);
-    return found;
-}
-
 QAbstractButton *buttonWithText(QWidget *root, const QString &text)
 {
     QAbstractButton *found = nullptr;

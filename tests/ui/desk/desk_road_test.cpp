@@ -117,19 +117,6 @@ std::function<bool(QWidget *)> addUnder(const QString &section)
     };
 }
 
-template<class T>
-T *shown(QWidget *root)
-{
-    T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>())
-            if (w->isVisible())
-                return (found = w) != nullptr;
-        return false;
-    }, 5000);
-    return found;
-}
-
 // Runs `act` from the event loop once `ready` holds (a menu or dialog running its own loop).
 void whenReady(std::function<bool()> ready, std::function<void()> act)
 {

@@ -82,19 +82,6 @@ QAbstractButton *visibleButton(QWidget *root, const QString &text)
     return found;
 }
 
-template<class T>
-T *shown(QWidget *root)
-{
-    T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>())
-            if (w->isVisible())
-                return (found = w) != nullptr;
-        return false;
-    }, 5000);
-    return found;
-}
-
 // Runs `act` on the modal window holding a `Form` once it is up (forms open with their
 // own loop, from a choice sheet's row); gives up after ten seconds.
 template<class Form>

@@ -91,3 +91,16 @@ public:
     void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
 };
 
+// The first visible widget of type T under `root`, waiting up to 5 s for one to show.
+template<class T>
+T *shown(QWidget *root)
+{
+    T *found = nullptr;
+    waitUntil([&] {
+        for (T *w : root->findChildren<T *>())
+            if (w->isVisible())
+                return (found = w) != nullptr;
+        return false;
+    }, 5000);
+    return found;
+}

@@ -83,19 +83,6 @@ T *visible(QWidget *root, const QString &name, int timeoutMs = 5000)
     return found;
 }
 
-template<class T>
-T *shownOf(QWidget *root)
-{
-    T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>())
-            if (w->isVisible())
-                return (found = w) != nullptr;
-        return false;
-    }, 5000);
-    return found;
-}
-
 QAbstractButton *button(QWidget *root, const QString &text)
 {
     QAbstractButton *found = nullptr;
@@ -157,13 +144,13 @@ void seed(AppDatabase &db)
 
 void dismissCelebration(QWidget *window, const QString &title, const QString &subtitle)
 {
-    CelebrationOverlay *overlay = shownOf<CelebrationOverlay>(window);
+    CelebrationOverlay *overlay = shown<CelebrationOverlay>(window);
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->celebration().title, title);
     EXPECT_EQ(overlay->celebration().subtitle, subtitle);
     overlay->setProgress(1.0);
     click(overlay->button());
-    waitUntil([&] { return shownOf<CelebrationOverlay>(window) == nullptr; }, 3000);
+    waitUntil([&] { return shown<CelebrationOverlay>(window) == nullptr; }, 3000);
 }
 
 void runRoad(bool dark)
@@ -209,13 +196,13 @@ void runRoad(bool dark)
         pressKey(&window, Qt::Key_4, Qt::ControlModifier);
         QApplication::processEvents();
         click(tile(&window, QStringLiteral("Tuning")));
-        TuningScreen *hub = shownOf<TuningScreen>(&window);
+        TuningScreen *hub = shown<TuningScreen>(&window);
         ASSERT_TRUE(hub);
         EXPECT_EQ(hub->bowId(), bowId);
         snap("1_hub");
 
         click(button(hub, QStringLiteral("Start initial setup")));
-        TuningSessionScreen *setup = shownOf<TuningSessionScreen>(&window);
+        TuningSessionScreen *setup = shown<TuningSessionScreen>(&window);
         ASSERT_TRUE(setup);
         EXPECT_EQ(setup->draft().workflow, "setup");
         EXPECT_TRUE(tuning.sessions().isEmpty()) << "nothing is stored before the first answer";
@@ -250,7 +237,7 @@ void runRoad(bool dark)
         click(button(sheet, QStringLiteral("Start paper tuning")));
         TuningSessionScreen *paper = nullptr;
         waitUntil([&] {
-            paper = shownOf<TuningSessionScreen>(&window);
+            paper = shown<TuningSessionScreen>(&window);
             return paper && paper->draft().workflow == QLatin1String("paper");
         });
         ASSERT_TRUE(paper && paper->draft().workflow == QLatin1String("paper"));
@@ -282,7 +269,7 @@ void runRoad(bool dark)
         click(button(sheet, QStringLiteral("Not now")));
         waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
 
-        hub = shownOf<TuningScreen>(&window);
+        hub = shown<TuningScreen>(&window);
         ASSERT_TRUE(hub);
         ASSERT_EQ(tuning.sessions().size(), 2);
         EXPECT_EQ(openRows(), 0);
@@ -295,7 +282,7 @@ void runRoad(bool dark)
         snap("8_hub_after");
 
         click(visible(hub, QStringLiteral("guide-card")));
-        BowTuningGuideScreen *guide = shownOf<BowTuningGuideScreen>(&window);
+        BowTuningGuideScreen *guide = shown<BowTuningGuideScreen>(&window);
         ASSERT_TRUE(guide);
         click(button(guide, QStringLiteral("Nock high")));
         waitUntil([&] { return guide->tear() == TearDir::nockHigh; });
@@ -303,17 +290,17 @@ void runRoad(bool dark)
         snap("9_guide");
         pressKey(&window, Qt::Key_Escape);
         QApplication::processEvents();
-        EXPECT_TRUE(shownOf<TuningScreen>(&window));
+        EXPECT_TRUE(shown<TuningScreen>(&window));
 
         // Back to the Tools list, then the broadhead check with two plotted groups.
         pressKey(&window, Qt::Key_Escape);
-        MoreSection *more = shownOf<MoreSection>(&window);
+        MoreSection *more = shown<MoreSection>(&window);
         ASSERT_TRUE(more);
         click(more->tile());
         ToolTile *broadheadTile = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (broadheadTile = tile(&window, QStringLiteral("Broadhead check"))) != nullptr; }));
         click(broadheadTile);
-        BroadheadCheckScreen *check = shownOf<BroadheadCheckScreen>(&window);
+        BroadheadCheckScreen *check = shown<BroadheadCheckScreen>(&window);
         ASSERT_TRUE(check);
         EXPECT_TRUE(visible(check, QStringLiteral("need-two")));
         PhotoGroupRepository &groups = program.registry().get<PhotoGroupRepository>();
@@ -321,7 +308,7 @@ void runRoad(bool dark)
         const QList<QPointF> taps[] = {{{-30, -20}, {25, -15}, {5, 30}}, {{60, -50}, {95, -30}, {75, -85}}};
         for (int g = 0; g < 2; ++g) {
             click(button(check, QStringLiteral("Plot a group")));
-            TapPlotScreen *plotter = shownOf<TapPlotScreen>(&window);
+            TapPlotScreen *plotter = shown<TapPlotScreen>(&window);
             ASSERT_TRUE(plotter);
             QWidget *face = nullptr;
             for (QWidget *card : plotter->findChildren<QWidget *>(QStringLiteral("faceCard")))
@@ -332,7 +319,7 @@ void runRoad(bool dark)
                 // The rebuilt target, once laid out.
                 RingTarget *target = nullptr;
                 ASSERT_TRUE(waitUntil([&] {
-                    target = shownOf<RingTarget>(plotter);
+                    target = shown<RingTarget>(plotter);
                     return target && target->height() >= 300;
                 }));
                 click(target, QRectF(target->rect()).center() + at);
