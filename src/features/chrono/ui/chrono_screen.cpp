@@ -223,16 +223,8 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     }
     _state = std::make_unique<ChronoScreenState>(services, *_parts.microphone, *_parts.timers, *_parts.clock,
                                                  _parts.neighbours);
-    connect(_state.get(), &ChronoScreenState::changed, this, [this] {
-        // Several changes in one event turn draw once.
-        if (_rebuildQueued)
-            return;
-        _rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _rebuildQueued = false;
-            rebuild();
-        });
-    });
+    // Several changes in one event turn draw once.
+    connect(_state.get(), &ChronoScreenState::changed, this, [this] { _rebuildSoon.request(); });
     connect(_state.get(), &ChronoScreenState::message, this, [this](const QString &t) { showMessageBar(this, t, 4000); });
     if (ChronoReadingRepository *history = _state->history())
         connect(history, &Repository::changed, this, [this] { rebuild(); });

@@ -2,6 +2,7 @@
 
 #include "features/chrono/screen/chrono_fullscreen_state.h"
 #include "features/chrono/screen/chrono_screen_state.h"
+#include "support/coalesced_call.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +72,7 @@ private:
     QScrollArea *_scroll = nullptr;
     QWidget *_content = nullptr;
     std::map<QString, bool> _open; // which sections the user opened or closed
-    bool _rebuildQueued = false;
+    CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
     QVariantAnimation *_armLook = nullptr;
     QPointer<ChronoArmButton> _armButton;
     QColor _armTarget; // the colour the arm button shows or is moving to

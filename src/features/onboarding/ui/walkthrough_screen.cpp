@@ -194,16 +194,7 @@ WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent)
     });
     column->addWidget(_main);
 
-    const auto queue = [this] {
-        if (_refreshQueued)
-            return;
-        _refreshQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            _refreshQueued = false;
-            rebuildSetupPage();
-            refresh();
-        });
-    };
+    const auto queue = [this] { _refreshSoon.request(); };
     if (auto *archers = services.find<ArcherRepository>())
         connect(archers, &ArcherRepository::changed, this, queue);
     if (auto *profiles = services.find<ProfileRepository>())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/onboarding/on_screen_flag.h"
+#include "support/coalesced_call.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,7 +63,10 @@ private:
     QPushButton *_skip;
     QPushButton *_main;
     QWidget *_setupHolder;
-    bool _refreshQueued = false;
+    CoalescedCall _refreshSoon{this, [this] {
+        rebuildSetupPage();
+        refresh();
+    }};
 };
 
 // A gently bobbing icon badge: a circle in the primary container with a soft

@@ -114,12 +114,7 @@ OnboardingScreen::OnboardingScreen(ServiceRegistry &services, QWidget *parent)
         _ownTimers = std::make_unique<QtTimerScheduler>();
     if (!services.find<HostLookup>())
         _ownLookup = std::make_unique<SystemHostLookup>(_ownTimers ? *_ownTimers : services.get<TimerScheduler>());
-    const auto queue = [this] {
-        if (_queued)
-            return;
-        _queued = true;
-        QTimer::singleShot(0, this, &OnboardingScreen::rebuild);
-    };
+    const auto queue = [this] { _rebuildSoon.request(); };
     if (auto *account = services.find<AccountLink>())
         connect(account, &AccountLink::changed, this, queue);
     if (auto *guest = services.find<GuestMode>())
@@ -134,7 +129,6 @@ OnboardingScreen::~OnboardingScreen()
 
 void OnboardingScreen::rebuild()
 {
-    _queued = false;
     TimerScheduler &timers = _ownTimers ? *_ownTimers : _services.get<TimerScheduler>();
     HostLookup &lookup = _ownLookup ? *_ownLookup : _services.get<HostLookup>();
     auto *account = _services.find<AccountLink>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/coalesced_call.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -34,7 +36,7 @@ private:
     std::unique_ptr<HostLookup> _ownLookup;
     QVBoxLayout *_column;
     QPointer<QWidget> _current;
-    bool _queued = false;
+    CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };
 
 // Signed out, no guest: decides between the preview tour and the account gate.
