@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -26,15 +27,21 @@ quint32 fuzzSeed()
 }
 
 // Aborts the run, naming the seed, when one input takes longer than twenty seconds: that
-// is a hang, not a slow page, even on two busy cores or under the sanitizers (the
-// benchmarks time the pages themselves).
+// is a hang, not a slow page, even on two busy cores (the benchmarks time the pages
+// themselves). The sanitizers make every read several times slower; the limit grows with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds hangLimit{90};
+#else
+constexpr std::chrono::seconds hangLimit{20};
+#endif
+
 class Watchdog
 {
 public:
     Watchdog(quint32 seed, QString what)
         : _thread([this, seed, what = std::move(what)] {
             std::unique_lock lock(_mutex);
-            if (!_done.wait_for(lock, std::chrono::seconds(20), [this] { return _finished; })) {
+            if (!_done.wait_for(lock, hangLimit, [this] { return _finished; })) {
                 std::fprintf(stderr, "Events fuzz input hung: %s (QUIVORA_EVENTS_FUZZ_SEED=%u)\n", qPrintable(what), seed);
                 std::abort();
             }

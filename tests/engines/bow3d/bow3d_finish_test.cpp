@@ -136,7 +136,9 @@ TEST(Bow3dFinish, SubdivisionAndPainting)
     // A finish without colours counts as none.
     BowSpec empty = bow();
     empty.finish = finish("Empty", {});
-    for (const Tri &t : *bow3d::buildBow(empty).tris)
+    // The mesh is held: its triangles live only as long as it does.
+    const BowMesh emptyMesh = bow3d::buildBow(empty);
+    for (const Tri &t : *emptyMesh.tris)
         EXPECT_FALSE(t.colors.has_value());
 }
 
@@ -156,7 +158,8 @@ TEST(Bow3dFinish, PhotoLooks)
     neutral.limbColor = 0xFF00AA00;
     EXPECT_EQ(cornerColours(*bow3d::buildBow(neutral).tris, Part::limb), std::set<Argb>{0xFF00AA00});
     // No look and no finish: nothing painted.
-    for (const Tri &t : *bow3d::buildBow(bow("Acme", "One")).tris)
+    const BowMesh plain = bow3d::buildBow(bow("Acme", "One"));
+    for (const Tri &t : *plain.tris)
         EXPECT_FALSE(t.colors.has_value());
 }
 
