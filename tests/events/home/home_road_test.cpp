@@ -117,13 +117,22 @@ public:
     void shoot(const QString &step, QWidget *what = nullptr)
     {
         settle();
+        grab(step, false, what);
+        applyTheme(true);
+        grab(step, true, what);
+        applyTheme(false);
+    }
+    void applyTheme(bool dark)
+    {
+        _theme.apply(dark);
+        settle();
+    }
+    // One picture in the theme that is on now.
+    void grab(const QString &step, bool dark, QWidget *what = nullptr)
+    {
         QWidget *target = what ? what : &_window;
-        target->grab().save(testArtifactDir() + QStringLiteral("/hearth_road_") + step + QStringLiteral("_light.png"));
-        _theme.apply(true);
-        settle();
-        target->grab().save(testArtifactDir() + QStringLiteral("/hearth_road_") + step + QStringLiteral("_dark.png"));
-        _theme.apply(false);
-        settle();
+        target->grab().save(testArtifactDir() + QStringLiteral("/hearth_road_") + step +
+                            (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
     }
 
 private:
@@ -271,30 +280,36 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         }));
         road.shoot(QStringLiteral("10_closed"));
 
-        // 11. "Done" on Wax string, then "Undo".
-        home = homeOf(window);
+        // 11. "Done" on Wax string, then "Undo", once in each theme. The bar goes after four
+        // seconds of real time, so each theme's picture is taken at once after its own "Done".
         const QVariant nextBefore = db.db().scalar(QStringLiteral("SELECT next_date FROM reminders WHERE title = 'Wax string'"));
         const QVariant doneBefore = db.db().scalar(QStringLiteral("SELECT last_done FROM reminders WHERE title = 'Wax string'"));
-        tap(home->findChild<MonthGrid *>(), home->findChild<MonthGrid *>()->cellRect(*eventDay).center().toPoint());
-        road.settle();
-        profiles::CardRow *wax = nullptr;
-        for (auto *card : home->findChildren<profiles::CardRow *>(QStringLiteral("reminderCard")))
-            if (card->isVisible() && card->titleLabel()->text() == QStringLiteral("Wax string"))
-                wax = card;
-        ASSERT_NE(wax, nullptr);
-        wax->findChild<QPushButton *>(QStringLiteral("reminderDone"))->click();
-        road.settle();
-        QLabel *bar = window.findChild<QLabel *>(QStringLiteral("messageBar"));
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->text(), QStringLiteral("Marked \"Wax string\" done. Next one is due in 30 days."));
-        EXPECT_NE(db.db().scalar(QStringLiteral("SELECT next_date FROM reminders WHERE title = 'Wax string'")), nextBefore);
-        road.shoot(QStringLiteral("11_done"));
-        bar = window.findChild<QLabel *>(QStringLiteral("messageBar"));
-        ASSERT_NE(bar, nullptr);
-        bar->findChild<QPushButton *>(QStringLiteral("messageBarAction"))->click();
-        road.settle();
-        EXPECT_EQ(db.db().scalar(QStringLiteral("SELECT next_date FROM reminders WHERE title = 'Wax string'")), nextBefore);
-        EXPECT_EQ(db.db().scalar(QStringLiteral("SELECT last_done FROM reminders WHERE title = 'Wax string'")), doneBefore);
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            road.applyTheme(dark);
+            home = homeOf(window);
+            tap(home->findChild<MonthGrid *>(), home->findChild<MonthGrid *>()->cellRect(*eventDay).center().toPoint());
+            road.settle();
+            profiles::CardRow *wax = nullptr;
+            for (auto *card : home->findChildren<profiles::CardRow *>(QStringLiteral("reminderCard")))
+                if (card->isVisible() && card->titleLabel()->text() == QStringLiteral("Wax string"))
+                    wax = card;
+            ASSERT_NE(wax, nullptr);
+            wax->findChild<QPushButton *>(QStringLiteral("reminderDone"))->click();
+            road.settle();
+            QLabel *bar = window.findChild<QLabel *>(QStringLiteral("messageBar"));
+            ASSERT_NE(bar, nullptr);
+            QPointer<QPushButton> undo = bar->findChild<QPushButton *>(QStringLiteral("messageBarAction"));
+            road.grab(QStringLiteral("11_done"), dark);
+            EXPECT_EQ(bar->text(), QStringLiteral("Marked \"Wax string\" done. Next one is due in 30 days."));
+            EXPECT_NE(db.db().scalar(QStringLiteral("SELECT next_date FROM reminders WHERE title = 'Wax string'")), nextBefore);
+            ASSERT_FALSE(undo.isNull());
+            undo->click();
+            road.settle();
+            EXPECT_EQ(db.db().scalar(QStringLiteral("SELECT next_date FROM reminders WHERE title = 'Wax string'")), nextBefore);
+            EXPECT_EQ(db.db().scalar(QStringLiteral("SELECT last_done FROM reminders WHERE title = 'Wax string'")), doneBefore);
+        }
+        road.applyTheme(false);
         road.shoot(QStringLiteral("12_undone"));
 
         // 12. The streak button opens the achievements.

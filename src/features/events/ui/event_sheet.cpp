@@ -84,24 +84,16 @@ EventSheet::EventSheet(ServiceRegistry &services, ArcheryEvent event, QWidget *p
 {
     setObjectName(QStringLiteral("eventSheet"));
     _layout->setContentsMargins(20, 8, 20, 20);
-    connect(&_events, &Repository::changed, this, &EventSheet::queueRebuild);
+    connect(&_events, &Repository::changed, this, [this] { _rebuild.request(); });
     rebuild();
     load();
-}
-
-void EventSheet::queueRebuild()
-{
-    if (_queued)
-        return;
-    _queued = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
 void EventSheet::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        queueRebuild();
+        _rebuild.request();
 }
 
 void EventSheet::load()
@@ -124,7 +116,6 @@ std::optional<EventDetails> EventSheet::shownDetails() const
 
 void EventSheet::rebuild()
 {
-    _queued = false;
     if (_content) {
         _content->hide();
         _content->deleteLater();

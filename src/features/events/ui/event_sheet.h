@@ -2,6 +2,7 @@
 
 #include "data/models/archery_event.h"
 #include "data/models/event_details.h"
+#include "support/coalesced_call.h"
 
 #include <QWidget>
 
@@ -32,7 +33,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void queueRebuild();
     void load();
     void rebuild();
     QWidget *actions(bool marked, int reminderDays);
@@ -49,7 +49,7 @@ private:
     bool _loading = true;
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
-    bool _queued = false;
+    CoalescedCall _rebuild{this, [this] { rebuild(); }};
 };
 
 // Opens the sheet over `context` without blocking: a bottom sheet in a narrow window,

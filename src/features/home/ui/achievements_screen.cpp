@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,28 +101,19 @@ AchievementsScreen::AchievementsScreen(ServiceRegistry &services, QWidget *paren
     bar.icon = QStringLiteral("local_fire_department_outlined");
     _layout->addWidget(new BrandAppBar(bar));
     for (Repository *store : achievementStores(services))
-        connect(store, &Repository::changed, this, &AchievementsScreen::queueRebuild);
+        connect(store, &Repository::changed, this, [this] { _rebuild.request(); });
     rebuild();
-}
-
-void AchievementsScreen::queueRebuild()
-{
-    if (_queued)
-        return;
-    _queued = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
 void AchievementsScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        queueRebuild();
+        _rebuild.request();
 }
 
 void AchievementsScreen::rebuild()
 {
-    _queued = false;
     if (_body) {
         _body->hide();
         _body->deleteLater();

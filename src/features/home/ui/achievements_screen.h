@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/coalesced_call.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -21,11 +23,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void queueRebuild();
     QWidget *body();
 
     ServiceRegistry &_services;
     QVBoxLayout *_layout;
     QWidget *_body = nullptr;
-    bool _queued = false;
+    CoalescedCall _rebuild{this, [this] { rebuild(); }};
 };

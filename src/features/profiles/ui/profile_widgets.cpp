@@ -2,6 +2,7 @@
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
+#include "support/coalesced_call.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
@@ -9,7 +10,6 @@
 #include <QButtonGroup>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -107,16 +107,9 @@ QWidget *scrolling(QWidget *content)
 
 void rebuildOnStoreChange(QWidget *owner, ServiceRegistry &services, std::function<void()> rebuild)
 {
-    auto queued = std::make_shared<bool>(false);
-    const auto queue = [owner, queued, rebuild] {
-        if (*queued)
-            return;
-        *queued = true;
-        QTimer::singleShot(0, owner, [queued, rebuild] {
-            *queued = false;
-            rebuild();
-        });
-    };
+    // Owned by the two connections below, which go with the owner, as does a pending call.
+    auto call = std::make_shared<CoalescedCall>(owner, std::move(rebuild));
+    const auto queue = [call] { call->request(); };
     QObject::connect(&services.get<ArcherRepository>(), &Repository::changed, owner, queue);
     QObject::connect(&services.get<ProfileRepository>(), &Repository::changed, owner, queue);
 }

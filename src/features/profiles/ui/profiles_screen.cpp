@@ -131,12 +131,7 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
         _holder, [&services] { return new GearScreen(services); }, this, 1000, 400);
     column->addWidget(detail);
 
-    const auto queue = [this] {
-        if (_rebuildQueued)
-            return;
-        _rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    };
+    const auto queue = [this] { _rebuild.request(); };
     connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
     connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
     if (auto *theme = services.find<ThemeSettings>())
@@ -171,7 +166,6 @@ QStringList openSections(const QWidget *list)
 
 void ProfilesScreen::rebuild()
 {
-    _rebuildQueued = false;
     // A rebuild (a sync or a fetch under way or done) leaves the page where it
     // was: the same sections open, scrolled as far.
     QStringList open;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/coalesced_call.h"
+
 #include <QWidget>
 
 class AccountCard;
@@ -28,5 +30,5 @@ private:
     QVBoxLayout *_holderLayout;
     QWidget *_list = nullptr;
     AccountCard *_account = nullptr;
-    bool _rebuildQueued = false;
+    CoalescedCall _rebuild{this, [this] { rebuild(); }};
 };
