@@ -12,7 +12,6 @@
 #include "data/practice/practice_session_repository.h"
 #include "features/practice/guided/guided_command.h"
 #include "features/practice/guided/guided_session.h"
-#include "features/practice/ui/art/guided_scene_cache.h"
 #include "features/practice/ui/art/guided_scene_painter.h"
 #include "features/practice/ui/timer/practice_timer_screen.h"
 #include "platform/speech/speech_decoder.h"
@@ -30,44 +29,33 @@
 
 namespace {
 
-// One frame of a scene as the view paints it, keeping what does not move between
-// frames (range 2 = 1), or with every part drawn afresh (range 2 = 0, as the view's
-// first frame of a step and after a resize or a theme change).
+// One frame of a scene as the view paints it: every part drawn afresh.
 void BM_GuidedSceneFrame(benchmark::State &state)
 {
     const auto kind = SceneKind(state.range(0));
     const QSize size(int(state.range(1)), int(state.range(1)) * 5 / 8);
-    const bool kept = state.range(2) != 0;
     SceneSpec spec;
     spec.kind = kind;
     spec.inner = SceneKind::drawCycle;
     spec.region = BodyRegion::shoulders;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    GuidedSceneCache cache;
     double t = 0.4;
     for (auto _ : state) {
         QPainter painter(&image); // the painter fills the whole frame itself
-        GuidedScenePainter(false, spec, t, {.breathPhase = 1, .breathProgress = 0.5, .cache = kept ? &cache : nullptr})
-            .paint(painter, QSizeF(size));
+        GuidedScenePainter(false, spec, t, {.breathPhase = 1, .breathProgress = 0.5}).paint(painter, QSizeF(size));
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         t += 0.033; // the next frame of the animation
     }
-    state.SetLabel(QStringLiteral("kind %1 at %2x%3%4")
-                       .arg(state.range(0))
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(kept ? QString() : QStringLiteral(", all drawn"))
-                       .toStdString());
+    state.SetLabel(QStringLiteral("kind %1 at %2x%3").arg(state.range(0)).arg(size.width()).arg(size.height()).toStdString());
 }
 
 void sceneArgs(benchmark::internal::Benchmark *b)
 {
-    for (const int kept : {1, 0})
-        for (const int width : {800, 1600})
-            for (int kind = 0; kind < sceneKindCount; ++kind)
-                b->Args({kind, width, kept});
+    for (const int width : {800, 1600})
+        for (int kind = 0; kind < sceneKindCount; ++kind)
+            b->Args({kind, width});
 }
 BENCHMARK(BM_GuidedSceneFrame)->Apply(sceneArgs)->Unit(benchmark::kMillisecond);
 

@@ -142,3 +142,10 @@ void AppDatabase::setSetting(const QString &key, const QString &value)
 {
     _db->rawUpdate(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
 }
+
+void AppDatabase::setSettingUtf8(const QString &key, const QByteArray &value)
+{
+    // Bound as bytes, stored as text: the cast takes them as the database's UTF-8.
+    _db->rawUpdate(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, CAST(? AS TEXT))"),
+                   {key, value});
+}

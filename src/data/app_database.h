@@ -39,6 +39,9 @@ public:
 
     std::optional<QString> getSetting(const QString &key);
     void setSetting(const QString &key, const QString &value);
+    // The same for a value already in UTF-8: a large one is stored as text without
+    // another conversion.
+    void setSettingUtf8(const QString &key, const QByteArray &value);
 
     // The indexes on parent columns that every write and load relies on; created at
     // each open (inside its transaction) so older files get them without a new version.

@@ -4,7 +4,7 @@
 #include "data/models/coaching_log_entry.h"
 
 // The AI coaching exchanges and notes (table `coaching_log`): the newest 200 live
-// entries of any archer, newest first.
+// entries of any archer, newest first (the later written first among equal times).
 class CoachingLogRepository : public EntryListRepository<CoachingLogEntry>
 {
     Q_OBJECT
@@ -17,5 +17,6 @@ public:
     // The loaded entries of that archer; none selects those written without an archer.
     QList<CoachingLogEntry> forArcher(std::optional<qint64> archerId) const;
 
-    void add(const CoachingLogEntry &entry) { insertEntry(entry); }
+    // Writes the entry and takes it into the list without reading the others again.
+    void add(const CoachingLogEntry &entry);
 };

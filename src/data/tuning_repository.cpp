@@ -67,20 +67,44 @@ void TuningRepository::stampDeleted(const QList<qint64> &ids)
 TuningSession TuningRepository::save(const TuningSession &session)
 {
     qint64 id = 0;
-    write([&] {
-        if (session.id) {
-            id = *session.id;
-            updateMirrored(table, session.toRow(clock()), id);
-        } else {
-            id = insertMirrored(table, session.toRow(clock()));
-        }
-    });
+    if (session.id) {
+        id = *session.id;
+        transact([&] { updateMirrored(table, session.toRow(clock()), id); });
+        reloadOne(id);
+    } else {
+        write([&] { id = insertMirrored(table, session.toRow(clock())); });
+    }
     if (auto loaded = byId(id))
         return *loaded;
     const SqlRows rows = _raw().rawQuery(QStringLiteral("SELECT * FROM tuning_sessions WHERE id = ?"), {id});
     if (rows.empty())
         throw SqlException(12 /* SQLITE_NOTFOUND */, QStringLiteral("No tuning session with id %1").arg(id));
     return TuningSession::fromRow(rows.front());
+}
+
+void TuningRepository::reloadOne(qint64 id)
+{
+    const auto held = std::find_if(_sessions.begin(), _sessions.end(),
+                                   [id](const TuningSession &session) { return session.id == id; });
+    const SqlRows rows =
+        _raw().rawQuery(QStringLiteral("SELECT * FROM tuning_sessions WHERE id = ? AND deleted_at IS NULL"), {id});
+    std::optional<TuningSession> stored;
+    if (held != _sessions.end() && rows.size() == 1) {
+        try {
+            stored = TuningSession::fromRow(rows.front());
+        } catch (const std::exception &) {
+            // The full load logs the row it cannot read.
+        }
+    }
+    // Only a row that keeps its place in the order and its part in the one-open rule
+    // can be swapped in alone; anything else takes the full load.
+    if (!stored || stored->startedAt != held->startedAt || stored->isOpen() != held->isOpen()
+        || stored->openKey() != held->openKey()) {
+        load();
+        return;
+    }
+    *held = *std::move(stored);
+    notify();
 }
 
 void TuningRepository::remove(qint64 id)

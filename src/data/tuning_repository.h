@@ -37,6 +37,9 @@ public:
 
 private:
     QList<TuningSession> readSessions() const;
+    // After an update of the row `id`: that row read again in its place, or every row
+    // when the change can move it or open or close it.
+    void reloadOne(qint64 id);
     // Soft-deletes the rows of `ids` with one stamp, in one transaction.
     void stampDeleted(const QList<qint64> &ids);
     bool _pruneDuplicateOpen();

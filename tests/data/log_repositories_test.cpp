@@ -228,6 +228,32 @@ TEST_F(LogStores, CoachingLogKeepsTheNewest200OfAnyArcherAndFiltersAfter)
     EXPECT_EQ(repo.entries().last().updatedAt->toMSecsSinceEpoch(), clock.nowMs());
 }
 
+// An add takes its entry into the list without reading the others: the list must be
+// what a fresh load gives, for entries older than the newest, at equal times, and
+// past the limit.
+TEST_F(LogStores, CoachingLogAddsMatchAFreshLoad)
+{
+    CoachingLogRepository repo(*db, clock);
+    const auto responses = [](const CoachingLogRepository &store) {
+        QStringList texts;
+        for (const CoachingLogEntry &e : store.entries())
+            texts << e.response;
+        return texts;
+    };
+    const int minutes[] = {5, 3, 5, 9, 3, 0};
+    for (int i = 0; i < 205; ++i) {
+        CoachingLogEntry e;
+        e.archerId = archer;
+        e.kind = QStringLiteral("chat");
+        e.response = QStringLiteral("entry %1").arg(i);
+        e.createdAt = at(8).addSecs((i < 6 ? minutes[i] : 10 + i % 4) * 60);
+        repo.add(e);
+        CoachingLogRepository fresh(*db, clock);
+        fresh.load();
+        ASSERT_EQ(responses(repo), responses(fresh)) << i;
+    }
+}
+
 TEST_F(LogStores, ShotTrackerReadsLiveRecordingsNewestFirst)
 {
     const auto insert = [&](int hour, const QString &samples, std::optional<qint64> deletedAt = std::nullopt) {

@@ -1,6 +1,8 @@
 #include "data/tuning_repository.h"
 #include "store_test_db.h"
 
+#include <functional>
+
 namespace {
 
 class TuningStore : public StoreTestDb
@@ -108,6 +110,46 @@ TEST_F(TuningStore, SaveInsertsWithUuidUpdatesKeepingItAndFinishesAndReopens)
     const TuningSession reopened = repo->save(finished.copyWith(reopen, clock));
     EXPECT_TRUE(reopened.isOpen());
     EXPECT_EQ(reopened.notes, QStringLiteral("done"));
+}
+
+// An update re-reads only its own row when it can: the list must still be what a
+// full load gives, whether the change kept the row in place, moved it, or reopened
+// it beside a newer open run of its workflow.
+TEST_F(TuningStore, UpdatesLeaveTheSameListAsAFreshLoad)
+{
+    const auto shown = [](const QList<TuningSession> &sessions) {
+        QStringList lines;
+        for (const TuningSession &s : sessions)
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(*s.id)
+                         .arg(s.startedAt.toMSecsSinceEpoch())
+                         .arg(s.finishedAt ? s.finishedAt->toMSecsSinceEpoch() : -1)
+                         .arg(s.notes, s.toRow().value(QStringLiteral("steps_json")).toString())
+                         .arg(s.updatedAt->toMSecsSinceEpoch());
+        return lines;
+    };
+    repo->load();
+    TuningSession first = repo->save(session(bow, QStringLiteral("paper"), at(10), at(11)));
+    TuningSession second = repo->save(session(bow, QStringLiteral("paper"), at(12)));
+    repo->save(session(otherBow, QStringLiteral("paper"), at(12)));
+    const auto change = [&](TuningSession &s, const std::function<void(TuningSessionChanges &)> &edit) {
+        clock.advanceMs(1000);
+        TuningSessionChanges changes;
+        edit(changes);
+        s = repo->save(s.copyWith(changes, clock));
+        TuningRepository fresh(*db, clock);
+        fresh.load();
+        EXPECT_EQ(shown(repo->sessions()), shown(fresh.sessions()));
+    };
+    change(second, [](TuningSessionChanges &c) {
+        c.steps = TuningSteps{{QStringLiteral("tear"), {{QStringLiteral("result"), QStringLiteral("nock high")}}}};
+    });
+    change(first, [](TuningSessionChanges &c) { c.notes = QStringLiteral("kept in place"); });
+    second.startedAt = at(9); // now older than the finished run
+    change(second, [](TuningSessionChanges &c) { c.notes = QStringLiteral("moved"); });
+    change(first, [&](TuningSessionChanges &c) { c.reopen = true; }); // newer open run: the older one goes
+    EXPECT_TRUE(deleted(*second.id));
+    change(first, [&](TuningSessionChanges &c) { c.finishedAt = at(14); });
 }
 
 TEST_F(TuningStore, SavingAnOlderOpenDuplicateReturnsItThoughPruned)

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 CoachingFailure failureOf(std::exception_ptr error)
 {
     try {
@@ -131,6 +133,28 @@ QString encodeConversation(const QList<ChatTurn> &turns)
     for (const ChatTurn &turn : turns)
         list.append(QJsonObject{{QStringLiteral("u"), turn.fromUser}, {QStringLiteral("t"), turn.text}});
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QByteArray SavedConversation::encode(const QList<ChatTurn> &turns)
+{
+    const bool grew = !_json.isEmpty() && _turns.size() <= turns.size()
+                      && std::equal(_turns.cbegin(), _turns.cend(), turns.cbegin());
+    if (!grew) {
+        _json = encodeConversation(turns).toUtf8();
+        _turns = turns;
+        return _json;
+    }
+    if (_turns.size() == turns.size())
+        return _json;
+    // The compact form of a list is its items' compact forms between "[" and "]",
+    // joined by ",": the new items are spliced in before the closing bracket.
+    const QByteArray added = encodeConversation(turns.mid(_turns.size())).toUtf8();
+    _json.chop(1);
+    if (!_turns.isEmpty())
+        _json += ',';
+    _json += QByteArrayView(added).sliced(1);
+    _turns = turns;
+    return _json;
 }
 
 std::optional<QList<ChatTurn>> decodeConversation(const QString &json)

@@ -4,6 +4,7 @@
 #include "cloud/coaching_client.h"
 #include "data/models/coaching_log_entry.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -56,6 +57,18 @@ std::optional<ChatPrompt> followUpPrompt(const QList<CoachingLogEntry> &logNewes
 // The setting that keeps an archer's conversation: "coach_chat:" and the id (0 without one).
 QString chatKey(std::optional<qint64> archerId);
 QString encodeConversation(const QList<ChatTurn> &turns);
+// The saved text of one conversation as UTF-8, the same bytes as encodeConversation.
+// It keeps the turns it last encoded: a conversation that only grew since has just
+// its new turns encoded and appended.
+class SavedConversation
+{
+public:
+    QByteArray encode(const QList<ChatTurn> &turns);
+
+private:
+    QList<ChatTurn> _turns;
+    QByteArray _json;
+};
 // None for text that is not a list of {"u": bool, "t": text} objects.
 std::optional<QList<ChatTurn>> decodeConversation(const QString &json);
 

@@ -345,4 +345,29 @@ TEST(MentorTeamRules, LinkTexts)
     EXPECT_EQ(team::athleteTitle(link, {{QStringLiteral("l1"), QStringLiteral("Sam")}}), QStringLiteral("Sam"));
 }
 
+// The saved text is built by appending while a conversation only grows; whatever
+// happened to it, it is the text a full encoding gives.
+TEST(MentorConversation, SavedTextEqualsAFullEncoding)
+{
+    SavedConversation saved;
+    QList<ChatTurn> turns;
+    const auto check = [&](const char *step) {
+        EXPECT_EQ(saved.encode(turns), encodeConversation(turns).toUtf8()) << step;
+    };
+    check("empty");
+    turns.append({true, QStringLiteral("First \"question\"\n")});
+    check("first turn");
+    turns.append({false, QStringLiteral("**Reply** \u00e9")});
+    turns.append({true, QStringLiteral("Again")});
+    check("two more");
+    check("unchanged");
+    turns.removeLast();
+    check("shortened");
+    turns[0].text = QStringLiteral("Edited");
+    turns.append({false, QStringLiteral("late")});
+    check("an earlier turn changed");
+    turns.clear();
+    check("new conversation");
+}
+
 } // namespace

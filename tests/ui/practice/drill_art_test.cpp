@@ -1,14 +1,9 @@
 #include "common/test_support.h"
 #include "features/practice/ui/art/archer_figure.h"
-#include "features/practice/ui/art/guided_scene_cache.h"
 #include "features/practice/ui/art/guided_scene_painter.h"
 
 #include <QImage>
 #include <QPainter>
-
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,127 +107,4 @@ TEST(DrillSceneShots, EveryKindInBothThemes)
             EXPECT_GT(drawn, 200) << kindName(i);
         }
     }
-}
-
-namespace {
-
-// A painted frame of `spec` at `time`, through `cache` when given.
-QImage sceneFrame(const SceneSpec &spec, double time, QSize size, bool dark, GuidedSceneCache *cache,
-                  std::optional<int> breathPhase = std::nullopt)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    GuidedScenePainter(dark, spec, time, {.breathPhase = breathPhase, .breathProgress = 0.4, .cache = cache})
-        .paint(p, QSizeF(size));
-    return image;
-}
-
-// Pixels whose colour differs by more than rounding between the two frames.
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int most = std::max({std::abs(qRed(left[x]) - qRed(right[x])), std::abs(qGreen(left[x]) - qGreen(right[x])),
-                                       std::abs(qBlue(left[x]) - qBlue(right[x])), std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
-            differing += most > 6;
-        }
-    }
-    return differing;
-}
-
-std::vector<SceneSpec> cachedSceneCases()
-{
-    std::vector<SceneSpec> cases;
-    for (int i = 0; i < sceneKindCount; ++i) {
-        SceneSpec spec;
-        spec.kind = SceneKind(i);
-        spec.inner = SceneKind::drawCycle;
-        spec.region = BodyRegion::shoulders;
-        cases.push_back(spec);
-    }
-    // Moving parts that come near the kept ones: an arrow flying through the bubble's
-    // target, streaks blowing the other way, the small clock beside the archer, a
-    // kneeling archer downhill, a bale, a bare-handed exercise.
-    SceneSpec spec;
-    spec.kind = SceneKind::visualize;
-    spec.inner = SceneKind::release;
-    cases.push_back(spec);
-    spec = {};
-    spec.kind = SceneKind::wind;
-    spec.windFromLeft = false;
-    spec.drawn = false;
-    cases.push_back(spec);
-    spec = {};
-    spec.kind = SceneKind::clock;
-    spec.withArcher = true;
-    cases.push_back(spec);
-    spec = {};
-    spec.kind = SceneKind::slope;
-    spec.slope = -1;
-    spec.kneel = true;
-    cases.push_back(spec);
-    spec = {};
-    spec.kind = SceneKind::release;
-    spec.bale = true;
-    cases.push_back(spec);
-    spec = {};
-    spec.kind = SceneKind::armCircle;
-    spec.bow = false;
-    cases.push_back(spec);
-    return cases;
-}
-
-} // namespace
-
-// The kept backdrop and props give the frame that drawing everything gives, at every
-// moment of the loops, in both themes and sizes.
-TEST(DrillSceneCache, KeptPartsDrawTheSameFrames)
-{
-    struct Size
-    {
-        QSize size;
-        std::vector<double> times;
-    };
-    const Size sizes[] = {{QSize(800, 500), {0.0, 1.9, 3.4, 4.45, 6.3, 8.2, 11.5}}, {QSize(1600, 1000), {6.05}}};
-    for (const bool dark : {false, true}) {
-        for (const Size &size : sizes) {
-            for (const SceneSpec &spec : cachedSceneCases()) {
-                GuidedSceneCache cache;
-                sceneFrame(spec, 0.25, size.size, dark, &cache, 1); // an earlier frame fills the cache
-                for (const double t : size.times) {
-                    EXPECT_EQ(differingPixels(sceneFrame(spec, t, size.size, dark, &cache, 1),
-                                              sceneFrame(spec, t, size.size, dark, nullptr, 1)),
-                              0)
-                        << "kind " << kindName(int(spec.kind)) << " at " << t << " s, " << size.size.width()
-                        << (dark ? " dark" : " light");
-                }
-            }
-        }
-    }
-}
-
-TEST(DrillSceneCache, BackdropIsDrawnAgainOnlyWhenWhatItShowsChanges)
-{
-    SceneSpec breathing;
-    breathing.kind = SceneKind::breathe;
-    GuidedSceneCache cache;
-    const QSize size(400, 250);
-    for (double t = 0; t < 3; t += 0.033)
-        sceneFrame(breathing, t, size, false, &cache, 0);
-    EXPECT_EQ(cache.backdropDraws(), 1);
-    sceneFrame(breathing, 3, size, false, &cache, 1); // the next side of the square lights up
-    EXPECT_EQ(cache.backdropDraws(), 2);
-    sceneFrame(breathing, 3, size, true, &cache, 1);
-    EXPECT_EQ(cache.backdropDraws(), 3);
-    sceneFrame(breathing, 3, QSize(480, 300), true, &cache, 1);
-    EXPECT_EQ(cache.backdropDraws(), 4);
-    SceneSpec downhill = breathing;
-    downhill.kind = SceneKind::slope;
-    downhill.slope = -1;
-    sceneFrame(downhill, 3, QSize(480, 300), true, &cache, 1);
-    EXPECT_EQ(cache.backdropDraws(), 5);
 }

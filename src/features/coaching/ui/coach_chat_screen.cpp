@@ -116,6 +116,40 @@ private:
     QColor _fill;
 };
 
+// A bubble's text. Its text is set once; the height for a width is laid out once and
+// kept, as the thread's layout asks for it many times over (each ask lays the whole
+// text out anew).
+class BubbleText final : public QLabel
+{
+public:
+    BubbleText() = default;
+
+    int heightForWidth(int width) const override
+    {
+        for (const auto &[known, height] : _heights) {
+            if (known == width)
+                return height;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (_heights.size() == heightsKept)
+            _heights.removeFirst();
+        _heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            _heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype heightsKept = 4;
+    mutable QList<std::pair<int, int>> _heights; // width, height; latest last
+};
+
 // Lays the thread out now and has the scroll area take its new size, so that the
 // scroll range is known.
 void layOutThread(QScrollArea *scroll)
@@ -242,8 +276,11 @@ void CoachChatScreen::showEarlier()
         return;
     _showingEarlier = true;
     QScrollBar *bar = _scroll->verticalScrollBar();
-    // Earlier bubbles until there is room to scroll up again, or none are left.
-    while (_firstShown > 0 && bar->value() < _scroll->viewport()->height()) {
+    // Earlier bubbles until there is room to scroll up again, or none are left. At the
+    // end of the thread, as it opens or grows, the view only needs to be filled; once
+    // the user scrolls up, a screenful stays built above what is in view.
+    const auto room = [this] { return _atEnd ? 1 : _scroll->viewport()->height(); };
+    while (_firstShown > 0 && bar->value() < room()) {
         const int fromEnd = bar->maximum() - bar->value();
         const qsizetype first = std::max<qsizetype>(0, _firstShown - bubbleBatch);
         const int at = _thread->indexOf(_head) + 1;
@@ -259,7 +296,7 @@ void CoachChatScreen::showEarlier()
 
 void CoachChatScreen::persist()
 {
-    _registry.get<AppDatabase>().setSetting(_chatKey, encodeConversation(_messages));
+    _registry.get<AppDatabase>().setSettingUtf8(_chatKey, _saved.encode(_messages));
 }
 
 void CoachChatScreen::sendTyped()
@@ -492,7 +529,7 @@ QWidget *CoachChatScreen::bubbleFor(const ChatTurn &turn, int at)
     bubble->setMaximumWidth(560);
     auto *inner = new QVBoxLayout(bubble);
     inner->setContentsMargins(12, 8, 12, 8);
-    auto *label = new QLabel;
+    auto *label = new BubbleText;
     label->setObjectName(QStringLiteral("bubbleText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

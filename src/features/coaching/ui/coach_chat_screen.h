@@ -113,6 +113,7 @@ private:
     bool _busy = false;
     std::optional<QString> _error;
     std::optional<QString> _retryQuestion;
+    SavedConversation _saved;
     int _request = 0;
     SpeechRecognizer *_speech;
     bool _speechReady = false;

@@ -1,7 +1,6 @@
 #include "features/coaching/ui/shot_sequence_animation.h"
 
 #include "features/practice/scenes/shot_sequence_timeline.h"
-#include "features/practice/ui/art/guided_scene_cache.h"
 #include "features/practice/ui/art/guided_scene_painter.h"
 #include "features/tools/ui/tool_parts.h"
 #include "support/clock.h"
@@ -36,13 +35,12 @@ protected:
         SceneSpec spec;
         spec.kind = SceneKind::sequence;
         const auto [label, pose] = ShotSequenceTimeline::at(_v, 10 * _v);
-        GuidedScenePainter painter(tool_parts::isDark(palette()), spec, 10 * _v, {.posture = pose, .cache = &_cache});
+        GuidedScenePainter painter(tool_parts::isDark(palette()), spec, 10 * _v, {.posture = pose});
         painter.paint(p, size());
     }
 
 private:
     double _v = 0;
-    GuidedSceneCache _cache; // the ground and the target stay put
 };
 
 class ShotSequenceAnimation::Progress : public QWidget

@@ -86,8 +86,7 @@ void GuidedArt::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The box of aspect 1.6, centred in what the layout gave, on whole pixels so the
-    // kept backdrop lands where it was drawn.
+    // The box of aspect 1.6, centred in what the layout gave, on whole pixels.
     QSize box(width(), int(width() / 1.6));
     if (box.height() > height())
         box = QSize(int(height() * 1.6), height());
@@ -97,7 +96,6 @@ void GuidedArt::paintEvent(QPaintEvent *)
     p.setClipPath(clip);
     p.translate(topLeft);
     GuidedScenePainter painter(darkTheme(this), _config.spec, sceneTime(),
-                               {.breathPhase = _config.breathPhase, .breathProgress = _config.breathProgress,
-                                .cache = &_cache});
+                               {.breathPhase = _config.breathPhase, .breathProgress = _config.breathProgress});
     painter.paint(p, QSizeF(box));
 }

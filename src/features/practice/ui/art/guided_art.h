@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/practice/scenes/drill_scene.h"
-#include "features/practice/ui/art/guided_scene_cache.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -53,5 +52,4 @@ private:
     qint64 _frozenMs = 0;                 // scene time gathered before the current run
     std::optional<qint64> _runningSince;  // clock time the current run began
     QTimer _frames;
-    GuidedSceneCache _cache; // what stays the same from frame to frame
 };

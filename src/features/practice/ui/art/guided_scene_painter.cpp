@@ -1,10 +1,8 @@
 #include "features/practice/ui/art/guided_scene_painter.h"
 
-#include "features/practice/ui/art/guided_scene_cache.h"
 #include "features/practice/ui/art/round_strokes.h"
 
 #include <QFont>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +23,14 @@ QColor alpha(QColor c, double a)
 {
     c.setAlphaF(std::clamp(a, 0.0, 1.0));
     return c;
+}
+
+// `top` blended over the opaque `bottom`, as the raster engine blends it.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const int a = top.alpha();
+    const auto mixed = [a](int t, int b) { return (t * a + b * (255 - a) + 127) / 255; };
+    return QColor(mixed(top.red(), bottom.red()), mixed(top.green(), bottom.green()), mixed(top.blue(), bottom.blue()));
 }
 
 double smooth(double x)
@@ -67,16 +73,7 @@ void GuidedScenePainter::paint(QPainter &p, QSizeF size)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const auto drawBackdrop = [this, size](QPainter &q) {
-        q.fillRect(QRectF(QPointF(0, 0), size), _figure.palette().background);
-        backdrop(q, size);
-    };
-    if (_options.cache) {
-        const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        _options.cache->drawBackdrop(p, {size, ratio, _dark, _spec, _options.breathPhase}, drawBackdrop);
-    } else {
-        drawBackdrop(p);
-    }
+    p.fillRect(QRectF(QPointF(0, 0), size), _figure.palette().background);
     switch (_spec.kind) {
     case SceneKind::breathe: breathe(p, size); break;
     case SceneKind::clock: clockScene(p, size, _spec.withArcher); break;
@@ -89,36 +86,13 @@ void GuidedScenePainter::paint(QPainter &p, QSizeF size)
     p.restore();
 }
 
-void GuidedScenePainter::backdrop(QPainter &p, QSizeF size) const
-{
-    switch (_spec.kind) {
-    case SceneKind::breathe: breatheBackdrop(p, size); break;
-    case SceneKind::clock: clockBackdrop(p, size); break;
-    case SceneKind::target: targetBackdrop(p, size, false); break;
-    case SceneKind::distance: targetBackdrop(p, size, true); break;
-    case SceneKind::wind:
-    case SceneKind::done: drawGround(p, size); break;
-    default: archerBackdrop(p, size); break;
-    }
-}
-
-void GuidedScenePainter::prop(QPainter &p, int id, const QRectF &bounds, const Draw &draw) const
-{
-    if (_options.cache)
-        _options.cache->drawProp(p, id, bounds, draw);
-    else
-        draw(p);
-}
-
 GuidedScenePainter::Ground GuidedScenePainter::groundAt(QSizeF size, double slope) const
 {
-    const double W = size.width(), H = size.height();
-    const double base = slope >= 0 ? 0.9 * H : 0.78 * H;
-    const double g = -slope * (slope >= 0 ? 0.2 : 0.12);
-    return [base, g, W](double x) { return base + (x - 0.3 * W) * g; };
+    const double H = size.height();
+    return {slope >= 0 ? 0.9 * H : 0.78 * H, -slope * (slope >= 0 ? 0.2 : 0.12), 0.3 * size.width()};
 }
 
-void GuidedScenePainter::drawGround(QPainter &p, QSizeF size, double slope) const
+GuidedScenePainter::Ground GuidedScenePainter::drawGround(QPainter &p, QSizeF size, double slope) const
 {
     const double W = size.width(), H = size.height();
     const Ground y = groundAt(size, slope);
@@ -130,6 +104,7 @@ void GuidedScenePainter::drawGround(QPainter &p, QSizeF size, double slope) cons
     ground.closeSubpath();
     p.fillPath(ground, _ground);
     line(p, {QPointF(0, y(0)), QPointF(W, y(W))}, 3);
+    return y;
 }
 
 void GuidedScenePainter::standLegs(QPainter &p, QPointF c, double r, double groundY) const
@@ -140,14 +115,6 @@ void GuidedScenePainter::standLegs(QPainter &p, QPointF c, double r, double grou
     line(p, {c + QPointF(0, 0.2 * r), QPointF(c.x() + e, groundY)}, legs);
     const double barY = c.y() + 0.62 * (groundY - c.y());
     line(p, {QPointF(c.x() - 0.62 * e, barY), QPointF(c.x() + 0.62 * e, barY)}, std::max(0.07 * r, 2.0));
-}
-
-QRectF GuidedScenePainter::targetBounds(QPointF c, double r, double groundY)
-{
-    const double e = 0.55 * r + 0.12 * (groundY - c.y());
-    const double pad = std::max(0.12 * r, 3.0) + 2;
-    const double half = std::max(e, 0.95 * r) + pad;
-    return QRectF(QPointF(c.x() - half, c.y() - 1.05 * r - pad), QPointF(c.x() + half, std::max(groundY, c.y() + 1.05 * r) + pad));
 }
 
 void GuidedScenePainter::target(QPainter &p, QPointF c, double r, double groundY) const
@@ -209,18 +176,15 @@ void GuidedScenePainter::motionArrow(QPainter &p, QPointF from, QPointF to, doub
 void GuidedScenePainter::questionMark(QPainter &p, QPointF centre, double s) const
 {
     const QRectF box(centre.x() - 2 * s, centre.y() - 2 * s, 4 * s, 4 * s);
-    // Laying the glyph out is most of a frame's work: it is drawn once as a prop.
-    prop(p, 1, box, [this, box, s](QPainter &q) {
-        QFont font = q.font();
-        font.setPixelSize(std::max(1, int(std::lround(1.5 * s))));
-        font.setWeight(QFont::ExtraBold);
-        q.setFont(font);
-        q.setPen(_figure.palette().line);
-        q.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
-    });
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, int(std::lround(1.5 * s))));
+    font.setWeight(QFont::ExtraBold);
+    p.setFont(font);
+    p.setPen(_figure.palette().line);
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
 }
 
-void GuidedScenePainter::thinkBubbleBackdrop(QPainter &p, QSizeF size) const
+void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size) const
 {
     const double W = size.width(), H = size.height();
     const double a = 0.22 * H;
@@ -232,17 +196,11 @@ void GuidedScenePainter::thinkBubbleBackdrop(QPainter &p, QSizeF size) const
     p.setPen(stroke(2.4));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF((0.4 + 0.045 * i) * W, (0.18 - 0.03 * i) * H), radii[i], radii[i]);
-}
-
-void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size) const
-{
-    const double W = size.width(), H = size.height();
-    const double a = 0.22 * H;
-    const QPointF c(0.68 * W, 0.34 * H);
     const QPointF bulb = c - QPointF(0, 0.1 * a);
+    const double glow = pulse(2.6);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(gold, 0.22 + 0.2 * pulse(2.6)));
-    p.drawEllipse(bulb, (0.58 + 0.1 * pulse(2.6)) * a, (0.58 + 0.1 * pulse(2.6)) * a);
+    p.setBrush(over(alpha(gold, 0.22 + 0.2 * glow), _bubble)); // the glow lies on the bubble's fill
+    p.drawEllipse(bulb, (0.58 + 0.1 * glow) * a, (0.58 + 0.1 * glow) * a);
     p.setBrush(gold);
     p.setPen(stroke(3));
     p.drawEllipse(bulb, 0.34 * a, 0.34 * a);
@@ -250,49 +208,29 @@ void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size) const
     line(p, {bulb + QPointF(-0.1 * a, 0.54 * a), bulb + QPointF(0.1 * a, 0.54 * a)}, 3);
 }
 
-namespace {
-
-// The rounded box of the thought bubble and the ground line inside it.
-struct ThoughtBox
-{
-    QRectF box;
-    QRectF inside;
-    double line;
-    double corner;
-
-    explicit ThoughtBox(QSizeF size)
-        : box(0.47 * size.width(), 0.07 * size.height(), 0.47 * size.width(), 0.72 * size.height()),
-          inside(box.adjusted(2, 2, -2, -2)), line(box.top() + 0.9 * box.height()), corner(0.16 * size.height())
-    {
-    }
-};
-
-} // namespace
-
-void GuidedScenePainter::thoughtBubbleBackdrop(QPainter &p, QSizeF size) const
+void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner)
 {
     const double W = size.width(), H = size.height();
-    const ThoughtBox t(size);
+    const QRectF box(0.47 * W, 0.07 * H, 0.47 * W, 0.72 * H);
+    const QRectF inside = box.adjusted(2, 2, -2, -2);
+    const double bh = box.height();
+    const double groundLine = box.top() + 0.9 * bh;
+    const double corner = 0.16 * H;
     p.setBrush(_bubble);
     p.setPen(stroke(3));
-    p.drawRoundedRect(t.box, t.corner, t.corner);
+    p.drawRoundedRect(box, corner, corner);
     const double radii[3] = {0.016 * H, 0.024 * H, 0.034 * H};
     p.setPen(stroke(2.4));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF((0.385 + 0.03 * i) * W, (0.2 - 0.025 * i) * H), radii[i], radii[i]);
-    // A rectangle clip would cut the ground line at the box's rounded corners: the line
-    // stops where they begin.
-    const double rise = std::max(0.0, t.corner - (t.inside.bottom() - t.line));
-    const double inset = t.corner - std::sqrt(std::max(0.0, t.corner * t.corner - rise * rise));
-    line(p, {QPointF(t.inside.left() + inset, t.line), QPointF(t.inside.right() - inset, t.line)}, 2.4);
-}
+    // A rectangle clip would leave the ground line sticking out of the box's rounded
+    // corners: the line stops where they begin.
+    const double rise = std::max(0.0, corner - (inside.bottom() - groundLine));
+    const double inset = corner - std::sqrt(std::max(0.0, corner * corner - rise * rise));
+    line(p, {QPointF(inside.left() + inset, groundLine), QPointF(inside.right() - inset, groundLine)}, 2.4);
 
-void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner)
-{
-    const ThoughtBox t(size);
-    const double bh = t.box.height();
     p.save();
-    p.setClipRect(t.inside);
+    p.setClipRect(inside);
     ArcherPose pose;
     const double time = 0.9 * _time;
     if (inner == SceneKind::clock) {
@@ -304,80 +242,33 @@ void GuidedScenePainter::thoughtBubble(QPainter &p, QSizeF size, SceneKind inner
     } else {
         pose = poseAt(inner, time);
     }
-    _figure.paint(p, QPointF(t.box.left() + 0.3 * t.box.width(), t.line), pose, 0.74 * bh, {.flightSpan = 1.15});
-    if (inner != SceneKind::stand) {
-        const QPointF centre(t.box.left() + 0.86 * t.box.width(), t.line - 0.79 * 0.74 * bh);
-        const double r = 0.1 * bh;
-        const double ground = t.line;
-        prop(p, 2, targetBounds(centre, r, ground), [this, centre, r, ground](QPainter &q) { target(q, centre, r, ground); });
-    }
+    _figure.paint(p, QPointF(box.left() + 0.3 * box.width(), groundLine), pose, 0.74 * bh, {.flightSpan = 1.15});
+    if (inner != SceneKind::stand)
+        target(p, QPointF(box.left() + 0.86 * box.width(), groundLine - 0.79 * 0.74 * bh), 0.1 * bh, groundLine);
     p.restore();
-}
-
-struct GuidedScenePainter::ArcherLayout
-{
-    Ground y;
-    bool sloped;
-    double fx;
-    double h;
-    bool showTarget;
-    double gy;
-    double v;
-    QPointF targetCentre;
-};
-
-GuidedScenePainter::ArcherLayout GuidedScenePainter::archerLayout(QSizeF size) const
-{
-    const double W = size.width(), H = size.height();
-    const SceneKind kind = _spec.kind;
-    ArcherLayout l;
-    l.sloped = kind == SceneKind::slope || _spec.slope != 0;
-    l.y = groundAt(size, l.sloped ? _spec.slope : 0);
-    const bool centred = !_spec.bow && kind != SceneKind::visualize && kind != SceneKind::think;
-    l.fx = centred ? 0.5 * W : 0.28 * W;
-    l.h = centred ? 0.84 * H : 0.7 * H;
-    l.showTarget = _spec.bow
-                   && (kind == SceneKind::sequence || kind == SceneKind::aim || kind == SceneKind::release
-                       || kind == SceneKind::followThrough || kind == SceneKind::hold || kind == SceneKind::drawCycle
-                       || kind == SceneKind::letDown || kind == SceneKind::slope);
-    const double tx = 0.88 * W;
-    l.gy = l.y(tx);
-    l.v = 0.14 * H;
-    double ty = l.y(l.fx) - (_spec.kneel ? 0.46 : 0.79) * l.h;
-    if (l.sloped)
-        ty = std::clamp(ty + (l.gy - l.y(l.fx)) * 0.5, 0.2 * H, std::max(0.2 * H, l.gy - 1.6 * l.v));
-    l.targetCentre = QPointF(tx, ty);
-    return l;
-}
-
-void GuidedScenePainter::archerBackdrop(QPainter &p, QSizeF size) const
-{
-    const ArcherLayout l = archerLayout(size);
-    drawGround(p, size, l.sloped ? _spec.slope : 0);
-    if (l.showTarget) {
-        if (_spec.bale)
-            bale(p, l.targetCentre, l.v, l.gy);
-        else
-            target(p, l.targetCentre, l.v, l.gy);
-    }
-    // The bubbles stand clear of the figure, so they belong to the backdrop too.
-    if (_spec.kind == SceneKind::visualize)
-        thoughtBubbleBackdrop(p, size);
-    else if (_spec.kind == SceneKind::think)
-        thinkBubbleBackdrop(p, size);
 }
 
 void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
 {
+    const double W = size.width(), H = size.height();
     const SceneKind kind = _spec.kind;
-    const ArcherLayout l = archerLayout(size);
-    const double fx = l.fx, h = l.h, v = l.v;
-    const QPointF foot(fx, l.y(fx));
+    const bool sloped = kind == SceneKind::slope || _spec.slope != 0;
+    const Ground y = drawGround(p, size, sloped ? _spec.slope : 0);
+    // A bare-handed exercise stands larger in the middle.
+    const bool centred = !_spec.bow && kind != SceneKind::visualize && kind != SceneKind::think;
+    const double fx = centred ? 0.5 * W : 0.28 * W;
+    const double h = centred ? 0.84 * H : 0.7 * H;
+    const QPointF foot(fx, y(fx));
+    const bool showTarget = _spec.bow
+                            && (kind == SceneKind::sequence || kind == SceneKind::aim || kind == SceneKind::release
+                                || kind == SceneKind::followThrough || kind == SceneKind::hold
+                                || kind == SceneKind::drawCycle || kind == SceneKind::letDown || kind == SceneKind::slope);
+
     ArcherPose pose;
     if (kind == SceneKind::sequence && _options.posture) {
         pose = *_options.posture;
     } else {
-        const double g = l.sloped ? _spec.slope * (_spec.slope >= 0 ? 0.177 : 0.106) : 0;
+        const double g = sloped ? _spec.slope * (_spec.slope >= 0 ? 0.177 : 0.106) : 0;
         pose = poseAt(kind, _time, _spec.kneel, g);
     }
     if (_spec.band)
@@ -388,7 +279,20 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
         pose.bow = false;
     if (_spec.eyesClosed)
         pose.eyesClosed = true;
-    const QPointF targetCentre = l.targetCentre;
+
+    const double tx = 0.88 * W;
+    const double gy = y(tx);
+    const double v = 0.14 * H;
+    double ty = y(fx) - (_spec.kneel ? 0.46 : 0.79) * h;
+    if (sloped)
+        ty = std::clamp(ty + (gy - y(fx)) * 0.5, 0.2 * H, std::max(0.2 * H, gy - 1.6 * v));
+    const QPointF targetCentre(tx, ty);
+    if (showTarget) {
+        if (_spec.bale)
+            bale(p, targetCentre, v, gy);
+        else
+            target(p, targetCentre, v, gy);
+    }
 
     switch (kind) {
     case SceneKind::visualize: {
@@ -405,7 +309,7 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
     case SceneKind::aim:
         _figure.paint(p, foot, pose, h);
         p.setPen(stroke(2, alpha(signalRed, 0.3 + 0.3 * pulse(3))));
-        p.drawLine(QPointF(fx + 0.09 * h, l.y(fx) - 0.89 * h), targetCentre);
+        p.drawLine(QPointF(fx + 0.09 * h, y(fx) - 0.89 * h), targetCentre);
         p.setPen(Qt::NoPen);
         p.setBrush(alpha(signalRed, 0.9));
         p.drawEllipse(targetCentre, 0.12 * v, 0.12 * v);
@@ -438,36 +342,23 @@ void GuidedScenePainter::archerScene(QPainter &p, QSizeF size)
     }
 }
 
-namespace {
-
-// The box-breathing square: corners bottom-left, top-left, top-right, bottom-right.
-std::array<QPointF, 4> breathCorners(QSizeF size)
+void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
 {
-    const QPointF c(0.5 * size.width(), 0.46 * size.height());
-    const double half = 1.45 * 0.26 * size.height();
-    return {c + QPointF(-half, half), c + QPointF(-half, -half), c + QPointF(half, -half), c + QPointF(half, half)};
-}
-
-} // namespace
-
-void GuidedScenePainter::breatheBackdrop(QPainter &p, QSizeF size) const
-{
+    const double W = size.width(), H = size.height();
     drawGround(p, size);
-    const std::array<QPointF, 4> corners = breathCorners(size);
+    const QPointF c(0.5 * W, 0.46 * H);
+    const double R = 0.26 * H;
+    // The square's corners: bottom-left, top-left, top-right, bottom-right, so side i
+    // (corner i to corner i + 1) is breathing phase i.
+    const double half = 1.45 * R;
+    const std::array<QPointF, 4> corners{c + QPointF(-half, half), c + QPointF(-half, -half), c + QPointF(half, -half),
+                                         c + QPointF(half, half)};
     for (int i = 0; i < 4; ++i) {
-        const bool current = _options.breathPhase && *_options.breathPhase == i;
-        if (current)
+        if (_options.breathPhase && *_options.breathPhase == i)
             line(p, {corners[i], corners[(i + 1) % 4]}, 6, gold);
         else
             line(p, {corners[i], corners[(i + 1) % 4]}, 3, alpha(_figure.palette().line, 0.25));
     }
-}
-
-void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
-{
-    const double W = size.width(), H = size.height();
-    const QPointF c(0.5 * W, 0.46 * H);
-    const double R = 0.26 * H;
     double e = (std::sin(0.7 * _time - pi / 2) + 1) / 2;
     const double q = std::clamp(_options.breathProgress, 0.0, 1.0);
     if (_options.breathPhase) {
@@ -479,11 +370,12 @@ void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
         }
     }
     const QColor limb = _figure.palette().limb;
-    p.setBrush(alpha(limb, 0.28));
+    // The circle lies on the plain background, so its translucent fill is the mix of the
+    // two colours; an opaque fill is drawn without the raster engine's threaded blending.
+    p.setBrush(over(alpha(limb, 0.28), _figure.palette().background));
     p.setPen(stroke(4, limb));
     p.drawEllipse(c, (0.6 + 0.4 * e) * R, (0.6 + 0.4 * e) * R);
     if (_options.breathPhase) {
-        const std::array<QPointF, 4> corners = breathCorners(size);
         const int i = std::clamp(*_options.breathPhase, 0, 3);
         const QPointF dot = corners[i] + (corners[(i + 1) % 4] - corners[i]) * q;
         p.setBrush(gold);
@@ -492,30 +384,17 @@ void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
     }
 }
 
-namespace {
-
-struct ClockFace
-{
-    QPointF centre;
-    double c;
-};
-
-ClockFace clockFace(QSizeF size, bool withArcher)
+void GuidedScenePainter::clockScene(QPainter &p, QSizeF size, bool withArcher)
 {
     const double W = size.width(), H = size.height();
-    if (withArcher)
-        return {QPointF(0.56 * W, 0.2 * H), 0.135 * H};
-    return {QPointF(0.42 * W, 0.5 * H), 0.34 * H};
-}
-
-} // namespace
-
-void GuidedScenePainter::clockBackdrop(QPainter &p, QSizeF size) const
-{
-    const double W = size.width(), H = size.height();
-    drawGround(p, size);
-    // The archer beside a small clock stands clear of it, so the whole face is backdrop.
-    const auto [centre, c] = clockFace(size, _spec.withArcher);
+    const Ground y = drawGround(p, size);
+    if (withArcher) {
+        ArcherPose pose = poseAt(SceneKind::hold, _time);
+        pose.shake = 0.4;
+        _figure.paint(p, QPointF(0.17 * W, y(0.17 * W)), pose, 0.6 * H);
+    }
+    const QPointF centre = withArcher ? QPointF(0.56 * W, 0.2 * H) : QPointF(0.42 * W, 0.5 * H);
+    const double c = (withArcher ? 0.135 : 0.34) * H;
     const QPointF top = centre - QPointF(0, c);
     line(p, {top, top - QPointF(0, 0.05 * H)}, 6);
     line(p, {top - QPointF(0.13 * c, 0.05 * H), top - QPointF(-0.13 * c, 0.05 * H)}, 6);
@@ -527,25 +406,12 @@ void GuidedScenePainter::clockBackdrop(QPainter &p, QSizeF size) const
         const QPointF d(std::cos(angle), std::sin(angle));
         line(p, {centre + 0.8 * c * d, centre + 0.92 * c * d}, 3);
     }
-    target(p, QPointF(0.84 * W, 0.6 * H), 0.1 * H, 0.9 * H);
-}
-
-void GuidedScenePainter::clockScene(QPainter &p, QSizeF size, bool withArcher)
-{
-    const double W = size.width(), H = size.height();
-    if (withArcher) {
-        const Ground y = groundAt(size);
-        ArcherPose pose = poseAt(SceneKind::hold, _time);
-        pose.shake = 0.4;
-        _figure.paint(p, QPointF(0.17 * W, y(0.17 * W)), pose, 0.6 * H);
-    }
-    const auto [centre, c] = clockFace(size, withArcher);
+    // The hand goes round once every 12 s; the red sector is the part of the turn left.
     const double m = std::fmod(_time, 12.0);
-    const double sweep = (1 - m / 12) * 360;
     QPainterPath sector;
     sector.moveTo(centre);
     const QRectF disc(centre.x() - 0.72 * c, centre.y() - 0.72 * c, 1.44 * c, 1.44 * c);
-    sector.arcTo(disc, 90, -sweep);
+    sector.arcTo(disc, 90, -(1 - m / 12) * 360);
     sector.closeSubpath();
     p.fillPath(sector, alpha(signalRed, 0.25));
     const double handAngle = 2 * pi * m / 12 - pi / 2;
@@ -553,58 +419,35 @@ void GuidedScenePainter::clockScene(QPainter &p, QSizeF size, bool withArcher)
     p.setPen(Qt::NoPen);
     p.setBrush(_figure.palette().line);
     p.drawEllipse(centre, 7, 7);
-}
-
-namespace {
-
-struct TargetPlace
-{
-    QPointF centre;
-    double r;
-    double ground;
-};
-
-TargetPlace targetPlace(QSizeF size, double ground, bool isDistance)
-{
-    const double W = size.width(), H = size.height();
-    if (isDistance)
-        return {QPointF(0.74 * W, ground - 0.34 * H), 0.2 * H, ground};
-    return {QPointF(0.5 * W, ground - 0.5 * H), 0.3 * H, ground};
-}
-
-} // namespace
-
-void GuidedScenePainter::targetBackdrop(QPainter &p, QSizeF size, bool isDistance) const
-{
-    const double W = size.width(), H = size.height();
-    drawGround(p, size);
-    const TargetPlace place = targetPlace(size, groundAt(size)(0.5 * W), isDistance);
-    target(p, place.centre, place.r, place.ground);
-    if (!isDistance) {
-        arrowInTarget(p, place.centre + QPointF(0.3 * place.r, -0.22 * place.r), 0.5 * place.r);
-        return;
-    }
-    const double walkY = 0.955 * H;
-    const double from = 0.14 * W, to = 0.74 * W - 0.2 * place.r;
-    for (double x = from; x < to; x += 16)
-        line(p, {QPointF(x, walkY), QPointF(std::min(x + 9, to), walkY)}, 3, gold);
-    line(p, {QPointF(from, walkY - 9), QPointF(from, walkY + 9)}, 3, gold);
-    line(p, {QPointF(to, walkY - 9), QPointF(to, walkY + 9)}, 3, gold);
+    target(p, QPointF(0.84 * W, 0.6 * H), 0.1 * H, 0.9 * H);
 }
 
 void GuidedScenePainter::targetScene(QPainter &p, QSizeF size, bool isDistance)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = groundAt(size);
-    const TargetPlace place = targetPlace(size, ground(0.5 * W), isDistance);
+    const Ground ground = drawGround(p, size);
+    const double y = ground(0.5 * W);
     if (!isDistance) {
-        const QPointF hit = place.centre + QPointF(0.3 * place.r, -0.22 * place.r);
+        const QPointF centre(0.5 * W, y - 0.5 * H);
+        const double r = 0.3 * H;
+        target(p, centre, r, y);
+        const QPointF hit = centre + QPointF(0.3 * r, -0.22 * r);
+        arrowInTarget(p, hit, 0.5 * r);
         p.setBrush(Qt::NoBrush);
         p.setPen(stroke(3));
-        p.drawEllipse(hit, place.r * (0.2 + 0.06 * pulse(3)), place.r * (0.2 + 0.06 * pulse(3)));
+        p.drawEllipse(hit, r * (0.2 + 0.06 * pulse(3)), r * (0.2 + 0.06 * pulse(3)));
         return;
     }
-    const double from = 0.14 * W, to = 0.74 * W - 0.2 * place.r;
+    const QPointF centre(0.74 * W, y - 0.34 * H);
+    const double r = 0.2 * H;
+    target(p, centre, r, y);
+    // The measured walk: gold dashes with an upright tick at each end.
+    const double walkY = 0.955 * H;
+    const double from = 0.14 * W, to = 0.74 * W - 0.2 * r;
+    for (double x = from; x < to; x += 16)
+        line(p, {QPointF(x, walkY), QPointF(std::min(x + 9, to), walkY)}, 3, gold);
+    line(p, {QPointF(from, walkY - 9), QPointF(from, walkY + 9)}, 3, gold);
+    line(p, {QPointF(to, walkY - 9), QPointF(to, walkY + 9)}, 3, gold);
     const QPointF bubble((from + to) / 2, 0.62 * H);
     const double radius = (0.085 + 0.01 * pulse(3)) * H;
     p.setBrush(gold);
@@ -619,7 +462,7 @@ void GuidedScenePainter::targetScene(QPainter &p, QSizeF size, bool isDistance)
 void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = groundAt(size);
+    const Ground ground = drawGround(p, size);
     const double d = _spec.windFromLeft ? 1 : -1;
     for (int i = 0; i < 22; ++i) {
         const double x = (0.04 + 0.044 * i) * W;
@@ -649,11 +492,10 @@ void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
     flag.closeSubpath();
     p.fillPath(flag, signalRed);
     p.strokePath(flag, stroke(2.4));
-    // The streaks pass in front of the target, which is therefore a prop.
     const double l = 0.15 * H;
     const double targetGround = ground(0.87 * W);
     const QPointF c(0.87 * W, targetGround - 0.4 * H);
-    prop(p, 3, targetBounds(c, l, targetGround), [this, c, l, targetGround](QPainter &q) { target(q, c, l, targetGround); });
+    target(p, c, l, targetGround);
     const QPointF aimOff = c + QPointF(-d * 0.75 * l, 0);
     p.setBrush(gold);
     p.setPen(stroke(2.4));
@@ -675,7 +517,7 @@ void GuidedScenePainter::windScene(QPainter &p, QSizeF size)
 void GuidedScenePainter::doneScene(QPainter &p, QSizeF size)
 {
     const double W = size.width(), H = size.height();
-    const Ground ground = groundAt(size);
+    const Ground ground = drawGround(p, size);
     ArcherPose pose = poseAt(SceneKind::stand, _time);
     pose.arrow = false;
     _figure.paint(p, QPointF(0.28 * W, ground(0.28 * W)), pose, 0.7 * H);
