@@ -21,6 +21,7 @@
 #include "platform/memory_secure_storage.h"
 #include "platform/position_source.h"
 #include "widgets/form_controls.h"
+#include "widgets/help_hooks.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -416,6 +417,9 @@ void runRoad(bool dark)
 
     typeKey(giveKeys(&window), Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
     EXPECT_FALSE(window.isVisible());
+    // The stopped program takes its help controls out of the shared widgets again.
+    program.quit();
+    EXPECT_FALSE(helpHooks().tutorialButton || helpHooks().toolHelpButton || helpHooks().helpTip);
 }
 
 TEST(DeskRoad, ANewUserFromStartToQuitByKeysLight) { runRoad(false); }
