@@ -255,6 +255,7 @@ private:
         setHintArchers(&archers);
         withdraw([] { setHintArchers(nullptr); });
         installHelpControls();
+        withdraw([] { withdrawHelpControls(); });
         _registry.add(std::make_unique<ProfileRepository>(db, archers));
         auto &rounds = _registry.add(std::make_unique<ShootRepository>(db));
         _registry.add<RoundWeatherCapture>(std::make_unique<WeatherServiceCapture>(rounds));

@@ -134,7 +134,7 @@ protected:
     void TearDown() override
     {
         closeSheets();
-        helpHooks() = HelpHooks();
+        withdrawHelpControls();
     }
     ScopedHelpContent content;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,9 +104,17 @@ void DesktopKeys::focusFirstField(QDialog *dialog)
     }
 }
 
+bool DesktopKeys::hasQtsOwnText(const QAbstractButton *button)
+{
+    const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+    return box && box->standardButton(const_cast<QAbstractButton *>(button)) != QDialogButtonBox::NoButton;
+}
+
 void DesktopKeys::showAmpersands(QWidget *widget)
 {
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (hasQtsOwnText(button))
+            return;
         if (const QString text = literalText(button->text()); text != button->text())
             button->setText(text);
     } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAbstractButton;
 class QDialog;
 class QKeyEvent;
 class QWidget;
@@ -18,6 +19,8 @@ class QWidget;
 //  - a dialog with text fields opens with the focus in its first field;
 //  - an "&" in the text of a button or tab shows as itself: the program uses no
 //    mnemonics, so a lone "&" ("Bow & equipment") is escaped when it is shown.
+//    The standard buttons of a button box ("&Save" of the file dialog) keep the
+//    text and mnemonic Qt gave them.
 class DesktopKeys : public QObject
 {
     Q_OBJECT
@@ -38,5 +41,6 @@ protected:
 private:
     static bool isEnter(const QKeyEvent &key);
     static void showAmpersands(QWidget *widget);
+    static bool hasQtsOwnText(const QAbstractButton *button);
     static void focusFirstField(QDialog *dialog);
 };

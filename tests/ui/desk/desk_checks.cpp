@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,6 +40,13 @@ bool insideFileDialog(const QWidget *widget)
         if (qobject_cast<const QFileDialog *>(w))
             return true;
     return false;
+}
+
+// A standard button of a button box shows the text Qt gives it ("&Save").
+bool hasQtsOwnText(const QAbstractButton *button)
+{
+    const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+    return box && box->standardButton(const_cast<QAbstractButton *>(button)) != QDialogButtonBox::NoButton;
 }
 
 // Shown, and built by the program.
@@ -153,7 +161,8 @@ QStringList loneMnemonics(QWidget *root)
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (!ours(w))
             continue;
-        if (auto *button = qobject_cast<QAbstractButton *>(w); button && hasLoneMnemonic(button->text()))
+        if (auto *button = qobject_cast<QAbstractButton *>(w);
+            button && !hasQtsOwnText(button) && hasLoneMnemonic(button->text()))
             problems << describe(w);
         if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy() && hasLoneMnemonic(label->text()))
             problems << describe(w);

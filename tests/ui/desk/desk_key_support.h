@@ -12,18 +12,27 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
                                                const QString &text = QString(), bool autorep = false,
                                                ushort count = 1);
 
-// Presses `key` on the focused widget (or `fallback` when nothing has the focus),
-// shortcuts included, as a user at the keyboard does.
+// Where a key goes: an open popup menu holds the keyboard, else the focused
+// widget, else `fallback`.
+inline QWidget *keyReceiver(QWidget *fallback)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+}
+
+// Presses `key` where the keyboard is (see keyReceiver), shortcuts included, as
+// a user at the keyboard does.
 inline void typeKey(QWidget *fallback, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                     const QString &text = {})
 {
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    QWidget *target = keyReceiver(fallback);
     if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text))
         return;
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : fallback, &release);
+    QApplication::sendEvent(keyReceiver(fallback), &release);
 }
 
 // Types `text` into the focused field, one key at a time.

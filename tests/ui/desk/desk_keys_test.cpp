@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -151,7 +152,8 @@ TEST(DeskKeys, CtrlQClosesTheWindow)
 
 namespace {
 
-// "Bow & equipment" shows its "&"; a doubled one stays as it is.
+// "Bow & equipment" shows its "&"; a doubled one stays as it is; Qt's own
+// "&Save" of a button box keeps its mnemonic.
 TEST(DeskKeys, AmpersandsInButtonsAndTabsShowAsThemselves)
 {
     DesktopKeys keys;
@@ -162,13 +164,17 @@ TEST(DeskKeys, AmpersandsInButtonsAndTabsShowAsThemselves)
     auto *tabs = new QTabBar(&window);
     tabs->addTab(QStringLiteral("Sights & tape"));
     tabs->addTab(QStringLiteral("Ballistics & hunting"));
-    for (QWidget *w : std::initializer_list<QWidget *>{button, escaped, tabs})
+    auto *box = new QDialogButtonBox(&window);
+    QPushButton *save = box->addButton(QDialogButtonBox::Save);
+    save->setText(QStringLiteral("&Save"));
+    for (QWidget *w : std::initializer_list<QWidget *>{button, escaped, tabs, box})
         column->addWidget(w);
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(DeskChecks::loneMnemonics(&window).isEmpty()) << DeskChecks::loneMnemonics(&window).join('\n').toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Bow && equipment"));
     EXPECT_EQ(escaped->text(), QStringLiteral("Tuning && setup"));
+    EXPECT_EQ(save->text(), QStringLiteral("&Save"));
     EXPECT_EQ(DesktopKeys::literalText(QStringLiteral("A & B && C &")), QStringLiteral("A && B && C &&"));
     window.grab().save(testArtifactDir() + QStringLiteral("/desk_ampersands_light.png"));
 }

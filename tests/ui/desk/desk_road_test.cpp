@@ -21,6 +21,7 @@
 #include "platform/memory_secure_storage.h"
 #include "platform/position_source.h"
 #include "widgets/form_controls.h"
+#include "widgets/help_hooks.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -56,20 +57,35 @@ QWidget *keyWindow(QWidget *window)
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window;
 }
 
+// The open sheet or dialog once the window manager has given it the keys.
+QWidget *activeSheet()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && QApplication::activeWindow() == modal ? modal : nullptr;
+}
+
+// A sheet that just opened, or the window once the sheet over it closed, takes
+// the keys, as the window manager gives them (the offscreen platform does not).
+QWidget *giveKeys(QWidget *window)
+{
+    QWidget *target = keyWindow(window);
+    if (QWidget *focus = QApplication::focusWidget(); !focus || focus->window() != target) {
+        QApplication::setActiveWindow(target);
+        QApplication::processEvents();
+    }
+    return target;
+}
+
 // Presses Tab until the focus sits on a widget `wanted` accepts; false after a round.
 bool tabTo(QWidget *window, const std::function<bool(QWidget *)> &wanted, int maxStops = 150)
 {
     if (QWidget *focus = QApplication::focusWidget(); focus && wanted(focus))
         return true;
     for (int i = 0; i < maxStops; ++i) {
-        QWidget *target = keyWindow(window);
-        // A sheet that just opened, or the window once it closed, takes the keys, as
-        // the window manager gives them.
-        if (QWidget *focus = QApplication::focusWidget(); !focus || focus->window() != target) {
-            QApplication::setActiveWindow(target);
-            QApplication::processEvents();
-        }
+        QWidget *target = giveKeys(window);
         typeKey(target, Qt::Key_Tab);
+        // The event loop runs between two keys, as it does for a user at the keyboard.
+        QApplication::processEvents();
         if (QWidget *focus = QApplication::focusWidget(); focus && wanted(focus))
             return true;
     }
@@ -115,6 +131,22 @@ std::function<bool(QWidget *)> addUnder(const QString &section)
         const auto *header = qobject_cast<SectionHeader *>(w->parentWidget());
         return w->accessibleName() == QLatin1String("Add") && header && header->title().startsWith(section);
     };
+}
+
+// In the open popup menu, Down until the entry `text` is the active one, then Enter.
+void chooseInMenu(const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    for (int i = 0; menu && i <= menu->actions().size(); ++i) {
+        if (menu->activeAction() && menu->activeAction()->text() == text) {
+            typeKey(menu, Qt::Key_Return);
+            return;
+        }
+        typeKey(menu, Qt::Key_Down);
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    if (menu)
+        menu->close();
 }
 
 // Runs `act` from the event loop once `ready` holds (a menu or dialog running its own loop).
@@ -242,8 +274,7 @@ void runRoad(bool dark)
     ASSERT_EQ(program.shell()->currentIndex(), AppShell::Profile);
     ASSERT_TRUE(tabTo(&window, addUnder(QStringLiteral("Shooting partners"))));
     // The form's sheet runs its own loop: the keys go in from inside it.
-    whenReady([] { return QApplication::activeModalWidget()
-                          && QApplication::activeModalWidget()->findChild<FriendForm *>(); },
+    whenReady([] { return activeSheet() && activeSheet()->findChild<FriendForm *>(); },
               [&window, &snap] {
                   auto *friendForm = QApplication::activeModalWidget()->findChild<FriendForm *>();
                   EXPECT_EQ(QApplication::focusWidget(), friendForm->nameField()->editor())
@@ -263,8 +294,7 @@ void runRoad(bool dark)
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("Bows, arrows, tapes & shops"))));
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("+  Add"))));
-    whenReady([] { return QApplication::activeModalWidget()
-                          && QApplication::activeModalWidget()->findChild<BowForm *>(); },
+    whenReady([] { return activeSheet() && activeSheet()->findChild<BowForm *>(); },
               [&window, &snap] {
                   auto *bow = QApplication::activeModalWidget()->findChild<BowForm *>();
                   if (!tabTo(&window, is(bow->nameField()->editor())))
@@ -352,15 +382,9 @@ void runRoad(bool dark)
     ASSERT_TRUE(tabTo(&window, [scoreCard](QWidget *w) {
         return w->accessibleName() == QLatin1String("More") && scoreCard->isAncestorOf(w);
     }));
-    whenReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (QAction *action : menu->actions())
-            if (action->text() == QLatin1String("End round"))
-                menu->setActiveAction(action);
-        typeKey(menu, Qt::Key_Return);
-    });
-    whenReady([&window] { return QApplication::activeModalWidget() && QApplication::activeModalWidget() != &window; },
-              [&window] { typeKey(QApplication::activeModalWidget(), Qt::Key_Return); });
+    whenReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [] { chooseInMenu(QStringLiteral("End round")); });
+    whenReady([] { return activeSheet() != nullptr; }, [] { typeKey(activeSheet(), Qt::Key_Return); });
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return rounds.byId(round.id)->finishedAt.has_value(); }));
     auto *recap = shown<ShootRecapScreen>(&window);
@@ -370,14 +394,9 @@ void runRoad(bool dark)
     // The totals as CSV: Export's menu, the save dialog in the documents folder, Enter.
     ASSERT_TRUE(tabTo(&window, buttonText(QStringLiteral("Export"))));
     QString dialogFolder;
-    whenReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (QAction *action : menu->actions())
-            if (action->text() == QLatin1String("Totals (spreadsheet, CSV)"))
-                menu->setActiveAction(action);
-        typeKey(menu, Qt::Key_Return);
-    });
-    whenReady([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; },
+    whenReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [] { chooseInMenu(QStringLiteral("Totals (spreadsheet, CSV)")); });
+    whenReady([] { return qobject_cast<QFileDialog *>(activeSheet()) != nullptr; },
               [&dialogFolder, &snap] {
                   auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                   dialogFolder = dialog->directory().absolutePath();
@@ -387,13 +406,23 @@ void runRoad(bool dark)
     typeKey(&window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !QDir(documents).entryList({QStringLiteral("*.csv")}).isEmpty(); }));
     EXPECT_EQ(QDir(dialogFolder), QDir(documents));
+    const QString savedName = QDir(documents).entryList({QStringLiteral("*.csv")}).first();
+    EXPECT_TRUE(waitUntil([&] {
+        for (QLabel *bar : window.findChildren<QLabel *>(QStringLiteral("messageBar")))
+            if (bar->isVisible() && bar->text().contains(savedName))
+                return true;
+        return false;
+    })) << "no message names " << savedName.toStdString();
     snap("13_saved");
 
-    typeKey(&window, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+    typeKey(giveKeys(&window), Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
     EXPECT_FALSE(window.isVisible());
+    // The stopped program takes its help controls out of the shared widgets again.
+    program.quit();
+    EXPECT_FALSE(helpHooks().tutorialButton || helpHooks().toolHelpButton || helpHooks().helpTip);
 }
 
-TEST(DeskRoad, DISABLED_ANewUserFromStartToQuitByKeysLight) { runRoad(false); }
-TEST(DeskRoad, DISABLED_ANewUserFromStartToQuitByKeysDark) { runRoad(true); }
+TEST(DeskRoad, ANewUserFromStartToQuitByKeysLight) { runRoad(false); }
+TEST(DeskRoad, ANewUserFromStartToQuitByKeysDark) { runRoad(true); }
 
 } // namespace

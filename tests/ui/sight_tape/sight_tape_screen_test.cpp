@@ -7,6 +7,7 @@
 #include "features/sight_tape/ui/tape_preview.h"
 #include "frame/manual_scheduler.h"
 #include "help/help_hints.h"
+#include "help/ui/controls/first_use_tip.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/print_service.h"
 #include "platform/recording_share_sheet.h"
@@ -386,12 +387,30 @@ TEST_F(SightTapeScreenTest, HelpHintsFollowTheArchersLevel)
 
 namespace {
 using DeskThemeSwitch = SightTapeScreenTest;
+
+// The help controls of the running program for the life of the object, their
+// first-use tips already seen (a tip shows once: a page opened later draws its
+// control plain).
+struct SeenHelpControls
+{
+    SeenHelpControls()
+    {
+        installHelpControls();
+        for (const QString tip : {QStringLiteral("tutorial"), QStringLiteral("search")})
+            InputMemory::instance().set(FirstUseTip::flagKey(tip), QStringLiteral("1"));
+    }
+    ~SeenHelpControls() { withdrawHelpControls(); }
+    SeenHelpControls(const SeenHelpControls &) = delete;
+    SeenHelpControls &operator=(const SeenHelpControls &) = delete;
+};
 } // namespace
 
-// An open sight tape switched to the other theme draws its page, cards and tape as
-// one opened in that theme does (the same pixels at a grid of samples).
-TEST_F(DeskThemeSwitch, DISABLED_AnOpenSightTapeFollowsASwitch)
+// An open sight tape switched to the other theme draws its page, cards, tape and
+// app bar (with its help buttons) as one opened in that theme does (the same
+// pixels at a grid of samples).
+TEST_F(DeskThemeSwitch, AnOpenSightTapeFollowsASwitch)
 {
+    const SeenHelpControls help;
     const auto filledIn = [this] {
         SightTapeScreen &s = open();
         type(TapeField::speed, QStringLiteral("300"));

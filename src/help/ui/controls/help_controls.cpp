@@ -350,3 +350,9 @@ void installHelpControls()
     hooks.tutorialButton = [](const QString &key, QWidget *parent) -> QWidget * { return new TutorialButton(key, parent); };
     hooks.toolHelpButton = [](const QString &tool, QWidget *parent) -> QWidget * { return new ToolHelpButton(tool, parent); };
 }
+
+void withdrawHelpControls()
+{
+    helpHooks() = HelpHooks();
+    FirstUseTip::forgetShownRoute();
+}

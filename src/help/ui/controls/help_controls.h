@@ -120,3 +120,6 @@ private:
 
 // Fills the shared widgets' help hooks with these controls (start-up).
 void installHelpControls();
+// Takes them out again when the program stops: shared widgets place no help
+// controls, and the first-use tips forget the pages they were shown on.
+void withdrawHelpControls();
