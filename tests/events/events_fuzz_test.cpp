@@ -1,3 +1,4 @@
+#include "common/sanitizer_slowdown.h"
 #include "events/events_test_support.h"
 #include "features/events/event_details_scraper.h"
 #include "features/events/event_text.h"
@@ -28,12 +29,8 @@ quint32 fuzzSeed()
 
 // Aborts the run, naming the seed, when one input takes longer than twenty seconds: that
 // is a hang, not a slow page, even on two busy cores (the benchmarks time the pages
-// themselves). The sanitizers make every read several times slower; the limit grows with it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::seconds hangLimit{90};
-#else
-constexpr std::chrono::seconds hangLimit{20};
-#endif
+// themselves).
+constexpr std::chrono::seconds hangLimit{20 * sanitizerSlowdown};
 
 class Watchdog
 {

@@ -1,3 +1,4 @@
+#include "common/sanitizer_slowdown.h"
 #include "features/events/html/html_document.h"
 #include "features/events/html/html_selector.h"
 
@@ -90,7 +91,7 @@ TEST(EventsHtml, DeepNestingNeitherCrashesNorHangs)
     for (int i = 0; i < 5000; ++i)
         list += "<li>item " + QByteArray::number(i);
     EXPECT_EQ(HtmlDocument::parse(list).select(QStringLiteral("li")).size(), 5000);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 5000 * sanitizerSlowdown);
 }
 
 } // namespace
