@@ -116,7 +116,9 @@ void snapBothThemes(QWidget *window, ScopedAppTheme &theme, const QString &name)
 {
     for (const bool dark : {false, true}) {
         theme.apply(dark);
-        QApplication::processEvents();
+        // Pages rebuilt for the new palette show their new children a turn later.
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
         window->grab().save(testArtifactDir()
                             + QStringLiteral("/%1_%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }

@@ -1,5 +1,6 @@
 #include "features/tools/ui/hub/tool_tile.h"
 #include "features/tools/ui/hub/tools_screen.h"
+#include "features/tools/ui/tool_parts.h"
 #include "help/ui/screens/glossary_screen.h"
 #include "settings/theme_settings.h"
 #include "ui/tools/calc_test_support.h"
@@ -109,6 +110,34 @@ TEST_F(CalcHub, StartHereHidesForGood)
     ThemeSettings reread(*services.database);
     reread.load();
     EXPECT_TRUE(reread.startHereHidden());
+}
+
+// A theme switch that reaches the list only as a new palette (the system's light or dark)
+// builds the tinted card again in the new colours.
+TEST_F(CalcHub, StartHereCardFollowsAPaletteSwitch)
+{
+    ScopedAppTheme theme(false);
+    ToolsList list(services.registry);
+    list.resize(1000, 700);
+    list.show();
+    QApplication::processEvents();
+    const auto cardSheet = [&list] {
+        QWidget *card = list.findChild<QWidget *>(QStringLiteral("startHere"));
+        return card ? card->styleSheet() : QString();
+    };
+    const QString darkTint = tool_parts::primaryContainer(AppTheme::dark().palette()).name();
+    ASSERT_FALSE(cardSheet().isEmpty());
+    EXPECT_FALSE(cardSheet().contains(darkTint));
+    theme.apply(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(cardSheet().contains(darkTint)) << cardSheet().toStdString();
+    // Switched back while another page is in front: shown again, the card is light.
+    list.hide();
+    theme.apply(false);
+    QApplication::processEvents();
+    list.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(cardSheet().contains(darkTint)) << cardSheet().toStdString();
 }
 
 TEST_F(CalcHub, WideWindowShowsToolsBesideTheList)

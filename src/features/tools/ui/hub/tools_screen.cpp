@@ -21,6 +21,7 @@
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -222,6 +223,13 @@ void ToolsList::open(QWidget *page)
 void ToolsList::openGlossary()
 {
     open(new GlossaryScreen(1));
+}
+
+void ToolsList::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        _repaletted.request();
 }
 
 void ToolsList::rebuild()

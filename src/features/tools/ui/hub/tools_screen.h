@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/coalesced_call.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 
@@ -30,6 +31,11 @@ public:
 
     void rebuild();
 
+protected:
+    // Colours are taken when the tiles and the "Start here" card are built: a new palette
+    // (a theme switch, the system's light or dark) builds them again.
+    void changeEvent(QEvent *event) override;
+
 private:
     void open(QWidget *page);
     void openGlossary();
@@ -44,6 +50,7 @@ private:
     QWidget *_startHere = nullptr;
     QWidget *_more = nullptr;
     QMap<QString, QStringList> _sectionTiles;
+    CoalescedCall _repaletted{this, [this] { rebuild(); }};
 };
 
 // The page of the Tools section: the tools list beside the chosen tool on wide
