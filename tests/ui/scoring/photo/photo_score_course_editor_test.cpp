@@ -287,7 +287,7 @@ TEST_F(PhotoScoreCourseEditor, ScoreSectionOpensTheEditorWithTheStoredCourseOrNo
     auto *card = screen.findChild<ListCard *>(QStringLiteral("course"));
     ASSERT_NE(card, nullptr);
     emit card->tapped();
-    buttonNamed(&screen, QStringLiteral("+ New course"))->click();
+    buttonNamed(&screen, QStringLiteral("New course"))->click();
     ASSERT_EQ(opened.size(), 2u);
     ASSERT_TRUE(opened[0]);
     EXPECT_EQ(opened[0]->id, std::optional<qint64>(id));

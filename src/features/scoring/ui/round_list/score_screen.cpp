@@ -11,9 +11,11 @@
 #include "features/scoring/ui/round_list/round_rows.h"
 #include "features/scoring/ui/score_dialogs.h"
 #include "support/service_registry.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/adaptive_sections.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/message_bar.h"
@@ -140,14 +142,16 @@ QList<QWidget *> ScoreList::items()
     auto *courseRow = new QHBoxLayout(courseTools);
     courseRow->setContentsMargins(0, 0, 0, 0);
     auto *directory = new QToolButton(courseTools);
-    directory->setText(QStringLiteral("⌂"));
+    directory->setIcon(stockIcon(QStringLiteral("storefront")));
+    directory->setIconSize(QSize(22, 22));
     directory->setToolTip(QStringLiteral("Club directory"));
+    directory->setAccessibleName(QStringLiteral("Club directory"));
     directory->setAutoRaise(true);
     connect(directory, &QToolButton::clicked, this,
             [this] { openDetail(this, PageBuilders::of(_registry).makeClubDirectory()); });
     courseRow->addWidget(directory);
     QPushButton *newCourse = textButton(QStringLiteral("New course"), courseTools);
-    newCourse->setText(QStringLiteral("+ New course"));
+    newCourse->setIcon(stockIcon(QStringLiteral("add")));
     connect(newCourse, &QPushButton::clicked, this,
             [this] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(std::nullopt)); });
     courseRow->addWidget(newCourse);
@@ -209,16 +213,16 @@ QList<QWidget *> ScoreList::items()
         auto *actions = new QWidget;
         auto *row = new QHBoxLayout(actions);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *standings = new QPushButton(QStringLiteral("Standings"), actions);
+        auto *standings = new QPushButton(stockIcon(QStringLiteral("leaderboard")), QStringLiteral("Standings"), actions);
         standings->setObjectName(QStringLiteral("standings"));
+        setButtonVariant(standings, "outlined");
         connect(standings, &QPushButton::clicked, this,
                 [this] { openDetail(this, PageBuilders::of(_registry).makeStandings()); });
         row->addWidget(standings);
-        auto *exportButton = new QToolButton(actions);
+        auto *exportButton = new QPushButton(stockIcon(QStringLiteral("share")), QStringLiteral("Export"), actions);
         exportButton->setObjectName(QStringLiteral("export"));
-        exportButton->setText(QStringLiteral("Export"));
         exportButton->setToolTip(QStringLiteral("Export results"));
-        exportButton->setPopupMode(QToolButton::InstantPopup);
+        setButtonVariant(exportButton, "outlined");
         auto *menu = new QMenu(exportButton);
         const std::pair<const char *, ResultsFile> files[] = {{"Totals (spreadsheet, CSV)", ResultsFile::summaryCsv},
                                                               {"Every arrow (spreadsheet, CSV)", ResultsFile::arrowsCsv},
