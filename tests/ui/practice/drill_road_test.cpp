@@ -135,7 +135,9 @@ void runRoad(bool dark)
     MainWindow &window = program.window();
     PracticeSessionRepository &sessions = program.registry().get<PracticeSessionRepository>();
     auto snap = [&](const char *step) {
-        QApplication::processEvents();
+        // A few turns: a page that grew lays itself out again a turn after its change.
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
         window.grab().save(testArtifactDir() + QStringLiteral("/drill_road_%1_%2.png").arg(QLatin1String(step), theme));
     };
 
