@@ -3,10 +3,12 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 // Runs a call once on the next turn of the event loop, however often it is asked for before
-// then: a burst of repository changes rebuilds a page once. The call is dropped with its
-// context object, so a page that goes before the turn comes is never called.
+// then: a burst of repository changes rebuilds a page once. A pending call is dropped with
+// its context object or with this object, whichever goes first, so neither a page that goes
+// before the turn comes nor a call whose owner has gone is ever run.
 class CoalescedCall
 {
 public:
@@ -15,7 +17,11 @@ public:
     void request();
 
 private:
+    struct State
+    {
+        std::function<void()> call;
+        bool pending = false;
+    };
     QObject *_context;
-    std::function<void()> _call;
-    bool _pending = false;
+    std::shared_ptr<State> _state;
 };
