@@ -10,7 +10,8 @@ class QWidget;
 
 // Makes the preview tour's pictures from the program's own screens: a screen laid
 // out at phone width, drawn at 1080 x 2337, with its subject (the part the slide's
-// spotlight frames) laid out again at the spotlight's size and drawn in its place.
+// spotlight frames) taken out, laid out again at the spotlight's size and drawn
+// there; the screen's rows above and below the subject close up around it.
 struct TourPictureSource
 {
     QString file;                                 // "tour_home.jpg" ...
