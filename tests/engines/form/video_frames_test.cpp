@@ -325,11 +325,15 @@ TEST(FormScreensClipRead, OneDecodeGivesTheWindowAndFramesOfTwo)
     const QString still = dir.file(QStringLiteral("still.mp4"));
     ASSERT_TRUE(makeClip(still, {"-f", "lavfi", "-i", "color=c=gray:size=320x480:rate=30:duration=12", "-vf",
                                  "format=gray,geq=lum='if(lt(Y,8),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'"}));
+    // 2 s: the read that starts at the usual rate stops on the clip's report and reads again.
+    const QString quick = dir.file(QStringLiteral("quick.mp4"));
+    ASSERT_TRUE(makeClip(quick, {"-f", "lavfi", "-i", "color=c=gray:size=320x480:rate=30:duration=2", "-vf",
+                                 "format=gray,geq=lum='if(lt(Y,8),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'"}));
     const auto motionFolders = [] {
         return QDir(QDir::temp().filePath(QStringLiteral("motion_frames"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     };
     const QStringList motionBefore = motionFolders();
-    for (const QString &clip : {moving, still}) {
+    for (const QString &clip : {moving, still, quick}) {
         SCOPED_TRACE(clip.toStdString());
         const ClipFrames read = takeResult(readClip(clip));
         const WindowSearch search = takeResult(findActiveWindow(clip));
@@ -358,15 +362,21 @@ TEST(FormScreensClipRead, DecodesTheClipOnceUpToAMinute)
     QDir().mkpath(fakes);
     const PathOverride path(fakes);
     const QString log = dir.file(QStringLiteral("args.log"));
+    const QString probe = QStringLiteral("-i\n") + QFileInfo(video).absoluteFilePath() + '\n';
+    // Every read starts with the single read that reports its input; what marks each run.
+    const QString reporting = QStringLiteral("-nostats\n-loglevel\ninfo\n");
     const struct
     {
         const char *duration;
-        QStringList decodes; // what marks each run after the length probe
+        QStringList runs;
     } cases[] = {
-        {"00:00:10.00", {"-filter_complex"}},
-        {"00:01:00.00", {"-filter_complex"}},
-        {"00:01:30.00", {"fps=2.5,scale=96:-1", "fps=0.4444444444444444,scale='min(720,iw)':-2"}},
-        {nullptr, {"fps=1.0,scale='min(720,iw)':-2"}},
+        {"00:00:10.00", {reporting}},
+        {"00:00:04.00", {reporting}},
+        {"00:01:00.00", {reporting}},
+        {"00:00:02.00", {reporting, "fps=20.0,scale='min(720,iw)':-2[c]"}},
+        {"00:01:30.00", {reporting, "fps=2.5,scale=96:-1", "fps=0.4444444444444444,scale='min(720,iw)':-2"}},
+        {"N/A", {reporting, "fps=1.0,scale='min(720,iw)':-2"}},
+        {nullptr, {reporting, probe, "fps=1.0,scale='min(720,iw)':-2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.duration ? c.duration : "no length");
@@ -379,10 +389,10 @@ TEST(FormScreensClipRead, DecodesTheClipOnceUpToAMinute)
         EXPECT_TRUE(read.frames.files.isEmpty());
         QFile logFile(log);
         ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-        QStringList runs = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
-        ASSERT_EQ(runs.size(), 1 + c.decodes.size());
-        EXPECT_EQ(runs.takeFirst(), QStringLiteral("-i\n") + QFileInfo(video).absoluteFilePath() + '\n');
+        const QStringList runs = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(runs.size(), c.runs.size());
         for (int i = 0; i < runs.size(); ++i)
-            EXPECT_TRUE(runs[i].contains(c.decodes[i] + '\n')) << runs[i].toStdString();
+            EXPECT_TRUE(runs[i].contains(c.runs[i]))
+                << i << ": " << runs[i].toStdString();
     }
 }

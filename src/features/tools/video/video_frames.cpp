@@ -312,6 +312,34 @@ QList<int> pickCandidates(int count, double rate, const std::optional<ActiveWind
     return picks;
 }
 
+namespace {
+
+// What one single read left in `folder` and `motion`: the clip's active window and the
+// candidates kept for it.
+ClipFrames pickFromRead(const QDir &folder, const QDir &motion, double rate, double clipSeconds)
+{
+    ClipFrames clip;
+    clip.window = windowFromMotionFrames(motion, clipSeconds);
+    clip.frames = keepPicked(folder, rate, clip.window, clipSeconds);
+    return clip;
+}
+
+void clearRead(const QDir &folder, const QDir &motion)
+{
+    for (const QString &candidate : filesIn(folder, QStringLiteral("c_*.jpg")))
+        QFile::remove(candidate);
+    for (const QString &trace : filesIn(motion, QStringLiteral("m_*.jpg")))
+        QFile::remove(trace);
+}
+
+QStringList singleReadArguments(const QString &video, double rate, const QDir &folder, const QDir &motion)
+{
+    return singleReadArguments(video, rate, motion.filePath(QStringLiteral("m_%03d.jpg")),
+                               folder.filePath(QStringLiteral("c_%04d.jpg")));
+}
+
+} // namespace
+
 QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &limits)
 {
     const QString video = QFileInfo(videoPath).absoluteFilePath();
@@ -325,19 +353,61 @@ QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &li
             promise.addResult(clip);
             return;
         }
-        const ToolRun probe = runTool(*tool, {QStringLiteral("-i"), video}, limits.probeMs, canceled);
-        if (!probe.started)
-            throw std::runtime_error(("Couldn't start " + *tool).toStdString());
-        const std::optional<double> seconds = clipSecondsFromReport(probe.standardError);
         RemovedFolder motionFolder;
         try {
-            if (seconds)
-                motionFolder.folder = makeCallFolder(QStringLiteral("motion_frames"));
+            motionFolder.folder = makeCallFolder(QStringLiteral("motion_frames"));
         } catch (const std::exception &) {
             // Without a motion folder the whole clip is analysed.
         }
         const std::optional<QDir> &motion = motionFolder.folder;
-        if (!motion) {
+
+        // Most clips run 4 to 60 s, where the candidate rate is one and the same: the
+        // read starts at once at that rate, with FFmpeg reporting its input, and stops
+        // early only when that report shows another length (or none), which then goes
+        // the longer way.
+        std::optional<double> seconds;
+        bool lengthKnown = false;
+        if (motion) {
+            const double usualSeconds = double(kMinWindowMs) / 1000;
+            const auto otherLength = [&](const QString &report) {
+                const qsizetype line = report.indexOf(QStringLiteral("Duration:"));
+                if (line < 0 || report.indexOf(QLatin1Char('\n'), line) < 0)
+                    return false;
+                seconds = clipSecondsFromReport(report);
+                lengthKnown = true;
+                return !seconds || *seconds < usualSeconds || *seconds > kSingleReadMaxSeconds;
+            };
+            const double rate = candidateRate(usualSeconds);
+            QStringList arguments = singleReadArguments(video, rate, folder, *motion);
+            arguments.replace(arguments.indexOf(QStringLiteral("error")), QStringLiteral("info"));
+            arguments.insert(1, QStringLiteral("-nostats"));
+            ToolRun run = runTool(*tool, arguments, limits.runMsFor(kSingleReadMaxSeconds), canceled, otherLength);
+            if (!run.started)
+                throw std::runtime_error(("Couldn't start " + *tool).toStdString());
+            // A quick clip may end before its report was looked at.
+            const bool otherRead = run.stopped || (!lengthKnown && otherLength(run.standardError + QLatin1Char('\n')));
+            if (canceled()) {
+                clearRead(folder, *motion);
+                promise.addResult(clip);
+                return;
+            }
+            if (!otherRead && lengthKnown) {
+                if (run.succeeded())
+                    clip = pickFromRead(folder, *motion, rate, *seconds);
+                else
+                    clearRead(folder, *motion);
+                promise.addResult(clip);
+                return;
+            }
+            clearRead(folder, *motion);
+        }
+        if (!lengthKnown) {
+            const ToolRun probe = runTool(*tool, {QStringLiteral("-i"), video}, limits.probeMs, canceled);
+            if (!probe.started)
+                throw std::runtime_error(("Couldn't start " + *tool).toStdString());
+            seconds = clipSecondsFromReport(probe.standardError);
+        }
+        if (!motion || !seconds) {
             clip.frames = extractInto(*tool, video, std::nullopt, seconds.value_or(kAssumedClipSeconds), folder, limits,
                                       canceled);
         } else if (*seconds > kSingleReadMaxSeconds) {
@@ -347,17 +417,12 @@ QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &li
             clip.frames = extractInto(*tool, video, clip.window, *seconds, folder, limits, canceled);
         } else {
             const double rate = candidateRate(*seconds);
-            const ToolRun run = runTool(*tool,
-                                        singleReadArguments(video, rate, motion->filePath(QStringLiteral("m_%03d.jpg")),
-                                                            folder.filePath(QStringLiteral("c_%04d.jpg"))),
-                                        limits.runMsFor(*seconds), canceled);
-            if (run.succeeded()) {
-                clip.window = windowFromMotionFrames(*motion, *seconds);
-                clip.frames = keepPicked(folder, rate, clip.window, *seconds);
-            } else {
-                for (const QString &candidate : filesIn(folder, QStringLiteral("c_*.jpg")))
-                    QFile::remove(candidate);
-            }
+            const ToolRun run =
+                runTool(*tool, singleReadArguments(video, rate, folder, *motion), limits.runMsFor(*seconds), canceled);
+            if (run.succeeded())
+                clip = pickFromRead(folder, *motion, rate, *seconds);
+            else
+                clearRead(folder, *motion);
         }
         promise.addResult(clip);
     });

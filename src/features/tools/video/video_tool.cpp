@@ -36,7 +36,7 @@ int VideoToolLimits::runMsFor(double clipSeconds) const
 }
 
 ToolRun runTool(const QString &program, const QStringList &arguments, int limitMs,
-                const std::function<bool()> &canceled)
+                const std::function<bool()> &canceled, const std::function<bool(const QString &)> &stopWhen)
 {
     ToolRun run;
     QProcess process;
@@ -49,19 +49,27 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int limitM
 
     QElapsedTimer elapsed;
     elapsed.start();
+    QByteArray standardError;
     while (!process.waitForFinished(kPollMs)) {
         if (process.state() == QProcess::NotRunning)
             break;
         run.canceled = canceled && canceled();
         run.timedOut = elapsed.elapsed() >= limitMs;
-        if (run.canceled || run.timedOut) {
+        if (stopWhen && !run.canceled && !run.timedOut) {
+            const QByteArray more = process.readAllStandardError();
+            if (!more.isEmpty()) {
+                standardError += more;
+                run.stopped = stopWhen(QString::fromLocal8Bit(standardError));
+            }
+        }
+        if (run.canceled || run.timedOut || run.stopped) {
             process.kill();
             process.waitForFinished();
             break;
         }
     }
     run.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    run.standardError = QString::fromLocal8Bit(standardError + process.readAllStandardError());
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
 }

@@ -34,18 +34,21 @@ struct ToolRun
     bool started = false;
     bool timedOut = false;
     bool canceled = false;
+    bool stopped = false; // by the `stopWhen` of the call
     int exitCode = -1;
     QString standardOutput;
     QString standardError;
 
-    bool succeeded() const { return started && !timedOut && !canceled && exitCode == 0; }
+    bool succeeded() const { return started && !timedOut && !canceled && !stopped && exitCode == 0; }
 };
 
 // Runs a program directly with an argument list (never through a shell), inheriting the
 // environment, and waits for it on the calling thread. The child is killed when the
-// limit passes or `canceled` answers true.
+// limit passes or `canceled` answers true, and when `stopWhen`, shown the standard error
+// read so far whenever more arrives, answers true.
 ToolRun runTool(const QString &program, const QStringList &arguments, int limitMs,
-                const std::function<bool()> &canceled = {});
+                const std::function<bool()> &canceled = {},
+                const std::function<bool(const QString &)> &stopWhen = {});
 
 // The clip length FFmpeg reports for "-i" on standard error ("Duration: 00:00:10.00"),
 // in seconds; none without such a line.
