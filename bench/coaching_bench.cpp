@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+#include <cstdio>
 // The coaching section on a large history: 1,000 finished rounds of 3 archers,
 // 2,000 practice sessions, 500 group photos of 12 hits and 200 coaching-log
 // entries. The archer summary every AI request carries; a chat whose saved
@@ -47,11 +49,20 @@ public:
     }
 
 private:
+    // About 2,000 characters of prose with the styling a coach uses.
+    static QString reply()
+    {
+        QString text = QStringLiteral("**Focus this week**\n");
+        while (text.size() < 2000)
+            text += QStringLiteral("- Keep the bow arm relaxed and let the release surprise you; hold through the shot.\n");
+        return text;
+    }
+
     static QFuture<QString> answered()
     {
         QPromise<QString> promise;
         promise.start();
-        promise.addResult(QString(2000, QLatin1Char('r')));
+        promise.addResult(reply());
         promise.finish();
         return promise.future();
     }
@@ -209,8 +220,11 @@ void BM_ChatSaveAfterReply(benchmark::State &state)
     for (auto _ : state) {
         // The instant coach answers at once: the measured part is the reply's bubble,
         // the saved conversation and the log entry.
+        QElapsedTimer t; t.start();
         chat.ask(QStringLiteral("One more question"));
+        qint64 a = t.nsecsElapsed();
         QApplication::processEvents();
+        fprintf(stderr, "ask %.2f events %.2f\n", a/1e6, (t.nsecsElapsed()-a)/1e6);
         state.PauseTiming();
         chat.stopWaiting();
         state.ResumeTiming();

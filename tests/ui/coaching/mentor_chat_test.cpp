@@ -8,6 +8,7 @@
 #include "platform/audio/memory_microphone.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "platform/speech/scripted_speech_recognizer.h"
+#include "support/error_log.h"
 #include "ui/coaching/mentor_test_support.h"
 #include "widgets/kit/analysis_progress.h"
 
@@ -131,6 +132,19 @@ TEST_F(MentorChat, BadSavedConversationIsIgnoredThenReplaced)
     screen->ask(QStringLiteral("Hi"));
     coach.answer(0, QStringLiteral("Hello"));
     EXPECT_EQ(saved(key)->size(), 2);
+}
+
+TEST_F(MentorChat, ALogThatCannotTakeTheReplyLeavesTheConversationSaved)
+{
+    const qint64 id = *addArcher().id;
+    auto screen = chat();
+    database->db().execute(QStringLiteral("DROP TABLE coaching_log"));
+    screen->ask(QStringLiteral("Hi"));
+    coach.answer(0, QStringLiteral("Hello"));
+    EXPECT_EQ(saved(QStringLiteral("coach_chat:%1").arg(id))->size(), 2);
+    EXPECT_EQ(screen->messages().size(), 2);
+    EXPECT_FALSE(screen->busy());
+    EXPECT_TRUE(ErrorLog::instance().lines().back().contains(QStringLiteral("Coach chat: ")));
 }
 
 TEST_F(MentorChat, AChatKeepsItsArcherAcrossASwitch)

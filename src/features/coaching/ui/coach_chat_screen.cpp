@@ -30,8 +30,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace coaching_parts;
 
@@ -118,11 +122,12 @@ private:
 
 // A bubble's text. Its text is set once; the height for a width is laid out once and
 // kept, as the thread's layout asks for it many times over (each ask lays the whole
-// text out anew).
+// text out anew). Its preferred size is one layout at the widest a bubble's text may
+// be, rather than QLabel's several (among them one word per line for the minimum).
 class BubbleText final : public QLabel
 {
 public:
-    BubbleText() = default;
+    explicit BubbleText(int widest) : _widest(widest) {}
 
     int heightForWidth(int width) const override
     {
@@ -137,17 +142,44 @@ public:
         return height;
     }
 
+    QSize sizeHint() const override
+    {
+        if (!_hint) {
+            QTextDocument document;
+            document.setDefaultFont(font());
+            document.setDocumentMargin(0);
+            if (textFormat() == Qt::RichText)
+                document.setHtml(text());
+            else
+                document.setPlainText(text());
+            document.setTextWidth(_widest);
+            const int width = std::min(_widest, int(std::ceil(document.idealWidth())) + 1);
+            _hint = QSize(width, heightForWidth(width));
+        }
+        return *_hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int narrowest = std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12);
+        return QSize(narrowest, fontMetrics().height());
+    }
+
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             _heights.clear();
+            _hint.reset();
+        }
         QLabel::changeEvent(event);
     }
 
 private:
     static constexpr qsizetype heightsKept = 4;
+    const int _widest;
     mutable QList<std::pair<int, int>> _heights; // width, height; latest last
+    mutable std::optional<QSize> _hint;
 };
 
 // Lays the thread out now and has the scroll area take its new size, so that the
@@ -344,19 +376,30 @@ void CoachChatScreen::reply(int request, const QString &question, const QString 
 {
     _messages.append({false, text});
     appendBubble(_messages.last());
+    CoachingLogEntry entry;
+    entry.archerId = activeId(_registry);
+    entry.kind = QStringLiteral("chat");
+    entry.promptSummary = question;
+    entry.response = text;
+    entry.createdAt = clockOf(_registry).now();
+    // The conversation and its log row go in one commit; a log row that cannot be
+    // written leaves the conversation saved. The reply stays shown either way, and a
+    // store's failure is reported, not shown.
+    std::optional<QString> logFailure;
     try {
-        persist();
-        CoachingLogEntry entry;
-        entry.archerId = activeId(_registry);
-        entry.kind = QStringLiteral("chat");
-        entry.promptSummary = question;
-        entry.response = text;
-        entry.createdAt = clockOf(_registry).now();
-        _registry.get<CoachingLogRepository>().add(entry);
+        _registry.get<AppDatabase>().db().transaction([&] {
+            persist();
+            try {
+                _registry.get<CoachingLogRepository>().add(entry);
+            } catch (const std::exception &e) {
+                logFailure = QString::fromUtf8(e.what());
+            }
+        });
     } catch (const std::exception &e) {
-        // The reply stays shown; the store's failure is reported, not shown.
-        reportCoachFailure(_registry, QStringLiteral("Coach chat"), QString::fromUtf8(e.what()));
+        logFailure = QString::fromUtf8(e.what());
     }
+    if (logFailure)
+        reportCoachFailure(_registry, QStringLiteral("Coach chat"), *logFailure);
     finish(request);
 }
 
@@ -526,10 +569,12 @@ QWidget *CoachChatScreen::bubbleFor(const ChatTurn &turn, int at)
     const ColorScheme &scheme = listparts::schemeOf(this);
     auto *bubble = new Bubble(listparts::color(turn.fromUser ? scheme.primaryContainer : scheme.surfaceContainerHigh));
     bubble->setObjectName(turn.fromUser ? QStringLiteral("userBubble") : QStringLiteral("coachBubble"));
-    bubble->setMaximumWidth(560);
+    constexpr int widestBubble = 560;
+    constexpr int padX = 12;
+    bubble->setMaximumWidth(widestBubble);
     auto *inner = new QVBoxLayout(bubble);
-    inner->setContentsMargins(12, 8, 12, 8);
-    auto *label = new BubbleText;
+    inner->setContentsMargins(padX, 8, padX, 8);
+    auto *label = new BubbleText(widestBubble - 2 * padX);
     label->setObjectName(QStringLiteral("bubbleText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
