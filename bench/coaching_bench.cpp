@@ -1,5 +1,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
+#include <QElapsedTimer>
+#include <cstdio>
 // The coaching section on a large history: 1,000 finished rounds of 3 archers,
 // 2,000 practice sessions, 500 group photos of 12 hits and 200 coaching-log
 // entries. The archer summary every AI request carries; a chat whose saved

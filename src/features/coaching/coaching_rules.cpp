@@ -157,6 +157,16 @@ QByteArray SavedConversation::encode(const QList<ChatTurn> &turns)
     return _json;
 }
 
+void SavedConversation::seed(const QList<ChatTurn> &turns, const QString &stored)
+{
+    QByteArray json = stored.trimmed().toUtf8();
+    // Only a list can take turns spliced in before its closing bracket.
+    if (!json.startsWith('[') || !json.endsWith(']'))
+        return;
+    _json = std::move(json);
+    _turns = turns;
+}
+
 std::optional<QList<ChatTurn>> decodeConversation(const QString &json)
 {
     QJsonParseError error;

@@ -64,6 +64,9 @@ class SavedConversation
 {
 public:
     QByteArray encode(const QList<ChatTurn> &turns);
+    // Starts from a stored text that holds `turns`, so the first save after opening a
+    // conversation appends to it too; the new turns follow in the compact form.
+    void seed(const QList<ChatTurn> &turns, const QString &stored);
 
 private:
     QList<ChatTurn> _turns;

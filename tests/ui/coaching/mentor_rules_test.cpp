@@ -370,4 +370,37 @@ TEST(MentorConversation, SavedTextEqualsAFullEncoding)
     check("new conversation");
 }
 
+// A conversation opened from its stored text appends to that text: its own compact form
+// stays the full encoding, another form of a list still reads back whole.
+TEST(MentorConversation, ASeededTextTakesTheNewTurns)
+{
+    const QList<ChatTurn> stored{{true, QStringLiteral("Q")}, {false, QStringLiteral("A")}};
+    QList<ChatTurn> grown = stored;
+    grown.append({true, QStringLiteral("Next")});
+    const struct
+    {
+        const char *name;
+        QString text;
+        QList<ChatTurn> held;
+        bool sameBytes;
+    } cases[] = {
+        {"compact", encodeConversation(stored), stored, true},
+        {"spaced, with a line end", QStringLiteral(" [ {\"u\": true, \"t\": \"Q\"},\n {\"t\": \"A\", \"u\": false} ]\n"), stored,
+         false},
+        {"empty list", QStringLiteral("[]"), {}, true},
+        {"not a list: encoded whole", QStringLiteral("{\"u\": true}"), stored, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedConversation saved;
+        saved.seed(c.held, c.text);
+        QList<ChatTurn> next = c.held;
+        next.append({true, QStringLiteral("Next")});
+        const QByteArray bytes = saved.encode(next);
+        EXPECT_EQ(decodeConversation(QString::fromUtf8(bytes)), next);
+        if (c.sameBytes)
+            EXPECT_EQ(bytes, encodeConversation(next).toUtf8());
+    }
+}
+
 } // namespace

@@ -293,6 +293,7 @@ void CoachChatScreen::restore()
     if (!turns || turns->isEmpty() || !_messages.isEmpty())
         return;
     _messages = *turns;
+    _saved.seed(_messages, *saved);
     // Only the latest turns get their bubbles now; earlier ones as the thread is
     // scrolled up to them.
     _firstShown = std::max<qsizetype>(0, _messages.size() - bubbleBatch);
