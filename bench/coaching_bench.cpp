@@ -1,7 +1,3 @@
-#include <QElapsedTimer>
-#include <cstdio>
-#include <QElapsedTimer>
-#include <cstdio>
 // The coaching section on a large history: 1,000 finished rounds of 3 archers,
 // 2,000 practice sessions, 500 group photos of 12 hits and 200 coaching-log
 // entries. The archer summary every AI request carries; a chat whose saved
@@ -222,11 +218,8 @@ void BM_ChatSaveAfterReply(benchmark::State &state)
     for (auto _ : state) {
         // The instant coach answers at once: the measured part is the reply's bubble,
         // the saved conversation and the log entry.
-        QElapsedTimer t; t.start();
         chat.ask(QStringLiteral("One more question"));
-        qint64 a = t.nsecsElapsed();
         QApplication::processEvents();
-        fprintf(stderr, "ask %.2f events %.2f\n", a/1e6, (t.nsecsElapsed()-a)/1e6);
         state.PauseTiming();
         chat.stopWaiting();
         state.ResumeTiming();
