@@ -12,6 +12,7 @@
 #include "ui/coaching/mentor_test_support.h"
 #include "widgets/kit/analysis_progress.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,6 +188,26 @@ TEST_F(MentorChat, ALongConversationOpensAtItsEndAndBuildsEarlierTurnsOnTheWayUp
     }
     for (int i = 0; i < 60; ++i)
         EXPECT_TRUE(built[i]->text().contains(QStringLiteral("Turn %1: ").arg(i))) << i;
+
+    // Reopened at its end, questions and replies move the view to the end without
+    // building earlier turns on the way.
+    screen.reset();
+    screen = chat();
+    bar = screen->thread()->verticalScrollBar();
+    const qsizetype opened = screen->bubbleTexts().size();
+    for (int i = 0; i < 2; ++i) {
+        screen->ask(QStringLiteral("One more"));
+        coach.answer(i, QString(1200, QLatin1Char('r')).replace(QStringLiteral("rrr"), QStringLiteral("rr ")));
+    }
+    // Through the whole move (250 ms) and after it.
+    QElapsedTimer moving;
+    moving.start();
+    while (moving.elapsed() < 400) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(screen->bubbleTexts().size(), opened + 4) << moving.elapsed() << " ms";
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    coach.calls.clear();
 
     // A new conversation starts empty; the next turns build as they come.
     screen->newConversation();

@@ -225,7 +225,8 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     outer->addWidget(_scroll, 1);
     QScrollBar *thread = _scroll->verticalScrollBar();
     connect(thread, &QScrollBar::valueChanged, this, [this, thread](int value) {
-        _atEnd = value == thread->maximum();
+        // On the way to the end is not scrolled up: no earlier turns are built for it.
+        _atEnd = value == thread->maximum() || _toEnd;
         showEarlier();
     });
     // A thread seen to its end stays at its end as it grows or the window is resized.
@@ -736,12 +737,11 @@ void CoachChatScreen::jumpToEnd()
 
 void CoachChatScreen::scrollToEnd()
 {
-    QPointer<QScrollArea> scroll(_scroll);
-    QTimer::singleShot(0, this, [scroll] {
-        if (!scroll)
-            return;
-        layOutThread(scroll);
-        QScrollBar *bar = scroll->verticalScrollBar();
+    QTimer::singleShot(0, this, [this] {
+        layOutThread(_scroll);
+        QScrollBar *bar = _scroll->verticalScrollBar();
+        if (_toEnd)
+            _toEnd->stop();
         auto *animation = new QPropertyAnimation(bar, "value", bar);
         animation->setDuration(250);
         animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -751,6 +751,7 @@ void CoachChatScreen::scrollToEnd()
         QObject::connect(bar, &QScrollBar::rangeChanged, animation,
                          [animation](int, int maximum) { animation->setEndValue(maximum); });
         QObject::connect(animation, &QAbstractAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
+        _toEnd = animation;
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 class AnalysisProgress;
 class QLabel;
 class QPushButton;
+class QPropertyAnimation;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -128,6 +130,8 @@ private:
     qsizetype _firstShown = 0;
     bool _showingEarlier = false;
     bool _atEnd = true;
+    // The move to the end after a new turn: while it runs, the thread is at its end.
+    QPointer<QPropertyAnimation> _toEnd;
     static constexpr qsizetype bubbleBatch = 8;
     QPushButton *_newConversation = nullptr;
     QPushButton *_tryAgain = nullptr;
