@@ -20,7 +20,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new DesktopKeys(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcut(DesktopKeys::quitKeys());
     quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);

@@ -6,6 +6,7 @@
 #include "platform/haptics.h"
 #include "support/timer_scheduler.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/desktop_keys.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -263,6 +264,9 @@ CelebrationHost::CelebrationHost(QWidget *child, CelebrationService &service, Ti
 CelebrationHost::~CelebrationHost()
 {
     qApp->removeEventFilter(this);
+    // Overlays, the shown one and any still waiting for deletion, cancel their timers as
+    // they go: before the scheduler this host may own goes with its members.
+    qDeleteAll(findChildren<CelebrationOverlay *>(Qt::FindDirectChildrenOnly));
 }
 
 void CelebrationHost::rebuild()
@@ -304,8 +308,11 @@ bool CelebrationHost::eventFilter(QObject *watched, QEvent *event)
         return false;
     // No key reaches the page below the overlay, nor the filters of the pages (the
     // shell's Escape goes back); Enter and Escape finish it, wherever the focus is.
+    // Quitting the program is no key of the page: it still quits.
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (QKeySequence(key->keyCombination()) == DesktopKeys::quitKeys())
+        return false;
     if (type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
             _overlay->finish();
     }

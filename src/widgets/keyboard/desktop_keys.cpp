@@ -69,6 +69,11 @@ bool DesktopKeys::submitFormOf(QWidget *field)
     return true;
 }
 
+QKeySequence DesktopKeys::quitKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Q);
+}
+
 QString DesktopKeys::literalText(const QString &text)
 {
     QString rest = text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 
 class QAbstractButton;
@@ -31,6 +32,8 @@ public:
     // Presses the save button of the form around `field`, when there is one that
     // can be pressed; returns whether it did.
     static bool submitFormOf(QWidget *field);
+    // The keys that quit the program, on every platform: Ctrl+Q.
+    static QKeySequence quitKeys();
     // `text` with every lone "&" doubled, so that Qt shows it instead of reading
     // a mnemonic.
     static QString literalText(const QString &text);

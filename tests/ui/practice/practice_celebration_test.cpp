@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -247,6 +250,25 @@ TEST_F(PracticeCelebrationOverlay, QueuedCelebrationsShowOneByOne)
     EXPECT_FALSE(host->overlay());
 }
 
+// A host that keeps its own timers may go while a celebration shows and another waits
+// to be deleted: the overlays go first, while the timers they cancel are still there.
+TEST_F(PracticeCelebrationOverlay, AHostWithItsOwnTimersGoesWhileOneShows)
+{
+    auto own = std::make_unique<CelebrationHost>(new QWidget, *service, nullptr);
+    own->show();
+    queue(QStringLiteral("First round"));
+    queue(QStringLiteral("10 rounds"));
+    const QPointer<CelebrationOverlay> first = own->overlay();
+    ASSERT_TRUE(first);
+    tap(first);
+    const QPointer<CelebrationOverlay> second = own->overlay();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    own.reset();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+}
+
 TEST_F(PracticeCelebrationOverlay, KeysStayWithTheOverlayAndEnterOrEscapeFinishIt)
 {
     host->activateWindow();
@@ -262,6 +284,17 @@ TEST_F(PracticeCelebrationOverlay, KeysStayWithTheOverlayAndEnterOrEscapeFinishI
     EXPECT_EQ(service->queued(), 0);
     type(field, Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(field->text(), QStringLiteral("b"));
+
+    // The program's quit keys pass the overlay; other shortcuts do not.
+    queue(QStringLiteral("3-day streak"));
+    ASSERT_TRUE(host->overlay());
+    for (const auto &[modifiers, key, passes] : {std::tuple{Qt::ControlModifier, Qt::Key_Q, true},
+                                                 std::tuple{Qt::ControlModifier, Qt::Key_S, false}}) {
+        QKeyEvent asked(QEvent::ShortcutOverride, key, modifiers);
+        asked.ignore();
+        QApplication::sendEvent(page, &asked);
+        EXPECT_EQ(asked.isAccepted(), !passes) << key;
+    }
 }
 
 TEST_F(PracticeCelebrationOverlay, ReducedMotionAndTheWalkthrough)
