@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -271,11 +272,13 @@ void runRoad(bool dark)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM coaching_log WHERE kind = 'note'"), 1);
     snap("5_note_stopped");
 
+    // The question opens a chat of its own in place of the one the pane starts with.
+    const QPointer<CoachChatScreen> starting = qobject_cast<CoachChatScreen *>(coaching->detailStack()->top());
     clickCentre(namedShown(hub, QStringLiteral("askQuestion")));
     CoachChatScreen *chat = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         chat = qobject_cast<CoachChatScreen *>(coaching->detailStack()->top());
-        return chat && chat->isVisible();
+        return chat && chat != starting && chat->isVisible();
     }));
     clickCentre(buttonWithText(chat, QStringLiteral("How should I structure practice this week?")));
     ASSERT_TRUE(waitUntil([&] { return !chat->busy() && chat->messages().size() == 2; }, 10000));
