@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -395,4 +397,20 @@ TEST(FormScreensClipRead, DecodesTheClipOnceUpToAMinute)
             EXPECT_TRUE(runs[i].contains(c.runs[i]))
                 << i << ": " << runs[i].toStdString();
     }
+}
+
+// Calls that start in the same millisecond, on threads of their own, each get a folder
+// of their own: one call's clean-up never takes another's frames.
+TEST(FormScreensClipRead, CallsAtOnceGetFoldersOfTheirOwn)
+{
+    constexpr int calls = 32;
+    QList<QFuture<QString>> made;
+    for (int i = 0; i < calls; ++i)
+        made << QtConcurrent::run([] { return makeCallFolder(QStringLiteral("form_frames")).path(); });
+    QSet<QString> folders;
+    for (QFuture<QString> &folder : made)
+        folders << folder.result();
+    EXPECT_EQ(folders.size(), calls);
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
 }

@@ -31,17 +31,6 @@ QStringList filesIn(const QDir &folder, const QString &pattern = QStringLiteral(
     return files;
 }
 
-QDir makeCallFolder(const QString &holder)
-{
-    const QDir temp(QDir::tempPath());
-    if (!temp.mkpath(holder))
-        throw std::runtime_error(("Couldn't create the folder " + temp.filePath(holder)).toStdString());
-    const QString path = stampedPath(QDir(temp.filePath(holder)), {}, QDateTime::currentMSecsSinceEpoch());
-    if (!QDir().mkpath(path))
-        throw std::runtime_error(("Couldn't create the folder " + path).toStdString());
-    return QDir(path);
-}
-
 struct Run
 {
     int start = 0;

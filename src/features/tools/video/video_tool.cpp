@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -95,6 +96,22 @@ QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, c
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = parent.filePath(base + QLatin1Char('-') + QString::number(n) + suffix);
     return path;
+}
+
+QDir makeCallFolder(const QString &holder)
+{
+    const QDir temp(QDir::tempPath());
+    if (!temp.mkpath(holder))
+        throw std::runtime_error(("Couldn't create the folder " + temp.filePath(holder)).toStdString());
+    const QDir parent(temp.filePath(holder));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // mkdir fails on a folder that exists: a name another call took first goes to the next.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString path = stampedPath(parent, {}, now);
+        if (QDir().mkdir(path))
+            return QDir(path);
+    }
+    throw std::runtime_error(("Couldn't create a folder in " + parent.path()).toStdString());
 }
 
 void removeStaleVideoTemporaries(const QDateTime &now)
