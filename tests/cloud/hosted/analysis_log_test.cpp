@@ -124,7 +124,8 @@ TEST_F(HostedAnalysisLogStore, BatchesOfAHundredOldestFirstAndAFailedBatchWaits)
     timers.advance(2999);
     EXPECT_EQ(uploader.calls, 0);
     timers.advance(1);
-    waitUntil([&] { return uploader.calls == 2; });
+    // The second batch fails: waited for until its failure is handled, not only sent.
+    ASSERT_TRUE(waitUntil([&] { return uploader.calls == 2 && log->lastError(); }));
     ASSERT_EQ(uploader.batches.size(), 1u);
     EXPECT_EQ(uploader.batches[0].size(), 100);
     EXPECT_EQ(uploader.batches[0][0].toObject()["metrics"].toObject()["v"].toDouble(), 0.0);
