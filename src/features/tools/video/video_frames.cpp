@@ -268,13 +268,16 @@ double candidateRate(double clipSeconds)
 }
 
 QStringList singleReadArguments(const QString &videoPath, double rate, const QString &motionPattern,
-                                const QString &candidatePattern)
+                                const QString &candidatePattern, bool reportInput)
 {
     const QString graph = QStringLiteral("[0:v]split=2[motion][frames];[motion]") + kMotionFilter
                           + QStringLiteral("[m];[frames]fps=") + shortestNumber(rate)
                           + QStringLiteral(",scale='min(720,iw)':-2[c]");
-    return {QStringLiteral("-y"),   QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-i"),   videoPath,
+    QStringList quiet{QStringLiteral("-loglevel"), QStringLiteral("error")};
+    if (reportInput)
+        quiet = {QStringLiteral("-nostats"), QStringLiteral("-loglevel"), QStringLiteral("info")};
+    return QStringList{QStringLiteral("-y")} + quiet
+           + QStringList{QStringLiteral("-i"),   videoPath,
             QStringLiteral("-filter_complex"), graph,
             QStringLiteral("-map"), QStringLiteral("[m]"), motionPattern,
             QStringLiteral("-map"), QStringLiteral("[c]"), candidatePattern};
@@ -321,10 +324,21 @@ void clearRead(const QDir &folder, const QDir &motion)
         QFile::remove(trace);
 }
 
-QStringList singleReadArguments(const QString &video, double rate, const QDir &folder, const QDir &motion)
+QStringList singleReadArguments(const QString &video, double rate, const QDir &folder, const QDir &motion,
+                                bool reportInput = false)
 {
     return singleReadArguments(video, rate, motion.filePath(QStringLiteral("m_%03d.jpg")),
-                               folder.filePath(QStringLiteral("c_%04d.jpg")));
+                               folder.filePath(QStringLiteral("c_%04d.jpg")), reportInput);
+}
+
+// The clip a finished single read gives: its pictures when the run succeeded, else
+// none, and nothing of the run left behind.
+ClipFrames takeRead(const ToolRun &run, const QDir &folder, const QDir &motion, double rate, double clipSeconds)
+{
+    if (run.succeeded())
+        return pickFromRead(folder, motion, rate, clipSeconds);
+    clearRead(folder, motion);
+    return {};
 }
 
 } // namespace
@@ -367,10 +381,8 @@ QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &li
                 return !seconds || *seconds < usualSeconds || *seconds > kSingleReadMaxSeconds;
             };
             const double rate = candidateRate(usualSeconds);
-            QStringList arguments = singleReadArguments(video, rate, folder, *motion);
-            arguments.replace(arguments.indexOf(QStringLiteral("error")), QStringLiteral("info"));
-            arguments.insert(1, QStringLiteral("-nostats"));
-            ToolRun run = runTool(*tool, arguments, limits.runMsFor(kSingleReadMaxSeconds), canceled, otherLength);
+            const ToolRun run = runTool(*tool, singleReadArguments(video, rate, folder, *motion, true),
+                                        limits.runMsFor(kSingleReadMaxSeconds), canceled, otherLength);
             if (!run.started)
                 throw std::runtime_error(("Couldn't start " + *tool).toStdString());
             // A quick clip may end before its report was looked at.
@@ -381,11 +393,7 @@ QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &li
                 return;
             }
             if (!otherRead && lengthKnown) {
-                if (run.succeeded())
-                    clip = pickFromRead(folder, *motion, rate, *seconds);
-                else
-                    clearRead(folder, *motion);
-                promise.addResult(clip);
+                promise.addResult(takeRead(run, folder, *motion, rate, *seconds));
                 return;
             }
             clearRead(folder, *motion);
@@ -408,10 +416,7 @@ QFuture<ClipFrames> readClip(const QString &videoPath, const VideoToolLimits &li
             const double rate = candidateRate(*seconds);
             const ToolRun run =
                 runTool(*tool, singleReadArguments(video, rate, folder, *motion), limits.runMsFor(*seconds), canceled);
-            if (run.succeeded())
-                clip = pickFromRead(folder, *motion, rate, *seconds);
-            else
-                clearRead(folder, *motion);
+            clip = takeRead(run, folder, *motion, rate, *seconds);
         }
         promise.addResult(clip);
     });

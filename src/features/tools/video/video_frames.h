@@ -72,9 +72,11 @@ struct ClipFrames
 double candidateRate(double clipSeconds);
 
 // The FFmpeg arguments that decode a clip once into both the motion frames (2.5 a second,
-// 96 pixels wide) and the candidate frames (at `rate`, at most 720 pixels wide).
+// 96 pixels wide) and the candidate frames (at `rate`, at most 720 pixels wide). With
+// `reportInput`, FFmpeg describes its input on standard error (its "Duration:" among it)
+// and prints nothing per frame; without, only errors.
 QStringList singleReadArguments(const QString &videoPath, double rate, const QString &motionPattern,
-                                const QString &candidatePattern);
+                                const QString &candidatePattern, bool reportInput = false);
 
 // The candidates (taken `rate` a second from the clip's start) nearest the analysis
 // frames of the window or of the whole clip, as the frame extraction spaces them: at
