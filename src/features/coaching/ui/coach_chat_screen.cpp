@@ -387,21 +387,21 @@ void CoachChatScreen::reply(int request, const QString &question, const QString 
     // The conversation and its log row go in one commit; a log row that cannot be
     // written leaves the conversation saved. The reply stays shown either way, and a
     // store's failure is reported, not shown.
-    std::optional<QString> logFailure;
+    std::optional<QString> storeFailure;
     try {
         _registry.get<AppDatabase>().db().transaction([&] {
             persist();
             try {
                 _registry.get<CoachingLogRepository>().add(entry);
             } catch (const std::exception &e) {
-                logFailure = QString::fromUtf8(e.what());
+                storeFailure = QString::fromUtf8(e.what());
             }
         });
     } catch (const std::exception &e) {
-        logFailure = QString::fromUtf8(e.what());
+        storeFailure = QString::fromUtf8(e.what());
     }
-    if (logFailure)
-        reportCoachFailure(_registry, QStringLiteral("Coach chat"), *logFailure);
+    if (storeFailure)
+        reportCoachFailure(_registry, QStringLiteral("Coach chat"), *storeFailure);
     finish(request);
 }
 
