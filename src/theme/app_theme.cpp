@@ -119,14 +119,16 @@ std::vector<std::pair<QString, QRgb>> ColorScheme::roles() const
             {QStringLiteral("surfaceTint"), surfaceTint}};
 }
 
-AppTheme AppTheme::light()
+const AppTheme &AppTheme::light()
 {
-    return _build(Brightness::light);
+    static const AppTheme theme = _build(Brightness::light);
+    return theme;
 }
 
-AppTheme AppTheme::dark()
+const AppTheme &AppTheme::dark()
 {
-    return _build(Brightness::dark);
+    static const AppTheme theme = _build(Brightness::dark);
+    return theme;
 }
 
 ColorScheme AppTheme::_scheme(Brightness brightness)

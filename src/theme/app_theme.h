@@ -33,8 +33,9 @@ public:
     // Errors in inputs are shown in the amber secondary colour, not in red.
     static constexpr QRgb inputErrorColor = 0xFFE0A030;
 
-    static AppTheme light();
-    static AppTheme dark();
+    // Built once and kept: a theme never changes.
+    static const AppTheme &light();
+    static const AppTheme &dark();
 
     Brightness brightness() const { return _brightness; }
     const ColorScheme &scheme() const { return _colors; }

@@ -14,9 +14,7 @@ namespace listparts {
 
 const ColorScheme &schemeOf(const QWidget *widget)
 {
-    static const AppTheme light = AppTheme::light();
-    static const AppTheme dark = AppTheme::dark();
-    return (isDarkPalette(widget) ? dark : light).scheme();
+    return (isDarkPalette(widget) ? AppTheme::dark() : AppTheme::light()).scheme();
 }
 
 QColor color(QRgb rgb)

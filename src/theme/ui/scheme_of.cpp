@@ -9,9 +9,7 @@ namespace {
 
 ColorScheme schemeFor(const QPalette &palette)
 {
-    static const ColorScheme light = AppTheme::light().scheme();
-    static const ColorScheme dark = AppTheme::dark().scheme();
-    return palette.color(QPalette::Window).lightness() < 128 ? dark : light;
+    return (palette.color(QPalette::Window).lightness() < 128 ? AppTheme::dark() : AppTheme::light()).scheme();
 }
 
 } // namespace

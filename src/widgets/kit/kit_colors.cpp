@@ -5,9 +5,7 @@
 
 const ColorScheme &themeColors(bool dark)
 {
-    static const ColorScheme light = AppTheme::light().scheme();
-    static const ColorScheme darkScheme = AppTheme::dark().scheme();
-    return dark ? darkScheme : light;
+    return (dark ? AppTheme::dark() : AppTheme::light()).scheme();
 }
 
 const ColorScheme &themeColors(const QWidget *widget)

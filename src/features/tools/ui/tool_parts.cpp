@@ -17,9 +17,7 @@ namespace {
 
 const ColorScheme &schemeOf(const QPalette &palette)
 {
-    static const AppTheme light = AppTheme::light();
-    static const AppTheme dark = AppTheme::dark();
-    return isDark(palette) ? dark.scheme() : light.scheme();
+    return (isDark(palette) ? AppTheme::dark() : AppTheme::light()).scheme();
 }
 
 } // namespace

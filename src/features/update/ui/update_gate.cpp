@@ -25,7 +25,7 @@ constexpr int pageMaxWidth = 420;
 constexpr int iconSize = 56;
 constexpr int barRadius = 12;
 
-AppTheme themeOf(const QWidget *widget)
+const AppTheme &themeOf(const QWidget *widget)
 {
     return isDarkPalette(widget) ? AppTheme::dark() : AppTheme::light();
 }

@@ -19,9 +19,7 @@ namespace {
 
 const AppTheme &themeFor(const QPalette &palette)
 {
-    static const AppTheme light = AppTheme::light();
-    static const AppTheme dark = AppTheme::dark();
-    return palette.color(QPalette::Window).lightness() < 128 ? dark : light;
+    return palette.color(QPalette::Window).lightness() < 128 ? AppTheme::dark() : AppTheme::light();
 }
 
 const ColorScheme &schemeFor(const QPalette &palette)
