@@ -36,14 +36,29 @@ namespace {
 
 const QDateTime now(QDate(2026, 12, 13), QTime(18, 0));
 
-// A coach that answers at once.
-class InstantCoach final : public CoachRequests
+// A coach that answers at once, or, while a reply is held, when the benchmark lets it.
+class BenchCoach final : public CoachRequests
 {
 public:
     QFuture<QString> note(const QString &) const override { return answered(); }
     QFuture<QString> chat(const QList<ChatTurn> &, const QString &, const std::optional<QString> &) const override
     {
-        return answered();
+        if (!_holding)
+            return answered();
+        _held = std::make_unique<QPromise<QString>>();
+        _held->start();
+        return _held->future();
+    }
+
+    // Chat replies wait for answerHeld() from now on.
+    void holdReplies() { _holding = true; }
+    void answerHeld() const
+    {
+        if (!_held)
+            return;
+        _held->addResult(reply());
+        _held->finish();
+        _held.reset();
     }
 
 private:
@@ -64,13 +79,16 @@ private:
         promise.finish();
         return promise.future();
     }
+
+    bool _holding = false;
+    mutable std::unique_ptr<QPromise<QString>> _held;
 };
 
 struct CoachingHistory
 {
     TempDataDir folder;
     FakeClock clock{now};
-    InstantCoach coach;
+    BenchCoach coach;
     std::unique_ptr<AppDatabase> db;
     ServiceRegistry registry;
     qint64 archer = 0;
@@ -211,18 +229,25 @@ void BM_ChatSaveAfterReply(benchmark::State &state)
 {
     CoachingHistory history(200);
     history.saveLongChat();
+    history.coach.holdReplies();
     CoachChatScreen chat(history.registry, [] { return QString(); });
     chat.resize(800, 900);
     chat.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        // The instant coach answers at once: the measured part is the reply's bubble,
-        // the saved conversation and the log entry.
+        // The question is asked and shown before the clock runs; the measured part
+        // starts as the reply arrives: its bubble, the saved conversation with its log
+        // entry, and the repainted thread.
+        state.PauseTiming();
         chat.ask(QStringLiteral("One more question"));
         QApplication::processEvents();
-        state.PauseTiming();
-        chat.stopWaiting();
         state.ResumeTiming();
+        history.coach.answerHeld();
+        QApplication::processEvents();
+        if (chat.messages().isEmpty() || chat.messages().last().fromUser) {
+            state.SkipWithError("the reply was not taken");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ChatSaveAfterReply)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -481,6 +481,12 @@ void CoachChatScreen::tapPrompt(const ChatPrompt &prompt)
 
 void CoachChatScreen::refreshHead()
 {
+    // Above a conversation the head is one button, kept as it is but for its state.
+    if (_newConversation && !_messages.isEmpty()) {
+        _newConversation->setEnabled(!_busy);
+        refreshEnabled();
+        return;
+    }
     const int at = _head ? _thread->indexOf(_head) : 0;
     if (_head) {
         _head->hide();
@@ -524,6 +530,11 @@ void CoachChatScreen::refreshHead()
 
 void CoachChatScreen::refreshTail()
 {
+    // An empty tail that stays empty is kept.
+    if (_tail && !_busy && !_error && _tail->layout()->count() == 0) {
+        refreshEnabled();
+        return;
+    }
     if (_tail) {
         _tail->hide();
         _tail->deleteLater();
