@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // Every visible button with `text` in any window; the topmost window's first.
@@ -421,9 +423,15 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     }));
     program.snap(QStringLiteral("a11_course_editor"));
 
-    // The funnel heard the guest's steps.
-    ASSERT_TRUE(waitUntil([&] { return funnelEvents(program.backend).contains(QStringLiteral("guest_account_opened")); }));
-    const QStringList events = funnelEvents(program.backend);
-    for (const char *event : {"guest_started", "guest_prompt_shown", "guest_account_opened"})
-        EXPECT_EQ(events.count(QString::fromLatin1(event)), 1) << event;
+    // The funnel heard the guest's steps. Each event is a request of its own, so they
+    // may arrive in any order: the check waits for all three.
+    const QStringList guestSteps{QStringLiteral("guest_started"), QStringLiteral("guest_prompt_shown"),
+                                 QStringLiteral("guest_account_opened")};
+    QStringList events;
+    waitUntil([&] {
+        events = funnelEvents(program.backend);
+        return std::all_of(guestSteps.begin(), guestSteps.end(), [&](const QString &step) { return events.contains(step); });
+    }, 10000);
+    for (const QString &step : guestSteps)
+        EXPECT_EQ(events.count(step), 1) << step.toStdString();
 }
