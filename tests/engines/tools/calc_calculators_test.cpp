@@ -45,6 +45,26 @@ TEST(CalcHandicap, TablesAndScoresOfTheIndoorRounds)
     }
 }
 
+TEST(CalcHandicap, EveryScoreGetsTheFirstHandicapInTurnWhoseTableScoreItReaches)
+{
+    for (const char *id : {"wa18", "wa70"}) {
+        const RoundFormat &f = format(id);
+        std::vector<int> table;
+        for (int h = 0; h <= 150; ++h)
+            table.push_back(Handicap::tableScore(f, h));
+        for (int score = 0; score <= f.perfect(); ++score) {
+            int expected = 150;
+            for (int h = 0; h <= 150; ++h) {
+                if (table[size_t(h)] <= score) {
+                    expected = h;
+                    break;
+                }
+            }
+            ASSERT_EQ(Handicap::forScore(f, score), expected) << id << " score " << score;
+        }
+    }
+}
+
 TEST(CalcHandicap, OutdoorRoundsLimitsAndFormatList)
 {
     const RoundFormat &wa70 = format("wa70");

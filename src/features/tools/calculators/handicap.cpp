@@ -55,10 +55,19 @@ std::optional<int> Handicap::forScore(const RoundFormat &format, int score)
 {
     if (score < 0 || score > format.perfect())
         return std::nullopt;
-    for (int h = lowest; h <= highest; ++h)
-        if (tableScore(format, h) <= score)
-            return h;
-    return highest;
+    // The table only falls as the handicap rises (a wider spread never scores more),
+    // so the first handicap whose table score is at most the score is found by
+    // halving the range; none up to the highest gives the highest.
+    int first = lowest;
+    int last = highest;
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        if (tableScore(format, middle) <= score)
+            last = middle;
+        else
+            first = middle + 1;
+    }
+    return first;
 }
 
 bool Handicap::supports(const RoundFormat &format)
