@@ -45,7 +45,16 @@ QString ArcheryEvent::key() const
     if (source.contains(QLatin1Char('%')) || title.contains(QLatin1Char('%')))
         // Marks stored under keys made this way must still be found.
         return QStringLiteral("%1|%2|%3-%4-%5").arg(source, title).arg(day.year()).arg(day.month()).arg(day.day());
-    // The same text without the placeholder scans: keys are asked for often.
-    return source + QLatin1Char('|') + title + QLatin1Char('|') + QString::number(day.year()) + QLatin1Char('-')
-           + QString::number(day.month()) + QLatin1Char('-') + QString::number(day.day());
+    // The same text without the placeholder scans, in one buffer: keys are asked for
+    // often (every event of a list, for its mark).
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    QString key;
+    key.reserve(source.size() + title.size() + 12);
+    key.append(source).append(QLatin1Char('|')).append(title).append(QLatin1Char('|'));
+    key.append(QString::number(year)).append(QLatin1Char('-')).append(QString::number(month));
+    key.append(QLatin1Char('-')).append(QString::number(dayOfMonth));
+    return key;
 }
