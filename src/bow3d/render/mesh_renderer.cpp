@@ -56,21 +56,34 @@ Argb blend(Argb from, Argb to, double f)
 
 } // namespace
 
+ViewRotation::ViewRotation(double pitch, double yaw)
+    : _cosYaw(std::cos(yaw)), _sinYaw(std::sin(yaw)), _cosPitch(std::cos(pitch)), _sinPitch(std::sin(pitch))
+{
+}
+
+Vec3 ViewRotation::operator()(const Vec3 &v) const
+{
+    const double x = v.x * _cosYaw + v.z * _sinYaw;
+    const double t = -v.x * _sinYaw + v.z * _cosYaw;
+    return {x, v.y * _cosPitch - t * _sinPitch, v.y * _sinPitch + t * _cosPitch};
+}
+
 Vec3 rotateForView(const Vec3 &v, double pitch, double yaw)
 {
-    const double cy = std::cos(yaw), sy = std::sin(yaw);
-    const double cp = std::cos(pitch), sp = std::sin(pitch);
-    const double x = v.x * cy + v.z * sy;
-    const double t = -v.x * sy + v.z * cy;
-    return {x, v.y * cp - t * sp, v.y * sp + t * cp};
+    return ViewRotation(pitch, yaw)(v);
+}
+
+ProjectedPoint projectPoint(const Vec3 &p, const QSizeF &size, double scale, const ViewRotation &view, double zoom)
+{
+    const double s = std::min(size.width(), size.height()) * 1.55 * zoom;
+    const Vec3 r = view(p);
+    const double depth = 2 * scale - r.z;
+    return {depth, QPointF(size.width() / 2 + r.x * s / depth, size.height() / 2 - r.y * s / depth)};
 }
 
 ProjectedPoint projectPoint(const Vec3 &p, const QSizeF &size, double scale, double pitch, double yaw, double zoom)
 {
-    const double s = std::min(size.width(), size.height()) * 1.55 * zoom;
-    const Vec3 r = rotateForView(p, pitch, yaw);
-    const double depth = 2 * scale - r.z;
-    return {depth, QPointF(size.width() / 2 + r.x * s / depth, size.height() / 2 - r.y * s / depth)};
+    return projectPoint(p, size, scale, ViewRotation(pitch, yaw), zoom);
 }
 
 std::shared_ptr<const CornerNormals> smoothNormals(const std::shared_ptr<const TriList> &tris)
@@ -213,6 +226,7 @@ std::vector<ScreenTri> MeshPainter::screenTriangles(const QSizeF &size) const
     const double sc = usableScale(scale);
     const double near = nearPlane * sc;
     const double s = std::min(size.width(), size.height()) * 1.55 * zoom;
+    const ViewRotation view(pitch, yaw);
     std::vector<ScreenTri> out;
     auto colourOf = [this](Part part, Argb fallback) {
         if (!colors)
@@ -224,9 +238,9 @@ std::vector<ScreenTri> MeshPainter::screenTriangles(const QSizeF &size) const
         out.reserve(tris->size() + (segments ? segments->size() * 2 : 0));
         for (size_t i = 0; i < tris->size(); ++i) {
             const Tri &t = (*tris)[i];
-            const ProjectedPoint pa = projectPoint(t.a, size, sc, pitch, yaw, zoom);
-            const ProjectedPoint pb = projectPoint(t.b, size, sc, pitch, yaw, zoom);
-            const ProjectedPoint pc = projectPoint(t.c, size, sc, pitch, yaw, zoom);
+            const ProjectedPoint pa = projectPoint(t.a, size, sc, view, zoom);
+            const ProjectedPoint pb = projectPoint(t.b, size, sc, view, zoom);
+            const ProjectedPoint pc = projectPoint(t.c, size, sc, view, zoom);
             if (pa.depth <= near || pb.depth <= near || pc.depth <= near)
                 continue;
             const Argb base = colourOf(t.part, 0xFF888888);
@@ -235,7 +249,7 @@ std::vector<ScreenTri> MeshPainter::screenTriangles(const QSizeF &size) const
                 Argb c = t.colors ? (*t.colors)[j] : base;
                 if (selectedPart && t.part == *selectedPart)
                     c = blend(c, selectionTint, 0.65);
-                const Vec3 m = rotateForView((*normals)[i][j], pitch, yaw);
+                const Vec3 m = view((*normals)[i][j]);
                 const double k = 0.32 + 0.58 * std::max(0.0, m.dot(keyLight)) + 0.18 * std::max(0.0, m.dot(fillLight));
                 st.colors[j] = shade(c, k);
             }
@@ -244,8 +258,8 @@ std::vector<ScreenTri> MeshPainter::screenTriangles(const QSizeF &size) const
     }
     if (segments) {
         for (const Segment &seg : *segments) {
-            const ProjectedPoint pa = projectPoint(seg.from, size, sc, pitch, yaw, zoom);
-            const ProjectedPoint pb = projectPoint(seg.to, size, sc, pitch, yaw, zoom);
+            const ProjectedPoint pa = projectPoint(seg.from, size, sc, view, zoom);
+            const ProjectedPoint pb = projectPoint(seg.to, size, sc, view, zoom);
             if (pa.depth <= near || pb.depth <= near)
                 continue;
             const QPointF d = pb.point - pa.point;
@@ -281,7 +295,8 @@ void MeshPainter::paint(QPainter &painter, const QSizeF &size) const
     }
     if (overlay) {
         const double sc = usableScale(scale);
-        const auto project = [&](const Vec3 &p) { return projectPoint(p, size, sc, pitch, yaw, zoom).point; };
+        const ViewRotation view(pitch, yaw);
+        const auto project = [&](const Vec3 &p) { return projectPoint(p, size, sc, view, zoom).point; };
         overlay(painter, size, project);
     }
 }
@@ -308,12 +323,13 @@ std::optional<Part> pickPart(const QSizeF &size, const QPointF &point, const Tri
 {
     const double sc = usableScale(scale);
     const double near = nearPlane * sc;
+    const ViewRotation view(pitch, yaw);
     std::optional<Part> answer;
     double best = 0;
     for (const Tri &t : tris) {
-        const ProjectedPoint pa = projectPoint(t.a, size, sc, pitch, yaw, zoom);
-        const ProjectedPoint pb = projectPoint(t.b, size, sc, pitch, yaw, zoom);
-        const ProjectedPoint pc = projectPoint(t.c, size, sc, pitch, yaw, zoom);
+        const ProjectedPoint pa = projectPoint(t.a, size, sc, view, zoom);
+        const ProjectedPoint pb = projectPoint(t.b, size, sc, view, zoom);
+        const ProjectedPoint pc = projectPoint(t.c, size, sc, view, zoom);
         if (pa.depth <= near || pb.depth <= near || pc.depth <= near)
             continue;
         if (!pointInTriangle(point, pa.point, pb.point, pc.point))

@@ -16,6 +16,15 @@ class QPainter;
 
 // The view turns the model by yaw about y, then tilts it by pitch about x; +z
 // then points at the eye, which sits 2 x scale from the origin.
+class ViewRotation
+{
+public:
+    ViewRotation(double pitch, double yaw);
+    Vec3 operator()(const Vec3 &v) const;
+
+private:
+    double _cosYaw, _sinYaw, _cosPitch, _sinPitch; // worked out once for all the points of a frame
+};
 Vec3 rotateForView(const Vec3 &v, double pitch, double yaw);
 
 struct ProjectedPoint
@@ -23,6 +32,7 @@ struct ProjectedPoint
     double depth = 0; // distance from the eye along the view axis
     QPointF point;    // canvas pixels, y down
 };
+ProjectedPoint projectPoint(const Vec3 &p, const QSizeF &size, double scale, const ViewRotation &view, double zoom);
 ProjectedPoint projectPoint(const Vec3 &p, const QSizeF &size, double scale, double pitch, double yaw, double zoom);
 
 // Per triangle, its three corner normals: smooth triangles average the unit face
