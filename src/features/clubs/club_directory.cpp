@@ -22,6 +22,22 @@ bool kindPasses(KindFilter filter, ClubKind kind)
     return true;
 }
 
+// Whether the search is in "name location", without joining the two: it lies inside
+// one of them, or it runs across the blank between them, its part before one of its
+// own blanks ending the name and its part after it starting the location.
+bool searchMatches(const ArcheryClub &club, const QString &search)
+{
+    if (club.name.contains(search, Qt::CaseInsensitive) || club.location.contains(search, Qt::CaseInsensitive))
+        return true;
+    const QStringView text(search);
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0; blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+        if (club.name.endsWith(text.left(blank), Qt::CaseInsensitive)
+            && club.location.startsWith(text.mid(blank + 1), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<Listing> visibleClubs(const QList<ArcheryClub> &clubs, const DirectoryQuery &query)
@@ -34,11 +50,8 @@ std::vector<Listing> visibleClubs(const QList<ArcheryClub> &clubs, const Directo
         const ArcheryClub &club = clubs.at(i);
         if (!kindPasses(query.kind, club.kind))
             continue;
-        if (!search.isEmpty()) {
-            const QString haystack = club.name + QLatin1Char(' ') + club.location;
-            if (!haystack.contains(search, Qt::CaseInsensitive))
-                continue;
-        }
+        if (!search.isEmpty() && !searchMatches(club, search))
+            continue;
         std::optional<double> miles;
         if (query.home && club.lat && club.lon)
             miles = Geocoder::miles(query.home->first, query.home->second, *club.lat, *club.lon);
