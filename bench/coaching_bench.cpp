@@ -52,7 +52,7 @@ public:
 
     // Chat replies wait for answerHeld() from now on.
     void holdReplies() { _holding = true; }
-    void answerHeld() const
+    void answerHeld()
     {
         if (!_held)
             return;
