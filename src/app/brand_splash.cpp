@@ -1,19 +1,12 @@
 #include "app/brand_splash.h"
 
+#include "theme/ui/scheme_of.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QTimer>
-
-namespace {
-
-bool paletteIsDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
-}
-
-} // namespace
 
 // Resources of a static library are pulled in by name, outside any namespace.
 static void loadBrandResources()

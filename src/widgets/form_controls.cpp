@@ -1,6 +1,7 @@
 #include "widgets/form_controls.h"
 
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/question_dialog.h"
@@ -18,28 +19,19 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-bool isDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
-}
-
-} // namespace
-
 QColor errorColor(const QPalette &palette)
 {
-    return QColor::fromRgba((isDark(palette) ? AppTheme::dark() : AppTheme::light()).scheme().error);
+    return QColor::fromRgba(themeOf(palette).scheme().error);
 }
 
 QColor errorContainerColor(const QPalette &palette)
 {
-    return isDark(palette) ? QColor(0xFF93000A) : QColor(0xFFFFDAD6);
+    return paletteIsDark(palette) ? QColor(0xFF93000A) : QColor(0xFFFFDAD6);
 }
 
 QColor onErrorContainerColor(const QPalette &palette)
 {
-    return isDark(palette) ? QColor(0xFFFFDAD6) : QColor(0xFF410002);
+    return paletteIsDark(palette) ? QColor(0xFFFFDAD6) : QColor(0xFF410002);
 }
 
 void useErrorContainer(QWidget *widget)

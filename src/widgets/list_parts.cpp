@@ -1,6 +1,6 @@
 #include "widgets/list_parts.h"
 
-#include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/brand/brand_marks.h"
 #include "widgets/icons/stock_icons.h"
@@ -14,7 +14,7 @@ namespace listparts {
 
 const ColorScheme &schemeOf(const QWidget *widget)
 {
-    return (isDarkPalette(widget) ? AppTheme::dark() : AppTheme::light()).scheme();
+    return ::schemeOf(widget);
 }
 
 QColor color(QRgb rgb)

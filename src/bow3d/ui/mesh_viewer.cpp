@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/color_scheme.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/theme_follower.h"
 #include "widgets/drawn_icon.h"
 #include "widgets/navigation_stack.h"
@@ -90,8 +91,7 @@ MeshViewer::MeshViewer(std::shared_ptr<const TriList> tris, std::shared_ptr<cons
     setPanelHeight(defaultHeight);
     // A theme switch recolours the open viewer.
     rebuildOnThemeChange(this, [this] {
-        const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-        setScheme((dark ? AppTheme::dark() : AppTheme::light()).scheme());
+        setScheme(themeOf(QApplication::palette()).scheme());
     });
 }
 

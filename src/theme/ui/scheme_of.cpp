@@ -3,23 +3,25 @@
 #include "theme/app_theme.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QWidget>
 
-namespace {
-
-ColorScheme schemeFor(const QPalette &palette)
+bool paletteIsDark(const QPalette &palette)
 {
-    return (palette.color(QPalette::Window).lightness() < 128 ? AppTheme::dark() : AppTheme::light()).scheme();
+    return palette.color(QPalette::Window).lightness() < 128;
 }
 
-} // namespace
-
-ColorScheme schemeOf(const QWidget *widget)
+const AppTheme &themeOf(const QPalette &palette)
 {
-    return widget ? schemeFor(widget->palette()) : currentScheme();
+    return paletteIsDark(palette) ? AppTheme::dark() : AppTheme::light();
 }
 
-ColorScheme currentScheme()
+const ColorScheme &schemeOf(const QWidget *widget)
 {
-    return schemeFor(QGuiApplication::palette());
+    return widget ? themeOf(widget->palette()).scheme() : currentScheme();
+}
+
+const ColorScheme &currentScheme()
+{
+    return themeOf(QGuiApplication::palette()).scheme();
 }

@@ -2,9 +2,15 @@
 
 #include "theme/color_scheme.h"
 
+class AppTheme;
+class QPalette;
 class QWidget;
 
-// The colour roles of the theme `widget` is drawn in (told apart by its window colour).
-ColorScheme schemeOf(const QWidget *widget);
+// Whether `palette` is a dark theme's (told apart by its window colour).
+bool paletteIsDark(const QPalette &palette);
+// The theme `palette` is drawn in.
+const AppTheme &themeOf(const QPalette &palette);
+// The colour roles of the theme `widget` is drawn in.
+const ColorScheme &schemeOf(const QWidget *widget);
 // The same for the application's palette (for views not built yet).
-ColorScheme currentScheme();
+const ColorScheme &currentScheme();

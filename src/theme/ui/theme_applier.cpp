@@ -1,13 +1,14 @@
 #include "theme/ui/theme_applier.h"
 
 #include "settings/theme_settings.h"
+#include "theme/ui/scheme_of.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 ThemeApplier::ThemeApplier(QApplication &app, ThemeSettings &settings, QObject *parent)
     : QObject(parent), _app(app), _settings(settings),
-      _systemDark(app.palette().color(QPalette::Window).lightness() < 128)
+      _systemDark(paletteIsDark(app.palette()))
 {
     connect(&_settings, &ThemeSettings::changed, this, &ThemeApplier::apply);
 }
@@ -21,7 +22,7 @@ void ThemeApplier::apply()
         wanted = Brightness::dark;
     if (_applied && wanted == _current)
         return; // the tape style or the "Start here" flag changed
-    const AppTheme theme = wanted == Brightness::light ? AppTheme::light() : AppTheme::dark();
+    const AppTheme &theme = wanted == Brightness::light ? AppTheme::light() : AppTheme::dark();
     if (!_applied) {
         if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);

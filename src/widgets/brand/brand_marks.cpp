@@ -1,5 +1,7 @@
 #include "widgets/brand/brand_marks.h"
 
+#include "theme/ui/scheme_of.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -73,7 +75,7 @@ void paintGoogleIcon(QPainter &painter, const QRectF &box, const QColor &color)
 
 bool isDarkPalette(const QWidget *widget)
 {
-    return widget->palette().color(QPalette::Window).lightness() < 128;
+    return paletteIsDark(widget->palette());
 }
 
 BrandGlyph::BrandGlyph(double size, QWidget *parent)

@@ -1,13 +1,12 @@
 #include "features/chrono/ui/envelope_chart.h"
 
-#include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 
 #include <QPainter>
 
 ChronoColors ChronoColors::of(const QWidget *widget)
 {
-    const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
-    const ColorScheme s = (dark ? AppTheme::dark() : AppTheme::light()).scheme();
+    const ColorScheme &s = schemeOf(widget);
     const auto c = [](QRgb v) { return QColor::fromRgba(v); };
     return {c(s.primary), c(s.onPrimary), c(s.secondary), c(s.tertiary), c(s.error), c(s.errorContainer),
             c(s.onErrorContainer), c(s.secondaryContainer), c(s.onSecondaryContainer), c(s.onSurfaceVariant),

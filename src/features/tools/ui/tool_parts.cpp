@@ -1,6 +1,7 @@
 #include "features/tools/ui/tool_parts.h"
 
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
@@ -17,14 +18,14 @@ namespace {
 
 const ColorScheme &schemeOf(const QPalette &palette)
 {
-    return (isDark(palette) ? AppTheme::dark() : AppTheme::light()).scheme();
+    return themeOf(palette).scheme();
 }
 
 } // namespace
 
 bool isDark(const QPalette &palette)
 {
-    return palette.color(QPalette::Window).lightness() < 128;
+    return paletteIsDark(palette);
 }
 
 QColor primaryContainer(const QPalette &palette) { return QColor(schemeOf(palette).primaryContainer); }

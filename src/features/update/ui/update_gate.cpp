@@ -6,6 +6,7 @@
 #include "support/clock.h"
 #include "support/future_then.h"
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/brand/brand_marks.h"
 
@@ -24,11 +25,6 @@ namespace {
 constexpr int pageMaxWidth = 420;
 constexpr int iconSize = 56;
 constexpr int barRadius = 12;
-
-const AppTheme &themeOf(const QWidget *widget)
-{
-    return isDarkPalette(widget) ? AppTheme::dark() : AppTheme::light();
-}
 
 QString colorName(QRgb rgb)
 {
@@ -51,7 +47,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(width() / 24.0, height() / 24.0);
-        const QColor color = QColor::fromRgba(themeOf(this).scheme().primary);
+        const QColor color = QColor::fromRgba(themeOf(palette()).scheme().primary);
         painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(6, 2, 12, 20), 2, 2);
@@ -88,7 +84,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(themeOf(this).scheme().inverseSurface));
+        painter.setBrush(QColor::fromRgba(themeOf(palette()).scheme().inverseSurface));
         painter.drawRoundedRect(QRectF(rect()), barRadius, barRadius);
     }
 };
@@ -291,7 +287,7 @@ void UpdateGate::changeEvent(QEvent *event)
 // The gate's colours come from the theme in use (its palette's brightness).
 void UpdateGate::restyle()
 {
-    const ColorScheme scheme = themeOf(this).scheme();
+    const ColorScheme scheme = themeOf(palette()).scheme();
     QPalette pagePalette = _page->palette();
     pagePalette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     pagePalette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.onSurface));

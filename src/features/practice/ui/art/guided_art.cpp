@@ -2,6 +2,7 @@
 
 #include "features/practice/ui/art/guided_scene_painter.h"
 #include "support/clock.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 
 #include <QPainter>
@@ -9,11 +10,6 @@
 
 namespace {
 constexpr int frameMs = 33;
-
-bool darkTheme(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Window).lightness() < 128;
-}
 } // namespace
 
 GuidedArt::GuidedArt(const Clock &clock, Config config, QWidget *parent) : QWidget(parent), _clock(clock), _config(config)
@@ -95,7 +91,7 @@ void GuidedArt::paintEvent(QPaintEvent *)
     clip.addRoundedRect(QRectF(topLeft, box), 18, 18);
     p.setClipPath(clip);
     p.translate(topLeft);
-    GuidedScenePainter painter(darkTheme(this), _config.spec, sceneTime(),
+    GuidedScenePainter painter(paletteIsDark(palette()), _config.spec, sceneTime(),
                                {.breathPhase = _config.breathPhase, .breathProgress = _config.breathProgress});
     painter.paint(p, QSizeF(box));
 }

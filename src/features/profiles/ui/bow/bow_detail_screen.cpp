@@ -14,6 +14,7 @@
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
@@ -174,8 +175,7 @@ void BowDetailScreen::rebuild()
                 accessories << item;
 
     const BowSpec spec = bowPageSpec(bow, modelGear);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    auto *viewer = new BowViewer(spec, (dark ? AppTheme::dark() : AppTheme::light()).scheme());
+    auto *viewer = new BowViewer(spec, themeOf(palette()).scheme());
     viewer->setPanelHeight(340);
     column->addWidget(viewer);
     const qint64 bowId = _bowId;

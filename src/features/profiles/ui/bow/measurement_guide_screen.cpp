@@ -9,6 +9,7 @@
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 
@@ -133,8 +134,7 @@ void MeasurementGuideScreen::rebuild()
             if (item.bowId == bow.id)
                 gear << item;
         const BowSpec spec = guideSpec(bow, gear);
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        const ColorScheme scheme = (dark ? AppTheme::dark() : AppTheme::light()).scheme();
+        const ColorScheme &scheme = themeOf(palette()).scheme();
         column->addWidget(mutedLabel(
             _selected ? bow.displayName() + QStringLiteral(". Tap ") + dimShortName(*_selected)
                             + QStringLiteral(" again below to enter it.")

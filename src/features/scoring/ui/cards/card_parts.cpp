@@ -1,6 +1,7 @@
 #include "features/scoring/ui/cards/card_parts.h"
 
 #include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "widgets/adaptive_sheet.h"
 
 #include <QAbstractButton>
@@ -17,14 +18,9 @@
 
 namespace {
 
-const AppTheme &themeFor(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128 ? AppTheme::dark() : AppTheme::light();
-}
-
 const ColorScheme &schemeFor(const QPalette &palette)
 {
-    return themeFor(palette).scheme();
+    return themeOf(palette).scheme();
 }
 
 class TapColumn : public QWidget
@@ -164,7 +160,7 @@ QWidget *archerLine(QWidget *parent, const QString &name, const QString &endScor
         row->addWidget(label);
     };
     if (!endScore.isEmpty())
-        coloured(endScore, themeFor(line->palette()).amberText(), "endScore");
+        coloured(endScore, themeOf(line->palette()).amberText(), "endScore");
     coloured(total, primaryColor(line->palette()), "total");
     if (!trailing.isEmpty()) {
         auto *rest = new QLabel(trailing, line);
