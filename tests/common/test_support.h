@@ -10,6 +10,32 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
+
+// Sets an environment variable for the life of the object (the backend a program starts
+// on, or where the system's folders are).
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (_previous)
+            qputenv(_name, *_previous);
+        else
+            qunsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *_name;
+    std::optional<QByteArray> _previous;
+};
 
 // A fresh temporary data folder per test, removed afterwards.
 class TempDataDir
