@@ -10,7 +10,7 @@
 #include "features/tools/ui/form/phase_section.h"
 #include "features/tools/ui/form/score_widgets.h"
 #include "frame/manual_scheduler.h"
-#include "platform/ui/media_picker.h"
+#include "ui/tools/stand_in_picker.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/list_parts.h"
@@ -467,16 +467,6 @@ TEST(FormScreensReplayScreen, TenSecondsByDefaultAndStartStaysOff)
 
 namespace {
 
-// The system picker's stand-in: one photo and one clip, handed over again on every pick.
-class MendPicker final : public MediaPicker
-{
-public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &) override { return photo; }
-    std::optional<QString> pickVideo(QWidget *) override { return video; }
-    QString photo;
-    QString video;
-};
-
 // Another device's history: only the backend holds the pictures. Records the versions asked for.
 class RecordingPictures final : public HistoryPictures
 {
@@ -517,7 +507,7 @@ protected:
 
     TempDataDir data;
     ScopedVariable dataHome{"XDG_DATA_HOME", data.path().toUtf8()};
-    MendPicker picker;
+    StandInPicker picker;
 };
 
 TEST_F(MendFormScreens, APickTheModelCannotReadLeavesNoCopy)
