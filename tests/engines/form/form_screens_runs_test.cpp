@@ -847,8 +847,9 @@ TEST_F(MendDrawCyclePictures, OldPicturesStayUntilTheNewOnesAreStored)
         settle();
         expectPicturesMatchTheStore();
         for (const DrawCycleEntry &stored : draws->all()) {
-            if (stored.id == r->state().savedEntryId)
+            if (stored.id == r->state().savedEntryId) {
                 EXPECT_EQ(r->state().entry->phases, stored.phases) << "the screen shows what is stored";
+            }
         }
         db->db().execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse_phases"));
     }
