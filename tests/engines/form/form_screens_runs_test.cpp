@@ -786,7 +786,7 @@ protected:
         QStringList onDisk = QDir(dir.path()).entryList({QStringLiteral("phase_*")}, QDir::Files);
         stored.sort();
         onDisk.sort();
-        EXPECT_EQ(onDisk, stored);
+        EXPECT_EQ(onDisk.join(QStringLiteral(", ")).toStdString(), stored.join(QStringLiteral(", ")).toStdString());
     }
 };
 
