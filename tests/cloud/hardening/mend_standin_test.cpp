@@ -2,14 +2,12 @@
 // codes cannot be guessed by asking for fresh ones, a sign-up's password counts only
 // once its own code is confirmed, and anonymous traffic leaves its memory bounded.
 
-#include "cloud/auth_service.h"
-#include "cloud/device_id.h"
-#include "features/profiles/auth_account_link.h"
 #include "features/profiles/profile_rules.h"
 
-#include "cloud/cloud_test_support.h"
+#include "cloud/program_account_support.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
@@ -20,32 +18,6 @@ namespace {
 
 const QString wrongCodeText = QStringLiteral("Token has expired or is invalid");
 const QString tooManyShown = QStringLiteral("Too many codes or tries for this email. Wait up to an hour, then try again.");
-
-// The program's account on a device: what the account card calls.
-struct ProgramAccount
-{
-    explicit ProgramAccount(TestDevice &device) : auth(*device.client), link(auth)
-    {
-        DeviceId::setStorage(&device.storage);
-    }
-    ~ProgramAccount() { DeviceId::setStorage(nullptr); }
-
-    // Runs one operation to its end.
-    std::optional<AccountFailure> run(const std::function<void(AccountLink::Done)> &operation)
-    {
-        bool finished = false;
-        std::optional<AccountFailure> outcome;
-        operation([&](const std::optional<AccountFailure> &failure) {
-            outcome = failure;
-            finished = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return finished; }, 15000));
-        return outcome;
-    }
-
-    AuthService auth;
-    AuthAccountLink link;
-};
 
 // A six-digit code that is none of the ones mailed so far.
 QString guessNotIn(const QJsonArray &mails, int index)
@@ -98,11 +70,11 @@ TEST(MendStandInCodes, GuessingAcrossFreshCodesStopsAtTheHourlyBound)
         DevBackend backend;
         ASSERT_TRUE(backend.isRunning());
         const QString email = QStringLiteral("victim@example.test");
-        TestDevice victim(backend);
+        ProgramAccount victim(backend);
         if (attack.confirmed)
-            victim.signUp(backend, email);
+            victim.device.signUp(backend, email);
         else
-            awaitResult(victim.client->signUp(email, QStringLiteral("victims-secret")));
+            awaitResult(victim.device.client->signUp(email, QStringLiteral("victims-secret")));
 
         TestDevice attacker(backend);
         int codesGranted = 0;
@@ -133,18 +105,17 @@ TEST(MendStandInCodes, GuessingAcrossFreshCodesStopsAtTheHourlyBound)
                   tooManyShown);
 
         // The owner, in the program, is told why no mail comes.
-        ProgramAccount program(victim);
-        const auto askInProgram = [&](AccountLink::Done done) { attack.askInProgram(program.link, email, done); };
-        const std::optional<AccountFailure> limited = program.run(askInProgram);
+        const auto askInProgram = [&](AccountLink::Done done) { attack.askInProgram(victim.link, email, done); };
+        const std::optional<AccountFailure> limited = victim.run(askInProgram);
         ASSERT_TRUE(limited);
         EXPECT_EQ(limited->kind, AccountFailure::Kind::Auth);
         EXPECT_EQ(profiles::_plainAuthMessage(limited->message), tooManyShown);
 
         // An hour on, the owner asks again and the mailed code works.
         backend.advanceClock(3601);
-        EXPECT_FALSE(program.run(askInProgram));
-        awaitResult(victim.client->verifyOtp(email, backend.lastCode(email, attack.kind), attack.kind));
-        EXPECT_TRUE(victim.client->currentUser());
+        EXPECT_FALSE(victim.run(askInProgram));
+        awaitResult(victim.device.client->verifyOtp(email, backend.lastCode(email, attack.kind), attack.kind));
+        EXPECT_TRUE(victim.device.client->currentUser());
     }
 }
 
@@ -222,8 +193,9 @@ TEST(MendStandInMemory, LargeAnonymousPostsLeaveItsMemoryBounded)
                 accepted += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? 1 : 0;
                 reply->deleteLater();
             });
-            if (i % 50 == 49 || i == count - 1)
+            if (i % 50 == 49 || i == count - 1) {
                 EXPECT_TRUE(waitUntil([&] { return answered == i + 1; }, 60000));
+            }
         }
         return accepted;
     };
