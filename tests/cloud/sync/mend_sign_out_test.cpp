@@ -39,17 +39,19 @@ struct SignOutWorld
     }
 
     // The name of the archer `uuid` as the backend holds it.
-    QString remoteName(const QString &uuid)
+    std::string remoteName(const QString &uuid)
     {
         for (const QJsonValue &row : backend.rows(QStringLiteral("archers")))
             if (row.toObject().value(QStringLiteral("uuid")).toString() == uuid)
-                return row.toObject().value(QStringLiteral("name")).toString();
+                return row.toObject().value(QStringLiteral("name")).toString().toStdString();
         return {};
     }
-    int requestsOf(const QString &path)
+    int uploadsOf(const QString &table)
     {
-        return backend.countRequests(
-            [&](const QJsonObject &entry) { return entry.value(QStringLiteral("path")).toString() == path; });
+        return backend.countRequests([&](const QJsonObject &entry) {
+            return entry.value(QStringLiteral("method")).toString() == QLatin1String("POST")
+                   && entry.value(QStringLiteral("path")).toString() == QStringLiteral("/rest/v1/") + table;
+        });
     }
 
     DevBackend backend;
@@ -78,7 +80,7 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
         robin.style = QStringLiteral("Recurve");
         const QString uuid = device.uuidOf(QStringLiteral("archers"), archers.save(robin).id.value());
         device.run();
-        ASSERT_EQ(world.remoteName(uuid), QStringLiteral("Robin"));
+        ASSERT_EQ(world.remoteName(uuid), "Robin");
 
         // A bow not sent yet, whose upload answers late.
         device.tick();
@@ -88,8 +90,10 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
                                                     {QStringLiteral("updated_at"),
                                                      LocalStamps::next(device.db(), device.now())}});
         world.backend.delayNext(QStringLiteral("/rest/v1/bows"), 1, 1500);
+        const int archerUploads = world.uploadsOf(QStringLiteral("archers"));
         QFuture<void> signingOut = device.auth.signOut();
-        ASSERT_TRUE(waitUntil([&] { return world.requestsOf(QStringLiteral("/rest/v1/bows")) > 0; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return world.uploadsOf(QStringLiteral("bows")) > 0; }, 15000));
+        ASSERT_EQ(world.uploadsOf(QStringLiteral("archers")), archerUploads + 1);
 
         // The archers went up already; the rename is made while the bows wait.
         device.tick();
@@ -103,9 +107,9 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
 
         if (c.sameUserReturns) {
             device.signIn(QStringLiteral("a@example.test"));
-            EXPECT_EQ(world.remoteName(uuid), QStringLiteral("Robin Hood"));
-            EXPECT_EQ(device.value(QStringLiteral("archers"), QStringLiteral("name"), uuid).toString(),
-                      QStringLiteral("Robin Hood"));
+            EXPECT_EQ(world.remoteName(uuid), "Robin Hood");
+            EXPECT_EQ(device.value(QStringLiteral("archers"), QStringLiteral("name"), uuid).toString().toStdString(),
+                      "Robin Hood");
             EXPECT_EQ(world.asked, 0);
         } else {
             // Only the rename waits: the bow went up at sign-out and is no one else's.
@@ -116,8 +120,9 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
             const QString backup = QDir::fromNativeSeparators(message.section(QStringLiteral("backup "), 1).chopped(1));
             ASSERT_TRUE(QFileInfo::exists(backup)) << message.toStdString();
             SqlConnection copy(backup);
-            EXPECT_EQ(copy.scalar(QStringLiteral("SELECT name FROM archers WHERE uuid = ?"), {uuid}).toString(),
-                      QStringLiteral("Robin Hood"));
+            EXPECT_EQ(
+                copy.scalar(QStringLiteral("SELECT name FROM archers WHERE uuid = ?"), {uuid}).toString().toStdString(),
+                "Robin Hood");
         }
     }
 }
