@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPromise>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -28,14 +27,7 @@ struct SignOutWorld
         other.signUp(backend, QStringLiteral("b@example.test"));
         awaitResult(other.remote.client->signOut());
         device.signUp(backend, QStringLiteral("a@example.test"));
-        device.sync.setAskToKeepUnsent([this](int rows) {
-            asked = rows;
-            QPromise<bool> promise;
-            promise.start();
-            promise.addResult(false);
-            promise.finish();
-            return promise.future();
-        });
+        device.sync.setAskToKeepUnsent(answerKeepUnsent(asked, keep));
     }
 
     // The name of the archer `uuid` as the backend holds it.
@@ -58,6 +50,7 @@ struct SignOutWorld
     SyncDevice device{backend, mendSignOutStart()};
     SyncDevice other{backend, mendSignOutStart()};
     int asked = 0;
+    const bool keep = false;
 };
 
 TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
