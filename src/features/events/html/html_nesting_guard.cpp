@@ -695,11 +695,16 @@ private:
             const qsizetype at = inScope(name);
             if (at == none)
                 return false;
-            forget(_open[size_t(at)]);
-            _open.erase(_open.begin() + at);
-            changed();
+            removeAt(at);
             return true;
         }
+        return closeUnlessBlocked(name);
+    }
+
+    // An end tag with no rule of its own closes the nearest element of its name unless
+    // a special element is open above that.
+    bool closeUnlessBlocked(const std::string &name)
+    {
         for (qsizetype i = qsizetype(_open.size()) - 1; i >= 0; --i) {
             if (isHtml(i, name)) {
                 popThrough(i);
@@ -909,19 +914,8 @@ private:
                 return true;
             }
             const qsizetype element = entry.at;
-            if (element == none) {
-                if (round > 0)
-                    return true;
-                for (qsizetype i = qsizetype(_open.size()) - 1; i >= 0; --i) {
-                    if (isHtml(i, name)) {
-                        popThrough(i);
-                        return true;
-                    }
-                    if (_open[size_t(i)].flags & special)
-                        return false;
-                }
-                return false;
-            }
+            if (element == none)
+                return round > 0 || closeUnlessBlocked(name);
             for (qsizetype i = element + 1; i < qsizetype(_open.size()); ++i) {
                 if (_open[size_t(i)].flags & scopeBoundary)
                     return round > 0;
@@ -962,11 +956,8 @@ private:
             return;
         const std::uint64_t before = _changes;
         adopt("a");
-        if (!anchor.closed && _changes == before) {
-            forget(_open[size_t(anchor.at)]);
-            _open.erase(_open.begin() + anchor.at);
-            changed();
-        }
+        if (!anchor.closed && _changes == before)
+            removeAt(anchor.at);
     }
 
     void push(OpenElement element)
@@ -997,6 +988,14 @@ private:
         }
         _open.erase(_open.begin() + at, _open.end());
         std::erase_if(_closedFormatting, [this](const OpenElement &element) { return element.level > _markers; });
+        changed();
+    }
+
+    // Takes one element out of the stack, leaving those above it open.
+    void removeAt(qsizetype at)
+    {
+        forget(_open[size_t(at)]);
+        _open.erase(_open.begin() + at);
         changed();
     }
 
