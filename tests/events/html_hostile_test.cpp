@@ -167,7 +167,7 @@ const char *const kMisnestedUnits[] = {
     "<div><b></div>x", "<div><b id=1></div>x", "<a href=x><div><a href=y>", "<nobr><div><nobr>",
     "<span title=\"></span>\">", "<div/>", "<a><svg><a>", "<svg><div/></svg>", "<div><math><mi></div>",
     "<font><table><td></font>", "<li></noscript><noscript>", "<noscript><center></noscript>",
-    "<frameset><textarea></xmp>", "<select><xmp><select><div>", "<div><script><!--<script></script></div>"};
+    "<frameset><textarea></xmp>", "<select><xmp><select><div>", "<div><script><!--<script></script></div></div>--></script>"};
 
 TEST(MendHtmlNesting, MisnestedTenMiBPagesReadWithinTheBound)
 {
