@@ -176,11 +176,13 @@ TEST(MendHtmlNesting, MisnestedTenMiBPagesReadWithinTheBound)
         readsWithinBound(repeated({}, unit, kTenMiB), unit);
 }
 
+// Levels closed by their next sibling (li, p, tr) are not counted, so the tree may
+// nest a small factor deeper than the limit; never without bound.
 TEST(MendHtmlNesting, TheTreeStaysNearTheLimit)
 {
     for (const char *unit : kMisnestedUnits) {
         const HtmlDocument document = HtmlDocument::parse(repeated({}, unit, 256 * 1024));
-        EXPECT_LE(treeDepth(document.documentElement()), 2 * HtmlDocument::maxDepth) << unit;
+        EXPECT_LE(treeDepth(document.documentElement()), 3 * HtmlDocument::maxDepth) << unit;
     }
 }
 

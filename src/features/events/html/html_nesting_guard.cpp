@@ -18,7 +18,7 @@ namespace {
 
 // What the tree builder does with an HTML element of a name, as far as depth goes.
 enum TagFlag : std::uint32_t {
-    opensNoLevel = 1u << 0,   // void, or closed by the next of its kind (p, li, option, tr...)
+    opensNoLevel = 1u << 0,   // void, or left uncounted (option, and the table's rows and sections)
     rawText = 1u << 1,        // its content is text up to its own end tag
     formatting = 1u << 2,     // misnesting is repaired; reopened after its block closes
     special = 1u << 3,        // an end tag of another name does not close across it
@@ -27,14 +27,13 @@ enum TagFlag : std::uint32_t {
     breaksOut = 1u << 6,      // closes open SVG or MathML content
     cell = 1u << 8,           // td, th, caption
     tableSection = 1u << 9,   // tr, tbody, thead, tfoot, colgroup, col
-    rubyPart = 1u << 10,
+    rubyPart = 1u << 10,        // rb, rp, rt, rtc: counted as levels, whether or not a ruby closes them
     htmlIntegration = 1u << 11, // SVG or MathML element whose start tags are read as HTML
     textIntegration = 1u << 12,
     endsFramesetChance = 1u << 13, // once it is open, a frameset no longer replaces the body
     closesInScope = 1u << 14,      // its end tag closes it and all above it when no boundary is between
     heading = 1u << 15,            // the end tag of any heading closes the nearest heading
     closesParagraph = 1u << 16,    // its start tag closes an open p first
-    uncounted = 1u << 17,          // p, li, dd, dt: followed, but closed by their next sibling, so no level
     reopensFormatting = 1u << 18,  // a special element whose start tag reopens closed formatting first
 };
 
@@ -47,7 +46,7 @@ std::uint32_t htmlTagFlags(std::string_view name)
                 flags[name] |= flag;
         };
         add({"area", "base", "br", "col", "embed", "hr", "img", "image", "input", "link", "meta", "param", "source",
-             "track", "wbr", "keygen", "basefont", "bgsound", "frame", "p", "li", "dt", "dd", "option", "tr", "tbody",
+             "track", "wbr", "keygen", "basefont", "bgsound", "frame", "option", "tr", "tbody",
              "thead", "tfoot", "colgroup", "html", "head", "body"},
             opensNoLevel);
         add({"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext"}, rawText);
@@ -81,8 +80,8 @@ std::uint32_t htmlTagFlags(std::string_view name)
              "wbr", "input"},
             reopensFormatting);
         add({"td", "th", "caption"}, cell);
-        add({"tr", "tbody", "thead", "tfoot", "colgroup", "col"}, tableSection);
         add({"rb", "rp", "rt", "rtc"}, rubyPart);
+        add({"tr", "tbody", "thead", "tfoot", "colgroup", "col"}, tableSection);
         add({"pre", "listing", "li", "dd", "dt", "button", "applet", "marquee", "object", "table", "area", "br", "embed",
              "img", "image", "keygen", "wbr", "input", "hr", "textarea", "xmp", "iframe", "select", "body", "template"},
             endsFramesetChance);
@@ -358,7 +357,7 @@ class OpenElementStack
 public:
     enum class Text { markup, raw, script, plain };
 
-    int depth() const { return _counted; }
+    int depth() const { return int(_open.size()); }
     bool inForeignContent() const { return !_open.empty() && _open.back().space != Space::html; }
     // Whether text between tags matters: it ends the chance of a frameset, and it
     // reopens closed formatting.
@@ -434,7 +433,7 @@ private:
     // Whether the start tag has closed formatting reopened before it.
     static bool reopensBefore(const std::string &name, std::uint32_t flags)
     {
-        return (flags & reopensFormatting) || !(flags & (special | rubyPart)) || name == "svg" || name == "math";
+        return (flags & reopensFormatting) || !(flags & special) || name == "svg" || name == "math";
     }
 
     bool foreignRulesFor(const TagToken &tag) const
@@ -492,13 +491,13 @@ private:
         if (tag.name == "li" || tag.name == "dd" || tag.name == "dt") {
             closeListItem(tag.name);
             closeParagraph();
-            push(OpenElement(tag.name, flags | uncounted));
+            push(OpenElement(tag.name, flags));
             return Text::markup;
         }
         if (flags & closesParagraph)
             closeParagraph();
         if (tag.name == "p") {
-            push(OpenElement(tag.name, flags | uncounted));
+            push(OpenElement(tag.name, flags));
             return Text::markup;
         }
         if (flags & rawText) {
@@ -523,7 +522,7 @@ private:
             return Text::markup;
         }
         if (flags & rubyPart)
-            closeRubyParts(tag.name == "rt" || tag.name == "rp");
+            closeImpliedInRuby(tag.name == "rt" || tag.name == "rp");
         if (tag.name == "a")
             closeActiveAnchor();
         else if (tag.name == "nobr" && inScope("nobr") != none)
@@ -561,7 +560,6 @@ private:
                 return Text::markup;
             _open.clear();
             _live.clear();
-            _counted = 0;
             _markers = 0;
             _closedFormatting.clear();
             _framesetMode = true;
@@ -786,18 +784,22 @@ private:
             popThrough(at);
     }
 
-    void closeRubyParts(bool keepRtc)
+    // Inside a ruby, a ruby part first closes the items, paragraphs and option groups
+    // open at the top (the ruby parts among them stay counted).
+    void closeImpliedInRuby(bool keepRtc)
     {
         if (inScope("ruby") == none)
             return;
-        while (!_open.empty()) {
-            const OpenElement &top = _open.back();
-            const bool implied = top.space == Space::html
-                                 && ((top.flags & (rubyPart | uncounted)) || top.name == "optgroup")
-                                 && !(keepRtc && top.name == "rtc");
+        for (qsizetype i = qsizetype(_open.size()) - 1; i >= 0; --i) {
+            const OpenElement &element = _open[size_t(i)];
+            const bool implied = element.space == Space::html
+                                 && ((element.flags & rubyPart) || element.name == "p" || element.name == "li"
+                                     || element.name == "dd" || element.name == "dt" || element.name == "optgroup")
+                                 && !(keepRtc && element.name == "rtc");
             if (!implied)
-                break;
-            popThrough(_open.size() - 1);
+                return;
+            if (!(element.flags & rubyPart))
+                removeAt(i);
         }
     }
 
@@ -963,8 +965,6 @@ private:
     void push(OpenElement element)
     {
         ++_live[element.name];
-        if (!(element.flags & uncounted))
-            ++_counted;
         if (element.flags & marker)
             ++_markers;
         _open.push_back(std::move(element));
@@ -1001,8 +1001,6 @@ private:
 
     void forget(const OpenElement &element)
     {
-        if (!(element.flags & uncounted))
-            --_counted;
         if (element.flags & marker)
             --_markers;
         const auto live = _live.find(element.name);
@@ -1018,7 +1016,6 @@ private:
 
     std::vector<OpenElement> _open;
     std::unordered_map<std::string, int> _live; // open elements by name
-    int _counted = 0; // open elements that make a level
     int _markers = 0; // open elements that are markers
     std::uint64_t _listed = 0;
     // Formatting elements closed by an enclosing end tag, still listed for reopening.
