@@ -12,47 +12,56 @@
 class SourceFailures
 {
 public:
+    struct Failure
+    {
+        QString source;
+        QString text;
+        bool operator==(const Failure &) const = default;
+    };
+
     SourceFailures() = default;
     SourceFailures(std::initializer_list<std::pair<QString, QString>> failures)
     {
-        for (const auto &[name, text] : failures)
-            insert(name, text);
+        for (const auto &[source, text] : failures)
+            insert(source, text);
     }
 
-    void insert(const QString &name, const QString &text)
+    void insert(const QString &source, const QString &text)
     {
-        for (auto &failure : _failures) {
-            if (failure.first == name) {
-                failure.second = text;
+        for (Failure &failure : _failures) {
+            if (failure.source == source) {
+                failure.text = text;
                 return;
             }
         }
-        _failures.append({name, text});
+        _failures.append({source, text});
     }
     void clear() { _failures.clear(); }
 
     bool isEmpty() const { return _failures.isEmpty(); }
     qsizetype size() const { return _failures.size(); }
+    QList<Failure>::const_iterator begin() const { return _failures.cbegin(); }
+    QList<Failure>::const_iterator end() const { return _failures.cend(); }
     // The names, in recorded order.
     QStringList keys() const
     {
         QStringList names;
         names.reserve(_failures.size());
-        for (const auto &failure : _failures)
-            names.append(failure.first);
+        for (const Failure &failure : _failures)
+            names.append(failure.source);
         return names;
     }
-    // The text recorded for `name`; empty when it did not fail.
-    QString value(const QString &name) const
+    // The text recorded for `source`; empty when it did not fail.
+    QString value(const QString &source) const
     {
-        for (const auto &failure : _failures)
-            if (failure.first == name)
-                return failure.second;
+        for (const Failure &failure : _failures)
+            if (failure.source == source)
+                return failure.text;
         return {};
     }
 
     bool operator==(const SourceFailures &) const = default;
 
 private:
-    QList<std::pair<QString, QString>> _failures;
+    QList<Failure> _failures;
 };

@@ -55,8 +55,9 @@ TEST(MendFailedSources, HomeListsThemInRecordedOrder)
     }
     EXPECT_EQ(world.events->sourceErrors().value(QStringLiteral("Club shoots")), QStringLiteral("second"));
 
+    // Tall enough to show the note under the calendar.
     HomeScreen screen(world.registry);
-    screen.resize(1280, 800);
+    screen.resize(1280, 1100);
     screen.show();
     for (const bool dark : {false, true}) {
         theme.apply(dark);

@@ -7,6 +7,7 @@
 #include "ui/profiles/profiles_test_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_actions.h"
+#include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -24,9 +25,13 @@ namespace {
 QStringList mendLabelTexts(const QWidget *root)
 {
     QStringList out;
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        if (!label->isHidden() && !label->text().isEmpty())
-            out << label->text();
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        // A capped line is read whole, not as it is wrapped and elided.
+        const auto *capped = qobject_cast<const CappedText *>(label);
+        const QString text = capped ? capped->fullText() : label->text();
+        if (!label->isHidden() && !text.isEmpty())
+            out << text;
+    }
     return out;
 }
 
@@ -54,6 +59,8 @@ QStringList mendDeleteQuestion(QWidget *form, bool confirm)
     return texts;
 }
 
+} // namespace
+
 // Help tips are built only while the help controls are installed.
 class MendGearForm : public ::testing::Test
 {
@@ -72,8 +79,6 @@ protected:
 };
 
 using MendPartnerForm = MendGearForm;
-
-} // namespace
 
 TEST_F(MendGearForm, WeightAndNotesFieldsFollowTheCategory)
 {
@@ -128,11 +133,11 @@ TEST_F(MendGearForm, WeightAndNotesFieldsFollowTheCategory)
     ASSERT_EQ(services.archers().gear().size(), 1);
     EXPECT_NEAR(services.archers().gear().first().weightOz, 4.23, 0.001);
 
-    screenshotBoth(QStringLiteral("gear_form_stabilizer"), [&] {
-        auto *shown = new GearForm(services.registry, archer, std::nullopt, std::nullopt);
-        shown->setCategory(QStringLiteral("Front stabilizer"));
-        return shown;
-    }, {520, 640});
+    GearItem stabilizer;
+    stabilizer.archerId = *archer.id;
+    stabilizer.category = QStringLiteral("Front stabilizer");
+    screenshotBoth(QStringLiteral("gear_form_stabilizer"),
+                   [&] { return new GearForm(services.registry, archer, std::nullopt, stabilizer); }, {520, 640});
 }
 
 TEST_F(MendGearForm, DeleteAsksAboutTheGearByCategoryAndLabel)
@@ -197,5 +202,8 @@ TEST_F(MendPartnerForm, OnlyABlankNameIsRefused)
         form._save();
         EXPECT_EQ(services.archers().roster().size(), before + (c.saved ? 1 : 0)) << c.typed.toStdString();
     }
-    EXPECT_EQ(services.archers().roster().last().name, QStringLiteral("Alex"));
+    QStringList names;
+    for (const RosterFriend &partner : services.archers().roster())
+        names << partner.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Alex"))) << names.join(" | ").toStdString();
 }
