@@ -57,6 +57,11 @@ QString AuthAccountLink::displayName() const
     return fullName.isEmpty() ? user->userMetadata.value(QStringLiteral("name")).toString() : fullName;
 }
 
+bool AuthAccountLink::earlierSignInUnreadable() const
+{
+    return !signedIn() && _auth.client().sessionUnreadable();
+}
+
 void AuthAccountLink::signIn(const QString &email, const QString &password, Done done)
 {
     finish(_auth.signIn(email, password), std::move(done));
