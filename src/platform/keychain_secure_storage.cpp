@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *requestName(KeyringService::Request request)
+const char *keyringRequestName(KeyringService::Request request)
 {
     switch (request) {
     case KeyringService::Request::read:
@@ -47,7 +47,7 @@ KeychainSecureStorage::~KeychainSecureStorage() = default;
 KeyringService::Answer KeychainSecureStorage::ask(KeyringService::Request request, const QString &key,
                                                   const QString &value)
 {
-    const char *operation = requestName(request);
+    const char *operation = keyringRequestName(request);
     if (_absent)
         throwAbsent(operation);
     auto wait = std::make_shared<KeyringWait>();

@@ -1,6 +1,7 @@
 #include "features/profiles/auth_account_link.h"
 
 #include "cloud/auth_service.h"
+#include "cloud/backend_client.h"
 #include "support/future_then.h"
 
 namespace {
