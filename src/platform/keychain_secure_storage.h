@@ -15,7 +15,7 @@
 class KeychainSecureStorage final : public SecureStorage
 {
 public:
-    static constexpr std::chrono::milliseconds answerLimit{2000};
+    static constexpr std::chrono::milliseconds answerLimit{1500};
 
     // The system keyring through QtKeychain.
     explicit KeychainSecureStorage(QString service = QStringLiteral("Quivora"));

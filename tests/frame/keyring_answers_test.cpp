@@ -70,7 +70,7 @@ TEST_P(MendKeyringWait, AnAbsentKeyringIsAskedOnceWithinItsLimitAndThenNeverAgai
     EXPECT_EQ(entries.value(sessionKey), QStringLiteral("token-1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyrings, MendKeyringWait,
+INSTANTIATE_TEST_SUITE_P(Mend, MendKeyringWait,
                          ::testing::Values(AbsentKeyringCase{"silent", Behaviour::silent, true},
                                            AbsentKeyringCase{"dismisses", Behaviour::dismisses, true},
                                            AbsentKeyringCase{"unreachable", Behaviour::unreachable, false}),

@@ -7,6 +7,7 @@
 #include "cloud/auth_service.h"
 #include "cloud/device_id.h"
 #include "common/dev_backend.h"
+#include "common/sanitizer_slowdown.h"
 #include "common/scripted_keyring.h"
 #include "data/app_database.h"
 #include "features/profiles/ui/account/account_card.h"
@@ -23,8 +24,8 @@ namespace {
 
 using Behaviour = ScriptedKeyring::Behaviour;
 
-const QString email = QStringLiteral("robin@example.com");
-const QString password = QStringLiteral("arrows-and-bows-42");
+const QString keyringEmail = QStringLiteral("robin@example.com");
+const QString keyringPassword = QStringLiteral("arrows-and-bows-42");
 
 // How long after its making the main window first shows.
 class FirstWindowShow final : public QObject
@@ -67,15 +68,15 @@ RunningProgram::Setup keyringSetup(const QString &dataDir, QHash<QString, QStrin
     return setup;
 }
 
-void signUp(RunningProgram &program, DevBackend &backend)
+void signUpByService(RunningProgram &program, DevBackend &backend)
 {
     AuthService &auth = program.registry().get<AuthService>();
-    awaitResult(auth.signUp(email, password));
-    awaitResult(auth.verifySignupCode(email, backend.lastCode(email)));
+    awaitResult(auth.signUp(keyringEmail, keyringPassword));
+    awaitResult(auth.verifySignupCode(keyringEmail, backend.lastCode(keyringEmail)));
     ASSERT_TRUE(auth.signedIn());
 }
 
-void snapBothThemes(QWidget *widget, const QString &name)
+void snapKeyringScreen(QWidget *widget, const QString &name)
 {
     ScopedAppTheme theme(false);
     for (const bool dark : {false, true}) {
@@ -114,9 +115,10 @@ TEST_P(MendKeyringStart, TheWindowShowsAtOnceAndTheSignInAndDeviceIdLastAcrossAR
         const FirstWindowShow shown;
         RunningProgram program(keyringSetup(data.path(), entries, c.behaviour, &asked));
         ASSERT_TRUE(shown.afterMs());
-        EXPECT_LT(*shown.afterMs(), 3000);
+        RecordProperty(start == 0 ? "window_ms_first" : "window_ms_restart", int(*shown.afterMs()));
+        EXPECT_LT(*shown.afterMs(), 3000 * sanitizerSlowdown);
         if (start == 0) {
-            ASSERT_NO_FATAL_FAILURE(signUp(program, backend));
+            ASSERT_NO_FATAL_FAILURE(signUpByService(program, backend));
             deviceId = DeviceId::get();
             ASSERT_TRUE(deviceId);
         } else {
@@ -130,7 +132,7 @@ TEST_P(MendKeyringStart, TheWindowShowsAtOnceAndTheSignInAndDeviceIdLastAcrossAR
             const QLabel *notice = card.findChild<QLabel *>(QStringLiteral("signInFileNotice"));
             ASSERT_NE(notice, nullptr);
             EXPECT_EQ(notice->text(), QString::fromUtf8(c.notice));
-            snapBothThemes(&card, QStringLiteral("mend_keyring_card_%1").arg(QString::fromLatin1(c.name)));
+            snapKeyringScreen(&card, QStringLiteral("mend_keyring_card_%1").arg(QString::fromLatin1(c.name)));
         }
         EXPECT_LE(asked, 1) << "the keyring was asked again (another prompt)";
     }
@@ -141,7 +143,7 @@ constexpr const char *silentNotice =
     "The system keyring didn't answer, so for now your sign-in is kept in a file only you can read.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Keyrings, MendKeyringStart,
+    Mend, MendKeyringStart,
     ::testing::Values(AbsentKeyringStart{"silent", Behaviour::silent, silentNotice},
                       AbsentKeyringStart{"dismisses", Behaviour::dismisses, silentNotice},
                       AbsentKeyringStart{"unreachable", Behaviour::unreachable,
@@ -159,7 +161,7 @@ TEST(MendKeyringStartUnreadable, AKeptSessionTheKeyringCannotGiveIsNamedOnTheWel
     QHash<QString, QString> entries;
     {
         RunningProgram program(keyringSetup(data.path(), entries, Behaviour::answers));
-        ASSERT_NO_FATAL_FAILURE(signUp(program, backend));
+        ASSERT_NO_FATAL_FAILURE(signUpByService(program, backend));
     }
     ASSERT_TRUE(entries.contains(QStringLiteral("backend_session")));
     {
@@ -173,7 +175,7 @@ TEST(MendKeyringStartUnreadable, AKeptSessionTheKeyringCannotGiveIsNamedOnTheWel
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(),
                   QStringLiteral("Your sign-in couldn't be read from the system keyring. Please sign in again."));
-        snapBothThemes(&program.window(), QStringLiteral("mend_keyring_welcome_unreadable"));
+        snapKeyringScreen(&program.window(), QStringLiteral("mend_keyring_welcome_unreadable"));
     }
     {
         RunningProgram program(keyringSetup(data.path(), entries, Behaviour::answers));
