@@ -87,6 +87,17 @@ void snapKeyringScreen(QWidget *widget, const QString &name)
     }
 }
 
+// What lasts across the restarts of one test: the stand-in the program is pointed
+// at, its data folder and its keyring's entries.
+struct Restarts
+{
+    DevBackend backend;
+    ScopedVariable url{"QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8()};
+    ScopedVariable key{"QUIVORA_BACKEND_KEY", backend.key().toUtf8()};
+    TempDataDir data;
+    QHash<QString, QString> entries;
+};
+
 struct AbsentKeyringStart
 {
     const char *name;
@@ -101,19 +112,18 @@ class MendKeyringStart : public ::testing::TestWithParam<AbsentKeyringStart>
 TEST_P(MendKeyringStart, TheWindowShowsAtOnceAndTheSignInAndDeviceIdLastAcrossARestart)
 {
     const AbsentKeyringStart c = GetParam();
-    DevBackend backend;
-    ASSERT_TRUE(backend.isRunning());
-    const ScopedVariable url("QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8());
-    const ScopedVariable key("QUIVORA_BACKEND_KEY", backend.key().toUtf8());
-    TempDataDir data;
-    QHash<QString, QString> entries;
+    Restarts runs;
+    ASSERT_TRUE(runs.backend.isRunning());
+    DevBackend &backend = runs.backend;
+    QHash<QString, QString> &entries = runs.entries;
+    const QString data = runs.data.path();
     std::optional<QString> deviceId;
 
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "first start" : "restart");
         int asked = 0;
         const FirstWindowShow shown;
-        RunningProgram program(keyringSetup(data.path(), entries, c.behaviour, &asked));
+        RunningProgram program(keyringSetup(data, entries, c.behaviour, &asked));
         ASSERT_TRUE(shown.afterMs());
         RecordProperty(start == 0 ? "window_ms_first" : "window_ms_restart", int(*shown.afterMs()));
         EXPECT_LT(*shown.afterMs(), 3000 * sanitizerSlowdown);
@@ -153,19 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MendKeyringStartUnreadable, AKeptSessionTheKeyringCannotGiveIsNamedOnTheWelcomePageAndNotLost)
 {
-    DevBackend backend;
-    ASSERT_TRUE(backend.isRunning());
-    const ScopedVariable url("QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8());
-    const ScopedVariable key("QUIVORA_BACKEND_KEY", backend.key().toUtf8());
-    TempDataDir data;
-    QHash<QString, QString> entries;
+    Restarts runs;
+    ASSERT_TRUE(runs.backend.isRunning());
+    DevBackend &backend = runs.backend;
+    QHash<QString, QString> &entries = runs.entries;
+    const QString data = runs.data.path();
     {
-        RunningProgram program(keyringSetup(data.path(), entries, Behaviour::answers));
+        RunningProgram program(keyringSetup(data, entries, Behaviour::answers));
         ASSERT_NO_FATAL_FAILURE(signUpByService(program, backend));
     }
     ASSERT_TRUE(entries.contains(QStringLiteral("backend_session")));
     {
-        RunningProgram program(keyringSetup(data.path(), entries, Behaviour::unreachable));
+        RunningProgram program(keyringSetup(data, entries, Behaviour::unreachable));
         EXPECT_FALSE(program.registry().get<AuthService>().signedIn());
         const QLabel *line = nullptr;
         waitUntil([&] {
@@ -173,12 +182,11 @@ TEST(MendKeyringStartUnreadable, AKeptSessionTheKeyringCannotGiveIsNamedOnTheWel
             return line && line->isVisible();
         });
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(),
-                  QStringLiteral("Your sign-in couldn't be read from the system keyring. Please sign in again."));
+        EXPECT_EQ(line->text(), QStringLiteral("Your sign-in couldn't be read from the system keyring."));
         snapKeyringScreen(&program.window(), QStringLiteral("mend_keyring_welcome_unreadable"));
     }
     {
-        RunningProgram program(keyringSetup(data.path(), entries, Behaviour::answers));
+        RunningProgram program(keyringSetup(data, entries, Behaviour::answers));
         EXPECT_TRUE(program.registry().get<AuthService>().signedIn()) << "the kept session was lost";
         EXPECT_EQ(program.window().findChild<QLabel *>(QStringLiteral("unreadableSignInNotice")), nullptr);
     }

@@ -224,8 +224,7 @@ void AccountGate::redraw()
         card->setMaximumWidth(480);
         std::vector<QWidget *> column{new BrandMark(72), titleLabel(QStringLiteral("Welcome to Quivora"), 1.6)};
         if (const auto *account = _services.find<AccountLink>(); account && account->earlierSignInUnreadable()) {
-            QLabel *unreadable = mutedLabel(QStringLiteral("Your sign-in couldn't be read from the system keyring. "
-                                                           "Please sign in again."));
+            QLabel *unreadable = mutedLabel(QStringLiteral("Your sign-in couldn't be read from the system keyring."));
             unreadable->setObjectName(QStringLiteral("unreadableSignInNotice"));
             column.push_back(unreadable);
         }
