@@ -81,3 +81,14 @@ QIcon glyphIcon(Glyph glyph)
     }
     return {};
 }
+
+IconView::IconView(QIcon icon, int size, QWidget *parent) : QWidget(parent), _icon(std::move(icon))
+{
+    setFixedSize(size, size);
+}
+
+void IconView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _icon.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPalette>
+#include <QWidget>
 
 #include <functional>
 
@@ -24,3 +25,17 @@ QIcon drawnIcon(IconDrawing drawing, DrawnIconColors colors = {});
 // The small stock glyphs of the shared controls.
 enum class Glyph { expandMore, expandLess, unfoldMore };
 QIcon glyphIcon(Glyph glyph);
+
+// A fixed square that paints `icon` whenever it paints. Unlike a label's pixmap, taken
+// once when set, an icon that reads its colours when painted follows a theme switch.
+class IconView : public QWidget
+{
+public:
+    IconView(QIcon icon, int size, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QIcon _icon;
+};

@@ -67,17 +67,31 @@ QLabel *heading(const QString &text, double scale, QWidget *parent)
     return label;
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, std::optional<QColor> color, QWidget *parent)
+namespace {
+
+QToolButton *listIconButton(const QIcon &icon, const QString &name, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(color ? stockIcon(icon, *color) : stockIcon(icon));
+    button->setIcon(icon);
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setFixedSize(36, 36);
     button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip.isEmpty() ? icon : tooltip);
+    button->setAccessibleName(tooltip.isEmpty() ? name : tooltip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+} // namespace
+
+QToolButton *iconButton(const QString &icon, const QString &tooltip, std::optional<QColor> color, QWidget *parent)
+{
+    return listIconButton(color ? stockIcon(icon, *color) : stockIcon(icon), icon, tooltip, parent);
+}
+
+QToolButton *iconButton(const QString &icon, const QString &tooltip, SchemeRole role, QWidget *parent)
+{
+    return listIconButton(stockIcon(icon, role), icon, tooltip, parent);
 }
 
 QPushButton *textButton(const QString &text, bool destructive, QWidget *parent)

@@ -35,6 +35,8 @@ QLabel *heading(const QString &text, double scale = 1.3, QWidget *parent = nullp
 // A flat 36 px icon button with a tooltip, in `color` when given.
 QToolButton *iconButton(const QString &icon, const QString &tooltip, std::optional<QColor> color = std::nullopt,
                         QWidget *parent = nullptr);
+// The same in a role of the theme's scheme, read when painted (follows a theme switch).
+QToolButton *iconButton(const QString &icon, const QString &tooltip, SchemeRole role, QWidget *parent = nullptr);
 // A text button ("variant" text, or destructiveText when `destructive`).
 QPushButton *textButton(const QString &text, bool destructive = false, QWidget *parent = nullptr);
 

@@ -25,3 +25,13 @@ const ColorScheme &currentScheme()
 {
     return themeOf(QGuiApplication::palette()).scheme();
 }
+
+QColor schemeColor(const QWidget *widget, SchemeRole role)
+{
+    return QColor::fromRgba(schemeOf(widget).*role);
+}
+
+QColor schemeColor(SchemeRole role)
+{
+    return QColor::fromRgba(currentScheme().*role);
+}

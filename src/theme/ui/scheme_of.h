@@ -2,6 +2,8 @@
 
 #include "theme/color_scheme.h"
 
+#include <QColor>
+
 class AppTheme;
 class QPalette;
 class QWidget;
@@ -14,3 +16,8 @@ const AppTheme &themeOf(const QPalette &palette);
 const ColorScheme &schemeOf(const QWidget *widget);
 // The same for the application's palette (for views not built yet).
 const ColorScheme &currentScheme();
+
+// The role's colour in the theme `widget` is drawn in.
+QColor schemeColor(const QWidget *widget, SchemeRole role);
+// The role's colour in the application's theme (for icons, which paint without a widget).
+QColor schemeColor(SchemeRole role);

@@ -1,5 +1,7 @@
 #include "theme/ui/theme_follower.h"
 
+#include "theme/ui/scheme_of.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -35,4 +37,15 @@ bool ThemeFollower::eventFilter(QObject *watched, QEvent *event)
 void rebuildOnThemeChange(QWidget *widget, std::function<void()> rebuild)
 {
     new ThemeFollower(widget, std::move(rebuild));
+}
+
+void followSchemeColor(QWidget *widget, QPalette::ColorRole slot, SchemeRole role)
+{
+    const auto apply = [widget, slot, role] {
+        QPalette palette = widget->palette();
+        palette.setColor(slot, schemeColor(role));
+        widget->setPalette(palette);
+    };
+    apply();
+    rebuildOnThemeChange(widget, apply);
 }

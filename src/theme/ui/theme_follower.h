@@ -1,6 +1,9 @@
 #pragma once
 
+#include "theme/color_scheme.h"
+
 #include <QObject>
+#include <QPalette>
 #include <QRgb>
 
 #include <functional>
@@ -11,6 +14,10 @@ class QWidget;
 // changes while `widget` lives: for pages that bake theme colours into palettes,
 // pixmaps or drawings of their own, so that they follow a theme switch at once.
 void rebuildOnThemeChange(QWidget *widget, std::function<void()> rebuild);
+
+// Gives `slot` of `widget`'s own palette the scheme's `role`, now and again after each
+// theme switch (a colour set in a widget's palette by hand no longer follows the theme).
+void followSchemeColor(QWidget *widget, QPalette::ColorRole slot, SchemeRole role);
 
 // The watcher behind rebuildOnThemeChange (a child of the widget it watches).
 class ThemeFollower : public QObject

@@ -1,5 +1,6 @@
 #include "widgets/icons/stock_icons.h"
 
+#include "theme/ui/scheme_of.h"
 #include "widgets/icons/coaching_icons.h"
 #include "widgets/icons/help_icons.h"
 #include "widgets/icons/home_icons.h"
@@ -620,13 +621,16 @@ class StockIconEngine : public QIconEngine
 {
 public:
     StockIconEngine(QString name, std::optional<QColor> color, QPalette::ColorRole role,
-                    std::optional<QColor> disabledColor = std::nullopt)
-        : _name(std::move(name)), _color(color), _disabledColor(disabledColor), _role(role) {}
+                    std::optional<QColor> disabledColor = std::nullopt, SchemeRole schemeRole = nullptr)
+        : _name(std::move(name)), _color(color), _disabledColor(disabledColor), _role(role), _schemeRole(schemeRole) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = _color.value_or(QGuiApplication::palette().color(
-            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
+        QColor color = _schemeRole ? schemeColor(_schemeRole)
+                                   : _color.value_or(QGuiApplication::palette().color(
+                                         mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
+        if (mode == QIcon::Disabled && _schemeRole && !_disabledColor)
+            color.setAlphaF(color.alphaF() * 0.38);
         if (mode == QIcon::Disabled && _disabledColor)
             color = *_disabledColor;
         else if (mode == QIcon::Disabled && _color)
@@ -643,13 +647,17 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new StockIconEngine(_name, _color, _role, _disabledColor); }
+    QIconEngine *clone() const override
+    {
+        return new StockIconEngine(_name, _color, _role, _disabledColor, _schemeRole);
+    }
 
 private:
     QString _name;
     std::optional<QColor> _color;
     std::optional<QColor> _disabledColor;
     QPalette::ColorRole _role;
+    SchemeRole _schemeRole;
 };
 
 } // namespace
@@ -699,6 +707,11 @@ QIcon stockIcon(const QString &name, QPalette::ColorRole role)
     return QIcon(new StockIconEngine(name, std::nullopt, role));
 }
 
+QIcon stockIcon(const QString &name, SchemeRole role)
+{
+    return QIcon(new StockIconEngine(name, std::nullopt, QPalette::WindowText, std::nullopt, role));
+}
+
 QIcon stockIcon(const QString &name, const QColor &color)
 {
     return QIcon(new StockIconEngine(name, color, QPalette::WindowText));
@@ -709,10 +722,10 @@ QIcon stockIcon(const QString &name, const QColor &color, const QColor &disabled
     return QIcon(new StockIconEngine(name, color, QPalette::WindowText, disabledColor));
 }
 
-StockIconBox::StockIconBox(QString name, int size, std::optional<QColor> color, QWidget *parent)
+StockIconBox::StockIconBox(QString name, int size, IconInk ink, QWidget *parent)
     : QWidget(parent)
     , _name(std::move(name))
-    , _color(color)
+    , _ink(ink)
 {
     setFixedSize(size, size);
 }
@@ -720,5 +733,5 @@ StockIconBox::StockIconBox(QString name, int size, std::optional<QColor> color, 
 void StockIconBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintStockIcon(painter, _name, rect(), _color.value_or(palette().color(QPalette::WindowText)));
+    paintStockIcon(painter, _name, rect(), _ink.on(this));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/ui/icon_ink.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPalette>
@@ -25,21 +27,23 @@ QStringList stockIconNames();
 
 // The icon as a QIcon that reads its colour from the application palette when painted.
 QIcon stockIcon(const QString &name, QPalette::ColorRole role = QPalette::WindowText);
+// The icon in a role of the theme's scheme, read when painted (follows a theme switch).
+QIcon stockIcon(const QString &name, SchemeRole role);
 // The icon in a fixed colour.
 QIcon stockIcon(const QString &name, const QColor &color);
 // The icon in `color`, and in `disabledColor` on a disabled button (the colour of its text there).
 QIcon stockIcon(const QString &name, const QColor &color, const QColor &disabledColor);
 
-// A stock icon in a fixed square box, in `color` or else the text colour of its palette.
+// A stock icon in a fixed square box, in `ink` (by default the text colour of its palette).
 class StockIconBox : public QWidget
 {
 public:
-    StockIconBox(QString name, int size, std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+    StockIconBox(QString name, int size, IconInk ink = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString _name;
-    std::optional<QColor> _color;
+    IconInk _ink;
 };

@@ -261,9 +261,9 @@ void TappableLeadingIcon::mouseReleaseEvent(QMouseEvent *event)
         _onTap();
 }
 
-BowIcon::BowIcon(double size, std::optional<QColor> color, QWidget *parent)
+BowIcon::BowIcon(double size, IconInk ink, QWidget *parent)
     : QWidget(parent)
-    , _color(color)
+    , _ink(ink)
 {
     setFixedSize(qRound(size), qRound(size));
 }
@@ -271,12 +271,12 @@ BowIcon::BowIcon(double size, std::optional<QColor> color, QWidget *parent)
 void BowIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintBowIcon(painter, rect(), _color.value_or(palette().color(QPalette::WindowText)));
+    paintBowIcon(painter, rect(), _ink.on(this));
 }
 
-ArrowIcon::ArrowIcon(double size, std::optional<QColor> color, QWidget *parent)
+ArrowIcon::ArrowIcon(double size, IconInk ink, QWidget *parent)
     : QWidget(parent)
-    , _color(color)
+    , _ink(ink)
 {
     setFixedSize(qRound(size), qRound(size));
 }
@@ -284,5 +284,5 @@ ArrowIcon::ArrowIcon(double size, std::optional<QColor> color, QWidget *parent)
 void ArrowIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintArrowIcon(painter, rect(), _color.value_or(palette().color(QPalette::WindowText)));
+    paintArrowIcon(painter, rect(), _ink.on(this));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/ui/icon_ink.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -58,29 +60,29 @@ private:
     std::function<void()> _onTap;
 };
 
-// A compound bow or an arrow; without a colour they take the surrounding text colour.
+// A compound bow or an arrow, in `ink` (by default the surrounding text colour).
 class BowIcon : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BowIcon(double size = 24, std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+    explicit BowIcon(double size = 24, IconInk ink = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<QColor> _color;
+    IconInk _ink;
 };
 
 class ArrowIcon : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ArrowIcon(double size = 24, std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+    explicit ArrowIcon(double size = 24, IconInk ink = {}, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<QColor> _color;
+    IconInk _ink;
 };

@@ -11,6 +11,8 @@
 #include "support/clock.h"
 #include "support/future_then.h"
 #include "support/service_registry.h"
+#include "theme/ui/scheme_of.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/flow_row.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/analysis_progress.h"
@@ -104,7 +106,7 @@ const QString voiceUnavailable = QStringLiteral("Couldn't start voice input -- c
 class Bubble final : public QFrame
 {
 public:
-    explicit Bubble(const QColor &fill) : _fill(fill) {}
+    explicit Bubble(SchemeRole fill) : _fill(fill) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -112,12 +114,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(_fill);
+        painter.setBrush(schemeColor(this, _fill));
         painter.drawRoundedRect(QRectF(rect()), 14, 14);
     }
 
 private:
-    QColor _fill;
+    SchemeRole _fill;
 };
 
 // A bubble's text. Its text is set once; the height for a width is laid out once and
@@ -579,8 +581,7 @@ QWidget *CoachChatScreen::bubbleFor(const ChatTurn &turn, int at)
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    const ColorScheme &scheme = listparts::schemeOf(this);
-    auto *bubble = new Bubble(listparts::color(turn.fromUser ? scheme.primaryContainer : scheme.surfaceContainerHigh));
+    auto *bubble = new Bubble(turn.fromUser ? &ColorScheme::primaryContainer : &ColorScheme::surfaceContainerHigh);
     bubble->setObjectName(turn.fromUser ? QStringLiteral("userBubble") : QStringLiteral("coachBubble"));
     constexpr int widestBubble = 560;
     constexpr int padX = 12;
@@ -591,9 +592,8 @@ QWidget *CoachChatScreen::bubbleFor(const ChatTurn &turn, int at)
     label->setObjectName(QStringLiteral("bubbleText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, listparts::color(turn.fromUser ? scheme.onPrimaryContainer : scheme.onSurface));
-    label->setPalette(ink);
+    followSchemeColor(label, QPalette::WindowText,
+                      turn.fromUser ? &ColorScheme::onPrimaryContainer : &ColorScheme::onSurface);
     if (turn.fromUser) {
         label->setTextFormat(Qt::PlainText);
         label->setText(turn.text);

@@ -109,7 +109,7 @@ HelpTip::HelpTip(const QString &termKey, int size, QWidget *parent)
     setIconSize(QSize(size, size));
     setMinimumSize(28, 28);
     setCursor(Qt::PointingHandCursor);
-    setIcon(stockIcon(QStringLiteral("help_outlined"), rgba(themeColors(false).primary)));
+    setIcon(stockIcon(QStringLiteral("help_outlined"), &ColorScheme::primary));
     connect(this, &QToolButton::clicked, this, [this] { show(this, _key); });
     followHelpRules(this, [this] { refresh(); });
     refresh();
@@ -120,7 +120,6 @@ void HelpTip::refresh()
     const Term *term = termFor(_key);
     setToolTip(term ? term->title : QString());
     setAccessibleName(term ? QStringLiteral("What is ") + term->shortTitle() + QLatin1Char('?') : QString());
-    setIcon(stockIcon(QStringLiteral("help_outlined"), rgba(themeColors(this).primary)));
     setVisible(helpVisibleFor(_key));
 }
 
@@ -184,8 +183,7 @@ void TermsUsed::refresh()
     setVisible(!found.isEmpty());
     if (found.isEmpty())
         return;
-    const QColor muted = rgba(themeColors(this).onSurfaceVariant);
-    flow->addWidget(new StockIconBox(QStringLiteral("help_outlined"), 13, muted, this));
+    flow->addWidget(new StockIconBox(QStringLiteral("help_outlined"), 13, &ColorScheme::onSurfaceVariant, this));
     auto *lead = new QLabel(QStringLiteral("What do these mean?"), this);
     lead->setFont(scaled(font(), 0.85, QFont::Medium));
     lead->setProperty("role", "muted");

@@ -15,6 +15,7 @@
 #include "support/service_registry.h"
 #include "support/timer_scheduler.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/drawn_icon.h"
 #include "widgets/form_controls.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
@@ -361,9 +362,7 @@ void PracticeTimerScreen::rebuildHistory()
         QFrame *card = tool_parts::card();
         card->setObjectName(QStringLiteral("historyCard"));
         auto *row = new QHBoxLayout;
-        auto *icon = new QLabel;
-        icon->setPixmap(practiceIcon(QStringLiteral("timer")).pixmap(20, 20));
-        row->addWidget(icon);
+        row->addWidget(new IconView(practiceIcon(QStringLiteral("timer")), 20));
         auto *texts = new QVBoxLayout;
         auto *title = tool_parts::text(entry.formatLabel + QStringLiteral(" -- ") + plural(entry.totalArrows, QStringLiteral("arrow")));
         title->setObjectName(QStringLiteral("historyTitle"));
@@ -373,13 +372,13 @@ void PracticeTimerScreen::rebuildHistory()
                                           true, true));
         row->addLayout(texts, 1);
         if (entry.id && !groups.forPracticeSession(*entry.id).isEmpty()) {
-            auto *camera = new QLabel;
+            // In the primary colour, the palette's highlight.
+            auto *camera = new IconView(practiceIcon(QStringLiteral("camera_alt"), QPalette::Highlight), 16);
             camera->setObjectName(QStringLiteral("groupCamera"));
-            camera->setPixmap(practiceIcon(QStringLiteral("camera_alt"), tool_parts::primary(palette())).pixmap(16, 16));
             row->addWidget(camera);
         }
         auto *remove = new QToolButton;
-        remove->setIcon(practiceIcon(QStringLiteral("delete"), errorColor(palette())));
+        remove->setIcon(practiceIcon(QStringLiteral("delete"), QPalette::BrightText)); // the error colour
         remove->setToolTip(QStringLiteral("Delete this session"));
         const PracticeSessionEntry kept = entry;
         connect(remove, &QToolButton::clicked, this, [this, kept] {

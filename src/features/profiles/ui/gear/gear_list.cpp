@@ -252,7 +252,7 @@ QWidget *GearList::selectionBar(Section section)
     auto *remove = new QPushButton(QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("batch-delete"));
     setButtonVariant(remove, "destructive");
-    remove->setIcon(stockIcon(QStringLiteral("delete"), color(schemeOf(this).onError)));
+    remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::onError));
     remove->setIconSize(QSize(18, 18));
     remove->setEnabled(!_selection[index(section)].isEmpty());
     connect(remove, &QPushButton::clicked, this, [this, section] { batchDelete(section); });
@@ -263,7 +263,6 @@ QWidget *GearList::selectionBar(Section section)
 std::vector<QWidget *> GearList::inUse(const ArcherProfile &archer)
 {
     const auto &profiles = _services.get<ProfileRepository>();
-    const ColorScheme &scheme = schemeOf(this);
     QFrame *box = card(nullptr, 0, 0);
     box->setObjectName(QStringLiteral("in-use"));
     for (const bool bow : {true, false}) {
@@ -281,9 +280,9 @@ std::vector<QWidget *> GearList::inUse(const ArcherProfile &archer)
                     set = true;
                 }
         }
-        const QColor tint = color(set ? scheme.primary : scheme.onSurfaceVariant);
+        const SchemeRole tint = set ? &ColorScheme::primary : &ColorScheme::onSurfaceVariant;
         QWidget *icon = bow ? static_cast<QWidget *>(new BowIcon(24, tint)) : new ArrowIcon(24, tint);
-        auto *unfold = new StockIconBox(QStringLiteral("compare_arrows"), 20, color(scheme.onSurfaceVariant));
+        auto *unfold = new StockIconBox(QStringLiteral("compare_arrows"), 20, &ColorScheme::onSurfaceVariant);
         auto *row = new GestureRow(
             rowContent(icon, bow ? QStringLiteral("Active bow") : QStringLiteral("Active arrow"), name, {unfold}));
         row->setObjectName(bow ? QStringLiteral("active-bow") : QStringLiteral("active-arrow"));
@@ -324,7 +323,7 @@ std::vector<QWidget *> GearList::accessories(const ArcherProfile &archer)
             connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::accessories, id); });
             trailing << check;
         } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
             connect(remove, &QToolButton::clicked, this, [this, item, id] {
                 const QString label = item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label();
                 confirmDelete(this, QStringLiteral("Delete this gear?"),
@@ -409,7 +408,7 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
             connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::bows, id); });
             trailing << check;
         } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
             connect(remove, &QToolButton::clicked, this, askDelete);
             auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
             connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
@@ -475,7 +474,7 @@ std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &arch
             connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::arrows, id); });
             trailing << check;
         } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), color(schemeOf(this).error));
+            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
             connect(remove, &QToolButton::clicked, this, askDelete);
             auto *build = iconButton(QStringLiteral("build"), QStringLiteral("Arrow builder: weight, balance and point weight"));
             build->setObjectName(QStringLiteral("arrow-builder"));
@@ -533,7 +532,7 @@ std::vector<QWidget *> GearList::tapes()
             connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::tapes, id); });
             trailing << check;
         } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QString(), color(schemeOf(this).error));
+            auto *remove = iconButton(QStringLiteral("delete"), QString(), &ColorScheme::error);
             remove->setObjectName(QStringLiteral("tape-bin"));
             connect(remove, &QToolButton::clicked, this,
                     [this, id] { _services.get<ProfileRepository>().deleteTape(id); });

@@ -1,6 +1,7 @@
 #include "features/scoring/ui/round_list/round_rows.h"
 
 #include "features/scoring/rounds/round_rules.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/form_controls.h"
 
 #include <QCheckBox>
@@ -42,9 +43,7 @@ QToolButton *trashButton(QWidget *parent, const QString &tooltip)
     trash->setText(QStringLiteral("✕"));
     trash->setToolTip(tooltip);
     trash->setAutoRaise(true);
-    QPalette pal = trash->palette();
-    pal.setColor(QPalette::ButtonText, errorColor(pal));
-    trash->setPalette(pal);
+    followSchemeColor(trash, QPalette::ButtonText, &ColorScheme::error);
     return trash;
 }
 

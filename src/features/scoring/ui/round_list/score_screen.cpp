@@ -12,6 +12,7 @@
 #include "features/scoring/ui/score_dialogs.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/adaptive_sections.h"
 #include "widgets/form_controls.h"
@@ -52,11 +53,8 @@ QPushButton *textButton(const QString &text, QWidget *parent, bool error = false
     auto *button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setObjectName(text);
-    if (error) {
-        QPalette pal = button->palette();
-        pal.setColor(QPalette::ButtonText, errorColor(pal));
-        button->setPalette(pal);
-    }
+    if (error)
+        followSchemeColor(button, QPalette::ButtonText, &ColorScheme::error);
     return button;
 }
 

@@ -1,0 +1,294 @@
+// A live theme switch repaints every drawn icon and bubble from the new palette: each
+// page of a walk through the running program, switched while it shows, must draw its
+// icons and bubbles exactly as the same page of a program started in that theme, and
+// every single-coloured icon must stand out 3:1 or better from what lies behind it.
+
+#include "app/app_shell.h"
+#include "cloud/chat_turn.h"
+#include "data/app_database.h"
+#include "data/archer_repository.h"
+#include "data/practice/practice_session_repository.h"
+#include "data/profile_repository.h"
+#include "data/shoot_repository.h"
+#include "features/coaching/coaching_rules.h"
+#include "features/coaching/ui/coach_chat_screen.h"
+#include "ui/first_contact/picker_driver.h"
+#include "ui/first_contact/running_program.h"
+#include "ui/ui_test_support.h"
+#include "widgets/navigation_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <cxxabi.h>
+#include <map>
+#include <typeinfo>
+
+namespace {
+
+// One icon or bubble as a page draws it: what it is, where, and its pixels.
+struct DrawnPiece
+{
+    QString what;
+    QImage image;
+    QColor behind; // the most common colour around it in the window
+};
+
+QString typeNameOf(const QWidget *widget)
+{
+    int status = 0;
+    char *name = abi::__cxa_demangle(typeid(*widget).name(), nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 ? name : typeid(*widget).name());
+    std::free(name);
+    return result;
+}
+
+// The most common colour on the border of `area` in `shot`.
+QColor commonBorderColour(const QImage &shot, const QRect &area)
+{
+    std::map<QRgb, int> counts;
+    const QRect r = area.intersected(shot.rect());
+    for (int x = r.left(); x <= r.right(); ++x) {
+        ++counts[shot.pixel(x, r.top())];
+        ++counts[shot.pixel(x, r.bottom())];
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        ++counts[shot.pixel(r.left(), y)];
+        ++counts[shot.pixel(r.right(), y)];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (const auto &[rgb, n] : counts)
+        if (n > most)
+            best = rgb, most = n;
+    return QColor::fromRgb(best);
+}
+
+// The icons (of buttons and labels) and the pieces painted by widgets of our own
+// (small ones and bubbles) of the visible part of `root`.
+std::vector<DrawnPiece> drawnPieces(QWidget *root)
+{
+    QWidget *window = root->window();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    std::vector<DrawnPiece> pieces;
+    const auto add = [&](QWidget *w, const QString &what, QImage image) {
+        const QRect at(w->mapTo(window, QPoint(0, 0)) * dpr, w->size() * dpr);
+        pieces.push_back({what, image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                          commonBorderColour(shot, at)});
+    };
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->visibleRegion().isEmpty())
+            continue;
+        const QString type = typeNameOf(w);
+        const QString name = type + QLatin1Char(' ')
+                             + (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName());
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (!button->icon().isNull())
+                add(w, name + QStringLiteral(" (icon)"),
+                    button->icon()
+                        .pixmap(button->iconSize(), dpr, button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                                button->isChecked() ? QIcon::On : QIcon::Off)
+                        .toImage());
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (!label->pixmap().isNull())
+                add(w, name + QStringLiteral(" (pixmap)"), label->pixmap().toImage());
+        } else if (!type.startsWith(QLatin1Char('Q'))
+                   && ((w->width() <= 96 && w->height() <= 96) || w->objectName().endsWith(QLatin1String("Bubble")))) {
+            // What the widget paints itself, without its children or a background.
+            QImage own((w->size() * dpr), QImage::Format_ARGB32_Premultiplied);
+            own.setDevicePixelRatio(dpr);
+            own.fill(Qt::transparent);
+            w->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+            add(w, name, own);
+        }
+    }
+    return pieces;
+}
+
+// The colour of a one-colour drawing (all its opaque pixels alike), if it is one.
+std::optional<QColor> singleInk(const QImage &image)
+{
+    std::optional<QColor> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 255)
+                continue;
+            if (!ink)
+                ink = c;
+            else if (!near(*ink, c, 12))
+                return std::nullopt;
+        }
+    return ink;
+}
+
+// A page of the walk: its name and how to bring it up in the running program.
+struct Stop
+{
+    QString name;
+    std::function<QWidget *()> open;
+};
+
+QString slugOf(const QString &text)
+{
+    QString s = text.toLower();
+    s.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    return s;
+}
+
+// The program with a bow, an arrow, a round, a shot clock session and a conversation
+// with the coach, so that the pages show their rows' icons and the chat its bubbles.
+std::unique_ptr<RunningProgram> startSeeded()
+{
+    RunningProgram::Setup setup;
+    setup.seed = seedGuestArcher;
+    auto program = std::make_unique<RunningProgram>(setup);
+    ServiceRegistry &registry = program->registry();
+    program->window().resize(1280, 800);
+    ProfileRepository &profiles = registry.get<ProfileRepository>();
+    BowProfile bow;
+    bow.name = QStringLiteral("Club recurve");
+    bow.drawWeightLbs = 34;
+    profiles.saveBow(bow);
+    ArrowProfile arrow;
+    arrow.name = QStringLiteral("Indoor 600");
+    profiles.saveArrow(arrow);
+    NewRound round;
+    round.shooters << NewShooter{QStringLiteral("Robin")};
+    round.format = QStringLiteral("wa18");
+    round.name = QStringLiteral("Tuesday league");
+    registry.get<ShootRepository>().createRound(round);
+    const std::optional<ArcherProfile> archer = registry.get<ArcherRepository>().active();
+    if (archer && archer->id) {
+        PracticeSessionEntry session;
+        session.archerId = *archer->id;
+        session.startedAt = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+        session.endedAt = session.startedAt.addSecs(1800);
+        session.formatLabel = QStringLiteral("Indoor");
+        session.clockSeconds = 120;
+        session.arrowsPerEnd = 3;
+        session.totalArrows = 12;
+        registry.get<PracticeSessionRepository>().add(session);
+    }
+    registry.get<AppDatabase>().setSetting(
+        chatKey(archer ? archer->id : std::nullopt),
+        encodeConversation({{true, QStringLiteral("How do I stop plucking?")},
+                            {false, QStringLiteral("Keep the **back tension** going through the release.")}}));
+    QApplication::processEvents();
+    return program;
+}
+
+// Every section root, the pages its own list opens, and the coach's chat.
+std::vector<Stop> stopsOf(RunningProgram &program)
+{
+    AppShell *shell = program.shell();
+    std::vector<Stop> stops;
+    for (int section = 0; section < AppShell::sectionCount; ++section) {
+        const QString name = slugOf(AppShell::sectionLabel(section));
+        const auto root = [shell, section] {
+            shell->select(section, true);
+            return shell->currentStack()->top();
+        };
+        stops.push_back({name, root});
+        for (QPushButton *b : root()->findChildren<QPushButton *>()) {
+            if (b->property("variant").toString() != QLatin1String("option") || !b->isVisible())
+                continue;
+            const QString entry = b->text();
+            stops.push_back({name + QLatin1Char('_') + slugOf(entry), [root, entry] {
+                                 for (QPushButton *open : root()->findChildren<QPushButton *>())
+                                     if (open->text() == entry && open->isVisible()) {
+                                         clickCentre(open);
+                                         break;
+                                     }
+                                 QApplication::processEvents();
+                                 return root();
+                             }});
+        }
+    }
+    stops.push_back({QStringLiteral("coach_chat"), [shell, &program] {
+                         shell->select(AppShell::Coaching, true);
+                         shell->currentStack()->push(new CoachChatScreen(program.registry(), [] { return QString(); }));
+                         QApplication::processEvents();
+                         return shell->currentStack()->top();
+                     }});
+    return stops;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class PolishThemeSwitch : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
+{
+    const bool toDark = GetParam();
+    const QString themeName = toDark ? QStringLiteral("dark") : QStringLiteral("light");
+    ScopedAppTheme theme(toDark);
+
+    // The pages as a program started in the target theme draws them.
+    std::map<QString, std::vector<DrawnPiece>> started;
+    {
+        std::unique_ptr<RunningProgram> program = startSeeded();
+        for (const Stop &stop : stopsOf(*program)) {
+            QWidget *page = stop.open();
+            settle();
+            started[stop.name] = drawnPieces(page);
+        }
+    }
+
+    // The same pages opened in the other theme and switched while they show.
+    theme.apply(!toDark);
+    std::unique_ptr<RunningProgram> program = startSeeded();
+    int compared = 0;
+    for (const Stop &stop : stopsOf(*program)) {
+        SCOPED_TRACE(stop.name.toStdString());
+        theme.apply(!toDark);
+        settle();
+        stop.open();
+        settle();
+        theme.apply(toDark);
+        settle();
+        QWidget *page = program->shell()->currentStack()->top();
+        program->window().grab().save(testArtifactDir()
+                                      + QStringLiteral("/polish_theme_%1_%2.png").arg(stop.name, themeName));
+        std::vector<DrawnPiece> fresh = started[stop.name];
+        QStringList stale, faint;
+        for (const DrawnPiece &piece : drawnPieces(page)) {
+            ++compared;
+            const auto same = std::find_if(fresh.begin(), fresh.end(),
+                                           [&](const DrawnPiece &f) { return f.image == piece.image; });
+            if (same == fresh.end())
+                stale << piece.what;
+            else
+                fresh.erase(same);
+            if (const std::optional<QColor> ink = singleInk(piece.image);
+                ink && !piece.what.contains(QLatin1String("Bubble")) && contrastRatio(*ink, piece.behind) < 3.0)
+                faint << QStringLiteral("%1: %2 on %3 (%4:1)")
+                             .arg(piece.what, ink->name(), piece.behind.name())
+                             .arg(contrastRatio(*ink, piece.behind), 0, 'f', 2);
+        }
+        EXPECT_TRUE(stale.isEmpty()) << "drawn unlike a page started " << themeName.toStdString() << ":\n  "
+                                     << stale.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(faint.isEmpty()) << "under 3:1:\n  " << faint.join(QStringLiteral("\n  ")).toStdString();
+    }
+    EXPECT_GT(compared, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(PolishTheme, PolishThemeSwitch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "DarkAfterLight" : "LightAfterDark");
+                         });
+
+} // namespace
