@@ -105,7 +105,7 @@ QToolButton *BrandAppBar::makeBackButton()
 {
     const ColorScheme &colors = themeColors(this);
     auto *button = new QToolButton;
-    button->setIcon(stockIcon(QStringLiteral("arrow_back"), rgba(colors.primary)));
+    button->setIcon(stockIcon(QStringLiteral("arrow_back"), &ColorScheme::primary));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(40, 40);
     button->setToolTip(QStringLiteral("Back"));

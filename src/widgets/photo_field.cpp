@@ -194,8 +194,8 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
 void PhotoField::showIcons()
 {
     const ColorScheme &colors = themeColors(this);
-    _pick->setIcon(stockIcon(QStringLiteral("camera_alt"), rgba(colors.primary)));
-    _remove->setIcon(stockIcon(QStringLiteral("delete"), rgba(colors.error)));
+    _pick->setIcon(stockIcon(QStringLiteral("camera_alt"), &ColorScheme::primary));
+    _remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::error));
 }
 
 void PhotoField::changeEvent(QEvent *event)

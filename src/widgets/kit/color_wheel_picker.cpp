@@ -171,7 +171,7 @@ ColorWheelPicker::ColorWheelPicker(std::optional<QColor> initial, QWidget *paren
 
     auto *sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(10);
-    sliderRow->addWidget(new StockIconBox(QStringLiteral("brightness_6"), 18, rgba(themeColors(this).onSurfaceVariant), this));
+    sliderRow->addWidget(new StockIconBox(QStringLiteral("brightness_6"), 18, &ColorScheme::onSurfaceVariant, this));
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setRange(0, 1000);
     _slider->setAccessibleName(QStringLiteral("Brightness"));

@@ -100,7 +100,7 @@ GearDetailsView::GearDetailsView(const GearDetails &details, QWidget *parent)
     }
     if (details.infoUrl && PictureCache::isFetchable(*details.infoUrl)) {
         column->addSpacing(8);
-        _maker = new QPushButton(stockIcon(QStringLiteral("open_in_new"), rgba(colors.primary)),
+        _maker = new QPushButton(stockIcon(QStringLiteral("open_in_new"), &ColorScheme::primary),
                                  QStringLiteral("View on maker's site"), this);
         _maker->setProperty("variant", "text");
         _maker->setIconSize(QSize(18, 18));
@@ -228,7 +228,7 @@ void GearNeededCard::build()
         outer->setContentsMargins(0, 4, 0, 0);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new StockIconBox(QStringLiteral("info_outline"), 18, rgba(colors.onSurfaceVariant), this));
+        row->addWidget(new StockIconBox(QStringLiteral("info_outline"), 18, &ColorScheme::onSurfaceVariant, this));
         row->addWidget(textLabel(_nudge->title, 14, colors.onSurfaceVariant, this), 1);
         auto *open = new QPushButton(QStringLiteral("Open Gear"), this);
         open->setProperty("variant", "text");
@@ -248,7 +248,7 @@ void GearNeededCard::build()
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new StockIconBox(QStringLiteral("tips_and_updates"), 20, rgba(colors.onTertiaryContainer), card));
+    head->addWidget(new StockIconBox(QStringLiteral("tips_and_updates"), 20, &ColorScheme::onTertiaryContainer, card));
     head->addWidget(textLabel(_nudge->title, 14, colors.onTertiaryContainer, card, true), 1);
     column->addLayout(head);
     column->addSpacing(6);

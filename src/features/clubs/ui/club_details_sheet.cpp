@@ -184,7 +184,7 @@ QWidget *detailsContent(AdaptiveSheet &sheet, QPointer<QWidget> context, Service
                 editClub(context, *registry, club);
         });
         auto *remove = variantButton(QStringLiteral("Remove"), "destructiveText");
-        remove->setIcon(stockIcon(QStringLiteral("delete"), QColor::fromRgba(scheme.error)));
+        remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::error));
         QObject::connect(remove, &QPushButton::clicked, &sheet, [self, registry, club] {
             if (!self || !club.id)
                 return;

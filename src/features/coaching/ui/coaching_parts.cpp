@@ -131,7 +131,7 @@ QWidget *denseRow(const RowOptions &options)
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
     if (!options.icon.isEmpty())
-        line->addWidget(new StockIconBox(options.icon, 22, options.iconColor), 0, Qt::AlignVCenter);
+        line->addWidget(new StockIconBox(options.icon, 22, options.iconColor ? IconInk(*options.iconColor) : IconInk()), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     QLabel *title = text(options.title);

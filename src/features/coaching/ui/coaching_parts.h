@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/tools/ui/tool_parts.h"
+#include "theme/color_scheme.h"
 #include "widgets/brand_app_bar.h"
 
 #include <QFrame>
@@ -53,7 +54,7 @@ QPushButton *tutorialButton(const QString &key);
 struct RowOptions
 {
     QString icon;
-    std::optional<QColor> iconColor;
+    std::optional<SchemeRole> iconColor;
     QString title;
     QString subtitle;
     QList<QWidget *> trailing;

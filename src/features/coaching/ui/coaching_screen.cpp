@@ -482,12 +482,11 @@ QWidget *CoachingList::remindersCard()
         return card;
     }
     const QDateTime now = clockOf(_registry).now();
-    const ColorScheme &scheme = listparts::schemeOf(this);
     for (const MaintenanceReminder &reminder : items) {
         const bool due = hub::reminderDue(reminder, now);
         RowOptions row;
         row.icon = QStringLiteral("timer_outlined");
-        row.iconColor = listparts::color(due ? scheme.error : scheme.primary);
+        row.iconColor = due ? &ColorScheme::error : &ColorScheme::primary;
         row.title = reminder.title;
         row.subtitle = hub::reminderSubtitle(reminder, now);
         QToolButton *start = listparts::iconButton(QStringLiteral("play_arrow"), QStringLiteral("Start now"));
@@ -575,7 +574,7 @@ QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString
     row.title = title;
     row.subtitle = subtitle;
     if (photo) {
-        auto *camera = new StockIconBox(QStringLiteral("camera_alt"), 18, listparts::color(listparts::schemeOf(this).primary));
+        auto *camera = new StockIconBox(QStringLiteral("camera_alt"), 18, &ColorScheme::primary);
         camera->setObjectName(QStringLiteral("groupPhoto"));
         camera->setToolTip(QStringLiteral("A group photo was logged with it"));
         row.trailing.append(camera);

@@ -140,7 +140,7 @@ void EventSheet::rebuild()
     if (!_event.location.isEmpty() || !address.isEmpty()) {
         auto *place = plain(address.isEmpty() ? _event.location : address);
         place->setObjectName(QStringLiteral("eventPlace"));
-        column->addWidget(hbox({new StockIconBox(QStringLiteral("place"), 18, QColor::fromRgba(s.onSurfaceVariant)), place}));
+        column->addWidget(hbox({new StockIconBox(QStringLiteral("place"), 18, &ColorScheme::onSurfaceVariant), place}));
     }
 
     auto *chip = new QFrame;

@@ -96,8 +96,8 @@ QWidget *eventRow(const ArcheryEvent &event, bool marked, const QString &subtitl
     auto *star = new QToolButton;
     star->setObjectName(QStringLiteral("eventStar"));
     star->setAutoRaise(true);
-    star->setIcon(marked ? stockIcon(QStringLiteral("star"), QColor::fromRgba(s.secondary))
-                         : stockIcon(QStringLiteral("star_outlined"), QColor::fromRgba(s.onSurfaceVariant)));
+    star->setIcon(marked ? stockIcon(QStringLiteral("star"), &ColorScheme::secondary)
+                         : stockIcon(QStringLiteral("star_outlined"), &ColorScheme::onSurfaceVariant));
     star->setIconSize(QSize(22, 22));
     star->setToolTip(marked ? QStringLiteral("Unmark") : QStringLiteral("I'm going"));
     star->setAccessibleName(star->toolTip());

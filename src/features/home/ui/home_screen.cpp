@@ -323,7 +323,7 @@ QWidget *HomeScreen::activeGear(const ArcherProfile &archer)
         delete _viewer;
         _viewerSpec.reset();
         EmptyStateOptions options;
-        auto *icon = new BowIcon(56, QColor::fromRgba(currentScheme().onSurfaceVariant));
+        auto *icon = new BowIcon(56, &ColorScheme::onSurfaceVariant);
         options.iconWidget = icon;
         options.title = QStringLiteral("No active bow");
         options.message = QStringLiteral("Add a bow under Profile > Gear, then pick it here to see it on your home screen.");

@@ -3,6 +3,7 @@
 #include "features/home/events_column.h"
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
 
@@ -24,19 +25,21 @@ MarkedEventCard::MarkedEventCard(const ArcheryEvent &event, bool reminderDue, co
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(event.title);
-    const ColorScheme s = schemeOf(this);
-    QColor ink = QColor::fromRgba(s.onSurface);
+    const SchemeRole ink = reminderDue ? &ColorScheme::onSecondaryContainer : &ColorScheme::onSurface;
     if (reminderDue) {
-        ink = QColor::fromRgba(s.onSecondaryContainer);
         setAutoFillBackground(true);
-        setStyleSheet(QStringLiteral("MarkedEventCard { background: %1; border-radius: 12px; border: none; }")
-                          .arg(QColor::fromRgba(s.secondaryContainer).name()));
+        const auto fill = [this] {
+            setStyleSheet(QStringLiteral("MarkedEventCard { background: %1; border-radius: 12px; border: none; }")
+                              .arg(schemeColor(&ColorScheme::secondaryContainer).name()));
+        };
+        fill();
+        rebuildOnThemeChange(this, fill);
     }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(12);
     row->addWidget(reminderDue ? new StockIconBox(QStringLiteral("bell_ringing"), 22, ink)
-                               : new StockIconBox(QStringLiteral("star"), 22, QColor::fromRgba(s.secondary)));
+                               : new StockIconBox(QStringLiteral("star"), 22, &ColorScheme::secondary));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = styledText(event.title, nullptr, 1.0, 600);
@@ -45,15 +48,12 @@ MarkedEventCard::MarkedEventCard(const ArcheryEvent &event, bool reminderDue, co
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setObjectName(QStringLiteral("markedWhen"));
     for (QLabel *label : {title, subtitle}) {
-        if (reminderDue) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ink);
-            label->setPalette(palette);
-        }
+        if (reminderDue)
+            followSchemeColor(label, QPalette::WindowText, ink);
         texts->addWidget(label);
     }
     row->addLayout(texts, 1);
-    row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, reminderDue ? ink : QColor::fromRgba(s.onSurfaceVariant)));
+    row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, reminderDue ? ink : &ColorScheme::onSurfaceVariant));
 }
 
 void MarkedEventCard::mouseReleaseEvent(QMouseEvent *event)

@@ -39,7 +39,7 @@ QPushButton *profileRow(QWidget *leading, const QString &name, bool active)
     label->setTextFormat(Qt::PlainText);
     line->addWidget(label, 1);
     if (active) {
-        auto *check = new StockIconBox(QStringLiteral("check"), 20, QColor::fromRgba(schemeOf(row).primary));
+        auto *check = new StockIconBox(QStringLiteral("check"), 20, &ColorScheme::primary);
         check->setObjectName(QStringLiteral("activeCheck"));
         line->addWidget(check);
     }

@@ -129,7 +129,7 @@ QWidget *GettingStartedCard::setupCard(const SetupStatus &status)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new StockIconBox(QStringLiteral("rocket_launch"), 22, QColor::fromRgba(scheme.primary)));
+    head->addWidget(new StockIconBox(QStringLiteral("rocket_launch"), 22, &ColorScheme::primary));
     auto *title = styledText(QStringLiteral("Get set up (%1 of %2)").arg(status.doneCount()).arg(status.items().size()),
                              nullptr, 1.15, 600);
     title->setObjectName(QStringLiteral("gettingStartedTitle"));

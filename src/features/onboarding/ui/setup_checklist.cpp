@@ -8,6 +8,7 @@
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "theme/ui/scheme_of.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/message_bar.h"
@@ -116,9 +117,6 @@ void SetupChecklist::rebuild()
 QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,
                              const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows)
 {
-    const ColorScheme scheme = schemeOf(this);
-    const QColor primary = QColor::fromRgba(scheme.primary);
-    const QColor muted = QColor::fromRgba(scheme.onSurfaceVariant);
     auto *rowWidget = new QWidget;
     rowWidget->setObjectName(toString(item.action));
     auto *line = new QHBoxLayout(rowWidget);
@@ -126,7 +124,7 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
     line->setSpacing(12);
     const QString icon = item.done ? QStringLiteral("check_circle")
                                    : (isNext ? QStringLiteral("radio_button") : QStringLiteral("radio_button_outlined"));
-    auto *mark = new StockIconBox(icon, 22, item.done || isNext ? primary : muted);
+    auto *mark = new StockIconBox(icon, 22, item.done || isNext ? &ColorScheme::primary : &ColorScheme::onSurfaceVariant);
     mark->setAccessibleName(item.done ? QStringLiteral("Done") : QStringLiteral("To do"));
     line->addWidget(mark, 0, Qt::AlignTop);
 
@@ -138,9 +136,7 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
     QFont font = title->font();
     font.setStrikeOut(item.done);
     title->setFont(font);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, item.done ? muted : QColor::fromRgba(scheme.onSurface));
-    title->setPalette(titlePalette);
+    followSchemeColor(title, QPalette::WindowText, item.done ? &ColorScheme::onSurfaceVariant : &ColorScheme::onSurface);
     texts->addWidget(title);
 
     if (isNext) {
@@ -157,9 +153,7 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
     } else if (item.done && item.hint) {
         auto *hint = styledText(*item.hint, nullptr, 0.9);
         hint->setObjectName(QStringLiteral("setupHint"));
-        QPalette hintPalette = hint->palette();
-        hintPalette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.tertiary));
-        hint->setPalette(hintPalette);
+        followSchemeColor(hint, QPalette::WindowText, &ColorScheme::tertiary);
         texts->addWidget(hint);
         auto *vanes = profiles::textButton(QStringLiteral("Set vane details"));
         vanes->setObjectName(QStringLiteral("setVaneDetails"));

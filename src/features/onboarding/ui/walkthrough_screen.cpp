@@ -135,7 +135,7 @@ QWidget *infoPage(int index)
         for (const char *bullet : page.bullets) {
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
-            row->addWidget(new StockIconBox(QStringLiteral("check_outlined"), 20, QColor::fromRgba(schemeOf(text).primary)),
+            row->addWidget(new StockIconBox(QStringLiteral("check_outlined"), 20, &ColorScheme::primary),
                            0, Qt::AlignTop);
             auto *line = new QLabel(QString::fromUtf8(bullet));
             line->setWordWrap(true);

@@ -154,7 +154,7 @@ QPushButton *guideCard(const QString &icon, const QString &title, const QString 
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(14);
-    row->addWidget(new StockIconBox(icon, 24, rgba(themeColors(parent).primary), card), 0, Qt::AlignVCenter);
+    row->addWidget(new StockIconBox(icon, 24, &ColorScheme::primary, card), 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     auto *titleLabel = new QLabel(title, card);

@@ -269,7 +269,7 @@ void BowDetailScreen::rebuild()
         if (!item.notes.isEmpty())
             parts << item.notes;
         const auto details = [this, item] { showGearItemDetailsPopup(this, item); };
-        auto *remove = iconButton(stockIcon(QStringLiteral("delete"), errorColor(palette())), QStringLiteral("Delete"));
+        auto *remove = iconButton(stockIcon(QStringLiteral("delete"), &ColorScheme::error), QStringLiteral("Delete"));
         connect(remove, &QToolButton::clicked, this, [this, item] {
             const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
                                     + QStringLiteral(" will be removed.");

@@ -1,6 +1,7 @@
 #include "features/tools/ui/form/form_parts.h"
 
 #include "theme/ui/style_properties.h"
+#include "widgets/drawn_icon.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
 #include "widgets/progress_ring.h"
@@ -186,7 +187,6 @@ QFrame *historyRow(const HistoryRowParts &parts)
 {
     auto *row = new ClickableRow(parts.open);
     row->setObjectName(parts.name);
-    const ColorScheme &scheme = listparts::schemeOf(row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 4, 8);
     layout->setSpacing(12);
@@ -202,12 +202,10 @@ QFrame *historyRow(const HistoryRowParts &parts)
     texts->addWidget(smallMuted(stamp(parts.recordedAt)));
     layout->addLayout(texts, 1);
     if (parts.noted) {
-        auto *noted = new QLabel;
-        noted->setPixmap(stockIcon(QStringLiteral("tips_and_updates"), QColor::fromRgba(scheme.primary)).pixmap(18, 18));
-        layout->addWidget(noted);
+        layout->addWidget(new IconView(stockIcon(QStringLiteral("tips_and_updates"), &ColorScheme::primary), 18));
     }
     QToolButton *remove =
-        listparts::iconButton(QStringLiteral("delete"), parts.deleteTooltip, QColor::fromRgba(scheme.error));
+        listparts::iconButton(QStringLiteral("delete"), parts.deleteTooltip, &ColorScheme::error);
     remove->setObjectName(parts.deleteName);
     QObject::connect(remove, &QToolButton::clicked, row, parts.remove);
     layout->addWidget(remove);

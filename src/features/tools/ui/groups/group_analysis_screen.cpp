@@ -134,7 +134,7 @@ private:
         if (_session.photoId && _onDelete) {
             auto *remove = textButton(QStringLiteral("Delete"), true);
             remove->setObjectName(QStringLiteral("delete-group"));
-            remove->setIcon(stockIcon(QStringLiteral("delete"), color(schemeOf(this).error)));
+            remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::error));
             connect(remove, &QPushButton::clicked, this, [this] { _onDelete(); });
             row->addWidget(remove);
         }

@@ -285,7 +285,7 @@ void BowOdometerScreen::buildBody(QVBoxLayout *column)
         const QString icon = entry.source == QLatin1String("round")      ? QStringLiteral("flag")
                              : entry.source == QLatin1String("practice") ? QStringLiteral("timer")
                                                                          : QStringLiteral("event_note");
-        row->addWidget(new StockIconBox(icon, 20, color(scheme.onSurfaceVariant)), 0, Qt::AlignTop);
+        row->addWidget(new StockIconBox(icon, 20, &ColorScheme::onSurfaceVariant), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *title = bodyText(countTitle(entry.arrows));

@@ -156,7 +156,7 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
         cardLayout(chartCard)->addWidget(new SightMarkChart(_entries, _analysis));
     } else {
         auto *row = new QHBoxLayout;
-        row->addWidget(new BowIcon(28, color(scheme.primary)), 0, Qt::AlignTop);
+        row->addWidget(new BowIcon(28, &ColorScheme::primary), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         if (_entries.size() == 1) {
             texts->addWidget(bodyText(QStringLiteral("One more mark and the chart below will start tracking the trend -- "
@@ -180,7 +180,7 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
         for (const AnalysisNote &note : _analysis.notes()) {
             auto *row = new QHBoxLayout;
             row->addWidget(new StockIconBox(note.warning ? QStringLiteral("error_outline") : QStringLiteral("check"), 20,
-                                            color(note.warning ? scheme.error : scheme.primary)),
+                                            note.warning ? &ColorScheme::error : &ColorScheme::primary),
                            0, Qt::AlignTop);
             auto *text = bodyText(note.text);
             text->setObjectName(note.warning ? QStringLiteral("warning-note") : QStringLiteral("note"));
@@ -209,7 +209,7 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
             row->setContentsMargins(12, 6, 6, 6);
             const bool flagged = _analysis.isFlagged(entry.id);
             if (flagged) {
-                auto *icon = new StockIconBox(QStringLiteral("error_outline"), 22, color(scheme.error));
+                auto *icon = new StockIconBox(QStringLiteral("error_outline"), 22, &ColorScheme::error);
                 icon->setObjectName(QStringLiteral("flag-icon"));
                 row->addWidget(icon);
             }

@@ -33,7 +33,7 @@ QWidget *pill(const QString &icon, const QString &text)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(6);
-    row->addWidget(new StockIconBox(icon, 16, color(s.onSecondaryContainer)));
+    row->addWidget(new StockIconBox(icon, 16, &ColorScheme::onSecondaryContainer));
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("pill-text"));
     row->addWidget(label);
@@ -291,14 +291,14 @@ void BowTuningGuideScreen::buildBody(QVBoxLayout *column)
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(4, 4, 4, 4);
             line->addWidget(new StockIconBox(source.fromMaker ? QStringLiteral("check") : QStringLiteral("leaderboard"),
-                                             18, color(source.fromMaker ? s.primary : s.onSurfaceVariant)));
+                                             18, source.fromMaker ? &ColorScheme::primary : &ColorScheme::onSurfaceVariant));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(bodyText(source.title));
             texts->addWidget(smallMuted(source.fromMaker ? QStringLiteral("From the maker")
                                                          : QStringLiteral("Shop or media source")));
             line->addLayout(texts, 1);
-            line->addWidget(new StockIconBox(QStringLiteral("open_in_new"), 18, color(s.onSurfaceVariant)));
+            line->addWidget(new StockIconBox(QStringLiteral("open_in_new"), 18, &ColorScheme::onSurfaceVariant));
             rows.push_back(row);
         }
         auto *section = new CollapsibleSection(QStringLiteral("Sources"),

@@ -139,7 +139,7 @@ void TuningPathCard::rebuild()
     }
 
     auto *title = new QHBoxLayout;
-    title->addWidget(new StockIconBox(QStringLiteral("timeline"), 22, color(s.primary)));
+    title->addWidget(new StockIconBox(QStringLiteral("timeline"), 22, &ColorScheme::primary));
     QLabel *name = heading(QStringLiteral("Tune your ") + _bow.displayName(), 1.1);
     name->setObjectName(QStringLiteral("path-title"));
     title->addWidget(name, 1);
@@ -164,7 +164,7 @@ void TuningPathCard::rebuild()
         const bool gaps = TuningPath::anyGaps(path);
         auto *row = new QHBoxLayout;
         row->addWidget(new StockIconBox(gaps ? QStringLiteral("checklist") : QStringLiteral("check"), 22,
-                                        color(s.primary)),
+                                        &ColorScheme::primary),
                        0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         QLabel *headline = heading(gaps ? QStringLiteral("Every stage is finished -- but some steps were skipped.")

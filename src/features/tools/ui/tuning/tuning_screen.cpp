@@ -391,7 +391,7 @@ void TuningScreen::addGuideCard(QVBoxLayout *column, const BowProfile &bow)
     guide->setObjectName(QStringLiteral("guide-card"));
     auto *row = new QHBoxLayout(guide);
     row->setContentsMargins(14, 12, 10, 12);
-    row->addWidget(new StockIconBox(QStringLiteral("menu_book"), 24, color(s.primary)));
+    row->addWidget(new StockIconBox(QStringLiteral("menu_book"), 24, &ColorScheme::primary));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = heading(system ? system->brand + QLatin1Char(' ') + system->name
@@ -402,7 +402,7 @@ void TuningScreen::addGuideCard(QVBoxLayout *column, const BowProfile &bow)
     texts->addWidget(smallMuted(system ? QStringLiteral("How your bow is tuned: diagrams, steps, limits and sources")
                                        : QStringLiteral("General advice -- this maker isn't in the library yet")));
     row->addLayout(texts, 1);
-    row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, color(s.onSurfaceVariant)));
+    row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, &ColorScheme::onSurfaceVariant));
     column->addWidget(guide);
 }
 
@@ -423,7 +423,7 @@ void TuningScreen::addOpenSessions(QVBoxLayout *column, const BowProfile &bow)
         auto *inner = new QVBoxLayout(tile);
         inner->setContentsMargins(14, 10, 8, 12);
         auto *top = new QHBoxLayout;
-        top->addWidget(new StockIconBox(tuningparts::workflowIcon(session.workflow), 22, color(s.primary)));
+        top->addWidget(new StockIconBox(tuningparts::workflowIcon(session.workflow), 22, &ColorScheme::primary));
         top->addWidget(heading(title, 1.05), 1);
         QToolButton *discard = iconButton(QStringLiteral("close"), QStringLiteral("Discard this unfinished session"));
         discard->setObjectName(QStringLiteral("discard"));
@@ -480,7 +480,7 @@ void TuningScreen::addWorkflows(QVBoxLayout *column, const BowProfile &bow)
         tile->setObjectName(QStringLiteral("workflow-") + workflow.id);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 10, 10, 10);
-        row->addWidget(new StockIconBox(tuningparts::workflowIcon(workflow.id), 22, color(s.primary)), 0, Qt::AlignTop);
+        row->addWidget(new StockIconBox(tuningparts::workflowIcon(workflow.id), 22, &ColorScheme::primary), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(heading(workflow.title, 1.05));
@@ -491,7 +491,7 @@ void TuningScreen::addWorkflows(QVBoxLayout *column, const BowProfile &bow)
         subtitle->setObjectName(QStringLiteral("workflow-subtitle"));
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, color(s.onSurfaceVariant)));
+        row->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, &ColorScheme::onSurfaceVariant));
         column->addWidget(tile);
     }
     const qsizetype hidden = TuningWorkflow::all().size() - visible.size();
@@ -554,7 +554,7 @@ void TuningScreen::addReminders(QVBoxLayout *column, const BowProfile &bow)
         tile->setProperty("role", QVariant());
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 6, 6, 6);
-        row->addWidget(new StockIconBox(QStringLiteral("build"), 20, color(overdue ? s.error : s.onSurfaceVariant)));
+        row->addWidget(new StockIconBox(QStringLiteral("build"), 20, overdue ? &ColorScheme::error : &ColorScheme::onSurfaceVariant));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(bodyText(reminder.title));
@@ -645,7 +645,7 @@ void TuningScreen::addHistory(QVBoxLayout *column, const BowProfile &)
         tile->setObjectName(QStringLiteral("history-row"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 8, 8, 8);
-        row->addWidget(new StockIconBox(QStringLiteral("check"), 20, color(s.primary)));
+        row->addWidget(new StockIconBox(QStringLiteral("check"), 20, &ColorScheme::primary));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(bodyText(workflow ? workflow->title : session.workflow));

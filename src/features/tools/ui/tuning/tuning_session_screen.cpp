@@ -438,7 +438,7 @@ QWidget *TuningSessionScreen::buildSummary()
         subtitle->setObjectName(QStringLiteral("summary-subtitle"));
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
-        line->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, color(s.onSurfaceVariant)));
+        line->addWidget(new StockIconBox(QStringLiteral("chevron_right"), 20, &ColorScheme::onSurfaceVariant));
         cardLayout(list)->addWidget(tile);
     }
     column->addWidget(list);
@@ -773,7 +773,7 @@ void promptNextTuningStage(QWidget *context, ServiceRegistry &services, qint64 b
             column->setContentsMargins(24, 12, 24, 20);
             column->setSpacing(10);
             column->addWidget(new StockIconBox(tuningparts::celebrationIcon(stage.id), 36,
-                                               color(schemeOf(content).primary)),
+                                               &ColorScheme::primary),
                               0, Qt::AlignHCenter);
             QLabel *title = heading(QStringLiteral("Next up: ") + stage.title, 1.4);
             title->setAlignment(Qt::AlignHCenter);

@@ -111,7 +111,7 @@ public:
         }
         row->addWidget(text, 1);
         if (selected)
-            row->addWidget(new StockIconBox(QStringLiteral("check"), 20, color(s.primary)));
+            row->addWidget(new StockIconBox(QStringLiteral("check"), 20, &ColorScheme::primary));
     }
 };
 
