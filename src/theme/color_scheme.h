@@ -21,7 +21,3 @@ struct ColorScheme
     // Every role by its name, in declaration order.
     std::vector<std::pair<QString, QRgb>> roles() const;
 };
-
-// A colour role of the scheme (`&ColorScheme::error`), kept instead of its colour by
-// drawings that look it up when they paint, so that they follow a live theme switch.
-using SchemeRole = QRgb ColorScheme::*;

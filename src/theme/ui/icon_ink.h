@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/color_scheme.h"
+#include "theme/scheme_role.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/tools/ui/tool_parts.h"
-#include "theme/color_scheme.h"
+#include "theme/scheme_role.h"
 #include "widgets/brand_app_bar.h"
 
 #include <QFrame>

@@ -92,7 +92,6 @@ QWidget *busyRow(const QString &text)
 
 QWidget *eventRow(const ArcheryEvent &event, bool marked, const QString &subtitle, const EventsColumnActions &actions)
 {
-    const ColorScheme s = currentScheme();
     auto *star = new QToolButton;
     star->setObjectName(QStringLiteral("eventStar"));
     star->setAutoRaise(true);

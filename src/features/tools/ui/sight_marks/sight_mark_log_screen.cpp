@@ -125,7 +125,6 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
     }
     _entries = _services.get<SightMarkRepository>().forBow(*bow->id);
     _analysis = MarkCurveAnalysis::compute(_entries);
-    const ColorScheme &scheme = schemeOf(this);
 
     column->addWidget(new TutorialCard(QStringLiteral("Sight-mark log")));
 
