@@ -17,7 +17,7 @@ constexpr int tileIconSize = 24;
 } // namespace
 
 ExpandTile::ExpandTile(const QString &title, const QString &subtitle, const QIcon &leading, QWidget *parent)
-    : QAbstractButton(parent), _chevron(new QLabel(this))
+    : QAbstractButton(parent), _chevron(new IconView(QIcon(), tileIconSize, this))
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -30,9 +30,7 @@ ExpandTile::ExpandTile(const QString &title, const QString &subtitle, const QIco
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     if (!leading.isNull()) {
-        auto *icon = new QLabel(this);
-        icon->setPixmap(leading.pixmap(tileIconSize, tileIconSize));
-        row->addWidget(icon);
+        row->addWidget(new IconView(leading, tileIconSize, this));
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -61,7 +59,7 @@ QSize ExpandTile::sizeHint() const
 
 void ExpandTile::showChevron()
 {
-    _chevron->setPixmap(glyphIcon(isChecked() ? Glyph::expandLess : Glyph::expandMore).pixmap(tileIconSize, tileIconSize));
+    _chevron->setIcon(glyphIcon(isChecked() ? Glyph::expandLess : Glyph::expandMore));
 }
 
 void ExpandTile::changeEvent(QEvent *event)

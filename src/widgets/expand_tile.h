@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QIcon>
 
+class IconView;
 class QLabel;
 
 // The tile that opens and closes a section: an optional leading icon, the
@@ -24,5 +25,5 @@ protected:
 private:
     void showChevron();
 
-    QLabel *_chevron;
+    IconView *_chevron;
 };

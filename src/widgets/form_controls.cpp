@@ -4,6 +4,7 @@
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/drawn_icon.h"
 #include "widgets/question_dialog.h"
 
 #include <QAccessible>
@@ -192,10 +193,7 @@ EmptyState::EmptyState(const EmptyStateOptions &options, QWidget *parent) : QWid
     if (options.iconWidget) {
         column->addWidget(options.iconWidget, 0, Qt::AlignHCenter);
     } else if (!options.icon.isNull()) {
-        auto *icon = new QLabel(this);
-        icon->setPixmap(options.icon.pixmap(56, 56));
-        icon->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addWidget(new IconView(options.icon, 56, this), 0, Qt::AlignHCenter);
     }
     auto *title = new QLabel(options.title, this);
     QFont font = title->font();

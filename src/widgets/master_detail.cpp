@@ -1,5 +1,6 @@
 #include "widgets/master_detail.h"
 
+#include "widgets/drawn_icon.h"
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -149,13 +150,11 @@ PaneHint::PaneHint(const QIcon &icon, const QString &text, QWidget *parent) : QW
 {
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto *iconLabel = new QLabel(this);
-    iconLabel->setPixmap(icon.pixmap(48, 48));
-    iconLabel->setAlignment(Qt::AlignCenter);
-    auto *fade = new QGraphicsOpacityEffect(iconLabel);
+    auto *iconView = new IconView(icon, 48, this);
+    auto *fade = new QGraphicsOpacityEffect(iconView);
     fade->setOpacity(0.5);
-    iconLabel->setGraphicsEffect(fade);
-    layout->addWidget(iconLabel);
+    iconView->setGraphicsEffect(fade);
+    layout->addWidget(iconView, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
     auto *textLabel = new QLabel(text, this);
     textLabel->setAlignment(Qt::AlignCenter);

@@ -193,7 +193,6 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
 
 void PhotoField::showIcons()
 {
-    const ColorScheme &colors = themeColors(this);
     _pick->setIcon(stockIcon(QStringLiteral("camera_alt"), &ColorScheme::primary));
     _remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::error));
 }

@@ -18,6 +18,7 @@ public:
     IconInk(std::nullopt_t) {}
     IconInk(SchemeRole role) : _role(role) {}
     IconInk(const QColor &color) : _color(color) {}
+    IconInk(Qt::GlobalColor color) : _color(QColor(color)) {}
     IconInk(const std::optional<QColor> &color) : _color(color) {}
 
     // The colour to paint `widget`'s icon in now.

@@ -122,10 +122,10 @@ void BrandMark::paintEvent(QPaintEvent *)
     painter.drawPixmap(rect(), QPixmap(imageFor(isDarkPalette(this))));
 }
 
-GoogleIcon::GoogleIcon(double size, const QColor &color, QWidget *parent)
+GoogleIcon::GoogleIcon(double size, IconInk ink, QWidget *parent)
     : QWidget(parent)
     , _size(size)
-    , _color(color)
+    , _ink(ink)
 {
     setFixedSize(sizeHint());
 }
@@ -137,14 +137,12 @@ QSize GoogleIcon::sizeHint() const
 
 void GoogleIcon::setColor(const QColor &color)
 {
-    if (color == _color)
-        return;
-    _color = color;
+    _ink = color;
     update();
 }
 
 void GoogleIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintGoogleIcon(painter, QRectF(0, 0, _size, _size), _color);
+    paintGoogleIcon(painter, QRectF(0, 0, _size, _size), _ink.on(this));
 }

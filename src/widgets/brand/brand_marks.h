@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/ui/icon_ink.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -50,7 +52,7 @@ class GoogleIcon : public QWidget
 {
     Q_OBJECT
 public:
-    GoogleIcon(double size, const QColor &color, QWidget *parent = nullptr);
+    GoogleIcon(double size, IconInk ink, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     void setColor(const QColor &color);
 
@@ -59,5 +61,5 @@ protected:
 
 private:
     double _size;
-    QColor _color;
+    IconInk _ink;
 };

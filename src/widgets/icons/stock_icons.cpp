@@ -629,8 +629,8 @@ public:
         QColor color = _schemeRole ? schemeColor(_schemeRole)
                                    : _color.value_or(QGuiApplication::palette().color(
                                          mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
-        if (mode == QIcon::Disabled && _schemeRole && !_disabledColor)
-            color.setAlphaF(color.alphaF() * 0.38);
+        if (mode == QIcon::Disabled && _schemeRole && !_disabledColor) // a disabled button's text colour
+            color = QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
         if (mode == QIcon::Disabled && _disabledColor)
             color = *_disabledColor;
         else if (mode == QIcon::Disabled && _color)

@@ -154,7 +154,7 @@ void openGear(QWidget *from)
 }
 
 OpenGearButton::OpenGearButton(const QString &label, QWidget *parent)
-    : QPushButton(stockIcon(QStringLiteral("arrow_forward"), QPalette::ButtonText), label, parent)
+    : QPushButton(stockIcon(QStringLiteral("arrow_forward"), &ColorScheme::onPrimary), label, parent)
 {
     setIconSize(QSize(18, 18));
     setProperty("variant", "tonal");

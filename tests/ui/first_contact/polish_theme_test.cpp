@@ -12,6 +12,7 @@
 #include "data/shoot_repository.h"
 #include "features/coaching/coaching_rules.h"
 #include "features/coaching/ui/coach_chat_screen.h"
+#include "features/tools/ui/hub/tool_tile.h"
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
@@ -47,11 +48,11 @@ QString typeNameOf(const QWidget *widget)
     return result;
 }
 
-// The most common colour on the border of `area` in `shot`.
-QColor commonBorderColour(const QImage &shot, const QRect &area)
+// The most common colour on the edge of `ring` in `shot`.
+QColor commonRingColour(const QImage &shot, const QRect &ring)
 {
     std::map<QRgb, int> counts;
-    const QRect r = area.intersected(shot.rect());
+    const QRect r = ring.intersected(shot.rect());
     for (int x = r.left(); x <= r.right(); ++x) {
         ++counts[shot.pixel(x, r.top())];
         ++counts[shot.pixel(x, r.bottom())];
@@ -69,19 +70,23 @@ QColor commonBorderColour(const QImage &shot, const QRect &area)
 }
 
 // The icons (of buttons and labels) and the pieces painted by widgets of our own
-// (small ones and bubbles) of the visible part of `root`.
-std::vector<DrawnPiece> drawnPieces(QWidget *root)
+// (small ones and bubbles) of the visible part of `window`.
+std::vector<DrawnPiece> drawnPieces(QWidget *window)
 {
-    QWidget *window = root->window();
     const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal dpr = shot.devicePixelRatio();
     std::vector<DrawnPiece> pieces;
+    // What lies behind an icon: a button's own fill (a ring inside its outline), else
+    // what surrounds the widget.
     const auto add = [&](QWidget *w, const QString &what, QImage image) {
         const QRect at(w->mapTo(window, QPoint(0, 0)) * dpr, w->size() * dpr);
+        const int inset = std::min(3, std::min(at.width(), at.height()) / 6);
+        const QRect ring = qobject_cast<QAbstractButton *>(w) ? at.adjusted(inset, inset, -inset, -inset)
+                                                               : at.adjusted(-2, -2, 2, 2);
         pieces.push_back({what, image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                          commonBorderColour(shot, at)});
+                          commonRingColour(shot, ring)});
     };
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->visibleRegion().isEmpty())
             continue;
         const QString type = typeNameOf(w);
@@ -97,6 +102,8 @@ std::vector<DrawnPiece> drawnPieces(QWidget *root)
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
             if (!label->pixmap().isNull())
                 add(w, name + QStringLiteral(" (pixmap)"), label->pixmap().toImage());
+        } else if (type == QLatin1String("ProgressRing")) {
+            continue; // turns as it waits: its frames differ from run to run
         } else if (!type.startsWith(QLatin1Char('Q'))
                    && ((w->width() <= 96 && w->height() <= 96) || w->objectName().endsWith(QLatin1String("Bubble")))) {
             // What the widget paints itself, without its children or a background.
@@ -183,7 +190,7 @@ std::unique_ptr<RunningProgram> startSeeded()
     return program;
 }
 
-// Every section root, the pages its own list opens, and the coach's chat.
+// Every section root, the pages its own list opens, every tool, and the coach's chat.
 std::vector<Stop> stopsOf(RunningProgram &program)
 {
     AppShell *shell = program.shell();
@@ -210,6 +217,24 @@ std::vector<Stop> stopsOf(RunningProgram &program)
                              }});
         }
     }
+    shell->select(AppShell::Tools, true);
+    QStringList tools;
+    for (ToolTile *tile : shell->currentStack()->root()->findChildren<ToolTile *>())
+        if (!tools.contains(tile->title()))
+            tools << tile->title();
+    for (const QString &title : tools)
+        stops.push_back({QStringLiteral("tool_") + slugOf(title), [shell, title] {
+                             shell->select(AppShell::Tools, false);
+                             shell->select(AppShell::Tools, true);
+                             QApplication::processEvents();
+                             for (ToolTile *tile : shell->currentStack()->root()->findChildren<ToolTile *>())
+                                 if (tile->title() == title) {
+                                     tile->tap();
+                                     break;
+                                 }
+                             QApplication::processEvents();
+                             return shell->currentStack()->top();
+                         }});
     stops.push_back({QStringLiteral("coach_chat"), [shell, &program] {
                          shell->select(AppShell::Coaching, true);
                          shell->currentStack()->push(new CoachChatScreen(program.registry(), [] { return QString(); }));
@@ -242,9 +267,9 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
     {
         std::unique_ptr<RunningProgram> program = startSeeded();
         for (const Stop &stop : stopsOf(*program)) {
-            QWidget *page = stop.open();
+            stop.open();
             settle();
-            started[stop.name] = drawnPieces(page);
+            started[stop.name] = drawnPieces(&program->window());
         }
     }
 
@@ -260,12 +285,11 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
         settle();
         theme.apply(toDark);
         settle();
-        QWidget *page = program->shell()->currentStack()->top();
         program->window().grab().save(testArtifactDir()
                                       + QStringLiteral("/polish_theme_%1_%2.png").arg(stop.name, themeName));
         std::vector<DrawnPiece> fresh = started[stop.name];
         QStringList stale, faint;
-        for (const DrawnPiece &piece : drawnPieces(page)) {
+        for (const DrawnPiece &piece : drawnPieces(&program->window())) {
             ++compared;
             const auto same = std::find_if(fresh.begin(), fresh.end(),
                                            [&](const DrawnPiece &f) { return f.image == piece.image; });

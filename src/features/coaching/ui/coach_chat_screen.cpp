@@ -252,7 +252,7 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     _mic->setProperty("variant", QStringLiteral("filled"));
     row->addWidget(_mic, 0, Qt::AlignBottom);
     connect(_mic, &QPushButton::clicked, this, &CoachChatScreen::toggleListening);
-    _send = new QPushButton(stockIcon(QStringLiteral("send"), QPalette::ButtonText), QString(), inputRow);
+    _send = new QPushButton(stockIcon(QStringLiteral("send"), &ColorScheme::onPrimary), QString(), inputRow);
     _send->setObjectName(QStringLiteral("send"));
     _send->setProperty("variant", QStringLiteral("filled"));
     _send->setToolTip(QStringLiteral("Send"));
@@ -654,7 +654,7 @@ void CoachChatScreen::refreshMic()
                                 .arg(listparts::color(scheme.error).name(), ink.name()));
         _mic->setToolTip(QStringLiteral("Stop listening"));
     } else {
-        _mic->setIcon(stockIcon(QStringLiteral("mic_outlined"), QPalette::ButtonText));
+        _mic->setIcon(stockIcon(QStringLiteral("mic_outlined"), &ColorScheme::onPrimary));
         _mic->setStyleSheet(QString());
         _mic->setToolTip(QStringLiteral("Speak your question"));
     }

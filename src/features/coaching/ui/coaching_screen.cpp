@@ -269,7 +269,7 @@ void CoachingList::refreshAiCard()
     QPushButton *get = filledButton(_note ? QStringLiteral("Get another note") : QStringLiteral("Get a coaching note"));
     get->setObjectName(QStringLiteral("getNote"));
     get->setIcon(_busy ? progressRingIcon(palette().color(QPalette::ButtonText), 0)
-                       : stockIcon(QStringLiteral("rate_review"), QPalette::ButtonText));
+                       : stockIcon(QStringLiteral("rate_review"), &ColorScheme::onPrimary));
     get->setIconSize(_busy ? QSize(16, 16) : QSize(18, 18));
     get->setEnabled(!_busy);
     get->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -120,7 +120,6 @@ QWidget *GettingStartedCard::tuningCard(qint64 activeBowId)
 
 QWidget *GettingStartedCard::setupCard(const SetupStatus &status)
 {
-    const ColorScheme scheme = schemeOf(this);
     auto *card = new QFrame;
     setStyleRole(card, "card");
     auto *column = new QVBoxLayout(card);

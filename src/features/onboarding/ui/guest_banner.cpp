@@ -7,6 +7,7 @@
 #include "support/service_registry.h"
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
@@ -25,12 +26,13 @@ using namespace profiles;
 
 namespace {
 
-// A small glyph drawn in the banner's text colour: a cloud crossed out, or a chevron.
+// A small glyph drawn in the banner's text colour (read when painted): a cloud crossed
+// out, or a chevron.
 class BannerGlyph : public QWidget
 {
 public:
     enum class Kind { cloudOff, chevron };
-    BannerGlyph(Kind kind, int size, QColor color) : _kind(kind), _color(color) { setFixedSize(size, size); }
+    BannerGlyph(Kind kind, int size, SchemeRole color) : _kind(kind), _color(color) { setFixedSize(size, size); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -38,7 +40,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double s = width();
-        p.setPen(QPen(_color, std::max(1.2, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(schemeColor(this, _color), std::max(1.2, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         if (_kind == Kind::chevron) {
             p.drawPolyline(QPolygonF{{s * 0.38, s * 0.22}, {s * 0.66, s * 0.5}, {s * 0.38, s * 0.78}});
@@ -56,7 +58,7 @@ protected:
 
 private:
     Kind _kind;
-    QColor _color;
+    SchemeRole _color;
 };
 
 // The account page: the account card alone, closing itself once a user is signed in.
@@ -142,8 +144,7 @@ void GuestBanner::rebuild()
     }
     if (guest->promptDue())
         queueAsk();
-    const ColorScheme scheme = schemeOf(this);
-    const QColor ink = QColor::fromRgba(scheme.onSecondaryContainer);
+    const SchemeRole ink = &ColorScheme::onSecondaryContainer;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 2, 12, 6);
     _row = new QWidget;
@@ -156,7 +157,7 @@ void GuestBanner::rebuild()
     font.setPointSizeF(font.pointSizeF() * 0.9);
     label->setFont(font);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    followSchemeColor(label, QPalette::WindowText, ink);
     row->addWidget(label, 1);
     row->addWidget(new BannerGlyph(BannerGlyph::Kind::chevron, 16, ink));
     outer->addWidget(_row);

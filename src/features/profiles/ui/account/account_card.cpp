@@ -440,8 +440,8 @@ void AccountCard::redraw()
     } else if (_mode == Mode::home) {
         QPushButton *google = button(filledButton(QStringLiteral("Continue with Google")), [this] { signInWithGoogle(); });
         {
-            // The one-colour G at the left of the button's text.
-            auto *mark = new GoogleIcon(18, google->palette().color(QPalette::ButtonText), google);
+            // The one-colour G at the left of the button's text, in its text colour.
+            auto *mark = new GoogleIcon(18, &ColorScheme::onPrimary, google);
             mark->move(16, (google->sizeHint().height() - 18) / 2);
             google->setAccessibleName(QStringLiteral("Continue with Google"));
         }

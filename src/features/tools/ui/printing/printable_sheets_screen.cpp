@@ -226,7 +226,7 @@ void PrintableSheetsScreen::rebuild()
     }
 
     auto *buttons = new QHBoxLayout;
-    auto *print = new QPushButton(stockIcon(QStringLiteral("print")), QStringLiteral("Print"));
+    auto *print = new QPushButton(stockIcon(QStringLiteral("print"), &ColorScheme::onPrimary), QStringLiteral("Print"));
     print->setObjectName(QStringLiteral("print"));
     print->setDefault(true);
     print->setEnabled(!_busy);

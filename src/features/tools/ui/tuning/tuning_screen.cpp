@@ -385,7 +385,6 @@ void TuningScreen::addArrowBlock(QVBoxLayout *column)
 
 void TuningScreen::addGuideCard(QVBoxLayout *column, const BowProfile &bow)
 {
-    const ColorScheme &s = schemeOf(this);
     const std::optional<BowTuningSystem> system = BowTuningGuideScreen::systemFor(bow);
     auto *guide = new TapCard([this, bow] { push(new BowTuningGuideScreen(_services, bow, TearDir::nockLeft)); });
     guide->setObjectName(QStringLiteral("guide-card"));
@@ -464,7 +463,6 @@ void TuningScreen::addOpenSessions(QVBoxLayout *column, const BowProfile &bow)
 
 void TuningScreen::addWorkflows(QVBoxLayout *column, const BowProfile &bow)
 {
-    const ColorScheme &s = schemeOf(this);
     column->addWidget(new SectionHeader(QStringLiteral("Start a tune")));
     auto &tuning = _services.get<TuningRepository>();
     const QList<TuningSession> sessions = tuning.forBow(*bow.id);
@@ -515,7 +513,6 @@ void TuningScreen::addWorkflows(QVBoxLayout *column, const BowProfile &bow)
 
 void TuningScreen::addReminders(QVBoxLayout *column, const BowProfile &bow)
 {
-    const ColorScheme &s = schemeOf(this);
     QPushButton *add = textButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("add-reminder"));
     add->setIcon(stockIcon(QStringLiteral("event_note")));
@@ -595,7 +592,6 @@ void TuningScreen::addHistory(QVBoxLayout *column, const BowProfile &)
             live.insert(*session.id);
     _selected.intersect(live);
     const bool selecting = !_selected.isEmpty();
-    const ColorScheme &s = schemeOf(this);
     QPushButton *select = textButton(!selecting                       ? QStringLiteral("Select")
                                      : _selected.size() == done.size() ? QStringLiteral("None")
                                                                        : QStringLiteral("Select all"));
