@@ -12,7 +12,6 @@
 #include <QJsonObject>
 
 namespace {
-constexpr double yd20 = 18.288;
 
 // A small pair of models of the installed layout: a few shallow trees and a full weight vector.
 ChronoModels benchModels()

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTestModel = QStringLiteral(QUIVORA_TEST_MODELS "/pose_test.onnx");
+const QString kPoseTestModel = QStringLiteral(QUIVORA_TEST_MODELS "/pose_test.onnx");
 
 QByteArray jpegOf(int width, int height)
 {
@@ -60,7 +60,7 @@ void judge(const Pose &pose, QSizeF size)
 
 void BM_PoseCrop(benchmark::State &state)
 {
-    const std::unique_ptr<PoseModelRunner> model = openOnnxPoseModel(kTestModel);
+    const std::unique_ptr<PoseModelRunner> model = openOnnxPoseModel(kPoseTestModel);
     QImage crop(kPoseInputWidth, kPoseInputHeight, QImage::Format_RGB888);
     crop.fill(QColor(120, 90, 60));
     for (auto _ : state) {
@@ -84,7 +84,7 @@ void BM_PoseFramePipeline(benchmark::State &state)
         file.write(jpeg);
         frames << path;
     }
-    PoseEstimator estimator(kTestModel);
+    PoseEstimator estimator(kPoseTestModel);
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state) {

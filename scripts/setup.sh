@@ -8,7 +8,7 @@ QUIVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUIVORA_BUILD="${QUIVORA_BUILD:-$QUIVORA_ROOT/build}"
 
 QUIVORA_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qtkeychain-qt6-dev libsqlite3-dev
   qt6-positioning-dev qt6-multimedia-dev
@@ -100,6 +100,13 @@ fetch_onnxruntime() {
     exit 1
   fi
 }
+
+# The compiler cache hits across clones and work trees of the same layout: paths below
+# the checkout are hashed relative to it, the build folder's own path is left out, and the
+# precompiled headers' time stamps do not count.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QUIVORA_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 configure_and_build() {
   if [ ! -f "$QUIVORA_BUILD/build.ninja" ]; then

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <numbers>
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double faceRadiusIn = 24.0;
 
 // Separable Gaussian blur of an RGB32 image.
@@ -95,9 +95,9 @@ ArrowPhoto generateArrowPhoto(const ArrowPhotoSpec &spec)
     bool hardBlack = false, hardClose = false;
     while (holes.size() < std::min(count, spec.maxArrows) && attempts++ < 20000) {
         const double r = radius * std::sqrt(unit(rng)) * 0.95;
-        const double phi = unit(rng) * 2 * pi;
+        const double phi = unit(rng) * 2 * std::numbers::pi;
         const QPointF hole = trueCentre + QPointF(r * std::cos(phi), r * std::sin(phi));
-        const double tilt = (unit(rng) * 80.0 - 40.0) * pi / 180.0;
+        const double tilt = (unit(rng) * 80.0 - 40.0) * std::numbers::pi / 180.0;
         const QPointF dir(std::cos(phi + tilt), std::sin(phi + tilt));
         const bool black = overBlack(hole, dir, photo.shaftLength, trueCentre, radius);
         double nearest = 1e9;
@@ -171,7 +171,7 @@ ArrowPhoto generateArrowPhoto(const ArrowPhotoSpec &spec)
     }
     photo.image = image;
     const double off = unit(rng) * 0.01 * radius;
-    const double offAngle = unit(rng) * 2 * pi;
+    const double offAngle = unit(rng) * 2 * std::numbers::pi;
     photo.centre = trueCentre + QPointF(off * std::cos(offAngle), off * std::sin(offAngle));
     (void)hardBlack;
     (void)hardClose;

@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+// Twenty yards in metres, the distance most generated shots are placed at.
+inline constexpr double yd20 = 18.288;
+
 class ChronoShotGenerator
 {
 public:

@@ -7,10 +7,9 @@
 
 #include <cmath>
 #include <random>
+#include <numbers>
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // Uniform in [lo, hi) from the generator's raw output (the same on every library).
 double uniform(std::mt19937 &rng, double lo, double hi)
@@ -20,7 +19,7 @@ double uniform(std::mt19937 &rng, double lo, double hi)
 
 QPointF along(QPointF centre, double angleDeg, double distance)
 {
-    const double a = angleDeg * pi / 180.0;
+    const double a = angleDeg * std::numbers::pi / 180.0;
     return centre + distance * QPointF(std::cos(a), -std::sin(a));
 }
 

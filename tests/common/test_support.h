@@ -2,6 +2,7 @@
 // Helpers shared by every test suite.
 
 #include "support/clock.h"
+#include "support/sync_trigger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,18 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
+
+// A quiet NaN for the tests of inputs that are not numbers.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A sync trigger that counts the runs asked of it.
+class CountingSync final : public SyncTrigger
+{
+public:
+    void sync() override { ++runs; }
+    int runs = 0;
+};
 
 // A fresh temporary data folder per test, removed afterwards.
 class TempDataDir

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "ballistics/atmosphere.h"
 #include "ballistics/trajectory_engine.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(BallisticsAtmosphere, StationDensity)
 {
@@ -17,7 +17,7 @@ TEST(BallisticsAtmosphere, StationDensity)
 
     // Dry: none, 0, negative or NaN humidity.
     const double dry = Atmosphere::densityFromStation(std::nullopt, 900, 300);
-    for (double rh : {0.0, -0.5, nan})
+    for (double rh : {0.0, -0.5, kNaN})
         EXPECT_EQ(Atmosphere::densityFromStation(rh, 900, 300), dry) << rh;
     // Humid air is lighter.
     EXPECT_LT(Atmosphere::densityFromStation(1.0, 900, 300), dry);
@@ -27,7 +27,7 @@ TEST(BallisticsAtmosphere, StationDensity)
     EXPECT_DOUBLE_EQ(Atmosphere::densityFromStation(1.0, 10, 330), 10 * 100 / (461.495 * 330));
 
     struct Bad { double p; double t; };
-    for (const Bad b : {Bad{0, 288}, Bad{-1, 288}, Bad{1013, 0}, Bad{1013, -5}, Bad{nan, 288}, Bad{1013, nan}})
+    for (const Bad b : {Bad{0, 288}, Bad{-1, 288}, Bad{1013, 0}, Bad{1013, -5}, Bad{kNaN, 288}, Bad{1013, kNaN}})
         EXPECT_TRUE(std::isnan(Atmosphere::densityFromStation(0.5, b.p, b.t))) << b.p << " " << b.t;
     EXPECT_TRUE(std::isnan(Atmosphere::densityAltitudeFtFromStation(std::nullopt, 0, 15)));
     // Denser than standard: negative density altitude.
@@ -55,7 +55,7 @@ TEST(BallisticsAtmosphere, DensityAltitudeFromTemperature)
     EXPECT_EQ(TrajectoryEngine::densityAltitudeFrom(-273.15), densest);
     EXPECT_EQ(TrajectoryEngine::densityAltitudeFrom(-400), densest);
     EXPECT_EQ(TrajectoryEngine::densityAltitudeFrom(10000), thinnest);
-    EXPECT_EQ(TrajectoryEngine::densityAltitudeFrom(nan), densest);
+    EXPECT_EQ(TrajectoryEngine::densityAltitudeFrom(kNaN), densest);
 }
 
 // The density altitude of a temperature gives back, through the flight

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "ballistics/ballistics_error.h"
 #include "ballistics/ballistics_units.h"
 #include "ballistics/fletching_drag.h"
@@ -17,7 +18,6 @@ namespace {
 
 using Access = TrajectoryEngineTestAccess;
 constexpr double g = 9.80665;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(BallisticsFlight, AirDensityFollowsStandardAtmosphereAndNeverNaN)
@@ -28,7 +28,7 @@ TEST(BallisticsFlight, AirDensityFollowsStandardAtmosphereAndNeverNaN)
         {0, 1.2249785586527613},
         {44330.76923076923 / 0.3048, coldest}, // ISA temperature exactly 0 K
         {1e6, coldest},
-        {nan, coldest},
+        {kNaN, coldest},
         {inf, coldest},
         {-inf, coldest},
     };
@@ -256,7 +256,7 @@ TEST(BallisticsFlight, NonsenseInputsFailWithAKind)
          BallisticsFailure::diameterNotPositive},
         {"negative drag", [&] { engine(280, 400, 0.246, 0, -1, 32, 4.5).launchAngleFor(30); },
          BallisticsFailure::dragNegative},
-        {"NaN density altitude", [&] { engine(280, 400, 0.246, nan, 2, 32, 4.5).launchAngleFor(30); },
+        {"NaN density altitude", [&] { engine(280, 400, 0.246, kNaN, 2, 32, 4.5).launchAngleFor(30); },
          BallisticsFailure::notANumber},
         {"infinite speed", [&] { engine(inf, 400, 0.246, 0, 2, 32, 4.5).windDriftIn(false, 10, 30); },
          BallisticsFailure::notANumber},
@@ -267,22 +267,22 @@ TEST(BallisticsFlight, NonsenseInputsFailWithAKind)
         {"zero pin distance", [&] { ok.pinHeightIn(0); }, BallisticsFailure::distanceNotPositive},
         {"negative tape distance", [&] { ok.tape({30, -10}, false, 20); }, BallisticsFailure::distanceNotPositive},
         {"zero tape zero", [&] { ok.tape({30}, false, 0); }, BallisticsFailure::distanceNotPositive},
-        {"NaN downrange", [&] { ok.downrange(false, nan); }, BallisticsFailure::notANumber},
+        {"NaN downrange", [&] { ok.downrange(false, kNaN); }, BallisticsFailure::notANumber},
         {"negative angle distance", [&] { ok.launchAngleFor(-1); }, BallisticsFailure::distanceNotPositive},
-        {"NaN wind", [&] { ok.solveShot(false, ok, 0, 30, 3, nan); }, BallisticsFailure::notANumber},
+        {"NaN wind", [&] { ok.solveShot(false, ok, 0, 30, 3, kNaN); }, BallisticsFailure::notANumber},
         {"infinite clock", [&] { ok.solveShot(false, ok, 0, 30, inf, 5); }, BallisticsFailure::notANumber},
-        {"NaN angle", [&] { ok.shootForDistance(false, nan, 30); }, BallisticsFailure::notANumber},
-        {"NaN drift distance", [&] { ok.windDriftIn(false, 10, nan); }, BallisticsFailure::notANumber},
+        {"NaN angle", [&] { ok.shootForDistance(false, kNaN, 30); }, BallisticsFailure::notANumber},
+        {"NaN drift distance", [&] { ok.windDriftIn(false, 10, kNaN); }, BallisticsFailure::notANumber},
         {"zero sighted distance", [&] { ok.impactVsAimIn(30, 0); }, BallisticsFailure::distanceNotPositive},
         {"zero pin", [&] { ok.fixedPinGaps(false, {20, 0}); }, BallisticsFailure::distanceNotPositive},
         {"no marks", [&] { ok.calibrateFromMarks({}, false, 20); }, BallisticsFailure::noMarks},
         {"mark at 0", [&] { ok.calibrateFromMarks({{0, 1}}, false, 20); }, BallisticsFailure::distanceNotPositive},
-        {"NaN travel", [&] { ok.calibrateDrag(false, 60, nan, 20); }, BallisticsFailure::notANumber},
+        {"NaN travel", [&] { ok.calibrateDrag(false, 60, kNaN, 20); }, BallisticsFailure::notANumber},
         {"zero far speed", [&] { ok.calibrateFromDownrangeSpeeds(false, 60, 0, 1, 280); },
          BallisticsFailure::speedNotPositive},
         {"zero flight time", [&] { ok.calibrateFromChronoFlightTimes(false, 60, 0.7, 20, 0); },
          BallisticsFailure::timeNotPositive},
-        {"NaN flight time", [&] { ok.launchSpeedFromFlightTime(false, 20, nan); }, BallisticsFailure::notANumber},
+        {"NaN flight time", [&] { ok.launchSpeedFromFlightTime(false, 20, kNaN); }, BallisticsFailure::notANumber},
     };
     for (const Case &c : cases) {
         try {

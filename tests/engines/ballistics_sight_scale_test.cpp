@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "ballistics/sight_geometry.h"
 #include "ballistics/sight_scale.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(BallisticsSightScale, ClickNotationConversions)
 {
@@ -42,7 +42,7 @@ TEST(BallisticsSightScale, ClickDigitsAndValidity)
     EXPECT_TRUE(SightScale({-4, 1, false}).valid());
     EXPECT_FALSE(SightScale({0, 10, false}).valid());
     EXPECT_FALSE(SightScale({1e-10, 10, false}).valid());
-    EXPECT_FALSE(SightScale({nan, 10, false}).valid());
+    EXPECT_FALSE(SightScale({kNaN, 10, false}).valid());
     EXPECT_FALSE(SightScale({4, 0, false}).valid());
 }
 
@@ -54,9 +54,9 @@ TEST(BallisticsSightScale, RoundTo)
     };
     for (const Case &c : cases)
         EXPECT_NEAR(SightScale::roundTo(c.value, c.step), c.expected, 1e-12) << c.value << " " << c.step;
-    for (double step : {0.0, -1.0, nan})
+    for (double step : {0.0, -1.0, kNaN})
         EXPECT_TRUE(std::isnan(SightScale::roundTo(1, step)));
-    EXPECT_TRUE(std::isnan(SightScale::roundTo(nan, 1)));
+    EXPECT_TRUE(std::isnan(SightScale::roundTo(kNaN, 1)));
     EXPECT_TRUE(std::isnan(SightScale::roundTo(std::numeric_limits<double>::infinity(), 1)));
 }
 
@@ -81,8 +81,8 @@ TEST(BallisticsSightGeometry, FactorAndDefault)
     EXPECT_EQ(SightGeometry{}.factor(), 1);
     EXPECT_NEAR((SightGeometry{2, 0.75}).factor(), 2 * 1.25, 1e-15);
     struct Case { double dial; double slope; bool valid; };
-    for (const Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{nan, 0, false}, Case{1e-10, 0, false},
-                         Case{1, nan, false}, Case{1.5, -2, true}}) {
+    for (const Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{kNaN, 0, false}, Case{1e-10, 0, false},
+                         Case{1, kNaN, false}, Case{1.5, -2, true}}) {
         const SightGeometry geometry{c.dial, c.slope};
         EXPECT_EQ(geometry.valid(), c.valid) << c.dial << " " << c.slope;
         if (!c.valid) {

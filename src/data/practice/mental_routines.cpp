@@ -16,7 +16,7 @@ GuidedRoutine exercise(const char *id, const char *title, const char *icon, cons
                          QString::fromUtf8(why), std::move(cards), false, 0};
 }
 
-QList<GuidedRoutine> build()
+QList<GuidedRoutine> buildRoutines()
 {
     GuidedCard boxBreathing = card("Box breathing. In for four, hold for four, out for four, hold for four. Follow the "
                                    "counter through four full rounds.",
@@ -98,7 +98,7 @@ QList<GuidedRoutine> build()
 
 const QList<GuidedRoutine> &mentalRoutines()
 {
-    static const QList<GuidedRoutine> routines = build();
+    static const QList<GuidedRoutine> routines = buildRoutines();
     return routines;
 }
 

@@ -29,7 +29,7 @@ const char *const beatClock = "Beat the clock (3D & field)";
 const char *const angled = "Uphill, downhill and kneeling shots";
 const char *const wind = "Wind hold-off practice";
 
-QList<PracticeProgram> build()
+QList<PracticeProgram> buildPrograms()
 {
     return {
         p("fundamentals-4wk", "4-Week Fundamentals",
@@ -172,7 +172,7 @@ QList<ProgramDay> PracticeProgram::allDays() const
 
 const QList<PracticeProgram> &practicePrograms()
 {
-    static const QList<PracticeProgram> programs = build();
+    static const QList<PracticeProgram> programs = buildPrograms();
     return programs;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr QRgb white = 0xFFFFFFFF;
-
 double linearChannel(double c)
 {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -24,11 +22,11 @@ QRgb faceRingColor(const RoundFormat &format, int value)
 {
     const QString &id = format.id();
     if (id == QLatin1String("nfaa5"))
-        return value == 5 ? white : 0xFF2F5FA8;
+        return value == 5 ? kFaceWhite : 0xFF2F5FA8;
     if (id == QLatin1String("field"))
-        return value == 4 ? white : 0xFF222222;
+        return value == 4 ? kFaceWhite : 0xFF222222;
     if (id == QLatin1String("worcester"))
-        return value % 2 != 0 ? white : 0xFF222222;
+        return value % 2 != 0 ? kFaceWhite : 0xFF222222;
     if (value >= 9 && value <= 10)
         return 0xFFF2C21B;
     if (value >= 7 && value <= 8)
@@ -37,7 +35,7 @@ QRgb faceRingColor(const RoundFormat &format, int value)
         return 0xFF2E6FCB;
     if (value >= 3 && value <= 4)
         return 0xFF232323;
-    return white;
+    return kFaceWhite;
 }
 
 double relativeLuminance(const QColor &colour)

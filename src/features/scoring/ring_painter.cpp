@@ -8,7 +8,6 @@
 namespace {
 
 constexpr QRgb darkBrown = 0xFF2A2119;
-constexpr QRgb white = 0xFFFFFFFF;
 
 } // namespace
 
@@ -27,7 +26,7 @@ QRgb RingPainter::fillColor(int value)
 
 QRgb RingPainter::labelColor(int value)
 {
-    return value >= 9 || value < 3 ? darkBrown : white;
+    return value >= 9 || value < 3 ? darkBrown : kFaceWhite;
 }
 
 void RingPainter::paint(QPainter &painter) const

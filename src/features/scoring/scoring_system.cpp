@@ -10,8 +10,6 @@ constexpr Zone I11{11, 0.0, 0.0, 0.2, false, 0};
 constexpr Zone W11{11, 0.0, 0.0, 0.17, false, 0};
 constexpr Zone W10{10, 0.0, 0.0, 0.5, false, 0};
 
-constexpr int bodyPoints = 5;
-
 QList<ScoringSystem> builtInSystems()
 {
     QList<ScoringSystem> s;

@@ -27,6 +27,9 @@ struct Zone
 class ScoringSystem
 {
 public:
+    // Points for a hit on the animal outside every scoring zone, in every system.
+    static constexpr int bodyPoints = 5;
+
     ScoringSystem(QString id, QString name, QList<int> values, QString summary, QString description,
                   std::vector<Zone> zones, std::optional<QString> bonusLabel, QString bonusHelp);
 

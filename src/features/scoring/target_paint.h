@@ -9,6 +9,8 @@ class QPainter;
 
 // Small drawing steps shared by the face, ring and zone painters.
 
+inline constexpr QRgb kFaceWhite = 0xFFFFFFFF;
+
 // Writes `text` centred on `centre`, left to right, in the given font and colour.
 void drawCentredText(QPainter &painter, const QPointF &centre, const QString &text, const QFont &font,
                      const QColor &colour);

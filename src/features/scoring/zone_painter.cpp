@@ -1,5 +1,6 @@
 #include "features/scoring/zone_painter.h"
 
+#include "features/scoring/scoring_system.h"
 #include "features/scoring/target_paint.h"
 
 #include <QPainter>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr QRgb bodyFill = 0xFFB08A5A;
 constexpr QRgb labelText = 0xFF2A2119;
-constexpr int bodyPoints = 5;
 
 } // namespace
 
@@ -44,7 +44,7 @@ void ZonePainter::paint(QPainter &painter) const
     painter.setBrush(QColor::fromRgba(bodyFill));
     painter.drawEllipse(_fit.toScreen(AnimalBody::centreX, 0.0), AnimalBody::halfWidth * unit,
                         AnimalBody::halfHeight * unit);
-    text(painter, QString::number(bodyPoints), _fit.toScreen(1.4, 0.55));
+    text(painter, QString::number(ScoringSystem::bodyPoints), _fit.toScreen(1.4, 0.55));
 
     // Largest first, so the small spots lie over the rings that hold them.
     std::vector<Zone> bySize = _system.zones();

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
-constexpr double pi = 3.141592653589793;
 }
 
 double DialTape::wheelFactor(const TapeStyle &style)
 {
-    return style.wheelTurnsPerInch * pi * style.wheelDiameterIn;
+    return style.wheelTurnsPerInch * std::numbers::pi * style.wheelDiameterIn;
 }
 
 double DialTape::lengthIn(const std::vector<TapeMark> &marks, const TapeStyle &style)
@@ -28,7 +28,7 @@ double DialTape::lengthIn(const std::vector<TapeMark> &marks, const TapeStyle &s
 
 bool DialTape::fits(const std::vector<TapeMark> &marks, const TapeStyle &style)
 {
-    return lengthIn(marks, style) <= pi * style.wheelDiameterIn + 1e-9;
+    return lengthIn(marks, style) <= std::numbers::pi * style.wheelDiameterIn + 1e-9;
 }
 
 std::vector<TapeMark> DialTape::scaleMarks(const std::vector<TapeMark> &marks, const TapeStyle &style)
@@ -56,7 +56,7 @@ QString DialTape::note(const std::vector<TapeMark> &marks, const TapeStyle &styl
     const double d = style.wheelDiameterIn;
     QString text = QStringLiteral("%1x a slider's spacing. The tape is %2 in long; one trip round the %3 in wheel is %4 in.")
                        .arg(QString::number(wheelFactor(style), 'f', 2), QString::number(length, 'f', 2),
-                            QString::number(d, 'f', 2), QString::number(pi * d, 'f', 2));
+                            QString::number(d, 'f', 2), QString::number(std::numbers::pi * d, 'f', 2));
     if (!fits(marks, style))
         text += QStringLiteral(" It is longer than the wheel, so it would overlap itself: use a bigger wheel, fewer "
                                "turns per inch, or a shorter range.");

@@ -17,10 +17,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 const QString defaultFletching = QStringLiteral("3 x 2 in low profile");
 const QString yd = QStringLiteral("yd");
 
@@ -768,7 +768,7 @@ void SightTapeController::generate()
     const double geometryFactor = geometry().factor();
     auto normalised = [&](double travel) {
         if (dial)
-            travel /= style.wheelTurnsPerInch * pi * style.wheelDiameterIn;
+            travel /= style.wheelTurnsPerInch * std::numbers::pi * style.wheelDiameterIn;
         return travel / geometryFactor;
     };
     try {

@@ -13,7 +13,7 @@
 
 namespace {
 
-PrintService *installed = nullptr;
+PrintService *installedPrinter = nullptr;
 // Pages are rasterised at no more than this, whatever the printer's resolution.
 constexpr double kRenderDpi = 300;
 
@@ -65,10 +65,10 @@ void DesktopPrintService::share(QWidget *parent, const QByteArray &pdf, const QS
 PrintService &appPrintService()
 {
     static DesktopPrintService desktop;
-    return installed ? *installed : desktop;
+    return installedPrinter ? *installedPrinter : desktop;
 }
 
 void setAppPrintService(PrintService *service)
 {
-    installed = service;
+    installedPrinter = service;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-ShareSheet *installed = nullptr;
+ShareSheet *installedSheet = nullptr;
 
 QString filterFor(const QString &mimeType)
 {
@@ -69,10 +69,10 @@ ShareSheet &appShareSheet()
 {
     static DesktopUrlOpener opener;
     static DesktopShareSheet desktop(opener);
-    return installed ? *installed : desktop;
+    return installedSheet ? *installedSheet : desktop;
 }
 
 void setAppShareSheet(ShareSheet *sheet)
 {
-    installed = sheet;
+    installedSheet = sheet;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-QJsonObject aiReply(int status, const QJsonObject &body)
+QJsonObject visionReply(int status, const QJsonObject &body)
 {
     return {{"mode", "arrow-detect"}, {"status", status}, {"body", body}};
 }
@@ -67,7 +67,7 @@ TEST_F(PhotoScoreVision, LargePhotoIsSentAt1024AndPointsComeBackInPhotoPixels)
     QImage photo(4000, 3000, QImage::Format_RGB32);
     photo.fill(Qt::white);
     const QString file = writePhoto(jpegBytes(photo));
-    backend.queueAi(aiReply(200, {{"text", "{\"arrows\": [{\"x\": 512, \"y\": 384}, {\"x\": \"a\", \"y\": 1}]}"}}));
+    backend.queueAi(visionReply(200, {{"text", "{\"arrows\": [{\"x\": 512, \"y\": 384}, {\"x\": \"a\", \"y\": 1}]}"}}));
     const QList<QPointF> points = detect(QPointF(2000, 1500), QSize(4000, 3000), file, 1000, 1000);
     EXPECT_EQ(sentText(), QStringLiteral("Photo size: 1024x768 pixels. Calibration: target centre at (512, 384), "
                                          "outer scoring-ring horizontal radius 256 px, vertical radius 256 px."));
@@ -79,7 +79,7 @@ TEST_F(PhotoScoreVision, LargePhotoIsSentAt1024AndPointsComeBackInPhotoPixels)
     QImage small(800, 600, QImage::Format_RGB32);
     small.fill(Qt::gray);
     const QByteArray bytes = jpegBytes(small);
-    backend.queueAi(aiReply(200, {{"text", "```json\n{\"arrows\": [{\"x\": 10.5, \"y\": 20}]}\n```"}}));
+    backend.queueAi(visionReply(200, {{"text", "```json\n{\"arrows\": [{\"x\": 10.5, \"y\": 20}]}\n```"}}));
     EXPECT_EQ(detect(QPointF(400, 300), QSize(800, 600), writePhoto(bytes), 200, 190),
               QList<QPointF>{QPointF(10.5, 20)});
     EXPECT_EQ(QByteArray::fromBase64(lastBody()["images"].toArray()[0].toString().toLatin1()), bytes);
@@ -92,7 +92,7 @@ TEST_F(PhotoScoreVision, QuarterTurnedPhotoIsSentUprightInTheCallersFrame)
     QImage stored(1600, 1200, QImage::Format_RGB32);
     stored.fill(Qt::white);
     const QString file = writePhoto(withOrientationSix(jpegBytes(stored)));
-    backend.queueAi(aiReply(200, {{"text", "{\"arrows\": [{\"x\": 512, \"y\": 100}]}"}}));
+    backend.queueAi(visionReply(200, {{"text", "{\"arrows\": [{\"x\": 512, \"y\": 100}]}"}}));
     const QList<QPointF> points = detect(QPointF(600, 800), QSize(1200, 1600), file, 500, 500);
     EXPECT_EQ(sentImage().size(), QSize(1024, 1365));
     EXPECT_TRUE(sentText().startsWith(QStringLiteral("Photo size: 1024x1365 pixels. Calibration: target centre at (512, 683)")));
@@ -109,12 +109,12 @@ TEST_F(PhotoScoreVision, RepliesThatFail)
     QImage small(100, 100, QImage::Format_RGB32);
     small.fill(Qt::gray);
     const QString file = writePhoto(jpegBytes(small));
-    backend.queueAi(aiReply(500, {{"error", "Model overloaded"}}));
+    backend.queueAi(visionReply(500, {{"error", "Model overloaded"}}));
     EXPECT_EQ(failure([&] { detect(QPointF(50, 50), QSize(100, 100), file, 40, 40); }), QStringLiteral("Model overloaded"));
-    backend.queueAi(aiReply(500, {{"message", "nope"}}));
+    backend.queueAi(visionReply(500, {{"message", "nope"}}));
     EXPECT_EQ(failure([&] { detect(QPointF(50, 50), QSize(100, 100), file, 40, 40); }),
               QStringLiteral("Server declined the request (500)."));
-    backend.queueAi(aiReply(200, {{"answer", "x"}}));
+    backend.queueAi(visionReply(200, {{"answer", "x"}}));
     EXPECT_EQ(failure([&] { detect(QPointF(50, 50), QSize(100, 100), file, 40, 40); }),
               QStringLiteral("Unexpected response from server."));
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr double yd20 = 18.288;
 
 struct Shot
 {

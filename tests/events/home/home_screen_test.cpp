@@ -1,6 +1,7 @@
 // The Home page: its build from the stores, the gear dialog, the profile sheet, the
 // events column and the calendar.
 
+#include "common/test_support.h"
 #include "bow3d/ui/bow_viewer.h"
 #include "events/home/home_test_support.h"
 #include "features/home/ui/home_screen.h"
@@ -20,13 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CountingSync final : public SyncTrigger
-{
-public:
-    void sync() override { ++runs; }
-    int runs = 0;
-};
 
 class HearthHome : public ::testing::Test
 {

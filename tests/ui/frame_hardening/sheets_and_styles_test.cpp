@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString themeNames[] = {QStringLiteral("light"), QStringLiteral("dark")};
+const QString sheetThemeNames[] = {QStringLiteral("light"), QStringLiteral("dark")};
 
 AppTheme themeOf(bool dark)
 {
@@ -160,7 +160,7 @@ TEST(FrameHardeningSheets, BottomSheetFollowsTheWindowWhenItShrinksAndMoves)
 TEST(FrameHardeningStyle, FormActionsAndConfirmationKeepTheirVariants)
 {
     for (const bool dark : {false, true}) {
-        SCOPED_TRACE(themeNames[dark].toStdString());
+        SCOPED_TRACE(sheetThemeNames[dark].toStdString());
         ScopedAppTheme theme(dark);
         const QColor page = themeOf(dark).pageBackground();
         QWidget window;
@@ -184,7 +184,7 @@ TEST(FrameHardeningStyle, FormActionsAndConfirmationKeepTheirVariants)
             EXPECT_TRUE(near(probe.ink, role(dark, &ColorScheme::error), 40)) << probe.ink.name().toStdString();
             EXPECT_GE(probe.contrast(), 4.5) << quiet->text().toStdString();
         }
-        saveShot(&window, QStringLiteral("frame_form_actions_") + themeNames[dark]);
+        saveShot(&window, QStringLiteral("frame_form_actions_") + sheetThemeNames[dark]);
 
         actions->deleteButton()->click();
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -197,7 +197,7 @@ TEST(FrameHardeningStyle, FormActionsAndConfirmationKeepTheirVariants)
         EXPECT_GE(confirm.contrast(), 4.5);
         EXPECT_TRUE(near(cancel.background, page)) << cancel.background.name().toStdString();
         EXPECT_GE(cancel.contrast(), 4.5);
-        saveShot(dialog, QStringLiteral("frame_delete_confirmation_") + themeNames[dark]);
+        saveShot(dialog, QStringLiteral("frame_delete_confirmation_") + sheetThemeNames[dark]);
         dialog->reject();
         waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2000);
     }
@@ -208,7 +208,7 @@ TEST(FrameHardeningStyle, FormActionsAndConfirmationKeepTheirVariants)
 TEST(FrameHardeningStyle, OptionRowsAreTransparentWithATintedSelection)
 {
     for (const bool dark : {false, true}) {
-        SCOPED_TRACE(themeNames[dark].toStdString());
+        SCOPED_TRACE(sheetThemeNames[dark].toStdString());
         ScopedAppTheme theme(dark);
         QWidget window;
         window.resize(700, 800);
@@ -234,7 +234,7 @@ TEST(FrameHardeningStyle, OptionRowsAreTransparentWithATintedSelection)
         for (QLabel *label : rows[1]->findChildren<QLabel *>())
             EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), selected.background), 4.5)
                 << label->text().toStdString();
-        saveShot(sheet, QStringLiteral("frame_option_sheet_") + themeNames[dark]);
+        saveShot(sheet, QStringLiteral("frame_option_sheet_") + sheetThemeNames[dark]);
         rows[2]->click();
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->index, 2);
@@ -301,7 +301,7 @@ TEST(FrameHardeningTheme, LiveSwitchRecoloursBannerProblemPickerAndLock)
 TEST(FrameHardeningTheme, AmberTextReadsInBothThemes)
 {
     for (const bool dark : {false, true}) {
-        SCOPED_TRACE(themeNames[dark].toStdString());
+        SCOPED_TRACE(sheetThemeNames[dark].toStdString());
         const AppTheme t = themeOf(dark);
         for (QRgb surface : {t.pageBackground().rgba(), t.scheme().surfaceContainerLow, t.scheme().surfaceContainerHighest})
             EXPECT_GE(contrastRatio(t.amberText(), QColor::fromRgba(surface)), 4.5) << QColor(surface).name().toStdString();

@@ -51,8 +51,8 @@ TEST(KitBrandMarks, GlyphVanesByTheme)
         EXPECT_TRUE(isGold(pixel(image, top.x(), top.y()))) << dark;
         const QColor sideColor = pixel(image, sideVane.x(), sideVane.y());
         EXPECT_TRUE(dark ? isCream(sideColor) : isGreen(sideColor)) << dark << sideColor.name().toStdString();
-        EXPECT_TRUE(near(pixel(image, bar.x(), bar.y()), QColor(0xF4, 0xEF, 0xE2)));
-        EXPECT_TRUE(near(pixel(image, nock.x(), nock.y()), QColor(0x12, 0x20, 0x1A)));
+        EXPECT_TRUE(nearArgb(pixel(image, bar.x(), bar.y()), QColor(0xF4, 0xEF, 0xE2)));
+        EXPECT_TRUE(nearArgb(pixel(image, nock.x(), nock.y()), QColor(0x12, 0x20, 0x1A)));
         EXPECT_EQ(pixel(image, 2, 2).alpha(), 0);
     }
 }

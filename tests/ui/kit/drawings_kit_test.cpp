@@ -93,7 +93,7 @@ TEST(KitEquipmentIcons, DrawingsAndScreenshots)
         // The dampener (11th) over the page background: its centre shows the page.
         auto *dampener = static_cast<QWidget *>(layout->itemAtPosition(0, 10)->widget());
         const QPoint centre = dampener->mapTo(host.get(), QPoint(12, 12));
-        EXPECT_TRUE(near(shot.pixelColor(centre), host->palette().color(QPalette::Window), 2));
+        EXPECT_TRUE(nearArgb(shot.pixelColor(centre), host->palette().color(QPalette::Window), 2));
     }
 }
 
@@ -177,7 +177,7 @@ TEST(KitVaneDrawings, StylesAndFletchings)
     EXPECT_EQ(pixel(vanes, 50, 30).alpha(), 255);
     // The broadhead triangle above the shaft, between y = C - r - 9 and C - r - 2.
     const QImage broadhead = fletching(QStringLiteral("3 x 2 in + fixed broadhead"));
-    EXPECT_TRUE(near(pixel(broadhead, 50, 50 - 9 - 4), accent, 30));
+    EXPECT_TRUE(nearArgb(pixel(broadhead, 50, 50 - 9 - 4), accent, 30));
     // Vane length: factor 0.375 for the default 1.5 in reaches 9 + 15.75 px.
     const QImage plain = fletching(QStringLiteral("no pattern here"));
     EXPECT_GT(pixel(plain, 50, 50 - 22).alpha(), 200);
@@ -281,7 +281,7 @@ TEST(KitColorWheel, PickerMaths)
 TEST(KitColorWheel, WheelPixelsAndScreenshot)
 {
     const QImage wheel = kitRender(QSize(220, 220), Qt::transparent, [](QPainter &p) { paintColorWheel(p, QPointF(0, 0), 220); });
-    EXPECT_TRUE(near(pixel(wheel, 110, 110), Qt::white, 3));
+    EXPECT_TRUE(nearArgb(pixel(wheel, 110, 110), Qt::white, 3));
     // Near the rim: red at the right, yellow-green below (hues grow clockwise), blue-ish above.
     const QColor right = pixel(wheel, 216, 110);
     EXPECT_GT(right.red(), 200);

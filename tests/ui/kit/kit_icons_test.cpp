@@ -64,12 +64,12 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         QCoreApplication::processEvents();
 
         QPushButton *save = actions->saveButton();
-        EXPECT_TRUE(near(ink(save->icon()), rgba(colors.onPrimary)));
-        EXPECT_TRUE(near(ink(actions->deleteButton()->icon()), rgba(colors.error)));
+        EXPECT_TRUE(nearArgb(ink(save->icon()), rgba(colors.onPrimary)));
+        EXPECT_TRUE(nearArgb(ink(actions->deleteButton()->icon()), rgba(colors.error)));
         // A disabled Save draws its tick in the disabled text colour, not a grey copy of the light one.
-        EXPECT_TRUE(near(ink(save->icon(), QIcon::Disabled), withAlpha(colors.onSurface, 0.38)));
-        EXPECT_TRUE(near(ink(field->pickButton()->icon()), rgba(colors.primary)));
-        EXPECT_TRUE(near(ink(field->removeButton()->icon()), rgba(colors.error)));
+        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled), withAlpha(colors.onSurface, 0.38)));
+        EXPECT_TRUE(nearArgb(ink(field->pickButton()->icon()), rgba(colors.primary)));
+        EXPECT_TRUE(nearArgb(ink(field->removeButton()->icon()), rgba(colors.error)));
         shot(host.get(), QStringLiteral("form_icons"), dark);
 
         const QImage tick = save->icon().pixmap(16, 16).toImage();
@@ -78,7 +78,7 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         EXPECT_FALSE(save->isEnabled());
         const QImage ring = save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
         EXPECT_NE(ring, tick);
-        EXPECT_TRUE(near(ink(save->icon(), QIcon::Disabled, 16), withAlpha(colors.onSurface, 0.38)));
+        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled, 16), withAlpha(colors.onSurface, 0.38)));
         auto *spin = actions->findChild<QTimer *>();
         ASSERT_TRUE(spin && spin->isActive());
         ASSERT_TRUE(QMetaObject::invokeMethod(spin, "timeout"));
@@ -114,23 +114,23 @@ TEST(KitIcons, ThemeSwitchRecoloursTheGlyphs)
         const QPoint centre = image.rect().center();
         bool glyph = false;
         for (int x = centre.x() - 10; x <= centre.x() + 10 && !glyph; ++x)
-            glyph = near(image.pixelColor(x, centre.y() + 2), rgba(colors.onPrimary), 10);
-        return near(image.pixelColor(centre.x(), 6), rgba(colors.primary), 6) && glyph;
+            glyph = nearArgb(image.pixelColor(x, centre.y() + 2), rgba(colors.onPrimary), 10);
+        return nearArgb(image.pixelColor(centre.x(), 6), rgba(colors.primary), 6) && glyph;
     };
     EXPECT_TRUE(badgeShows(themeColors(false)));
 
     theme.apply(true);
     QCoreApplication::processEvents();
     const ColorScheme &dark = themeColors(true);
-    EXPECT_TRUE(near(ink(actions->saveButton()->icon()), rgba(dark.onPrimary)));
-    EXPECT_TRUE(near(ink(actions->deleteButton()->icon()), rgba(dark.error)));
-    EXPECT_TRUE(near(ink(field->pickButton()->icon()), rgba(dark.primary)));
+    EXPECT_TRUE(nearArgb(ink(actions->saveButton()->icon()), rgba(dark.onPrimary)));
+    EXPECT_TRUE(nearArgb(ink(actions->deleteButton()->icon()), rgba(dark.error)));
+    EXPECT_TRUE(nearArgb(ink(field->pickButton()->icon()), rgba(dark.primary)));
     EXPECT_TRUE(badgeShows(dark));
     // The placeholder's photo glyph is muted in the current theme.
     const QImage placeholder = field->findChild<QWidget *>(QStringLiteral("photoPreview"))->grab().toImage();
     bool muted = false;
     for (int x = 0; x < placeholder.width() && !muted; ++x)
-        muted = near(placeholder.pixelColor(x, placeholder.height() / 2), rgba(dark.onSurfaceVariant), 6);
+        muted = nearArgb(placeholder.pixelColor(x, placeholder.height() / 2), rgba(dark.onSurfaceVariant), 6);
     EXPECT_TRUE(muted);
 }
 
@@ -147,5 +147,5 @@ TEST(KitIcons, UnpreparedVideoShowsAMutedMovieGlyph)
     EXPECT_TRUE(preview.hasFailed());
     const QPixmap movie = preview.findChild<QLabel *>()->pixmap();
     EXPECT_EQ(movie.size(), QSize(40, 40));
-    EXPECT_TRUE(near(ink(QIcon(movie), QIcon::Normal, 40), rgba(themeColors(false).onSurfaceVariant)));
+    EXPECT_TRUE(nearArgb(ink(QIcon(movie), QIcon::Normal, 40), rgba(themeColors(false).onSurfaceVariant)));
 }

@@ -83,8 +83,8 @@ inline QColor pixel(const QImage &image, double x, double y)
     return image.pixelColor(int(x), int(y));
 }
 
-// Whether two colours are within `tolerance` on every channel.
-inline bool near(const QColor &a, const QColor &b, int tolerance = 12)
+// Whether two colours are within `tolerance` on every channel, alpha included.
+inline bool nearArgb(const QColor &a, const QColor &b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;

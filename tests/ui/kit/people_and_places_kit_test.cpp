@@ -90,9 +90,9 @@ TEST(KitAvatars, PresetsScreenshot)
         auto *first = static_cast<PresetAvatar *>(layout->itemAt(0)->widget());
         EXPECT_EQ(first->size(), QSize(46, 46));
         const QPoint disc = first->mapTo(host.get(), QPoint(6, 22));
-        EXPECT_TRUE(near(shot.pixelColor(disc), QColor::fromRgba(0xFF2F6B4F), 4));
+        EXPECT_TRUE(nearArgb(shot.pixelColor(disc), QColor::fromRgba(0xFF2F6B4F), 4));
         const QPoint badge = first->mapTo(host.get(), QPoint(46 - 3, 46 - 7)); // the badge rim, surface coloured
-        EXPECT_FALSE(near(shot.pixelColor(badge), QColor::fromRgba(0xFF2F6B4F), 20));
+        EXPECT_FALSE(nearArgb(shot.pixelColor(badge), QColor::fromRgba(0xFF2F6B4F), 20));
     }
 }
 

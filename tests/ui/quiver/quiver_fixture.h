@@ -30,13 +30,6 @@
 #include <functional>
 #include <memory>
 
-class CountingSync : public SyncTrigger
-{
-public:
-    void sync() override { ++runs; }
-    int runs = 0;
-};
-
 class QuiverTest : public ::testing::Test
 {
 protected:

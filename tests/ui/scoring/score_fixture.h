@@ -24,12 +24,6 @@
 #include <functional>
 #include <memory>
 
-struct CountingSync : SyncTrigger
-{
-    int runs = 0;
-    void sync() override { ++runs; }
-};
-
 // Runs `act` on the next modal dialog once it is open.
 inline void whenDialogOpens(const std::function<void(QWidget *)> &act)
 {

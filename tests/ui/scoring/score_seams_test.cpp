@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "widgets/message_bar.h"
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct CountingSync : SyncTrigger
-{
-    int runs = 0;
-    void sync() override { ++runs; }
-};
 
 TEST(ScoreSeams, MissingPagesOpenNamedPlaceholdersAndMissingNoticeShowsNothing)
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-void type(NumberField *field, const QString &text)
+void setFieldText(NumberField *field, const QString &text)
 {
     field->lineEdit()->setText(text);
 }
@@ -56,8 +56,8 @@ TEST_F(CalcEnergyScreen, ComparisonSummaryUnitsAndTheSameTable)
     ArrowEnergyScreen screen(services.registry);
     screen.resize(480, 1200);
     screen.show();
-    type(screen.speedField(), "280");
-    type(screen.weightField(), "450");
+    setFieldText(screen.speedField(), "280");
+    setFieldText(screen.weightField(), "450");
     EXPECT_TRUE(screen.summary().startsWith("Leaves the bow with 78.4 ft-lb of energy and 0.559 lb-s of momentum."));
     EXPECT_EQ(InputMemory::instance().get(QStringLiteral("energy.speed")), "280");
 
@@ -85,10 +85,10 @@ TEST_F(CalcEnergyScreen, ComparisonSummaryUnitsAndTheSameTable)
     EXPECT_EQ(screen.mainRows(), main);
 
     // The sight distance: 3 → 5, 150 → 100, blank → 20; metres keep the number.
-    type(screen.zeroField(), "");
+    setFieldText(screen.zeroField(), "");
     screen.setTableView(true);
     EXPECT_TRUE(screen.tableNote().contains("sight set for 20.0 yd"));
-    type(screen.zeroField(), "30");
+    setFieldText(screen.zeroField(), "30");
     screen.setMetric(true);
     EXPECT_TRUE(screen.tableNote().contains("sight set for 30.0 m"));
     EXPECT_EQ(screen.mainRows()->front().distance, 10);
@@ -100,7 +100,7 @@ TEST_F(CalcEnergyScreen, ChartPicksAndSkipsRepaints)
     ArrowEnergyScreen screen(services.registry);
     screen.resize(480, 1200);
     screen.show();
-    type(screen.speedField(), "300");
+    setFieldText(screen.speedField(), "300");
     QApplication::processEvents();
     DownrangeChart *chart = screen.chart();
     ASSERT_GT(chart->width(), 100);
@@ -174,11 +174,11 @@ TEST_F(CalcSpineScreen, FromABowToAnAddedShaft)
     EXPECT_EQ(screen.knownSpeedField()->text(), "");
     EXPECT_TRUE(screen.lengthNoteShown());
     EXPECT_TRUE(named(&screen, "nothingToRank")->isVisibleTo(&screen));
-    type(screen.lengthField(), "29");
+    setFieldText(screen.lengthField(), "29");
     EXPECT_FALSE(screen.lengthNoteShown());
 
-    type(screen.weightField(), "60");
-    type(screen.pointField(), "125");
+    setFieldText(screen.weightField(), "60");
+    setFieldText(screen.pointField(), "125");
     EXPECT_EQ(screen.resultTitle(), QStringLiteral("Effective weight 68 lb → spine %1")
                                         .arg(QString::number(SpineSolver::recommendedSpine(68), 'f', 0)));
     ASSERT_GT(screen.shafts()->rowCount(), 0);
@@ -195,7 +195,7 @@ TEST_F(CalcSpineScreen, FromABowToAnAddedShaft)
     EXPECT_EQ(arrows.last().catalogId, first.arrow.id());
     EXPECT_EQ(arrows.last().spine, first.match.spine);
     EXPECT_TRUE(barTexts(&screen).last().endsWith(" at this length and point weight is already in your arrows."));
-    type(screen.pointField(), "126");
+    setFieldText(screen.pointField(), "126");
     screen.addToArrows(0);
     EXPECT_EQ(services.profiles().arrows().size(), before + 2);
 }
@@ -205,8 +205,8 @@ TEST_F(CalcSpineScreen, BowSpeedCountsOnlyFromThePicker)
     addArcher(QStringLiteral("advanced"));
     const BowProfile fast = addBow(60, 29, 340);
     SpineSelectorScreen screen(services.registry, fast);
-    type(screen.lengthField(), "29");
-    type(screen.pointField(), "125");
+    setFieldText(screen.lengthField(), "29");
+    setFieldText(screen.pointField(), "125");
     EXPECT_EQ(spine_advice::effectiveWeight(screen.inputs()), 71);
     screen.chooseBow(std::nullopt);
     EXPECT_EQ(spine_advice::effectiveWeight(screen.inputs()), 68);

@@ -5,7 +5,7 @@
 
 namespace {
 
-QString fixed(double v, int decimals)
+QString fixedText(double v, int decimals)
 {
     return QString::number(v, 'f', decimals);
 }
@@ -55,10 +55,10 @@ std::optional<ChronoHistoryAnalysis> ChronoHistoryAnalysis::compute(const QList<
         const double r = late / double(h) - early / double(h);
         if (std::abs(r) > std::max(a.sd, 4.0)) {
             a.trend = r >= 0 ? QStringLiteral("Trending up: about %1 fps faster now than your earliest saved readings.")
-                                   .arg(fixed(r, 0))
+                                   .arg(fixedText(r, 0))
                              : QStringLiteral("Trending down: about %1 fps slower now than your earliest saved "
                                               "readings -- worth checking the string/cables for wear.")
-                                   .arg(fixed(std::abs(r), 0));
+                                   .arg(fixedText(std::abs(r), 0));
         }
     }
     return a;
@@ -67,7 +67,7 @@ std::optional<ChronoHistoryAnalysis> ChronoHistoryAnalysis::compute(const QList<
 QString ChronoHistoryAnalysis::differenceText(double speed) const
 {
     const double d = speed - mean;
-    return (d >= 0 ? QStringLiteral("+") : QString()) + fixed(d, 1) + QStringLiteral(" fps");
+    return (d >= 0 ? QStringLiteral("+") : QString()) + fixedText(d, 1) + QStringLiteral(" fps");
 }
 
 bool ChronoHistoryAnalysis::differenceStandsOut(double speed) const
@@ -100,5 +100,5 @@ std::optional<QString> chronoSessionStats(const std::vector<ChronoReading> &read
                              "moved; a spread this big is usually the measurement, not the bow.");
     return QStringLiteral("%1 shots · avg %2 fps · SD %3 · spread %4 fps. %5")
         .arg(readings.size())
-        .arg(fixed(mean, 0), fixed(sd, 1), fixed(spread, 0), verdict);
+        .arg(fixedText(mean, 0), fixedText(sd, 1), fixedText(spread, 0), verdict);
 }

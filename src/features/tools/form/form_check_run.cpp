@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString analyseFailed =
+const QString photoAnalyseFailed =
     QStringLiteral("Couldn't analyse that photo. Try another one: side-on, whole body in frame, in good light.");
 
 // The sentence for a failed analysis: the missing model says so, all else the fixed text.
@@ -170,7 +170,7 @@ void FormCheckRun::failed(int g, std::exception_ptr error)
         return;
     _n.reportBug(QStringLiteral("Form check"), coaching_texts::errorText(error));
     if (open())
-        _s.error = coaching_texts::analysisFailureMessage(error, analyseFailed);
+        _s.error = coaching_texts::analysisFailureMessage(error, photoAnalyseFailed);
     finish(g);
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-void settle() { settleEvents(); }
-
 class PhotoScoreGroup : public ::testing::Test
 {
 protected:
@@ -47,16 +45,16 @@ protected:
                                                            [this](const PhotoGroupResult &r) { result = r; });
         s->resize(900, 800);
         s->show();
-        settle();
+        settleEvents();
         return s;
     }
     // A tap at fractions of the laid-out photo area, plus pixels.
     static void tap(GroupPhotoCaptureScreen &s, double fx, double fy, QPointF plus = {})
     {
-        settle();
+        settleEvents();
         const QSizeF a = s.areaSize();
         s.tapPhoto(QPointF(a.width() * fx, a.height() * fy) + plus);
-        settle();
+        settleEvents();
     }
     // Centre at the middle, radii a quarter of the photo each way.
     void calibrate(GroupPhotoCaptureScreen &s)
@@ -109,7 +107,7 @@ TEST_F(PhotoScoreGroup, CalibrationLimitsAndMarking)
     // Undo walks back: marks, then the vertical and horizontal radius, then the centre.
     for (int i = 0; i < 5; ++i) {
         s->undo();
-        settle();
+        settleEvents();
     }
     EXPECT_EQ(s->step(), GroupPhotoCaptureScreen::Step::calibrateCenter);
     EXPECT_FALSE(s->centre());
@@ -122,7 +120,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     calibrate(*s);
     s->autoDetect();
     waitUntil([&] { return !s->busy(); }, 5000);
-    settle();
+    settleEvents();
     EXPECT_EQ(hostedRuns, 0);
     EXPECT_EQ(s->marks().size(), 4);
     ASSERT_TRUE(s->autoRecord());
@@ -147,7 +145,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     EXPECT_FALSE(s->busy());
     gate->addResult(QList<QPointF>{QPointF(100, 100)});
     gate->finish();
-    settle();
+    settleEvents();
     EXPECT_EQ(s->marks().size(), 4);
     EXPECT_EQ(s->autoRecord()->clientId, before);
 
@@ -155,7 +153,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     offline = true;
     s->autoDetect();
     waitUntil([&] { return !s->busy(); }, 5000);
-    settle();
+    settleEvents();
     EXPECT_EQ(hostedRuns, 1);
     EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
     EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("offline")).toBool(), true);
@@ -171,7 +169,7 @@ TEST_F(PhotoScoreGroup, FiveUntouchedAutoMarksAreAllMatched)
     calibrate(*s);
     s->autoDetect();
     waitUntil([&] { return !s->busy(); }, 5000);
-    settle();
+    settleEvents();
     ASSERT_EQ(s->marks().size(), 5);
     const MetricMap c = s->corrections();
     EXPECT_EQ(c.value(QStringLiteral("auto_found")).toInteger(), 5);

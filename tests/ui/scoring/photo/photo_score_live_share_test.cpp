@@ -64,7 +64,7 @@ signals:
     void changed();
 };
 
-void settle()
+void settleShare()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -145,11 +145,11 @@ TEST_F(PhotoScoreLiveShare, CreateStoresTheTokenAndKeepsOtherOptions)
     // The sync pulled a changed option meanwhile: it stays.
     setOptions(QJsonObject{{QStringLiteral("bonus"), false}});
     fake.syncGate->finish();
-    settle();
+    settleShare();
     ASSERT_EQ(fake.calls, (QStringList{QStringLiteral("sync"), QStringLiteral("share ") + *round.uuid}));
     fake.shareGate->addResult(QStringLiteral("abc123"));
     fake.shareGate->finish();
-    settle();
+    settleShare();
     EXPECT_FALSE(s->busy());
     EXPECT_EQ(fresh(round.id).options,
               (QJsonObject{{QStringLiteral("bonus"), false}, {QStringLiteral("shareToken"), QStringLiteral("abc123")}}));
@@ -167,13 +167,13 @@ TEST_F(PhotoScoreLiveShare, CreateStoresTheTokenAndKeepsOtherOptions)
     s->stopSharing();
     fake.revokeGate->setException(std::make_exception_ptr(std::runtime_error("down")));
     fake.revokeGate->finish();
-    settle();
+    settleShare();
     EXPECT_EQ(s->error(), QStringLiteral("Couldn't stop sharing. Check your connection and try again."));
     EXPECT_EQ(s->token(), QStringLiteral("abc123"));
     writeScreenshots(s.get(), QStringLiteral("photo_score_share_stop_failed"), QSize(520, 360));
     s->stopSharing();
     fake.revokeGate->finish();
-    settle();
+    settleShare();
     EXPECT_FALSE(s->token());
     EXPECT_EQ(fresh(round.id).options, (QJsonObject{{QStringLiteral("bonus"), false}}));
 }
@@ -202,24 +202,24 @@ TEST_F(PhotoScoreLiveShare, NoUuidNoSessionAndClosedSheets)
     s->startSharing();
     s.reset();
     fake.syncGate->finish();
-    settle();
+    settleShare();
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("sync")});
     // Closed after the backend answered: the live link's token is still stored.
     s = sheet();
     s->startSharing();
     fake.syncGate->finish();
-    settle();
+    settleShare();
     s.reset();
     fake.shareGate->addResult(QStringLiteral("late"));
     fake.shareGate->finish();
-    settle();
+    settleShare();
     EXPECT_EQ(RoundShareStatus::shareToken(fresh(round.id)), QStringLiteral("late"));
     // A revoke that succeeds after the sheet closed still removes the token.
     s = sheet();
     s->stopSharing();
     s.reset();
     fake.revokeGate->finish();
-    settle();
+    settleShare();
     EXPECT_FALSE(RoundShareStatus::isSharedLive(fresh(round.id)));
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-void settle() { settleEvents(); }
-
 class PhotoScorePlot : public ScoreFixture
 {
 protected:
@@ -51,7 +49,7 @@ protected:
         auto s = std::make_unique<PhotoPlotScreen>(registry, round.id, round.archers[0].id, 0, finders);
         s->resize(size);
         s->show();
-        settle();
+        settleEvents();
         return s;
     }
     // Picks the photo and calibrates with the face's own centre and radius.
@@ -64,7 +62,7 @@ protected:
     void waitIdle(PhotoPlotScreen &s)
     {
         waitUntil([&] { return !s.busy() || hostedGate; }, 5000);
-        settle();
+        settleEvents();
     }
 
     TempDataDir dir;
@@ -121,7 +119,7 @@ TEST_F(PhotoScorePlot, TrustedResultIsUsedWithoutAskingTheHostedFinder)
 
     // A resize before Save changes nothing stored.
     s->resize(600, 900);
-    settle();
+    settleEvents();
     s->save();
     const RoundArcher ann = fresh(round.id).archers[0];
     ASSERT_EQ(ann.ends.at(0).size(), 4u);
@@ -144,7 +142,7 @@ TEST_F(PhotoScorePlot, HostedReplyAfterMarkByHandChangesNothing)
     EXPECT_FALSE(s->busy());
     hostedGate->addResult(QList<QPointF>{photo.centre});
     hostedGate->finish();
-    settle();
+    settleEvents();
     EXPECT_TRUE(s->marks().isEmpty());
     EXPECT_FALSE(s->record());
     // Taps work again; a tap on a mark removes it.
@@ -164,7 +162,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     hostedGate->addResult(QList<QPointF>{photo.centre, photo.centre + QPointF(30, 0), photo.centre + QPointF(60, 0),
                                          photo.centre + QPointF(90, 0)});
     hostedGate->finish();
-    settle();
+    settleEvents();
     EXPECT_EQ(s->marks().size(), 3);
     EXPECT_EQ(s->record()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("ai"));
     hostedGate.reset();
@@ -172,7 +170,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     waitUntil([&] { return bool(hostedGate); }, 5000);
     hostedGate->setException(std::make_exception_ptr(std::runtime_error("down")));
     hostedGate->finish();
-    settle();
+    settleEvents();
     ASSERT_EQ(s->marks().size(), 1);
     EXPECT_EQ(s->record()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
 
@@ -180,7 +178,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     hostedRuns = 0;
     s->findArrows();
     waitUntil([&] { return !s->busy(); }, 5000);
-    settle();
+    settleEvents();
     EXPECT_EQ(hostedRuns, 0);
     EXPECT_EQ(s->record()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
     EXPECT_TRUE(s->record()->metrics.value(QStringLiteral("offline")).toBool());
@@ -192,7 +190,7 @@ TEST_F(PhotoScorePlot, FullEndExpectsNothing)
         rounds->setArrow(round.archers[0].id, 0, i, 9, false);
     auto s = screen();
     calibrate(*s);
-    settle();
+    settleEvents();
     EXPECT_EQ(onDeviceRuns, 0);
     EXPECT_EQ(s->instruction().contains(QStringLiteral("(0 of 0)")), true);
     s->tapAt(s->toView(photo.centre + QPointF(40, 40)));
@@ -212,7 +210,7 @@ TEST_F(DeskPhotoPlot, TheFindersMessageNeverCoversThePagesButtons)
     auto s = screen(QSize(900, 700));
     calibrate(*s);
     waitUntil([&] { return !s->busy(); }, 5000);
-    settle();
+    settleEvents();
     EXPECT_TRUE(s->status().startsWith(QStringLiteral("Found no arrows automatically"))) << s->status().toStdString();
     auto *line = s->findChild<QLabel *>(QStringLiteral("plotStatus"));
     ASSERT_NE(line, nullptr);

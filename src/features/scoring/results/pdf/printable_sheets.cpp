@@ -1,6 +1,7 @@
 #include "features/scoring/results/pdf/printable_sheets.h"
 
 #include "features/scoring/face_painter.h"
+#include "features/scoring/results/pdf/sheet_style.h"
 #include "support/pdf/pdf_flow.h"
 #include "features/scoring/results/round_shape.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QColor kCaptionGrey(0x61, 0x61, 0x61);
 const QColor kBorderGrey(0x75, 0x75, 0x75);
 const QColor kBandGrey(0xEE, 0xEE, 0xEE);
 constexpr double kCardMargin = 43.2;

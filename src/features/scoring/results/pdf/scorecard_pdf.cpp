@@ -1,5 +1,6 @@
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 
+#include "features/scoring/results/pdf/sheet_style.h"
 #include "support/pdf/pdf_flow.h"
 #include "features/scoring/results/round_shape.h"
 #include "features/scoring/results/round_summary.h"
@@ -10,7 +11,6 @@
 namespace {
 
 const QString kDot = QStringLiteral(" \u00b7 ");
-const QColor kCaptionGrey(0x61, 0x61, 0x61);
 const QColor kFooterGrey(0x75, 0x75, 0x75);
 constexpr double kMargin = 43.2;
 constexpr double kPad = 5;

@@ -76,10 +76,10 @@ private:
 };
 
 // The line joining a node to the one before it.
-class Joint : public QWidget
+class PathJoint : public QWidget
 {
 public:
-    explicit Joint(bool done) : _done(done) { setFixedHeight(64); setMinimumWidth(12); }
+    explicit PathJoint(bool done) : _done(done) { setFixedHeight(64); setMinimumWidth(12); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -155,7 +155,7 @@ void TuningPathCard::rebuild()
     nodes->setSpacing(0);
     for (qsizetype i = 0; i < path.size(); ++i) {
         if (i > 0)
-            nodes->addWidget(new Joint(path[i - 1].done), 1);
+            nodes->addWidget(new PathJoint(path[i - 1].done), 1);
         nodes->addWidget(new StageNode(path[i]), 2);
     }
     column->addLayout(nodes);
