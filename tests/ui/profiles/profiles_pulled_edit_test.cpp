@@ -3,6 +3,7 @@
 
 #include "features/profiles/ui/forms/archer_form.h"
 #include "ui/profiles/profiles_test_support.h"
+#include "widgets/form_controls.h"
 #include "widgets/required_text_field.h"
 
 #include <QApplication>

@@ -128,7 +128,7 @@ QDialog *pickActiveGear(QWidget *context, ServiceRegistry &services, const Arche
         changes.clearActiveBow = !choice->bowId;
         changes.activeArrowId = choice->arrowId;
         changes.clearActiveArrow = !choice->arrowId;
-        const bool saved = tryStore(QStringLiteral("Active gear"), problem, [&] {
+        const bool saved = profiles::tryStore(QStringLiteral("Active gear"), problem, [&] {
             if (!archerId)
                 throw StoreError(StoreError::Kind::Deleted, QStringLiteral("The archer was never stored"));
             services.get<ArcherRepository>().change(*archerId, changes);
