@@ -78,11 +78,12 @@ protected:
             list = QApplication::activeModalWidget();
             return list && list != dialog && list->isVisible();
         }));
+        QAbstractButton *chosen = nullptr;
         for (QAbstractButton *row : list->findChildren<QAbstractButton *>())
-            if (row->text() == label) {
-                row->click();
-                break;
-            }
+            if (row->isVisible() && (row->text() == label || row->accessibleName() == label))
+                chosen = row;
+        ASSERT_NE(chosen, nullptr) << label.toStdString();
+        chosen->click();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == dialog.data(); }));
     }
     void save() { dialog->findChild<QPushButton *>(QStringLiteral("gearSave"))->click(); }
@@ -98,7 +99,7 @@ protected:
     }
     QString problem() const
     {
-        auto *shown = dialog->findChild<FormProblem *>(QStringLiteral("gearProblem"));
+        auto *shown = !dialog ? nullptr : dialog->findChild<FormProblem *>(QStringLiteral("gearProblem"));
         return shown && shown->message() ? *shown->message() : QString();
     }
 
@@ -122,7 +123,8 @@ TEST_F(MendGearDialog, RenamePulledWhileOpenIsKeptOnBothDevices)
 
     choose(QStringLiteral("Bow"), QStringLiteral("Field bow"));
     save();
-    ASSERT_TRUE(waitUntil([this] { return !dialog; }));
+    ASSERT_TRUE(waitUntil([this] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_EQ(problem(), QString());
     EXPECT_EQ(archers.active()->name, QStringLiteral("Robin Hood"));
 
     two.tick(1000);
