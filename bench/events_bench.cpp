@@ -47,16 +47,20 @@ void BM_EventsParseLargestPageHtml(benchmark::State &state)
 }
 BENCHMARK(BM_EventsParseLargestPageHtml)->Unit(benchmark::kMillisecond);
 
-// A crafted page of 10 MiB (paragraphs of option groups, then elements closed by
-// end tags of another name): read in well under a second, whatever its nesting.
+// A crafted page of 10 MiB (paragraphs of option groups, elements closed by end tags
+// of another name, then blocks inside formatting that its end tag cannot close): read
+// in well under a second, whatever its nesting.
 void BM_EventsParseHostilePage(benchmark::State &state)
 {
     QByteArray page = "<p>";
-    const qsizetype half = 5 * 1024 * 1024;
-    while (page.size() < half)
+    const qsizetype third = 10 * 1024 * 1024 / 3;
+    while (page.size() < third)
         page += "<optgroup>";
-    while (page.size() < 2 * half)
+    while (page.size() < 2 * third)
         page += "<div></span>";
+    page += "</div></p>";
+    while (page.size() < 10 * 1024 * 1024 - 12)
+        page += "<b><div></b>";
     for (auto _ : state)
         benchmark::DoNotOptimize(HtmlDocument::parse(page).documentElement().text().size());
     state.SetBytesProcessed(state.iterations() * page.size());

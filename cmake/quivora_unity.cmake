@@ -37,4 +37,7 @@ function(quivora_unity_groups target)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batch includes its sources, so the compiler takes a test fixture in one file's
+  # anonymous namespace for a header's type and warns about every test derived from it.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

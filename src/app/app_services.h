@@ -27,7 +27,7 @@ struct AppServices
     // Declared first so they outlive every store in the registry.
     std::unique_ptr<AppDatabase> database;
     std::unique_ptr<SecureStorage> secureStorage; // the system keyring unless set before start-up
-    std::unique_ptr<KeyringWithFileFallback> sessionStorage;
+    std::unique_ptr<KeyringWithFileFallback> sessionStorage; // the session and the device id
     std::unique_ptr<DeviceAuth> deviceAuth;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<NetworkStatus> networkStatus;

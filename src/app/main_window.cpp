@@ -7,6 +7,7 @@
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
 #include "widgets/keyboard/desktop_keys.h"
+#include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     setWindowTitle(QStringLiteral("Quivora"));
     resize(1200, 800);
     new FocusRing(this);
+    new FieldWheelGuard(this);
     new DesktopKeys(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);

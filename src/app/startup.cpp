@@ -100,7 +100,7 @@ AppServices::~AppServices()
         (*step)();
     // Services made without the start-up steps (tests) still let go of the device id's
     // storage and the remembered inputs' database; after the steps above both are no-ops.
-    DeviceId::withdrawStorage(secureStorage.get());
+    DeviceId::withdrawStorage(sessionStorage.get());
     InputMemory::instance().release(database.get());
 }
 
@@ -198,17 +198,19 @@ private:
     // One process-wide client of the hosted backend, with the session kept in
     // secure storage. QUIVORA_BACKEND_URL and QUIVORA_BACKEND_KEY in the environment,
     // read here once, point it at another backend (the local stand-in).
-    // Without a system keyring the session is kept in a file only the user can read.
+    // Without a system keyring, or with one that does not answer within a few seconds
+    // or whose prompt is dismissed, the session and the device id are kept for the
+    // run in a file only the user can read.
     void initBackendClient()
     {
         if (!_services.secureStorage)
             _services.secureStorage = std::make_unique<KeychainSecureStorage>();
-        DeviceId::setStorage(_services.secureStorage.get());
-        withdraw([] { DeviceId::setStorage(nullptr); });
         _services.sessionStorage = std::make_unique<KeyringWithFileFallback>(
             *_services.secureStorage,
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("sign-in.json")));
         _registry.addExternal(*_services.sessionStorage);
+        DeviceId::setStorage(_services.sessionStorage.get());
+        withdraw([] { DeviceId::setStorage(nullptr); });
         BackendClient::Options options;
         options.baseUrl = QUrl(qEnvironmentVariable("QUIVORA_BACKEND_URL", QString::fromUtf8(BuildConfig::backendUrl)));
         options.publishableKey = qEnvironmentVariable("QUIVORA_BACKEND_KEY", QString::fromUtf8(BuildConfig::backendKey));

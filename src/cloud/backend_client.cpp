@@ -261,6 +261,7 @@ void BackendClient::restoreSession()
         stored = _options.storage->read(QLatin1String(sessionKey));
     } catch (const std::exception &) {
         ErrorLog::record(QStringLiteral("Session restore"), QStringLiteral("secure storage unreadable"));
+        _sessionUnreadable = true;
         return;
     }
     if (!stored)
@@ -281,6 +282,8 @@ void BackendClient::adoptSession(const BackendSession &session, AuthEvent event)
 void BackendClient::setSession(std::optional<BackendSession> session, AuthEvent event)
 {
     _session = std::move(session);
+    if (_session)
+        _sessionUnreadable = false;
     storeSession();
     emit authStateChanged(event);
 }

@@ -107,6 +107,9 @@ public:
 
     // Reads the kept session; an unreadable or missing one means signed out.
     void restoreSession();
+    // A session was kept but could not be read at start (its keyring did not answer
+    // or failed and no copy was found); false again once a session is set.
+    bool sessionUnreadable() const { return _sessionUnreadable; }
     const std::optional<BackendSession> &session() const { return _session; }
     std::optional<BackendUser> currentUser() const;
 
@@ -194,6 +197,7 @@ private:
     QNetworkAccessManager *_network;
     std::unique_ptr<TimerScheduler> _ownScheduler;
     std::optional<BackendSession> _session;
+    bool _sessionUnreadable = false;
     // Callers waiting for the renewal in flight; empty when none runs.
     std::vector<std::function<void(bool)>> _refreshWaiters;
     bool _refreshing = false;

@@ -731,18 +731,22 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
                 return;
             }
             QJsonArray remote;
+            std::vector<std::pair<qint64, qint64>> sent; // (rowid, updated_at) of each row in `remote`
             for (const SqlRow &row : rows) {
                 const qint64 at = row.value(kUpdatedAt).toLongLong();
-                state->read.insert(row.value(QStringLiteral("sync_rowid")).toLongLong(), at);
+                const qint64 rowId = row.value(QStringLiteral("sync_rowid")).toLongLong();
+                state->read.insert(rowId, at);
                 state->anyRead = true;
                 state->maxRead = std::max(state->maxRead, at);
                 QVariantMap copy = row;
                 copy.remove(QStringLiteral("sync_rowid"));
                 std::optional<QJsonObject> built = state->build(copy, state->uid);
-                if (built)
+                if (built) {
                     remote.append(*built);
-                else if (!state->firstLeftOut || at < *state->firstLeftOut)
+                    sent.emplace_back(rowId, at);
+                } else if (!state->firstLeftOut || at < *state->firstLeftOut) {
                     state->firstLeftOut = at;
+                }
             }
             state->cursorAt = rows.back().value(kUpdatedAt).toLongLong();
             state->cursorRow = rows.back().value(QStringLiteral("sync_rowid")).toLongLong();
@@ -750,14 +754,18 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
                 return (*step)();
             // The stored rows are not needed back: the pull brings what the backend kept.
             auto upsert = client().from(state->table).upsert(remote, state->onConflict, false);
-            whenResult<QJsonArray>(upsert, this, [state, step](std::exception_ptr error, const QJsonArray &) {
-                if (error) {
-                    state->promise.setException(error);
-                    state->promise.finish();
-                    return;
-                }
-                (*step)();
-            });
+            whenResult<QJsonArray>(upsert, this,
+                                   [this, state, step, sent = std::move(sent)](std::exception_ptr error,
+                                                                              const QJsonArray &) {
+                                       if (error) {
+                                           state->promise.setException(error);
+                                           state->promise.finish();
+                                           return;
+                                       }
+                                       for (const auto &[rowId, at] : sent)
+                                           noteSynced(state->table, rowId, at);
+                                       (*step)();
+                                   });
         } catch (...) {
             state->promise.setException(std::current_exception());
             state->promise.finish();
@@ -899,8 +907,12 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
         const qint64 localAt = local.front().value(kUpdatedAt).toLongLong();
         // Two versions of one stamp: the backend kept the first to arrive, and so does
         // every device (else they would differ for ever).
-        if (localAt > *t || (localAt == *t && sameAsLocal(spec.table, remote, QStringLiteral("uuid = ?"), {uuid})))
+        if (localAt > *t)
             return std::pair<bool, qint64>{false, *t};
+        if (localAt == *t && sameAsLocal(spec.table, remote, QStringLiteral("uuid = ?"), {uuid})) {
+            noteSynced(spec.table, local.front().value(QStringLiteral("id")).toLongLong(), *t);
+            return std::pair<bool, qint64>{false, *t};
+        }
     }
     // The stamp of the delete the local copy carries, if it is deleted.
     const QVariant localDeletedAt = local.empty() ? QVariant() : local.front().value(kDeletedAt);
@@ -960,6 +972,7 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
             QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?").arg(q(spec.table), sets.join(QLatin1Char(','))), values);
     }
     if (const std::optional<qint64> id = _localIdOf(spec.table, uuid)) {
+        noteSynced(spec.table, *id, *t);
         if (deletedAt && deletedAt != wasDeletedAt)
             _cascadeLocalDelete(spec.table, *id, *deletedAt, wasDeletedAt);
         else if (!deletedAt && wasDeletedAt)
@@ -1077,6 +1090,36 @@ void SyncService::lowerPushWatermark(const QString &table, qint64 stamp)
                    {table, stamp - 1, pulled});
 }
 
+void SyncService::noteSynced(const QString &table, qint64 rowId, qint64 stamp)
+{
+    if (_notingSynced)
+        _syncedRows[table].insert(rowId, stamp);
+}
+
+void SyncService::raiseWatermarksOverSynced()
+{
+    // Every stamp of a change made later is above the raised watermarks (LocalStamps),
+    // so what is left above them is exactly what the backend does not hold.
+    for (auto it = _syncedRows.cbegin(); it != _syncedRows.cend(); ++it) {
+        const QHash<qint64, qint64> &synced = it.value();
+        const qint64 pushed = _watermarks(it.key()).first;
+        qint64 raised = pushed;
+        for (const SqlRow &row : db().rawQuery(QStringLiteral("SELECT rowid AS sync_rowid, updated_at FROM %1 "
+                                                              "WHERE updated_at > ? ORDER BY updated_at, rowid")
+                                                   .arg(q(it.key())),
+                                               {pushed})) {
+            const qint64 at = row.value(kUpdatedAt).toLongLong();
+            if (synced.value(row.value(QStringLiteral("sync_rowid")).toLongLong(), -1) != at) {
+                raised = std::min(raised, at - 1);
+                break;
+            }
+            raised = at;
+        }
+        if (raised > pushed)
+            _setWatermark(it.key(), raised, std::nullopt);
+    }
+}
+
 void SyncService::_applyDeferredLinks()
 {
     std::vector<DeferredLink> links = std::move(_deferredLinks);
@@ -1172,14 +1215,19 @@ std::optional<std::pair<bool, qint64>> SyncService::applyKeyedRow(const Keyed &k
         where.append(q(key) + QStringLiteral(" = ?"));
         whereArgs.append(toLocal(remote.value(key)));
     }
-    const QVariant localAt = db().scalar(
-        QStringLiteral("SELECT updated_at FROM %1 WHERE %2").arg(q(keyed.table), where.join(QStringLiteral(" AND "))),
-        whereArgs);
-    if (localAt.isValid() && !localAt.isNull()
-        && (localAt.toLongLong() > *t
-            || (localAt.toLongLong() == *t
-                && sameAsLocal(keyed.table, remote, where.join(QStringLiteral(" AND ")), whereArgs))))
-        return std::pair<bool, qint64>{false, *t};
+    const SqlRows local = db().rawQuery(QStringLiteral("SELECT rowid AS sync_rowid, updated_at FROM %1 WHERE %2")
+                                            .arg(q(keyed.table), where.join(QStringLiteral(" AND "))),
+                                        whereArgs);
+    const QVariant localAt = local.empty() ? QVariant() : local.front().value(kUpdatedAt);
+    if (localAt.isValid() && !localAt.isNull()) {
+        if (localAt.toLongLong() > *t)
+            return std::pair<bool, qint64>{false, *t};
+        if (localAt.toLongLong() == *t
+            && sameAsLocal(keyed.table, remote, where.join(QStringLiteral(" AND ")), whereArgs)) {
+            noteSynced(keyed.table, local.front().value(QStringLiteral("sync_rowid")).toLongLong(), *t);
+            return std::pair<bool, qint64>{false, *t};
+        }
+    }
 
     // Only columns of the local table are written, values bound.
     const QSet<QString> &columns = _localColumns(keyed.table);
@@ -1208,6 +1256,7 @@ std::optional<std::pair<bool, qint64>> SyncService::applyKeyedRow(const Keyed &k
                        .arg(q(keyed.table), quoted.join(QLatin1Char(',')),
                             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                    values);
+    noteSynced(keyed.table, db().lastInsertRowId(), *t);
     return std::pair<bool, qint64>{true, *t};
 }
 
@@ -1399,10 +1448,13 @@ QFuture<void> SyncService::_syncBeforeSignOut()
     };
     auto wait = std::make_shared<Wait>();
     wait->promise.start();
+    _syncedRows.clear();
+    _notingSynced = true;
     auto finish = [this, wait](bool timedOut) {
         if (wait->done)
             return;
         wait->done = true;
+        _notingSynced = false;
         if (!timedOut && wait->timer)
             _scheduler.cancel(*wait->timer);
         if (timedOut || _lastMessage) {
@@ -1418,21 +1470,16 @@ QFuture<void> SyncService::_syncBeforeSignOut()
             }
             emit changed();
         } else {
-            // Every row went up: rows stamped in the run's last millisecond, or by a
-            // faster clock elsewhere, are no changes for the next account to adopt.
+            // The run went through: rows it sent in its last millisecond, or took from a
+            // faster clock elsewhere, are no changes for the next account to adopt. A
+            // row changed after its table went up is one, and stays above the watermark.
             try {
-                ownWrite([this] {
-                    for (const QString &table : wipedTables()) {
-                        const QVariant newest =
-                            db().scalar(QStringLiteral("SELECT MAX(updated_at) FROM %1").arg(q(table)));
-                        if (newest.isValid() && !newest.isNull() && newest.toLongLong() > _watermarks(table).first)
-                            _setWatermark(table, newest.toLongLong(), std::nullopt);
-                    }
-                });
+                ownWrite([this] { raiseWatermarksOverSynced(); });
             } catch (const std::exception &error) {
                 ErrorLog::record(QStringLiteral("Cloud sync (sign-out)"), error);
             }
         }
+        _syncedRows.clear();
         wait->promise.finish();
     };
     wait->timer = _scheduler.schedule(signOutWaitMs, [finish] { finish(true); });

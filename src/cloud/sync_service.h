@@ -173,6 +173,12 @@ private:
     void ownWrite(const std::function<void()> &work);
     // Sends rows stamped from `stamp` on again with the next push of `table`.
     void lowerPushWatermark(const QString &table, qint64 stamp);
+    // While a sign-out waits: row `rowId` of `table` is on the backend as it is here,
+    // stamped `stamp` (sent, or taken from there).
+    void noteSynced(const QString &table, qint64 rowId, qint64 stamp);
+    // After the sign-out's run sent everything: each push watermark climbs over the
+    // rows noted as they still are, and stops under the first row that is not.
+    void raiseWatermarksOverSynced();
 
     // The generic push: rows changed since the watermark, `pushChunk` at a time.
     QFuture<void> pushRows(const QString &table, const QString &onConflict,
@@ -217,6 +223,9 @@ private:
     QHash<QString, QSet<QString>> _columnCache;
     QMetaObject::Connection _authConnection;
     int _ownWrites = 0;
+    // The rows noted while a sign-out waits: by table, their stamps by rowid.
+    bool _notingSynced = false;
+    QHash<QString, QHash<qint64, qint64>> _syncedRows;
     bool _indexesReady = false;
     std::shared_ptr<RunState> _run;
     // Waiters of syncFresh for the queued re-run.

@@ -4,6 +4,7 @@
 #include "data/models/archery_event.h"
 #include "data/models/event_mark.h"
 #include "data/repository.h"
+#include "data/source_failures.h"
 
 #include <QHash>
 #include <QMap>
@@ -94,7 +95,7 @@ public:
     const QList<ArcheryEvent> &events() const { return _events; }
     const QMap<QString, EventMark> &marks() const { return _marks; }
     bool refreshing() const { return _refreshing; }
-    const QMap<QString, QString> &sourceErrors() const { return _sourceErrors; }
+    const SourceFailures &sourceErrors() const { return _sourceErrors; }
     std::optional<QString> error() const { return _error; }
     std::optional<QDateTime> lastRefresh() const { return _lastRefresh; }
 
@@ -135,7 +136,7 @@ private:
     QList<ArcheryEvent> _events;
     QMap<QString, EventMark> _marks;
     bool _refreshing = false;
-    QMap<QString, QString> _sourceErrors;
+    SourceFailures _sourceErrors;
     std::optional<QString> _error;
     std::optional<QDateTime> _lastRefresh;
     QHash<QString, std::optional<LatLon>> _placeCache;

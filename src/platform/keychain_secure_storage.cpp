@@ -1,70 +1,114 @@
 #include "platform/keychain_secure_storage.h"
 
-#include <QEventLoop>
+#include "platform/qt_keychain_service.h"
 
-#include <qt6keychain/keychain.h>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <string>
 
 namespace {
 
-// Starts the job and waits for its end; returns its error code.
-QKeychain::Error runJob(QKeychain::Job &job)
+const char *keyringRequestName(KeyringService::Request request)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return job.error();
+    switch (request) {
+    case KeyringService::Request::read:
+        return "read";
+    case KeyringService::Request::write:
+        return "write";
+    case KeyringService::Request::remove:
+        break;
+    }
+    return "delete";
 }
 
-[[noreturn]] void fail(const char *operation, const QKeychain::Job &job)
+// What a request's waiter and its (perhaps late) answer share: the answer goes
+// nowhere once the waiter has left.
+struct KeyringWait
 {
-    // The job's own error text names no value; keep only the operation and the code.
-    const std::string what = std::string("secure storage ") + operation + " failed (code " +
-                             std::to_string(int(job.error())) + ")";
-    switch (job.error()) {
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-    case QKeychain::OtherError: // no secret service on the session bus, or no bus at all
-        throw SecureStorageUnavailable(what);
-    default:
-        throw SecureStorageError(what);
-    }
-}
+    std::optional<KeyringService::Answer> answer;
+    QEventLoop *loop = nullptr;
+};
 
 } // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QString service) : _service(std::move(service)) {}
+KeychainSecureStorage::KeychainSecureStorage(QString service)
+    : KeychainSecureStorage(std::make_unique<QtKeychainService>(std::move(service)))
+{
+}
+
+KeychainSecureStorage::KeychainSecureStorage(std::unique_ptr<KeyringService> keyring, std::chrono::milliseconds limit)
+    : _keyring(std::move(keyring)), _limit(limit)
+{
+}
+
+KeychainSecureStorage::~KeychainSecureStorage() = default;
+
+KeyringService::Answer KeychainSecureStorage::ask(KeyringService::Request request, const QString &key,
+                                                  const QString &value)
+{
+    const char *operation = keyringRequestName(request);
+    if (_absent)
+        throwAbsent(operation);
+    auto wait = std::make_shared<KeyringWait>();
+    QEventLoop loop;
+    wait->loop = &loop;
+    _keyring->start(request, key, value, [wait](const KeyringService::Answer &answer) {
+        if (!wait->loop)
+            return;
+        wait->answer = answer;
+        wait->loop->quit();
+    });
+    if (!wait->answer) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(_limit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    wait->loop = nullptr;
+
+    const KeyringService::Outcome outcome = wait->answer ? wait->answer->outcome : KeyringService::Outcome::dismissed;
+    switch (outcome) {
+    case KeyringService::Outcome::done:
+    case KeyringService::Outcome::notFound:
+        return *wait->answer;
+    case KeyringService::Outcome::dismissed: // or no answer in time
+        _absent = Absence::notAnswered;
+        throwAbsent(operation);
+    case KeyringService::Outcome::unavailable:
+        _absent = Absence::missing;
+        throwAbsent(operation);
+    case KeyringService::Outcome::refused:
+        break;
+    }
+    // The keyring's own error text may name the entry; keep only the operation.
+    throw SecureStorageError(std::string("secure storage ") + operation + " refused");
+}
+
+void KeychainSecureStorage::throwAbsent(const char *operation) const
+{
+    if (_absent == Absence::missing)
+        throw SecureStorageUnavailable(std::string("secure storage ") + operation + ": no keyring");
+    throw SecureStorageNotAnswered(std::string("secure storage ") + operation + ": the keyring did not answer");
+}
 
 std::optional<QString> KeychainSecureStorage::read(const QString &key)
 {
-    QKeychain::ReadPasswordJob job(_service);
-    job.setKey(key);
-    switch (runJob(job)) {
-    case QKeychain::NoError:
-        return job.textData();
-    case QKeychain::EntryNotFound:
+    const KeyringService::Answer answer = ask(KeyringService::Request::read, key);
+    if (answer.outcome == KeyringService::Outcome::notFound)
         return std::nullopt;
-    default:
-        fail("read", job);
-    }
+    return answer.text;
 }
 
 void KeychainSecureStorage::write(const QString &key, const QString &value)
 {
-    QKeychain::WritePasswordJob job(_service);
-    job.setKey(key);
-    job.setTextData(value);
-    if (runJob(job) != QKeychain::NoError)
-        fail("write", job);
+    const KeyringService::Answer answer = ask(KeyringService::Request::write, key, value);
+    if (answer.outcome == KeyringService::Outcome::notFound)
+        throw SecureStorageError("secure storage write failed");
 }
 
 void KeychainSecureStorage::remove(const QString &key)
 {
-    QKeychain::DeletePasswordJob job(_service);
-    job.setKey(key);
-    const QKeychain::Error error = runJob(job);
-    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
-        fail("delete", job);
+    ask(KeyringService::Request::remove, key); // no entry to delete is no error
 }

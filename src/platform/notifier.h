@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -13,6 +14,16 @@ class NotifierError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A kind of notification: the system groups notifications by it and lets the user
+// name and turn off each kind.
+struct NotificationChannel
+{
+    QString id;
+    QString name;
+    QString description;
+    bool operator==(const NotificationChannel &) const = default;
 };
 
 class Notifier
@@ -29,7 +40,7 @@ public:
 
     virtual ~Notifier() = default;
     virtual bool setUp(const Registration &registration) = 0;
-    virtual void show(quint64 id, const QString &title, const QString &body, const QString &channel) = 0;
+    virtual void show(quint64 id, const QString &title, const QString &body, const NotificationChannel &channel) = 0;
 };
 
 // A notifier that records what it is shown. `setUpFails` makes set-up fail and
@@ -42,7 +53,7 @@ public:
         quint64 id;
         QString title;
         QString body;
-        QString channel;
+        QString channel; // its id
         bool operator==(const Shown &) const = default;
     };
 
@@ -52,11 +63,12 @@ public:
         ++setUps;
         return !setUpFails;
     }
-    void show(quint64 id, const QString &title, const QString &body, const QString &channel) override
+    void show(quint64 id, const QString &title, const QString &body, const NotificationChannel &channel) override
     {
         if (showFails)
             throw NotifierError("notifications unavailable");
-        shown.append({id, title, body, channel});
+        shown.append({id, title, body, channel.id});
+        channels.insert(channel.id, channel);
     }
 
     bool setUpFails = false;
@@ -64,4 +76,6 @@ public:
     int setUps = 0;
     Registration registered;
     QList<Shown> shown;
+    // Every channel shown on, by id.
+    QHash<QString, NotificationChannel> channels;
 };

@@ -20,6 +20,14 @@ public:
     using SecureStorageError::SecureStorageError;
 };
 
+// A keyring that is there but did not answer in time, or whose prompt the user
+// dismissed: the run goes on without it.
+class SecureStorageNotAnswered : public SecureStorageUnavailable
+{
+public:
+    using SecureStorageUnavailable::SecureStorageUnavailable;
+};
+
 // The operating system's secure key/value storage for short texts (API keys, the
 // device's fallback id). Calls complete before they return; failures throw
 // SecureStorageError. Values never leave through logs or messages.

@@ -49,6 +49,13 @@ void SessionFileStorage::remove(const QString &key)
         save(all);
 }
 
+void SessionFileStorage::markRemoved(const QString &key)
+{
+    QJsonObject all = entries();
+    all.insert(key, QJsonValue::Null);
+    save(all);
+}
+
 void SessionFileStorage::erase()
 {
     if (QFile::exists(_path) && !QFile::remove(_path))

@@ -20,6 +20,9 @@ public:
     bool exists() const;
     // Every entry, for handing them to a keyring that has come back.
     QJsonObject entries() const;
+    // Keeps the key as a removal (a null entry, read as no entry): a removal still to
+    // be applied elsewhere.
+    void markRemoved(const QString &key);
     // Removes the file; not an error when there is none.
     void erase();
 

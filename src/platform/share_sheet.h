@@ -14,6 +14,8 @@ struct SharedFile
     QString fileName;
     QString mimeType;
     QString subject;
+    // The message that goes with the file where the sheet sends one; a save dialog has none.
+    QString text = {};
 };
 
 // The share sheet could not take the text or file (nothing was written).

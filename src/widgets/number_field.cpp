@@ -92,6 +92,13 @@ std::optional<double> NumberField::valueOrNone() const
     return parseDecimal(_edit->text());
 }
 
+void NumberField::setMax(std::optional<double> max)
+{
+    _options.max = max;
+    if (_touched)
+        showError(check(_edit->text(), rules()));
+}
+
 bool NumberField::validate()
 {
     _touched = true;

@@ -39,6 +39,10 @@ public:
     double value(double fallback = 0) const;
     std::optional<double> valueOrNone() const;
 
+    // A new upper bound (none: no bound). A field already edited shows its message
+    // under the new bound at once.
+    void setMax(std::optional<double> max);
+
     // Form-level validation: shows the message even before the first edit.
     bool validate();
     std::optional<QString> error() const { return _error; }

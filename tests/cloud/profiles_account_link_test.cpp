@@ -2,38 +2,11 @@
 #include "cloud/device_id.h"
 #include "features/profiles/auth_account_link.h"
 
-#include "cloud/cloud_test_support.h"
+#include "cloud/program_account_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// One installation's account: a client on the stand-in backend, its auth state and the link.
-struct Account
-{
-    explicit Account(DevBackend &backend) : device(backend), auth(*device.client), link(auth)
-    {
-        DeviceId::setStorage(&device.storage);
-    }
-    ~Account() { DeviceId::setStorage(nullptr); }
-
-    // Runs one operation of the link to its end.
-    std::optional<AccountFailure> run(const std::function<void(AccountLink::Done)> &operation)
-    {
-        bool finished = false;
-        std::optional<AccountFailure> outcome;
-        operation([&](const std::optional<AccountFailure> &failure) {
-            outcome = failure;
-            finished = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return finished; }, 15000));
-        return outcome;
-    }
-
-    TestDevice device;
-    AuthService auth;
-    AuthAccountLink link;
-};
 
 const QString password = QStringLiteral("Archery-123");
 
@@ -42,7 +15,7 @@ const QString password = QStringLiteral("Archery-123");
 TEST(ProfilesAccountLink, SignUpVerifyWrongPasswordAndSignOutAgainstTheBackend)
 {
     DevBackend backend;
-    Account account(backend);
+    ProgramAccount account(backend);
     AuthAccountLink &link = account.link;
     int changes = 0;
     QObject::connect(&link, &AccountLink::changed, [&changes] { ++changes; });
@@ -83,7 +56,7 @@ TEST(ProfilesAccountLink, FailuresBecomeAuthMessagesOrAFixedSentence)
     DevBackend backend;
     const QString blocked = QStringLiteral("blocked@example.com");
     backend.block(blocked);
-    Account account(backend);
+    ProgramAccount account(backend);
     account.device.signUp(backend, QStringLiteral("kim@example.com"), password);
     AuthAccountLink &link = account.link;
     const struct

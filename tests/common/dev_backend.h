@@ -41,6 +41,8 @@ public:
     QUrl baseUrl() const;
     QString key() const { return _options.key; }
     QString dataDir() const { return _data.path(); }
+    // The stand-in's process id (its memory can be read from /proc).
+    qint64 processId() const { return _process.processId(); }
     // Everything the stand-in has printed on its error output so far.
     QString printed();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkProxy>
+#include <QTemporaryDir>
 
 #ifdef QUIVORA_TEST_WIDGETS
 #include <QApplication>
@@ -21,6 +22,10 @@ int main(int argc, char **argv)
     TestApplication::setOrganizationName(QStringLiteral("QuivoraTests"));
     TestApplication::setApplicationName(QStringLiteral("QuivoraTests"));
     TestApplication app(argc, argv);
+    // Nothing a test starts (the sign-in file, the device id) writes into the user's own
+    // configuration; tests that restart the program point this at their own folder.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     // Tests talk to loopback servers only. Qt never proxies loopback, so sending every
     // other connection to a proxy that is not there keeps a stray address (a catalog
     // photo, a default host) from reaching the internet.

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 // A quiet NaN for the tests of inputs that are not numbers.
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -22,6 +23,31 @@ class CountingSync final : public SyncTrigger
 public:
     void sync() override { ++runs; }
     int runs = 0;
+};
+
+// Sets an environment variable for the life of the object (the backend a program starts
+// on, or where the system's folders are).
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (_previous)
+            qputenv(_name, *_previous);
+        else
+            qunsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *_name;
+    std::optional<QByteArray> _previous;
 };
 
 // A fresh temporary data folder per test, removed afterwards.

@@ -133,7 +133,7 @@ TEST_F(EventsStore, RefreshReplacesPerSourceAndKeepsFailures)
     ASSERT_EQ(repo.events().size(), 2);
     EXPECT_EQ(repo.events()[0].title, QStringLiteral("Old B"));
     EXPECT_EQ(repo.events()[1].location, QStringLiteral("later"));
-    EXPECT_EQ(repo.sourceErrors(), (QMap<QString, QString>{{"Source B", "b.example returned 404"}}));
+    EXPECT_EQ(repo.sourceErrors(), (SourceFailures{{"Source B", "b.example returned 404"}}));
     EXPECT_FALSE(repo.error());
     EXPECT_EQ(repo.lastRefresh(), clock.now());
     EXPECT_EQ(db->getSetting(QStringLiteral("events_last_refresh")), clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));

@@ -3,12 +3,16 @@
 // written out without recursion. A fuzz pass of random tag soups from a fixed seed.
 
 #include "features/events/html/html_document.h"
+#include "features/events/html/html_nesting_guard.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,114 @@ TEST(SyncHardeningHtml, FuzzedTagSoupsParse)
         root.innerHtml();
         for (const HtmlElement &element : document.select(QStringLiteral("div > span, .c3, td")))
             element.innerHtml();
+    }
+    EXPECT_LT(threadCpuMs() - started, 60000 * kSlowdown);
+}
+
+
+// The depth of the parsed tree, walked without recursion.
+int treeDepth(const HtmlElement &root)
+{
+    int deepest = 0;
+    std::vector<std::pair<HtmlElement, int>> stack{{root, 1}};
+    while (!stack.empty()) {
+        const auto [element, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const HtmlElement &child : element.children())
+            stack.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+// Units whose repetition nests deeper and deeper in the parser's tree, although their
+// end tags look as if they closed what they opened.
+const char *const kMisnestedUnits[] = {
+    "<b><div></b>",  "<a><div></a>",   "<span><div></span>",        "<i><div></i><b><div></b>", "<em><section><em>",
+    "<div><b></div>x", "<div><b id=1></div>x", "<a href=x><div><a href=y>", "<nobr><div><nobr>",
+    "<span title=\"></span>\">", "<div/>", "<a><svg><a>", "<svg><div/></svg>", "<div><math><mi></div>",
+    "<font><table><td></font>", "<li></noscript><noscript>", "<noscript><center></noscript>",
+    "<frameset><textarea></xmp>", "<select><xmp><select><div>", "<div><script><!--<script></script></div></div>--></script>"};
+
+TEST(MendHtmlNesting, MisnestedTenMiBPagesReadWithinTheBound)
+{
+    for (const char *unit : {"<b><div></b>", "<a><div></a>", "<span><div></span>", "<div><b></div>x", "<div/>",
+                             "<span title=\"></span>\">"})
+        readsWithinBound(repeated({}, unit, kTenMiB), unit);
+}
+
+// Levels closed by their next sibling (li, p, tr) are not counted, so the tree may
+// nest a small factor deeper than the limit; never without bound.
+TEST(MendHtmlNesting, TheTreeStaysNearTheLimit)
+{
+    for (const char *unit : kMisnestedUnits) {
+        const HtmlDocument document = HtmlDocument::parse(repeated({}, unit, 256 * 1024));
+        EXPECT_LE(treeDepth(document.documentElement()), 3 * HtmlDocument::maxDepth) << unit;
+    }
+}
+
+// Shallow pages, sloppy ones included, pass the guard untouched.
+TEST(MendHtmlNesting, ShallowPagesAreLeftAlone)
+{
+    const QByteArray pages[] = {
+        repeated("<ul>", "<li>item <b>bold", 200 * 1024),
+        repeated("<table>", "<tr><td><font size=2>cell<td><div>open", 200 * 1024),
+        repeated({}, "<div><b>unclosed</div>", 200 * 1024),
+        repeated({}, "<p><span>x</p><h2>a<h3>b</h3></h2><a href=x>link<a href=y>link", 200 * 1024),
+        repeated({}, "<span class=\"x\"><p>text</p></span><button>b<button>c</button>", 200 * 1024),
+        repeated({}, "<dl><dt>term<dd>text<dd><em>more</em></dl><select><option>o<optgroup>g</select>", 200 * 1024),
+        repeated({}, "<svg><g><path d=\"M0 0\"/><title>t</title></g></svg><script>if (a<b) x = '</div>';</script>", 200 * 1024),
+    };
+    for (const QByteArray &page : pages)
+        EXPECT_EQ(limitHtmlNesting(page, HtmlDocument::maxDepth), page) << page.left(80).toStdString();
+}
+
+// Short units of tags, markup bits and text, each repeated into a page, behind a
+// guard of 40 levels: the parsed tree stays within a few times the limit. The guard
+// follows the parser's levels but not the ones that close with their next sibling
+// (tbody, tr, option), so a small factor is expected; a runaway is not.
+// QUIVORA_HTML_FUZZ_SEED replays another seed.
+TEST(MendHtmlNesting, FuzzedRepeatedSoupsStayNearTheLimit)
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("QUIVORA_HTML_FUZZ_SEED").toUInt(&given);
+    QRandomGenerator random(given ? seed : 20270611u);
+    static const char *const tags[] = {
+        "div", "span", "p", "b", "i", "a", "em", "font", "nobr", "table", "tr", "td", "th", "caption", "tbody", "ul", "li",
+        "dd", "button", "h1", "h2", "optgroup", "option", "select", "ruby", "rb", "rt", "rtc", "script", "style",
+        "textarea", "title", "xmp", "br", "img", "input", "form", "template", "svg", "math", "mi", "foreignObject", "desc",
+        "annotation-xml", "g", "object", "applet", "marquee", "frameset", "body", "html", "plaintext", "noscript",
+        "iframe", "x-y", "col", "colgroup", "section", "center"};
+    static const char *const bits[] = {"<!--", "-->", "--!>", "<!-->", "<![CDATA[", "]]>", "</", "<", ">", "/>", "\"", "'", "=",
+                                       " x=", "text", " color=red", " encoding=text/html", "</ ", "<?", "<!x>"};
+    constexpr int limit = 40;
+    const qint64 started = threadCpuMs();
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray unit;
+        const int pieces = int(random.bounded(1, 7));
+        for (int i = 0; i < pieces; ++i) {
+            const QByteArray tag = tags[random.bounded(int(std::size(tags)))];
+            switch (random.bounded(6)) {
+            case 0:
+            case 1:
+                unit += "<" + tag + ">";
+                break;
+            case 2:
+                unit += "</" + tag + ">";
+                break;
+            case 3:
+                unit += "<" + tag + (random.bounded(2) ? " id=\"n\"/>" : " class=c>");
+                break;
+            case 4:
+                unit += bits[random.bounded(int(std::size(bits)))];
+                break;
+            default:
+                unit += "x";
+            }
+        }
+        const QByteArray page = limitHtmlNesting(repeated({}, unit, 8000), limit);
+        const HtmlDocument document = HtmlDocument::parse(page);
+        ASSERT_LE(treeDepth(document.documentElement()), 5 * limit) << "unit: " << unit.toStdString();
     }
     EXPECT_LT(threadCpuMs() - started, 60000 * kSlowdown);
 }

@@ -2,6 +2,7 @@
 #include "features/events/sources/fixed_sources.h"
 #include "features/events/sources/json_sources.h"
 #include "features/events/sources/page_sources.h"
+#include "features/events/sources/source_support.h"
 #include "features/events/sources/text_sources.h"
 
 #include "features/events/html/html_document.h"
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +301,53 @@ TEST_F(EventsSources, EdgeCasesOfThePageReaders)
     EXPECT_TRUE(IboSource::parse(sixth, page, today).isEmpty());
     // A heading whose siblings end before a block is found yields nothing.
     EXPECT_TRUE(IboSource::parse(QStringLiteral("<h5>X</h5><i>May 1, 2027</i>"), page, today).isEmpty());
+}
+
+// A downloaded page is read on a worker thread and its outcome comes back on the UI
+// thread, also when the read fails.
+class MendPageReading : public EventsSources
+{
+};
+
+TEST_F(MendPageReading, PagesAreReadAwayFromTheUiThread)
+{
+    QByteArray crafted;
+    while (crafted.size() < 4 * 1024 * 1024)
+        crafted += "<b><div></b>";
+    sites.site(QStringLiteral("usarchery")).route(QStringLiteral("/crafted"),
+                                                  LoopbackHttpServer::Response{200, crafted, "text/html; charset=utf-8"});
+    QThread *const ui = QThread::currentThread();
+    struct Case
+    {
+        bool throws;
+        std::optional<QString> error;
+    };
+    for (const Case &row : {Case{false, std::nullopt}, Case{true, QStringLiteral("unreadable")}}) {
+        QThread *readOn = nullptr;
+        QThread *doneOn = nullptr;
+        std::optional<FetchOutcome> outcome;
+        event_sources::fetchAndRead(
+            sites.url(QStringLiteral("usarchery"), QStringLiteral("/crafted")),
+            [&readOn, throws = row.throws](const QString &html) {
+                readOn = QThread::currentThread();
+                if (throws)
+                    throw std::runtime_error("unreadable");
+                QList<ArcheryEvent> events;
+                if (HtmlDocument::parse(html).body())
+                    events.append(ArcheryEvent{});
+                return events;
+            },
+            [&](FetchOutcome done) {
+                doneOn = QThread::currentThread();
+                outcome = std::move(done);
+            });
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 20000));
+        EXPECT_NE(readOn, nullptr);
+        EXPECT_NE(readOn, ui);
+        EXPECT_EQ(doneOn, ui);
+        EXPECT_EQ(outcome->error, row.error);
+        EXPECT_EQ(outcome->events.size(), row.throws ? 0 : 1);
+    }
 }
 
 } // namespace

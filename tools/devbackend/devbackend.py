@@ -54,10 +54,22 @@ SERVER_IDS = {"clubs", "coach_links"}
 # row older than the stored one (by updated_at) does not replace it.
 SYNCED = set(MIRRORED) | {"round_scores", "round_arrows", "event_marks"}
 BUCKETS = {"history-pictures", "analysis-flags"}
-# Wrong one-time codes an (email, kind) may try before its code is dropped.
+# Wrong one-time codes a code may be tried with before it is dropped.
 CODE_ATTEMPTS = 5
+# Code mails (sign-up and recovery together) one address may ask for per hour,
+# and wrong codes it may try per hour; a new code does not reset either.
+CODES_PER_HOUR = 5
+GUESSES_PER_HOUR = 10
 # Requests the log keeps (the newest).
 LOG_LIMIT = 5000
+# Procedure and function calls kept for the tests (the newest), by count and by
+# the size of their bodies; and mails kept in the outbox.
+RECORD_LIMIT = 500
+RECORD_BYTES = 16 << 20
+OUTBOX_LIMIT = 500
+# The largest request body taken: a stored object, anything else.
+OBJECT_BODY_LIMIT = 50 << 20
+BODY_LIMIT = 20 << 20
 
 
 def unique_key(row, columns):
@@ -77,6 +89,58 @@ def as_time(text):
         return datetime.fromisoformat(text.replace("Z", "+00:00")).timestamp()
     except (ValueError, AttributeError):
         return None
+
+
+class WindowCounter:
+    """Counts events per key over a sliding window of seconds: full once `limit`
+    events fell within the last `window` seconds."""
+
+    def __init__(self, limit, window):
+        self.limit = limit
+        self.window = window
+        self.events = {}   # key -> deque of times, oldest first
+        self.swept_at = 0.0
+
+    def _recent(self, key, now):
+        times = self.events.get(key)
+        while times and times[0] <= now - self.window:
+            times.popleft()
+        if times is not None and not times:
+            del self.events[key]
+            return None
+        return times
+
+    def full(self, key, now):
+        times = self._recent(key, now)
+        return times is not None and len(times) >= self.limit
+
+    def note(self, key, now):
+        if now - self.swept_at > self.window:
+            # Keys whose events have all aged out go, once a window.
+            self.swept_at = now
+            for stale in list(self.events):
+                self._recent(stale, now)
+        self.events.setdefault(key, collections.deque()).append(now)
+
+
+class RecentRecords:
+    """The newest entries, at most `limit` of them and, past the newest one, at most
+    `budget` bytes of request body together."""
+
+    def __init__(self, limit, budget):
+        self.limit = limit
+        self.budget = budget
+        self.entries = collections.deque()   # (entry, size)
+        self.size = 0
+
+    def append(self, entry, size):
+        self.entries.append((entry, size))
+        self.size += size
+        while len(self.entries) > 1 and (len(self.entries) > self.limit or self.size > self.budget):
+            self.size -= self.entries.popleft()[1]
+
+    def __iter__(self):
+        return (entry for entry, _ in self.entries)
 
 
 class Refusal(Exception):
@@ -182,13 +246,16 @@ class Store:
         for seq, tbl, rid in sorted(loaded):
             self.by_seq[tbl].append((seq, rid))
             self.seq = max(self.seq, seq)
-        self.codes = {}       # (email, kind) -> (code, expiry)
-        self.wrong_codes = {} # (email, kind) -> wrong tries of the current code
+        # (email, kind) -> the live codes, each {"code", "expires", "wrong", "password"}:
+        # one per pending sign-up, bound to that sign-up's password hash; one for recovery.
+        self.codes = {}
+        self.code_mails = WindowCounter(CODES_PER_HOUR, 3600)   # by address
+        self.code_guesses = WindowCounter(GUESSES_PER_HOUR, 3600)   # wrong codes, by address
         self.oauth = {}       # code -> (uid, challenge)
-        self.outbox = []
+        self.outbox = collections.deque(maxlen=OUTBOX_LIMIT)
         self.log = collections.deque(maxlen=LOG_LIMIT)
         self.journal = None   # while a request writes: how to undo each row change
-        self.records = []
+        self.records = RecentRecords(RECORD_LIMIT, RECORD_BYTES)
         self.faults = []
         self.blocked = set()
         self.oauth_refusal = None  # set: the next authorize redirects with this error
@@ -320,10 +387,26 @@ class Store:
             what = "password reset link" if kind == "recovery" else "one-time code"
             print("[backend] %s for %s: %s" % (what, email, link or code), file=sys.stderr, flush=True)
 
-    def send_code(self, email, kind):
+    def count_code_mail(self, email):
+        """Counts a request for a code mail to an account's address, sent or not;
+        refused once the hour's share is used. (Only accounts are counted, so the
+        counts stay as few as the accounts.)"""
+        if self.code_mails.full(email, self.now()):
+            raise auth_error(429, "Email rate limit exceeded", "over_email_send_rate_limit")
+        self.code_mails.note(email, self.now())
+
+    def send_code(self, email, kind, password=None, pending=None):
+        """Mails a fresh code. A sign-up's code carries that sign-up's password hash;
+        `pending` renews an existing entry (a resent code) instead of adding one."""
         code = "%06d" % secrets.randbelow(1000000)
-        self.codes[(email, kind)] = (code, self.now() + 3600)
-        self.wrong_codes.pop((email, kind), None)
+        entry = pending if pending is not None else {"password": password}
+        entry.update(code=code, expires=self.now() + 3600, wrong=0)
+        live = self.codes.setdefault((email, kind), [])
+        if kind == "recovery":
+            live[:] = [entry]
+        elif pending is None:
+            live.append(entry)
+            del live[:-CODES_PER_HOUR]
         link = None
         if kind == "recovery":
             link = "/auth/v1/verify?type=recovery&email=%s&token=%s" % (quote(email), code)
@@ -334,9 +417,27 @@ class Store:
         digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt.encode(), 1000).hex()
         return salt + "$" + digest
 
+    def hash_matches(self, stored, password):
+        salt = (stored or "$").split("$")[0]
+        return bool(stored) and secrets.compare_digest(self.hash_password(password, salt), stored)
+
     def password_ok(self, user, password):
-        salt = (user["password"] or "$").split("$")[0]
-        return bool(user["password"]) and secrets.compare_digest(self.hash_password(password, salt), user["password"])
+        return self.hash_matches(user["password"], password)
+
+    def live_codes(self, email, kind):
+        """The entries of an address and kind whose code still works: not expired,
+        not tried too often. A pending sign-up outlives its code: a resend renews it."""
+        now = self.now()
+        return [c for c in self.codes.get((email, kind), []) if c["expires"] >= now and c["wrong"] < CODE_ATTEMPTS]
+
+    def refuse_wrong_code(self, email, kind):
+        """A wrong code counts against every live code of the address and kind and
+        against the address's hourly share of tries (`email` None: no account)."""
+        if email:
+            self.code_guesses.note(email, self.now())
+            for entry in self.live_codes(email, kind):
+                entry["wrong"] += 1
+        raise auth_error(403, "Token has expired or is invalid", "otp_expired")
 
     def new_user(self, email, password, provider, confirmed):
         user = {"id": str(uuid.uuid4()), "email": email, "password": self.hash_password(password) if password else None,
@@ -355,21 +456,27 @@ class Store:
             user = self.user_by_email(email)
             if user and user["confirmed"]:
                 raise auth_error(422, "User already registered", "user_already_exists")
-            # Signing up again for an unconfirmed account sends a new code and keeps the
-            # stored password: only recovery sets another one.
+            self.count_code_mail(email)
+            # Each sign-up gets its own code, bound to its own password: the account
+            # takes the password of the sign-up whose code is confirmed, none before.
             if not user:
-                user = self.new_user(email, password, "email", False)
-            self.send_code(email, "signup")
+                user = self.new_user(email, None, "email", False)
+            self.send_code(email, "signup", password=self.hash_password(password))
             return 200, self.public_user(user)
         if path == "/auth/v1/resend":
             email = (body.get("email") or "").strip().lower()
             user = self.user_by_email(email)
+            if user:
+                self.count_code_mail(email)
             if user and not user["confirmed"]:
-                self.send_code(email, "signup")
+                # A fresh code for the newest sign-up.
+                pending = self.codes.get((email, "signup"))
+                self.send_code(email, "signup", password=user["password"], pending=pending[-1] if pending else None)
             return 200, {}
         if path == "/auth/v1/recover":
             email = (body.get("email") or "").strip().lower()
             if self.user_by_email(email):
+                self.count_code_mail(email)
                 self.send_code(email, "recovery")
             return 200, {}
         if path == "/auth/v1/verify":
@@ -377,20 +484,23 @@ class Store:
             args.update(body)
             email = (args.get("email") or "").strip().lower()
             kind = "recovery" if args.get("type") == "recovery" else "signup"
-            entry = self.codes.get((email, kind))
+            # A code cannot be guessed: an address has few tries an hour, however
+            # many codes it asks for, and each code few tries before it is gone.
+            if self.code_guesses.full(email, self.now()):
+                raise auth_error(429, "Request rate limit reached", "over_request_rate_limit")
             user = self.user_by_email(email)
-            if not user or not entry or entry[1] < self.now():
-                raise auth_error(403, "Token has expired or is invalid", "otp_expired")
-            if not secrets.compare_digest(entry[0], str(args.get("token", "")).strip()):
-                # A code cannot be guessed: after a few wrong tries it is gone.
-                tries = self.wrong_codes.get((email, kind), 0) + 1
-                self.wrong_codes[(email, kind)] = tries
-                if tries >= CODE_ATTEMPTS:
-                    del self.codes[(email, kind)]
-                    del self.wrong_codes[(email, kind)]
-                raise auth_error(403, "Token has expired or is invalid", "otp_expired")
-            del self.codes[(email, kind)]
-            self.wrong_codes.pop((email, kind), None)
+            token = str(args.get("token", "")).strip()
+            entry = next((c for c in self.live_codes(email, kind)
+                          if secrets.compare_digest(c["code"], token)), None) if user else None
+            if entry is None:
+                self.refuse_wrong_code(email if user else None, kind)
+            # The address is proven the user's: every pending sign-up and code ends,
+            # and a first confirmation gives the account its sign-up's password (none
+            # through recovery, which sets one next).
+            self.codes.pop((email, "signup"), None)
+            self.codes.pop((email, "recovery"), None)
+            if not user["confirmed"]:
+                user["password"] = entry["password"]
             user["confirmed"] = True
             self._save_user(user)
             return 200, self.session(user)
@@ -398,10 +508,13 @@ class Store:
             grant = dict(query).get("grant_type")
             if grant == "password":
                 user = self.user_by_email(body.get("email"))
-                if not user or not self.password_ok(user, body.get("password") or ""):
+                password = body.get("password") or ""
+                if user and not user["confirmed"]:
+                    pending = self.codes.get((user["email"], "signup"), [])
+                    if self.password_ok(user, password) or any(self.hash_matches(c["password"], password) for c in pending):
+                        raise auth_error(400, "Email not confirmed", "email_not_confirmed")
+                if not user or not user["confirmed"] or not self.password_ok(user, password):
                     raise auth_error(400, "Invalid login credentials", "invalid_credentials")
-                if not user["confirmed"]:
-                    raise auth_error(400, "Email not confirmed", "email_not_confirmed")
                 return 200, self.session(user)
             if grant == "refresh_token":
                 token = self.tokens.get(body.get("refresh_token") or "")
@@ -665,8 +778,8 @@ class Store:
                 self._delete_row(tbl, rid)
 
     # --- procedures -----------------------------------------------------------
-    def rpc(self, name, params, uid):
-        self.records.append({"kind": "rpc", "name": name, "params": params, "user_id": uid})
+    def rpc(self, name, params, uid, size=0):
+        self.records.append({"kind": "rpc", "name": name, "params": params, "user_id": uid}, size)
         if name == "is_registration_blocked":
             return params.get("p_email", "").lower() in self.blocked or params.get("p_device_id") in self.blocked
         if name == "log_funnel_event":
@@ -745,8 +858,8 @@ class Store:
         return [{"overall": c.get("overall"), "recorded_at": c.get("recorded_at")} for c in cycles[:20]]
 
     # --- functions ------------------------------------------------------------
-    def function(self, name, body, caller):
-        self.records.append({"kind": name, "body": body, "user_id": caller and caller["id"]})
+    def function(self, name, body, caller, size=0):
+        self.records.append({"kind": name, "body": body, "user_id": caller and caller["id"]}, size)
         if name == "send-feedback":
             return 200, {"ok": True}, 0
         if name == "delete-account":
@@ -829,6 +942,12 @@ class Handler(BaseHTTPRequestHandler):
         path = unquote(parts.path)
         query = parse_qsl(parts.query, keep_blank_values=True)
         length = int(self.headers.get("Content-Length") or 0)
+        limit = OBJECT_BODY_LIMIT if path.startswith("/storage/v1/object/") else BODY_LIMIT
+        if length > limit or length < 0:
+            # Refused unread, as the hosted gateway does; the connection ends with it.
+            self.close_connection = True
+            return self.reply(413, {"message": "Payload too large", "code": "413", "statusCode": "413",
+                                    "error": "Payload too large"}, [("Connection", "close")])
         raw = self.rfile.read(length) if length else b""
         if path.startswith("/__test/") and self.server.test_routes:
             return self.test_route(path, query, raw)
@@ -898,7 +1017,7 @@ class Handler(BaseHTTPRequestHandler):
             return status, body, None, "application/json", None, 0
         if path.startswith("/rest/v1/rpc/"):
             caller = self.caller(store, "rest")
-            result = store.rpc(path[len("/rest/v1/rpc/"):], json_body(), caller and caller["id"])
+            result = store.rpc(path[len("/rest/v1/rpc/"):], json_body(), caller and caller["id"], len(raw))
             return 200, result, None, "application/json", None, 0
         if path.startswith("/rest/v1/"):
             caller = self.caller(store, "rest")
@@ -954,7 +1073,7 @@ class Handler(BaseHTTPRequestHandler):
                 caller = self.caller(store, "functions")
             except Refusal:
                 return 401, {"error": "Invalid or expired token"}, None, "application/json", None, 0
-            status, body, delay = store.function(path[len("/functions/v1/"):], json_body(), caller)
+            status, body, delay = store.function(path[len("/functions/v1/"):], json_body(), caller, len(raw))
             return status, body, None, "application/json", None, delay
         raise Refusal(404, {"message": "Not found", "code": "404"})
 

@@ -33,8 +33,8 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "events_dump: the refresh did not finish\n";
         return 1;
     }
-    for (auto it = repository.sourceErrors().cbegin(); it != repository.sourceErrors().cend(); ++it)
-        out << "FAILED " << it.key() << ": " << it.value() << "\n";
+    for (const SourceFailures::Failure &failure : repository.sourceErrors())
+        out << "FAILED " << failure.source << ": " << failure.text << "\n";
     for (const ArcheryEvent &event : repository.events()) {
         const QString dates = event.startDate.date().toString(Qt::ISODate)
                               + (event.endDate ? QStringLiteral(" – ") + event.endDate->date().toString(Qt::ISODate) : QString());

@@ -1,7 +1,9 @@
 #include "features/events/event_details_scraper.h"
 
+#include "features/events/background_read.h"
 #include "features/events/event_source.h"
 #include "features/events/html/html_document.h"
+#include "support/future_result.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -195,11 +197,15 @@ void EventDetailsScraper::scrapePage(const QUrl &url, std::function<void(std::op
     EventSource::get(url, [url, done = std::move(done)](FetchedText fetched) {
         if (!fetched.text)
             return done(std::nullopt);
-        try {
-            done(readPage(*fetched.text, url));
-        } catch (const std::exception &) {
-            done(std::nullopt);
-        }
+        readInBackground([url, text = std::move(*fetched.text)] { return readPage(text, url); },
+                         [done](QFuture<EventDetails> finished) {
+                             std::optional<EventDetails> details;
+                             try {
+                                 details = takeResult(std::move(finished));
+                             } catch (const std::exception &) {
+                             }
+                             done(std::move(details));
+                         });
     });
 }
 
@@ -249,37 +255,45 @@ void EventDetailsScraper::searchFallback(const ArcheryEvent &event, std::functio
     EventSource::get(url, [done = std::move(done)](FetchedText fetched) {
         if (!fetched.text)
             return done(EventDetails{});
-        QList<QUrl> list;
-        try {
-            list = candidates(*fetched.text);
-        } catch (const std::exception &) {
-        }
-        struct State
-        {
-            QList<QUrl> list;
-            qsizetype index = 0;
-            std::function<void(EventDetails)> done;
-            std::function<void()> next;
-        };
-        auto state = std::make_shared<State>();
-        state->list = list;
-        state->done = done;
-        state->next = [weak = std::weak_ptr<State>(state)] {
-            auto state = weak.lock();
-            if (state->index >= state->list.size()) {
-                state->next = nullptr;
-                return state->done(EventDetails{});
-            }
-            scrapePage(state->list.at(state->index++), [state](std::optional<EventDetails> details) {
-                if (details && !isBlank(*details)) {
-                    state->next = nullptr;
-                    return state->done(*details);
-                }
-                state->next();
-            });
-        };
-        state->next();
+        readInBackground([text = std::move(*fetched.text)] { return candidates(text); },
+                         [done](QFuture<QList<QUrl>> finished) {
+                             QList<QUrl> list;
+                             try {
+                                 list = takeResult(std::move(finished));
+                             } catch (const std::exception &) {
+                             }
+                             tryCandidates(std::move(list), done);
+                         });
     });
+}
+
+void EventDetailsScraper::tryCandidates(QList<QUrl> list, std::function<void(EventDetails)> done)
+{
+    struct State
+    {
+        QList<QUrl> list;
+        qsizetype index = 0;
+        std::function<void(EventDetails)> done;
+        std::function<void()> next;
+    };
+    auto state = std::make_shared<State>();
+    state->list = std::move(list);
+    state->done = std::move(done);
+    state->next = [weak = std::weak_ptr<State>(state)] {
+        auto state = weak.lock();
+        if (state->index >= state->list.size()) {
+            state->next = nullptr;
+            return state->done(EventDetails{});
+        }
+        scrapePage(state->list.at(state->index++), [state](std::optional<EventDetails> details) {
+            if (details && !isBlank(*details)) {
+                state->next = nullptr;
+                return state->done(*details);
+            }
+            state->next();
+        });
+    };
+    state->next();
 }
 
 void EventDetailsScraper::fetch(const ArcheryEvent &event, std::function<void(EventDetails)> done)

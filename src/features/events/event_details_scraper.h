@@ -20,6 +20,8 @@ public:
     static void scrapePage(const QUrl &url, std::function<void(std::optional<EventDetails>)> done);
     static EventDetails readPage(const QString &html, const QUrl &url);
     static void searchFallback(const ArcheryEvent &event, std::function<void(EventDetails)> done);
+    // Scrapes the candidates in turn until one has details.
+    static void tryCandidates(QList<QUrl> list, std::function<void(EventDetails)> done);
     // The search result page's candidate links, at most four, refused hosts skipped.
     static QList<QUrl> candidates(const QString &html);
     static std::optional<QUrl> resolveResultLink(const QString &href);

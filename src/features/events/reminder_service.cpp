@@ -107,11 +107,23 @@ bool ReminderService::alreadyShown(const QString &settingKey)
     return _database->getSetting(settingKey).has_value();
 }
 
+NotificationChannel ReminderService::eventChannel()
+{
+    return {QStringLiteral("event_reminders"), QStringLiteral("Event reminders"),
+            QStringLiteral("Upcoming tournaments and shoots you marked")};
+}
+
+NotificationChannel ReminderService::practiceChannel()
+{
+    return {QStringLiteral("practice_reminders"), QStringLiteral("Practice and maintenance reminders"),
+            QStringLiteral("Practice routines and bow maintenance you set a reminder for")};
+}
+
 void ReminderService::showOnce(const QString &settingKey, quint64 id, const QString &title, const QString &body,
-                               const char *channel)
+                               const NotificationChannel &channel)
 {
     try {
-        _notifier.show(id, title, body, QLatin1String(channel));
+        _notifier.show(id, title, body, channel);
         _database->setSetting(settingKey, QStringLiteral("1"));
     } catch (const std::exception &) {
         // Tried again at the next check.
@@ -140,7 +152,7 @@ void ReminderService::showDue()
                                  : QStringLiteral("In %1 day%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s"));
         if (!event.location.isEmpty())
             body += QStringLiteral(" · ") + event.location;
-        showOnce(settingKey, notificationId(key, int(left)), event.title, body, eventChannel);
+        showOnce(settingKey, notificationId(key, int(left)), event.title, body, eventChannel());
     }
     for (const MaintenanceReminder &reminder : _maintenance) {
         const QDate due = reminder.nextDate.date();
@@ -153,7 +165,7 @@ void ReminderService::showDue()
                               + QStringLiteral(": ") + reminder.title;
         const QString body = due == today ? QStringLiteral("Due today")
                                           : QStringLiteral("Overdue since %1/%2").arg(due.month()).arg(due.day());
-        showOnce(settingKey, notificationId(QStringLiteral("maint:%1").arg(*reminder.id), 2), title, body, practiceChannel);
+        showOnce(settingKey, notificationId(QStringLiteral("maint:%1").arg(*reminder.id), 2), title, body, practiceChannel());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/event_repository.h"
 #include "data/models/maintenance_reminder.h"
 #include "notifications/nudge_service.h"
+#include "platform/notifier.h"
 #include "support/timer_scheduler.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 
 class AppDatabase;
 class Clock;
-class Notifier;
 
 // Shows reminders of marked events and of due practice and maintenance jobs as
 // notifications: at every hand-over and once an hour, each item at most once a day
@@ -18,8 +18,9 @@ class Notifier;
 class ReminderService final : public EventReminderSink
 {
 public:
-    static constexpr const char *eventChannel = "event_reminders";
-    static constexpr const char *practiceChannel = "practice_reminders";
+    // Marked events, and practice and maintenance reminders.
+    static NotificationChannel eventChannel();
+    static NotificationChannel practiceChannel();
     static constexpr int checkIntervalMs = 3600 * 1000;
 
     ReminderService(Notifier &notifier, const Clock &clock, TimerScheduler &scheduler);
@@ -48,7 +49,8 @@ public:
 private:
     void scheduleNext();
     bool alreadyShown(const QString &settingKey);
-    void showOnce(const QString &settingKey, quint64 id, const QString &title, const QString &body, const char *channel);
+    void showOnce(const QString &settingKey, quint64 id, const QString &title, const QString &body,
+                  const NotificationChannel &channel);
 
     // Desktop notifications never start the program.
     class DesktopLaunchSource final : public NotificationLaunchSource

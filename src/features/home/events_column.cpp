@@ -96,7 +96,7 @@ QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QSt
     return QStringLiteral("Within %1 mi of ").arg(radiusMiles) + location;
 }
 
-QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const QMap<QString, QString> &sourceErrors)
+QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const SourceFailures &sourceErrors)
 {
     if (!lastRefresh)
         return QStringLiteral("Tap Refresh to load this season's tournament schedules: ASA and IBO (3D shoots), NFAA "

@@ -4,7 +4,6 @@
 #include "data/models/maintenance_reminder.h"
 #include "features/home/calendar_month.h"
 
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -48,7 +47,7 @@ CalendarMonth calendar(const EventsColumnInput &in, const QDate &month);
 // "All events, everywhere", the Finding form, the set-a-location hint or "Within …".
 QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location);
 // The note while no events are held, before any refresh or after one.
-QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const QMap<QString, QString> &sourceErrors);
+QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const SourceFailures &sourceErrors);
 // The note when nothing is listed.
 QString nothingShownNote(int radiusMiles, const std::optional<QDate> &selectedDay);
 // "Updated " and the refresh time.

@@ -1,6 +1,7 @@
 #include "features/profiles/auth_account_link.h"
 
 #include "cloud/auth_service.h"
+#include "cloud/backend_client.h"
 #include "support/future_then.h"
 
 namespace {
@@ -55,6 +56,11 @@ QString AuthAccountLink::displayName() const
         return {};
     const QString fullName = user->userMetadata.value(QStringLiteral("full_name")).toString();
     return fullName.isEmpty() ? user->userMetadata.value(QStringLiteral("name")).toString() : fullName;
+}
+
+bool AuthAccountLink::earlierSignInUnreadable() const
+{
+    return !signedIn() && _auth.client().sessionUnreadable();
 }
 
 void AuthAccountLink::signIn(const QString &email, const QString &password, Done done)

@@ -20,6 +20,7 @@ public:
     bool signedIn() const override;
     QString email() const override;
     QString displayName() const override;
+    bool earlierSignInUnreadable() const override;
 
     void signIn(const QString &email, const QString &password, Done done) override;
     void signUp(const QString &email, const QString &password, Done done) override;

@@ -36,6 +36,8 @@ public:
     virtual QString email() const = 0;
     // "full_name", else "name" of the user's metadata.
     virtual QString displayName() const = 0;
+    // Signed out because the sign-in kept from an earlier run could not be read.
+    virtual bool earlierSignInUnreadable() const { return false; }
 
     virtual void signIn(const QString &email, const QString &password, Done done) = 0;
     virtual void signUp(const QString &email, const QString &password, Done done) = 0;

@@ -23,6 +23,8 @@ QString _plainAuthMessage(const QString &serverText)
 {
     const QString text = serverText.toLower();
     const auto has = [&text](const char *part) { return text.contains(QLatin1String(part)); };
+    if (has("rate limit") || has("too many requests"))
+        return QStringLiteral("Too many codes or tries for this email. Wait up to an hour, then try again.");
     if (has("invalid login credentials"))
         return QStringLiteral("That email and password don't match. Check them and try again, or tap \"Forgot password?\".");
     if (has("email not confirmed"))

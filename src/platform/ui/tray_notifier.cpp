@@ -16,7 +16,7 @@ bool TrayNotifier::setUp(const Registration &registration)
     return true;
 }
 
-void TrayNotifier::show(quint64, const QString &title, const QString &body, const QString &)
+void TrayNotifier::show(quint64, const QString &title, const QString &body, const NotificationChannel &)
 {
     if (!_tray)
         throw NotifierError("notifications are not set up");

@@ -14,7 +14,7 @@ public:
     ~TrayNotifier() override;
 
     bool setUp(const Registration &registration) override;
-    void show(quint64 id, const QString &title, const QString &body, const QString &channel) override;
+    void show(quint64 id, const QString &title, const QString &body, const NotificationChannel &channel) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> _tray;

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 constexpr int ringWidth = 2;
@@ -71,13 +73,11 @@ bool FocusRing::isShownAround(const QWidget *widget)
 {
     if (!widget)
         return false;
-    for (const QWidget *host = widget->parentWidget(); host; host = host->parentWidget()) {
-        const auto *frame = host->findChild<QWidget *>(QString::fromLatin1(frameName), Qt::FindDirectChildrenOnly);
-        if (frame && frame->isVisible() && frame->property("target").value<QObject *>() == widget)
+    // The ring shows around it, or is on its way there (placed on the next turn of the loop).
+    for (const QWidget *frame : widget->window()->findChildren<QWidget *>(QString::fromLatin1(frameName)))
+        if (frame->property("target").value<QObject *>() == widget
+            && (frame->isVisible() || frame->property("pending").toBool()))
             return true;
-        if (host->isWindow())
-            break;
-    }
     return false;
 }
 
@@ -123,10 +123,10 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ParentChange:
-        if (watched == _target || (_frame && watched->isWidgetType() && watched != _frame
-                                   && _frame->parentWidget()->isAncestorOf(static_cast<QWidget *>(watched))
-                                   && static_cast<QWidget *>(watched)->isAncestorOf(_target)))
-            place();
+        if (watched != _frame && _target
+            && (watched == _target
+                || (watched->isWidgetType() && static_cast<QWidget *>(watched)->isAncestorOf(_target))))
+            placeSoon();
         break;
     default:
         break;
@@ -138,18 +138,31 @@ void FocusRing::follow(QWidget *target)
 {
     if (target && (target->isWindow() || drawsOwnFocus(target)))
         target = nullptr;
-    if (_target == target)
-        return place();
-    disconnect(_targetGone);
-    _target = target;
-    if (target)
-        _targetGone = connect(target, &QObject::destroyed, this, [this] {
-            if (_frame)
-                _frame->hide();
-        });
-    if (target && _keyboard)
-        bringIntoView(target);
-    place();
+    if (_target != target) {
+        disconnect(_targetGone);
+        _target = target;
+        _scrollToTarget = target && _keyboard;
+        if (target)
+            _targetGone = connect(target, &QObject::destroyed, this, &FocusRing::placeSoon);
+    }
+    if (_frame) {
+        // Only noted here: the frame is moved and shown once the loop turns.
+        _frame->setProperty("target", QVariant::fromValue<QObject *>(target));
+        _frame->setProperty("pending", target && _keyboard);
+    }
+    placeSoon();
+}
+
+void FocusRing::placeSoon()
+{
+    // The focus moves and controls move while Qt is in the middle of showing, hiding
+    // or deleting widgets (a focused button hidden hands the focus on from inside
+    // its hide; showing the ring lays its page out again). The ring is placed once
+    // that is over, never from inside it.
+    if (_placeQueued)
+        return;
+    _placeQueued = true;
+    QMetaObject::invokeMethod(this, &FocusRing::place, Qt::QueuedConnection);
 }
 
 void FocusRing::bringIntoView(QWidget *target)
@@ -163,6 +176,9 @@ void FocusRing::bringIntoView(QWidget *target)
 
 void FocusRing::place()
 {
+    _placeQueued = false;
+    if (_frame)
+        _frame->setProperty("pending", false);
     QWidget *target = _target;
     QWidget *parent = target ? target->parentWidget() : nullptr;
     if (!target || !parent || !_keyboard || !target->isVisible()) {
@@ -170,6 +186,8 @@ void FocusRing::place()
             _frame->hide();
         return;
     }
+    if (std::exchange(_scrollToTarget, false))
+        bringIntoView(target);
     // Drawn on the nearest ancestor with room for the whole ring (a few levels up at
     // most, and never out of a scrolling page), so that a control flush with its
     // parent's edge still shows the ring outside its own edge, where it contrasts
@@ -183,10 +201,10 @@ void FocusRing::place()
         ring.translate(host->pos());
         host = next;
     }
-    if (!_frame || _frame->parentWidget() != host) {
-        delete _frame;
+    if (!_frame)
         _frame = new RingFrame(host);
-    }
+    else if (_frame->parentWidget() != host)
+        _frame->setParent(host);
     // Kept inside the host, so that a control flush with the page's edge still shows
     // the ring on that side (over its own edge).
     ring = ring.intersected(host->rect());

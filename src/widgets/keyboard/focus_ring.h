@@ -13,8 +13,8 @@ class QPalette;
 // keep their own focused border instead. The ring shows after keyboard moves of
 // the focus (Tab, shortcuts, a page handing the focus on) and hides after a
 // mouse click, as desktop programs do. A control the keyboard reaches inside a
-// scrolled list is scrolled into view. One per application, alive as long as its
-// parent.
+// scrolled list is scrolled into view. The ring follows on the next turn of the
+// event loop. One per application, alive as long as its parent.
 class FocusRing : public QObject
 {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
 
     // The ring's colour under `palette`.
     static QColor ringColor(const QPalette &palette);
-    // Whether the ring shows around `widget` now.
+    // Whether the ring shows around `widget` now, or is on its way there.
     static bool isShownAround(const QWidget *widget);
     // Whether `widget` draws its own focus (text fields): the ring leaves it alone.
     static bool drawsOwnFocus(const QWidget *widget);
@@ -34,6 +34,7 @@ protected:
 
 private:
     void follow(QWidget *target);
+    void placeSoon();
     void place();
     static void bringIntoView(QWidget *target);
 
@@ -41,4 +42,6 @@ private:
     QMetaObject::Connection _targetGone;
     QPointer<QWidget> _frame;
     bool _keyboard = true;
+    bool _scrollToTarget = false;
+    bool _placeQueued = false;
 };

@@ -62,9 +62,10 @@ TEST_F(SyncHardeningStandIn, SigningUpAgainKeepsThePassword)
     TestDevice attacker(backend);
     const QString email = QStringLiteral("owner@example.test");
     awaitResult(owner.client->signUp(email, QStringLiteral("owners-secret")));
+    const QString ownersCode = backend.lastCode(email);
     awaitResult(attacker.client->signUp(email, QStringLiteral("attackers-secret")));
-    // The second sign-up sent a new code; confirming it does not set the attacker's password.
-    awaitResult(owner.client->verifyOtp(email, backend.lastCode(email)));
+    // The second sign-up has its own code; confirming the owner's does not set the attacker's password.
+    awaitResult(owner.client->verifyOtp(email, ownersCode));
     awaitResult(owner.client->signOut());
     failureOf<AuthError>(attacker.client->signInWithPassword(email, QStringLiteral("attackers-secret")));
     awaitResult(owner.client->signInWithPassword(email, QStringLiteral("owners-secret")));

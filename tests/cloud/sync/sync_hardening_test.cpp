@@ -9,7 +9,6 @@
 #include "data/shoot_repository.h"
 
 #include <QDir>
-#include <QPromise>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -288,14 +287,7 @@ protected:
         other.signUp(backend, QStringLiteral("b@example.test"));
         awaitResult(other.remote.client->signOut());
         device.signUp(backend, QStringLiteral("a@example.test"));
-        device.sync.setAskToKeepUnsent([this](int rows) {
-            asked = rows;
-            QPromise<bool> promise;
-            promise.start();
-            promise.addResult(keepUnsent);
-            promise.finish();
-            return promise.future();
-        });
+        device.sync.setAskToKeepUnsent(answerKeepUnsent(asked, keepUnsent));
     }
 
     QStringList backups(const QString &kind) const

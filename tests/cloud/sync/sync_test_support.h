@@ -12,7 +12,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPromise>
 
+#include <functional>
 #include <memory>
 
 struct SyncDevice
@@ -124,3 +126,17 @@ struct SyncDevice
     AuthService auth;
     SyncService sync;
 };
+
+// The user's answer when another account signs in while unsent rows wait: `keep`
+// as it is then; the number of rows asked about goes to `asked`.
+inline std::function<QFuture<bool>(int)> answerKeepUnsent(int &asked, const bool &keep)
+{
+    return [&asked, &keep](int rows) {
+        asked = rows;
+        QPromise<bool> promise;
+        promise.start();
+        promise.addResult(keep);
+        promise.finish();
+        return promise.future();
+    };
+}

@@ -8,10 +8,13 @@
 #include "features/tools/video/video_tool.h"
 #include "cloud/coaching_client.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -602,5 +605,252 @@ TEST_F(FormScreensDrawCycle, ExportSharesTheVideoOrSaysWhyNot)
         settle();
         EXPECT_EQ(messages, QStringList{c.message});
         EXPECT_FALSE(r->state().exporting);
+    }
+}
+
+// The picked photo belongs to the run: an entry keeps it, anything else removes it.
+class MendFormCheckCopies : public FormScreensFormCheck
+{
+};
+
+TEST_F(MendFormCheckCopies, APhotoNoEntryKeepsIsRemoved)
+{
+    addArcher();
+    const auto scripted = n.estimate;
+    Pose hidden = fullDraw();
+    hidden[Joint::leftShoulder].score = hidden[Joint::rightShoulder].score = 0.1;
+    struct Case
+    {
+        const char *name;
+        std::function<QFuture<PoseEstimate>(const QString &)> estimate; // none: the scripted pose
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the pose model is missing",
+         [](const QString &) {
+             return failing<PoseEstimate>(PoseEstimatorError(PoseEstimatorError::Kind::modelMissing, "no model"));
+         },
+         false},
+        {"the photo cannot be read",
+         [](const QString &) { return failing<PoseEstimate>(std::runtime_error("unreadable")); }, false},
+        {"nobody in the photo", [](const QString &) { return ready(PoseEstimate{std::nullopt, kPictureSize}); }, false},
+        {"the shoulders are hidden", [&](const QString &) { return ready(PoseEstimate{hidden, kPictureSize}); }, false},
+        {"analysed and stored", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        n.estimate = c.estimate ? c.estimate : scripted;
+        const QString photo = picture(QStringLiteral("picked"));
+        auto r = run();
+        r->analyse(photo);
+        settle();
+        EXPECT_EQ(QFileInfo::exists(photo), c.kept);
+        EXPECT_EQ(r->state().savedEntryId.has_value(), c.kept);
+        if (c.kept) {
+            const QList<FormCheckEntry> stored = forms->all();
+            EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const FormCheckEntry &entry) {
+                return entry.id == r->state().savedEntryId && entry.sourcePath == photo;
+            }));
+        }
+    }
+}
+
+TEST_F(MendFormCheckCopies, AStoppedOrUnstoredAnalysisLeavesNoCopy)
+{
+    // Stopped while the pose is read: the photo goes once the reading lets go of it.
+    addArcher();
+    Pending<PoseEstimate> slow;
+    const auto scripted = n.estimate;
+    n.estimate = [&](const QString &) { return slow.future(); };
+    const QString stopped = picture(QStringLiteral("picked"));
+    auto r = run();
+    r->analyse(stopped);
+    r->stopAnalysing();
+    settle();
+    EXPECT_TRUE(QFileInfo::exists(stopped)) << "still being read";
+    slow.finish(PoseEstimate{fullDraw(), kPictureSize});
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(stopped));
+
+    // The store refuses the entry: neither the photo nor its skeleton copy stays.
+    n.estimate = scripted;
+    db->db().execute(QStringLiteral(
+        "CREATE TRIGGER refuse_checks BEFORE INSERT ON form_check_entries BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QString skeleton;
+    overlayAnswer = [&](const QString &prefix) {
+        skeleton = picture(prefix);
+        return ready(std::optional<QString>(skeleton));
+    };
+    const QString refused = picture(QStringLiteral("picked"));
+    r->analyse(refused);
+    settle();
+    EXPECT_TRUE(r->state().result);
+    EXPECT_FALSE(r->state().savedEntryId);
+    r.reset();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_FALSE(QFileInfo::exists(skeleton));
+    EXPECT_TRUE(reported.contains(QStringLiteral("Form check")));
+}
+
+TEST_F(MendFormCheckCopies, WithoutAnArcherThePhotoStaysWhileItsResultShows)
+{
+    const QString first = picture(QStringLiteral("picked"));
+    const QString second = picture(QStringLiteral("picked"));
+    auto r = run();
+    r->analyse(first);
+    settle();
+    ASSERT_TRUE(r->state().result);
+    EXPECT_TRUE(QFileInfo::exists(first)) << "coaching notes still read it";
+    r->analyse(second);
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    r.reset();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+class MendDrawCycleCopies : public FormScreensDrawCycle
+{
+};
+
+TEST_F(MendDrawCycleCopies, AClipNoEntryKeepsIsRemoved)
+{
+    const auto scripted = n.estimate;
+    struct Case
+    {
+        const char *name;
+        bool archer;
+        std::function<void()> arrange;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"without an archer", false, [] {}, false},
+        {"the pose model is missing", true,
+         [this] {
+             n.estimate = [](const QString &) {
+                 return failing<PoseEstimate>(PoseEstimatorError(PoseEstimatorError::Kind::modelMissing, "no model"));
+             };
+         },
+         false},
+        {"FFmpeg is missing", true,
+         [this] { clipAnswer = [] { return ready(ClipFrames{std::nullopt, FrameSet{{}, 0, true}}); }; }, false},
+        {"the clip cannot be read", true, [this] { clipAnswer = [] { return ready(ClipFrames{}); }; }, false},
+        {"too few frames", true, [this] { frameCount = 3; }, false},
+        {"analysed and stored", true, [] {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.archer && !archers->active())
+            addArcher();
+        n.estimate = scripted;
+        clipAnswer = nullptr;
+        frameCount = 40;
+        c.arrange();
+        const QString clip = picture(QStringLiteral("clip"));
+        auto r = run();
+        r->analyse(clip);
+        settle();
+        EXPECT_EQ(QFileInfo::exists(clip), c.kept);
+        EXPECT_EQ(r->state().savedEntryId.has_value(), c.kept);
+    }
+
+    // Stopped while the clip is read: it goes once the reading is done with it.
+    Pending<ClipFrames> slow;
+    clipAnswer = [&] { return slow.future(); };
+    const QString clip = picture(QStringLiteral("clip"));
+    auto r = run();
+    r->analyse(clip);
+    r->stopAnalysing();
+    settle();
+    EXPECT_TRUE(QFileInfo::exists(clip));
+    slow.finish(ClipFrames{std::nullopt, frameSet(40, 100)});
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(clip));
+}
+
+// A saved analysis re-measured by the hosted phases: its old pictures go only once the
+// stored entry refers to the new ones.
+class MendDrawCyclePictures : public FormScreensDrawCycle
+{
+protected:
+    // The phase pictures on disk are exactly those the stored entries refer to.
+    void expectPicturesMatchTheStore() const
+    {
+        QStringList stored;
+        for (const DrawCycleEntry &entry : draws->all())
+            for (const DrawPhaseResult &phase : entry.phases)
+                if (phase.imagePath)
+                    stored << QFileInfo(*phase.imagePath).fileName();
+        QStringList onDisk = QDir(dir.path()).entryList({QStringLiteral("phase_*")}, QDir::Files);
+        stored.sort();
+        onDisk.sort();
+        EXPECT_EQ(onDisk.join(QStringLiteral(", ")).toStdString(), stored.join(QStringLiteral(", ")).toStdString());
+    }
+};
+
+TEST_F(MendDrawCyclePictures, OldPicturesStayUntilTheNewOnesAreStored)
+{
+    addArcher();
+    boundaryAnswer = [] { return ready(std::optional<QList<int>>(QList<int>{7, 18, 32})); };
+    QList<Pending<std::optional<QString>>> saves;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;            // before the re-measure
+        std::function<void(DrawCycleRun &)> meanwhile; // while its pictures save
+    };
+    const Case cases[] = {
+        {"a new clip starts while the pictures save",
+         [&] {
+             overlayAnswer = [&](const QString &) {
+                 saves << Pending<std::optional<QString>>();
+                 return saves.last().future();
+             };
+         },
+         [&](DrawCycleRun &r) {
+             overlayAnswer = nullptr;
+             r.analyse(QStringLiteral("/support/draw_cycle_videos/next.mp4"));
+             settle();
+             for (auto &save : saves)
+                 save.finish(picture(QStringLiteral("phase_0")));
+         }},
+        {"the store refuses the new phases",
+         [&] {
+             db->db().execute(QStringLiteral("CREATE TRIGGER refuse_phases BEFORE UPDATE OF phases_json ON "
+                                             "draw_cycle_entries BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+         },
+         nullptr},
+        {"one new picture fails",
+         [&] {
+             overlayAnswer = [&](const QString &prefix) {
+                 if (prefix == QStringLiteral("phase_3"))
+                     return failing<std::optional<QString>>(std::runtime_error("disk full"));
+                 return ready(std::optional<QString>(picture(prefix)));
+             };
+         },
+         nullptr},
+        {"all goes well", [] {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        saves.clear();
+        overlayAnswer = nullptr;
+        auto r = analysed();
+        ASSERT_TRUE(r->state().savedEntryId);
+        c.arrange();
+        r->getCoaching();
+        settle();
+        if (c.meanwhile)
+            c.meanwhile(*r);
+        settle();
+        expectPicturesMatchTheStore();
+        for (const DrawCycleEntry &stored : draws->all()) {
+            if (stored.id == r->state().savedEntryId) {
+                EXPECT_EQ(r->state().entry->phases, stored.phases) << "the screen shows what is stored";
+            }
+        }
+        db->db().execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse_phases"));
     }
 }

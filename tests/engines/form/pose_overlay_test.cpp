@@ -132,7 +132,7 @@ TEST(FormEngineOverlay, OverlayVideoLeavesNoTemporaryFolder)
         frames << path;
     }
     landmarks << standingArcher(1) << standingArcher(1);
-    const auto overlayFolders = [] { return QDir::temp().entryList({"pose_overlay_*"}, QDir::Dirs).size(); };
+    const auto overlayFolders = [] { return videoWorkFolder().entryList({"pose_overlay_*"}, QDir::Dirs).size(); };
     const qsizetype before = overlayFolders();
 
     const EncodeResult made = takeResult(exportPoseOverlayVideo(100ms, frames, landmarks, dir.path()));
@@ -149,9 +149,11 @@ TEST(FormEngineOverlay, OverlayVideoLeavesNoTemporaryFolder)
 
 TEST(FormEngineVideo, StaleTemporaryFoldersGoAtStartUp)
 {
-    const QDir temp = QDir::temp();
-    const QString old = temp.filePath(QStringLiteral("form_frames/1000"));
-    const QString fresh = temp.filePath(QStringLiteral("form_frames/2000"));
+    const TempDataDir cache;
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QDir work = videoWorkFolder();
+    const QString old = work.filePath(QStringLiteral("form_frames/1000"));
+    const QString fresh = work.filePath(QStringLiteral("form_frames/2000"));
     ASSERT_TRUE(QDir().mkpath(old));
     ASSERT_TRUE(QDir().mkpath(fresh));
     // Two days on, both are stale; an hour on, neither.

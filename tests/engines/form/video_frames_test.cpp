@@ -256,7 +256,7 @@ TEST(FormEngineVideo, EncodesFramesWithTheirSpacing)
         frames << path;
     }
     const auto concatFolders = [] {
-        return QDir::temp().entryList({QStringLiteral("ffmpeg_concat_*")}, QDir::Dirs).size();
+        return videoWorkFolder().entryList({QStringLiteral("ffmpeg_concat_*")}, QDir::Dirs).size();
     };
     const qsizetype before = concatFolders();
     const QString output = dir.file(QStringLiteral("out.mp4"));
@@ -332,7 +332,8 @@ TEST(FormScreensClipRead, OneDecodeGivesTheWindowAndFramesOfTwo)
     ASSERT_TRUE(makeClip(quick, {"-f", "lavfi", "-i", "color=c=gray:size=320x480:rate=30:duration=2", "-vf",
                                  "format=gray,geq=lum='if(lt(Y,8),255*mod(floor(N/pow(2,floor(X/32))),2),p(X,Y))'"}));
     const auto motionFolders = [] {
-        return QDir(QDir::temp().filePath(QStringLiteral("motion_frames"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QDir holder(videoWorkFolder().filePath(QStringLiteral("motion_frames")));
+        return holder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     };
     const QStringList motionBefore = motionFolders();
     for (const QString &clip : {moving, still, quick}) {

@@ -232,12 +232,15 @@ void runRoad(bool dark)
     typeKeys(card->codeEdit(), backend.lastCode(email));
     clickCentre(buttonWithText(card, QStringLiteral("Verify")));
     ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }, 10000));
+    // The card stays and shows the account once the page has redrawn.
+    const auto showsAccount = [card] {
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == email)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(showsAccount));
     snap("1_signed_up");
-    // The card stays and shows the account.
-    bool showsAccount = false;
-    for (QLabel *label : card->findChildren<QLabel *>())
-        showsAccount = showsAccount || (label->isVisible() && label->text() == email);
-    EXPECT_TRUE(showsAccount);
 
     // The Coaching section: the hub beside the chat.
     pressKey(&window, Qt::Key_2, Qt::ControlModifier);

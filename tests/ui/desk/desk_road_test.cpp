@@ -5,6 +5,7 @@
 // the stores and writes desk_road_<step>_<theme>.png.
 #include "app/app_shell.h"
 #include "cloud/auth_service.h"
+#include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "data/shoot_repository.h"
@@ -189,8 +190,11 @@ void runRoad(bool dark)
     ScopedAppTheme theme(dark);
     const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
     RunningProgram::Setup setup;
-    // No system keyring: no device id, so the first start opens on the account card
-    // (a device id may draw the preview tour first).
+    // No system keyring; the preview arm fixed, so the first start opens on the account
+    // card (another arm may show the tour first).
+    setup.seed = [](AppDatabase &database) {
+        database.setSetting(QStringLiteral("preview_tour_arm"), QStringLiteral("control"));
+    };
     setup.keyring = [] {
         auto keyring = std::make_unique<MemorySecureStorage>();
         keyring->makeUnavailable();

@@ -139,6 +139,10 @@ RunningProgram::Setup setupFor(const QString &dataDir, std::function<std::unique
     RunningProgram::Setup setup;
     setup.dataDir = dataDir;
     setup.keyring = std::move(keyring);
+    // The signed-out start opens on the account card (another preview arm may show the tour first).
+    setup.seed = [](AppDatabase &database) {
+        database.setSetting(QStringLiteral("preview_tour_arm"), QStringLiteral("control"));
+    };
     setup.afterStart = [](ServiceRegistry &registry) { registry.add<HostLookup>(std::make_unique<OnlineLookup>()); };
     return setup;
 }
@@ -322,7 +326,8 @@ TEST(FirstContactRoad, SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAK
 TEST(FirstContactRoad, ARestartNeverOpensTheCodePageOfAnEarlierRun)
 {
     RunningProgram::Setup setup = setupFor(QString(), missingKeyring);
-    setup.seed = [](AppDatabase &database) {
+    setup.seed = [fixArm = setup.seed](AppDatabase &database) {
+        fixArm(database);
         database.setSetting(QStringLiteral("pending_confirmation_email"), email);
     };
     RunningProgram program(setup);

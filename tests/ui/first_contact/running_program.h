@@ -56,31 +56,6 @@ private:
     std::unique_ptr<MainWindow> _window;
 };
 
-// Sets an environment variable for the life of the object (the backend a program starts
-// on, for one).
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : _name(name), _previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (_previous)
-            qputenv(_name, *_previous);
-        else
-            qunsetenv(_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *_name;
-    std::optional<QByteArray> _previous;
-};
-
 // Seeds a guest archer "Robin" (recurve), so the program opens on its shell.
 void seedGuestArcher(AppDatabase &database);
 

@@ -27,6 +27,7 @@
 #include "widgets/expand_tile.h"
 #include "widgets/navigation_stack.h"
 #include "test_paths.h"
+#include "ui/tools/stand_in_picker.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,15 +63,6 @@ public:
 private:
     QString _path;
     bool _placed = false;
-};
-
-class Picker final : public MediaPicker
-{
-public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &) override { return photo; }
-    std::optional<QString> pickVideo(QWidget *) override { return video; }
-    QString photo;
-    QString video;
 };
 
 class Sensors final : public SensorSource
@@ -157,7 +149,7 @@ public:
     StandIns(const StandIns &) = delete;
     StandIns &operator=(const StandIns &) = delete;
 
-    Picker picker;
+    StandInPicker picker;
     RecordingShareSheet sheet;
     Sensors sensors;
 };
@@ -180,7 +172,7 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
     photo.fill(QColor(150, 170, 160));
     QPainter(&photo).fillRect(QRect(300, 600, 200, 420), QColor(50, 60, 70));
     StandIns standIns;
-    Picker &picker = standIns.picker;
+    StandInPicker &picker = standIns.picker;
     RecordingShareSheet &sheet = standIns.sheet;
     Sensors &sensors = standIns.sensors;
     picker.photo = QDir(media.path()).filePath(QStringLiteral("full_draw.jpg"));

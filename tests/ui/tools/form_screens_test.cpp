@@ -1,6 +1,7 @@
 // The form score views and the form, draw-cycle, level and replay screens, headless,
 // with screenshots in light and dark.
 
+#include "cloud/history_pictures.h"
 #include "engines/form/form_screens_test_support.h"
 #include "features/tools/ui/form/delay_replay_screen.h"
 #include "features/tools/ui/form/draw_cycle_screen.h"
@@ -9,9 +10,11 @@
 #include "features/tools/ui/form/phase_section.h"
 #include "features/tools/ui/form/score_widgets.h"
 #include "frame/manual_scheduler.h"
+#include "ui/tools/stand_in_picker.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/list_parts.h"
+#include "widgets/photo_field.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -211,8 +214,17 @@ protected:
         return draws->add(entry);
     }
 
+    // A fresh copy of the photo, as the picker stores one: the analysis owns it.
+    QString picked()
+    {
+        const QString copy = dir.file(QStringLiteral("picked_%1.jpg").arg(++picks));
+        QFile::copy(photo, copy);
+        return copy;
+    }
+
     QString photo;
     QStringList frames;
+    int picks = 0;
 };
 
 TEST_F(FormScreensUi, FormCheckStatesInLightAndDark)
@@ -227,7 +239,7 @@ TEST_F(FormScreensUi, FormCheckStatesInLightAndDark)
             FormAnalysisScreen screen(n);
             screen.resize(480, 1000);
             screen.show();
-            screen.run().analyse(photo);
+            screen.run().analyse(picked());
             save(&screen, QStringLiteral("check_waiting"), dark);
             EXPECT_FALSE(named<QPushButton>(&screen, QStringLiteral("addPhoto"))->isEnabled());
             screen.run().stopAnalysing();
@@ -253,7 +265,7 @@ TEST_F(FormScreensUi, FormCheckStatesInLightAndDark)
             FormAnalysisScreen screen(n);
             screen.resize(480, 2000);
             screen.show();
-            screen.run().analyse(photo);
+            screen.run().analyse(picked());
             settle();
             save(&screen, QString::fromLatin1(state.name), dark);
         }
@@ -261,7 +273,7 @@ TEST_F(FormScreensUi, FormCheckStatesInLightAndDark)
         FormAnalysisScreen screen(n);
         screen.resize(480, 2400);
         screen.show();
-        screen.run().analyse(photo);
+        screen.run().analyse(picked());
         settle();
         screen.run().getCoaching();
         settle();
@@ -282,7 +294,7 @@ TEST_F(FormScreensUi, FormHistoryListSheetAndDelete)
         FormAnalysisScreen screen(n);
         screen.resize(480, 1400);
         screen.show();
-        screen.run().analyse(photo);
+        screen.run().analyse(picked());
         settle();
         ASSERT_TRUE(screen.run().state().savedEntryId);
         EXPECT_TRUE(named(&screen, QStringLiteral("formAnalysisCard"))) << "three checks make an analysis";
@@ -450,5 +462,136 @@ TEST(FormScreensReplayScreen, TenSecondsByDefaultAndStartStaysOff)
         screen = std::make_unique<DelayReplayScreen>();
         settle();
         EXPECT_EQ(checked(), QStringLiteral("10 s")) << "the delay is not kept";
+    }
+}
+
+namespace {
+
+// Another device's history: only the backend holds the pictures. Records the versions asked for.
+class RecordingPictures final : public HistoryPictures
+{
+public:
+    void resolve(const std::optional<QString> &, const std::optional<QString> &remoteName, qint64 version,
+                 const QObject *, FileHandler done) override
+    {
+        if (remoteName)
+            versions << version;
+        done(std::nullopt);
+    }
+    QList<qint64> versions;
+};
+
+} // namespace
+
+// The form screens over a data folder of their own, with the picker's stand-in in place.
+class MendFormScreens : public FormScreensUi
+{
+protected:
+    void SetUp() override
+    {
+        FormScreensUi::SetUp();
+        picker.photo = photo;
+        picker.video = frames.first();
+        MediaPicker::setCurrent(&picker);
+    }
+    void TearDown() override
+    {
+        MediaPicker::setCurrent(nullptr);
+        HistoryPictures::setInstance(nullptr);
+        FormScreensUi::TearDown();
+    }
+    QStringList stored(const char *folder) const
+    {
+        return QDir(QDir(AppDatabase::supportDirectory()).filePath(QString::fromLatin1(folder))).entryList(QDir::Files);
+    }
+
+    TempDataDir data;
+    ScopedVariable dataHome{"XDG_DATA_HOME", data.path().toUtf8()};
+    StandInPicker picker;
+};
+
+TEST_F(MendFormScreens, APickTheModelCannotReadLeavesNoCopy)
+{
+    addArcher();
+    n.estimate = [](const QString &) {
+        return failing<PoseEstimate>(PoseEstimatorError(
+            PoseEstimatorError::Kind::modelMissing,
+            QStringLiteral("Form analysis isn't available on this installation: the pose model file is missing.")));
+    };
+    for (const bool dark : {false, true}) {
+        ScopedAppTheme theme(dark);
+        {
+            FormAnalysisScreen screen(n);
+            screen.resize(480, 1000);
+            screen.show();
+            named<QPushButton>(&screen, QStringLiteral("addPhoto"))->click();
+            settle();
+            EXPECT_TRUE(shows(&screen, QStringLiteral("the pose model file is missing")));
+            EXPECT_EQ(stored("form_photos"), QStringList{});
+            save(&screen, QStringLiteral("mend_check_no_model"), dark);
+        }
+        DrawCycleScreen screen(n);
+        screen.resize(480, 1000);
+        screen.show();
+        named<QPushButton>(&screen, QStringLiteral("addVideo"))->click();
+        settle();
+        EXPECT_TRUE(shows(&screen, QStringLiteral("the pose model file is missing")));
+        EXPECT_EQ(stored("draw_cycle_videos"), QStringList{});
+        save(&screen, QStringLiteral("mend_draw_no_model"), dark);
+    }
+    EXPECT_TRUE(forms->all().isEmpty());
+    EXPECT_TRUE(draws->all().isEmpty());
+
+    // With the model in place, the entry keeps its copy.
+    n.estimate = [](const QString &) { return ready(PoseEstimate{fullDraw(), kPictureSize}); };
+    FormAnalysisScreen screen(n);
+    screen.show();
+    named<QPushButton>(&screen, QStringLiteral("addPhoto"))->click();
+    settle();
+    ASSERT_EQ(forms->all().size(), 1);
+    EXPECT_EQ(stored("form_photos").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(*forms->all().first().sourcePath));
+}
+
+TEST_F(MendFormScreens, HistoryPicturesAskForTheWholeUpdateTime)
+{
+    RecordingPictures pictures;
+    HistoryPictures::setInstance(&pictures);
+    addArcher();
+    FormCheckEntry check;
+    check.archerId = *archers->active()->id;
+    check.overall = 70;
+    check.metrics = sixMetrics(70);
+    check.recordedAt = clock.now();
+    check.thumbnailPath = QStringLiteral("/elsewhere/form_photos/overlay_1.jpg");
+    const FormCheckEntry storedCheck = forms->add(check);
+    DrawCycleEntry draw;
+    draw.archerId = check.archerId;
+    draw.overall = 70;
+    draw.recordedAt = clock.now();
+    draw.phases << DrawPhaseResult{QStringLiteral("Draw start"), 70, QStringLiteral("Stance"), 66, sixMetrics(70),
+                                   QStringLiteral("/elsewhere/draw_cycle_videos/phase_0_1.jpg")};
+    const DrawCycleEntry storedDraw = draws->add(draw);
+    struct Case
+    {
+        const char *screen;
+        std::function<std::unique_ptr<QWidget>()> open;
+        std::optional<QDateTime> updatedAt;
+    };
+    const Case cases[] = {
+        {"form check", [this] { return std::make_unique<FormAnalysisScreen>(n); }, storedCheck.updatedAt},
+        {"draw cycle", [this] { return std::make_unique<DrawCycleScreen>(n); }, storedDraw.updatedAt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_TRUE(c.updatedAt);
+        ASSERT_GT(c.updatedAt->toMSecsSinceEpoch(), qint64(2147483647)) << "a time past 32 bits";
+        pictures.versions.clear();
+        const std::unique_ptr<QWidget> screen = c.open();
+        screen->show();
+        settle();
+        ASSERT_FALSE(pictures.versions.isEmpty());
+        for (const qint64 version : pictures.versions)
+            EXPECT_EQ(version, c.updatedAt->toMSecsSinceEpoch());
     }
 }

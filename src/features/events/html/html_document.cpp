@@ -1,18 +1,14 @@
 #include "features/events/html/html_document.h"
 
+#include "features/events/html/html_nesting_guard.h"
 #include "features/events/html/html_selector.h"
 
 #include <gumbo.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -180,177 +176,6 @@ void serializeChildren(const GumboNode *parent, QByteArray &out)
     }
 }
 
-// Pages never nest this deep; a page that does (a broken or hostile one) has its
-// deepest start tags and their end tags left out before gumbo sees it, because gumbo
-// slows down with the square of the depth.
-bool opensNoLevel(std::string_view name)
-{
-    static constexpr std::string_view names[] = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
-        "wbr", "keygen", "basefont", "bgsound", "frame", "p", "li", "dt", "dd", "td", "th", "tr", "option",
-        "tbody", "thead", "tfoot", "colgroup", "caption", "html", "head", "body"};
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-bool isRawTextName(std::string_view name)
-{
-    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
-           || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
-}
-
-// A tag's whole name, lower-cased: names that differ anywhere stay apart.
-std::string lowerTagName(const char *name, qsizetype length)
-{
-    std::string lower(name, size_t(length));
-    for (char &c : lower)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return lower;
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The start tags that open a level, as a stack: an end tag closes the nearest open
-// one of its name (and whatever is open above it), and an end tag that closes
-// nothing changes nothing.
-class OpenTags
-{
-public:
-    int depth() const { return int(_stack.size()); }
-    void open(const std::string &name)
-    {
-        _stack.emplace_back(name);
-        ++_counts[_stack.back()];
-    }
-    // Closes the nearest open `name`; false when none is open.
-    bool close(const std::string &name)
-    {
-        const auto count = _counts.find(name);
-        if (count == _counts.end() || count->second == 0)
-            return false;
-        while (!_stack.empty()) {
-            const bool match = _stack.back() == name;
-            --_counts[_stack.back()];
-            _stack.pop_back();
-            if (match)
-                break;
-        }
-        return true;
-    }
-
-private:
-    std::vector<std::string> _stack;
-    std::unordered_map<std::string, int> _counts;
-};
-
-QByteArray limitNesting(const QByteArray &html, int maxDepth)
-{
-    const char *data = html.constData();
-    const qsizetype n = html.size();
-    QByteArray out;
-    bool dropped = false;
-    qsizetype copiedUpTo = 0;
-    OpenTags open;
-    // Start tags left out, by name: their end tags are left out with them.
-    std::unordered_map<std::string, int> suppressed;
-    // End tags that close nothing, kept as they are until this many.
-    int strayEndTags = 10000;
-    const auto drop = [&](qsizetype from, qsizetype to) {
-        if (!dropped) {
-            out.reserve(n);
-            dropped = true;
-        }
-        out.append(data + copiedUpTo, from - copiedUpTo);
-        copiedUpTo = to;
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const char *lt = static_cast<const char *>(std::memchr(data + i, '<', size_t(n - i)));
-        if (!lt)
-            break;
-        i = lt - data;
-        if (i + 1 >= n)
-            break;
-        const char next = data[i + 1];
-        if (next == '!' || next == '?') {
-            if (i + 3 < n && data[i + 2] == '-' && data[i + 3] == '-') {
-                const QByteArrayView rest(data + i + 4, n - i - 4);
-                const qsizetype end = rest.indexOf("-->");
-                i = end < 0 ? n : i + 4 + end + 3;
-            } else {
-                const char *gt = static_cast<const char *>(std::memchr(data + i, '>', size_t(n - i)));
-                i = gt ? gt - data + 1 : n;
-            }
-            continue;
-        }
-        const bool closing = next == '/';
-        const qsizetype nameStart = i + (closing ? 2 : 1);
-        if (nameStart >= n || !isAsciiLetter(data[nameStart])) {
-            ++i;
-            continue;
-        }
-        qsizetype nameEnd = nameStart;
-        while (nameEnd < n && data[nameEnd] != '>' && data[nameEnd] != '/' && data[nameEnd] != ' '
-               && data[nameEnd] != '\t' && data[nameEnd] != '\n' && data[nameEnd] != '\r' && data[nameEnd] != '\f')
-            ++nameEnd;
-        const std::string name = lowerTagName(data + nameStart, nameEnd - nameStart);
-        const char *gt = static_cast<const char *>(std::memchr(data + nameEnd, '>', size_t(n - nameEnd)));
-        const qsizetype tagEnd = gt ? gt - data + 1 : n;
-        if (closing) {
-            if (!opensNoLevel(name) && !isRawTextName(name)) {
-                const auto left = suppressed.find(name);
-                if (left != suppressed.end() && left->second > 0) {
-                    --left->second;
-                    drop(i, tagEnd);
-                } else if (!open.close(name)) {
-                    // An end tag that closes nothing costs the parser a walk of its
-                    // open elements: a page has a few, a hostile one a million.
-                    if (strayEndTags > 0)
-                        --strayEndTags;
-                    else
-                        drop(i, tagEnd);
-                }
-            }
-            i = tagEnd;
-            continue;
-        }
-        if (isRawTextName(name)) {
-            // Skip to the matching end tag: what lies between is not markup.
-            const QByteArray endTag = "</" + QByteArray::fromStdString(name);
-            qsizetype j = tagEnd;
-            while (j < n) {
-                const char *p = static_cast<const char *>(std::memchr(data + j, '<', size_t(n - j)));
-                if (!p) {
-                    j = n;
-                    break;
-                }
-                j = p - data;
-                if (j + endTag.size() <= n && QByteArrayView(data + j, endTag.size()).compare(endTag, Qt::CaseInsensitive) == 0)
-                    break;
-                ++j;
-            }
-            i = j;
-            continue;
-        }
-        const bool selfClosing = tagEnd >= 2 && data[tagEnd - 2] == '/';
-        if (!selfClosing && !opensNoLevel(name)) {
-            if (open.depth() >= maxDepth) {
-                ++suppressed[name];
-                drop(i, tagEnd);
-            } else {
-                open.open(name);
-            }
-        }
-        i = tagEnd;
-    }
-    if (!dropped)
-        return html;
-    out.append(data + copiedUpTo, n - copiedUpTo);
-    return out;
-}
-
 void selectInto(const GumboNode *node, const HtmlSelector &selector, bool includeSelf, QList<HtmlElement> &out,
                 bool firstOnly)
 {
@@ -461,7 +286,7 @@ HtmlDocument HtmlDocument::parse(const QByteArray &utf8)
 {
     HtmlDocument document;
     document._data = std::make_unique<Data>();
-    document._data->source = limitNesting(utf8, maxDepth);
+    document._data->source = limitHtmlNesting(utf8, maxDepth);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     options.allocator = &GumboArena::allocateFor;

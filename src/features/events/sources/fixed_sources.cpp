@@ -1,6 +1,8 @@
 #include "features/events/sources/fixed_sources.h"
 
+#include "features/events/background_read.h"
 #include "features/events/sources/source_support.h"
+#include "support/future_result.h"
 
 #include <memory>
 
@@ -100,15 +102,18 @@ void ExpoSource::fetch(Done done) const
         const Show &show = shows().at(state->index++);
         const QUrl page = EventEnvironment::current().sites.url(show.site, show.path);
         EventSource::get(page, [state, show, page](FetchedText fetched) {
-            if (fetched.text) {
-                try {
-                    if (auto event = parse(show, *fetched.text, page, state->now))
-                        state->events.append(*event);
-                } catch (const std::exception &) {
-                    // One show's page never fails the list.
-                }
-            }
-            state->next();
+            if (!fetched.text)
+                return state->next();
+            readInBackground([show, page, now = state->now, text = std::move(*fetched.text)] { return parse(show, text, page, now); },
+                             [state](QFuture<std::optional<ArcheryEvent>> finished) {
+                                 try {
+                                     if (auto event = takeResult(std::move(finished)))
+                                         state->events.append(*event);
+                                 } catch (const std::exception &) {
+                                     // One show's page never fails the list.
+                                 }
+                                 state->next();
+                             });
         });
     };
     state->next();

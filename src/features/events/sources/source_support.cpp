@@ -1,5 +1,8 @@
 #include "features/events/sources/source_support.h"
 
+#include "features/events/background_read.h"
+#include "support/future_result.h"
+
 #include <QJsonDocument>
 
 namespace event_sources {
@@ -80,14 +83,20 @@ void fetchAndRead(const QUrl &url, std::function<QList<ArcheryEvent>(const QStri
     EventSource::get(url, [read = std::move(read), done = std::move(done)](FetchedText fetched) {
         if (!fetched.text)
             return done({{}, fetched.error});
-        QList<ArcheryEvent> events;
-        try {
-            const LocalTimeMemo localTimes;
-            events = read(*fetched.text);
-        } catch (const std::exception &error) {
-            return done({{}, QString::fromUtf8(error.what())});
-        }
-        done({std::move(events), std::nullopt});
+        readInBackground(
+            [read, text = std::move(*fetched.text)] {
+                const LocalTimeMemo localTimes;
+                return read(text);
+            },
+            [done](QFuture<QList<ArcheryEvent>> finished) {
+                FetchOutcome outcome;
+                try {
+                    outcome.events = takeResult(std::move(finished));
+                } catch (const std::exception &error) {
+                    outcome.error = QString::fromUtf8(error.what());
+                }
+                done(std::move(outcome));
+            });
     });
 }
 

@@ -33,8 +33,9 @@ std::optional<QDateTime> readIsoTime(const QJsonValue &value);
 ArcheryEvent makeEvent(const QString &source, const QString &series, const QString &title, const DateRange &range,
                        const QString &location, const QString &url, const QString &kind = QStringLiteral("tournament"));
 
-// Downloads `url` and hands its text to `read`; a download failure, or an exception
-// thrown by `read`, ends the fetch with its text.
+// Downloads `url` and hands its text to `read`, which runs on a worker thread (it must
+// not touch the event environment); a download failure, or an exception thrown by
+// `read`, ends the fetch with its text. `done` is called on the calling thread.
 void fetchAndRead(const QUrl &url, std::function<QList<ArcheryEvent>(const QString &)> read, EventSource::Done done);
 
 // The Part's "\s"-aware pattern, compiled once per call site.

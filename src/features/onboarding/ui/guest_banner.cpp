@@ -140,17 +140,8 @@ void GuestBanner::rebuild()
         hide();
         return;
     }
-    if (guest->promptDue() && !_askQueued) {
-        _askQueued = true;
-        QPointer<GuestBanner> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
-            self->_askQueued = false;
-            if (self->isVisible())
-                self->_ask();
-        });
-    }
+    if (guest->promptDue())
+        queueAsk();
     const ColorScheme scheme = schemeOf(this);
     const QColor ink = QColor::fromRgba(scheme.onSecondaryContainer);
     auto *outer = new QVBoxLayout(this);
@@ -173,6 +164,35 @@ void GuestBanner::rebuild()
     setMaximumHeight(QWIDGETSIZE_MAX);
     show();
     update();
+}
+
+void GuestBanner::queueAsk()
+{
+    if (_askQueued || _asked)
+        return;
+    _askQueued = true;
+    QPointer<GuestBanner> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->_askQueued = false;
+        const GuestMode *guest = GuestMode::maybeOf(self->_services);
+        if (guest && guest->promptDue() && self->onScreen())
+            self->_ask();
+    });
+}
+
+bool GuestBanner::onScreen() const
+{
+    return window()->isVisible();
+}
+
+void GuestBanner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A change made while the window was away is asked about once it is back.
+    if (const GuestMode *guest = GuestMode::maybeOf(_services); guest && guest->promptDue())
+        queueAsk();
 }
 
 void GuestBanner::paintEvent(QPaintEvent *)
@@ -198,7 +218,7 @@ void GuestBanner::_ask()
     if (!guest)
         return;
     guest->markPrompted();
-    if (!isVisible())
+    if (!onScreen())
         return;
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("KeepWhatYouMade"));
@@ -226,7 +246,7 @@ void GuestBanner::_ask()
     _question = dialog;
     QPointer<GuestBanner> self(this);
     whenDialogFinishes(dialog, this, [self](int result) {
-        if (result == QDialog::Accepted && self && self->isVisible())
+        if (result == QDialog::Accepted && self && self->onScreen())
             openAccountScreen(self, self->_services);
     });
     dialog->open();

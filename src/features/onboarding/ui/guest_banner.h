@@ -11,7 +11,9 @@ class ServiceRegistry;
 
 // The strip at the top of the shell while guest mode is active: "Not backed up
 // yet…", a tap opens the account page. Once the guest has changed their data it
-// asks once, after the frame, whether to make an account.
+// asks once, after the frame, whether to make an account: at once when the window
+// is on screen (also under a page pushed over the shell, such as the walkthrough
+// where the first gear is often added), else as soon as it shows.
 class GuestBanner : public QWidget
 {
     Q_OBJECT
@@ -28,9 +30,14 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    // `_ask` after the current frame, when the question is still due then.
+    void queueAsk();
+    // The banner's window is shown: the guest sees the program, if not the banner.
+    bool onScreen() const;
 
     ServiceRegistry &_services;
     bool _asked = false;

@@ -7,6 +7,7 @@
 #include "data/coaching_log_repository.h"
 #include "features/tools/form/coaching_texts.h"
 #include "features/tools/form/form_history.h"
+#include "features/tools/form/picked_copy.h"
 #include "features/tools/pose/pose_estimator.h"
 #include "features/tools/pose/pose_quality.h"
 #include "features/tools/video/video_tool.h"
@@ -57,8 +58,11 @@ void removeFiles(const QStringList &files)
 
 struct DrawCycleRun::Run
 {
+    explicit Run(const QString &storedVideo) : video(storedVideo) {}
+
     int g = 0;
-    QString video;
+    // Held while any step of the run waits: removed at the end unless an entry keeps it.
+    PickedCopy video;
     std::optional<ActiveWindow> window;
     FrameSet frames;
     QList<PoseEstimate> readings;
@@ -109,9 +113,8 @@ void DrawCycleRun::analyse(const QString &storedVideo)
     _s.selectedIndex = 0;
     _s.busyMessage = QStringLiteral("Finding your draw in the clip…");
     _s.analysing = true;
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<Run>(storedVideo);
     run->g = ++_generation;
-    run->video = storedVideo;
     notify();
 
     // One read of the clip finds the draw and takes its frames.
@@ -269,7 +272,7 @@ void DrawCycleRun::closerLooks(std::shared_ptr<Run> run)
             _s.busyMessage = QStringLiteral("Saving your pictures…");
             notifyProgress();
         }
-        phasesWithImages(run->files, run->results, run->phases, std::nullopt, {},
+        phasesWithImages(run->files, run->results, run->phases, std::nullopt,
                          [this, run](QList<DrawPhaseResult> phases, QStringList made) {
                              finishRun(run, std::move(phases), std::move(made));
                          });
@@ -287,7 +290,7 @@ void DrawCycleRun::finishRun(std::shared_ptr<Run> run, QList<DrawPhaseResult> ph
         entry.recordedAt = _n.clock->now();
         entry.overall = meanAvgScore(phases);
         entry.phases = phases;
-        entry.sourcePath = run->video;
+        entry.sourcePath = run->video.path();
         entry.gripMetric = computeGripStability(run->poses.mid(0, u - (u + 3) / 4), _s.rightHanded);
 
         _s.frames = run->files;
@@ -321,24 +324,26 @@ void DrawCycleRun::finishRun(std::shared_ptr<Run> run, QList<DrawPhaseResult> ph
                 scores << result.overall();
             thumbnail = _n.saveBestFrame(run->files, scores);
         }
-        save(entry, thumbnail);
+        if (save(entry, thumbnail))
+            run->video.keep();
     } catch (...) {
         return failed(run->g, std::current_exception());
     }
     endRun(run->g);
 }
 
-void DrawCycleRun::save(const DrawCycleEntry &entry, const std::optional<QString> &thumbnail)
+bool DrawCycleRun::save(const DrawCycleEntry &entry, const std::optional<QString> &thumbnail)
 {
     const std::optional<ArcherProfile> archer = _n.activeArcher();
     if (!archer || !_n.draws)
-        return;
+        return false;
     DrawCycleEntry row = entry;
     row.archerId = *archer->id;
     row.thumbnailPath = thumbnail;
     const DrawCycleEntry stored = _n.draws->add(row);
     if (open())
         _s.savedEntryId = stored.id;
+    return true;
 }
 
 void DrawCycleRun::failed(int g, std::exception_ptr error)
@@ -392,7 +397,6 @@ QString DrawCycleRun::phaseForFrame(int index, int frameCount) const
 
 void DrawCycleRun::phasesWithImages(const QStringList &frames, const QList<FormResult> &results,
                                     QList<DrawPhaseResult> phases, const std::optional<QList<int>> &boundaries,
-                                    const QList<DrawPhaseResult> &replacing,
                                     std::function<void(QList<DrawPhaseResult>, QStringList)> done)
 {
     using Saved = std::optional<QString>;
@@ -421,22 +425,26 @@ void DrawCycleRun::phasesWithImages(const QStringList &frames, const QList<FormR
     } catch (...) {
         return done(phases, {});
     }
-    afterAll<Saved>(saves, [phases, savedPhase, replacing, done](QList<QFuture<Saved>> finished) {
+    afterAll<Saved>(saves, [phases, savedPhase, done](QList<QFuture<Saved>> finished) {
         QList<DrawPhaseResult> pictured = phases;
         QStringList made;
+        bool failed = false;
         for (DrawPhaseResult &phase : pictured)
             phase.imagePath.reset();
         for (int k = 0; k < finished.size(); ++k) {
-            if (exceptionOf(finished[k]))
-                return done(phases, made);
-            if (const Saved path = finished[k].result()) {
+            if (exceptionOf(finished[k])) {
+                failed = true;
+            } else if (const Saved path = finished[k].result()) {
                 pictured[savedPhase[k]].imagePath = path;
                 made << *path;
             }
         }
-        for (const DrawPhaseResult &old : replacing)
-            if (old.imagePath)
-                QFile::remove(*old.imagePath);
+        if (failed) {
+            removeFiles(made);
+            for (DrawPhaseResult &phase : pictured)
+                phase.imagePath.reset();
+            return done(pictured, {});
+        }
         done(pictured, made);
     });
 }
@@ -475,29 +483,42 @@ void DrawCycleRun::getCoaching()
                          coaching_texts::errorText(std::current_exception()));
             return writeNote(c, runGeneration);
         }
-        phasesWithImages(_s.frames, _s.results, phases, boundaries, _s.entry->phases,
+        phasesWithImages(_s.frames, _s.results, phases, boundaries,
                          [this, c, runGeneration, boundaries](QList<DrawPhaseResult> pictured, QStringList made) {
-                             if (runGeneration != _generation || !_s.entry) {
+                             // The pictures of an earlier clip's phases are its entry's; they stay.
+                             if (runGeneration != _generation || !_s.entry)
                                  removeFiles(made);
-                                 return writeNote(c, runGeneration);
-                             }
-                             const double overall = meanAvgScore(pictured);
-                             _s.phaseNote = QStringLiteral("The phases were re-measured from your clip, so the "
-                                                           "scores above have been updated.");
-                             _s.boundaries = boundaries;
-                             _s.entry->overall = overall;
-                             _s.entry->phases = pictured;
-                             notify();
-                             try {
-                                 if (_s.savedEntryId && _n.draws)
-                                     _n.draws->updatePhases(*_s.savedEntryId, pictured, overall);
-                             } catch (...) {
-                                 _n.reportBug(QStringLiteral("Draw cycle AI phase detection"),
-                                              coaching_texts::errorText(std::current_exception()));
-                             }
+                             else
+                                 takeRemeasuredPhases(boundaries, pictured, made);
                              writeNote(c, runGeneration);
                          });
     });
+}
+
+void DrawCycleRun::takeRemeasuredPhases(const std::optional<QList<int>> &boundaries,
+                                        const QList<DrawPhaseResult> &pictured, const QStringList &made)
+{
+    const double overall = meanAvgScore(pictured);
+    try {
+        if (_s.savedEntryId && _n.draws)
+            _n.draws->updatePhases(*_s.savedEntryId, pictured, overall);
+    } catch (...) {
+        // The stored entry keeps its phases and pictures; the screen keeps showing them.
+        _n.reportBug(QStringLiteral("Draw cycle AI phase detection"),
+                     coaching_texts::errorText(std::current_exception()));
+        removeFiles(made);
+        return;
+    }
+    QStringList replaced;
+    for (const DrawPhaseResult &old : _s.entry->phases)
+        if (old.imagePath && !made.contains(*old.imagePath))
+            replaced << *old.imagePath;
+    _s.phaseNote = QStringLiteral("The phases were re-measured from your clip, so the scores above have been updated.");
+    _s.boundaries = boundaries;
+    _s.entry->overall = overall;
+    _s.entry->phases = pictured;
+    notify();
+    removeFiles(replaced);
 }
 
 void DrawCycleRun::writeNote(int c, int runGeneration)

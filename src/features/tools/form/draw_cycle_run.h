@@ -62,7 +62,8 @@ public:
     int coachGeneration() const { return _coachGeneration; }
 
     void start();
-    // Analyses a clip already stored in "draw_cycle_videos".
+    // Analyses a clip already stored in "draw_cycle_videos". The run owns that copy:
+    // when no entry keeps it, it is removed once the analysis ends.
     void analyse(const QString &storedVideo);
     void stopAnalysing();
     void setRightHanded(bool rightHanded);
@@ -83,15 +84,20 @@ private:
     void score(std::shared_ptr<Run> run);
     void closerLooks(std::shared_ptr<Run> run);
     void finishRun(std::shared_ptr<Run> run, QList<DrawPhaseResult> phases, QStringList madePictures);
-    void save(const DrawCycleEntry &entry, const std::optional<QString> &thumbnail);
+    // Whether the entry was stored.
+    bool save(const DrawCycleEntry &entry, const std::optional<QString> &thumbnail);
     void failed(int g, std::exception_ptr error);
     void endRun(int g);
     // The phases with a picture each (the frame read with most confidence), made at
-    // once; the pictures of `replacing` are deleted. `done` gets the phases and the
-    // pictures made, or the phases unchanged when anything failed.
+    // once. `done` gets the phases and the pictures made, or the phases without
+    // pictures (and none made) when anything failed.
     void phasesWithImages(const QStringList &frames, const QList<FormResult> &results, QList<DrawPhaseResult> phases,
-                          const std::optional<QList<int>> &boundaries, const QList<DrawPhaseResult> &replacing,
+                          const std::optional<QList<int>> &boundaries,
                           std::function<void(QList<DrawPhaseResult>, QStringList)> done);
+    // Shows re-measured phases and stores them on the saved entry; the pictures they
+    // replace are removed only once the entry no longer refers to them.
+    void takeRemeasuredPhases(const std::optional<QList<int>> &boundaries, const QList<DrawPhaseResult> &pictured,
+                              const QStringList &made);
     void writeNote(int c, int runGeneration);
 
     FormNeeds _n;

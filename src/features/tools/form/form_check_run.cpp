@@ -4,10 +4,12 @@
 #include "data/coaching_log_repository.h"
 #include "data/form_check_repository.h"
 #include "features/tools/form/coaching_texts.h"
+#include "features/tools/form/picked_copy.h"
 #include "features/tools/pose/pose_quality.h"
 #include "feedback/metric_capture.h"
 #include "support/clock.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QUnhandledException>
 
@@ -23,6 +25,8 @@ FormCheckRun::FormCheckRun(FormNeeds needs, QObject *parent) : ScreenRun(parent)
 {
     _n.fillDefaults();
 }
+
+FormCheckRun::~FormCheckRun() = default;
 
 void FormCheckRun::start()
 {
@@ -41,6 +45,7 @@ void FormCheckRun::analyse(const QString &storedPhoto)
     _s.coachingError.reset();
     _s.savedEntryId.reset();
     _s.photo = storedPhoto;
+    _shownPhoto.reset();
     _s.analysing = true;
     _s.busyMessage = QStringLiteral("Analysing your form…");
     _s.rescued = _s.lowConfidence = false;
@@ -50,28 +55,31 @@ void FormCheckRun::analyse(const QString &storedPhoto)
     const int g = ++_generation;
     notify();
 
+    // Every step of the analysis holds the copy; the last one to let go removes it
+    // unless an entry was stored.
+    const Copy photo = std::make_shared<PickedCopy>(storedPhoto);
     // The estimate reports the decoded, upright size itself; only a photo it could not
     // decode is read again, so that damaged image data is reported as such.
-    after(_n.estimate(storedPhoto), [this, g, storedPhoto](QFuture<PoseEstimate> estimate) {
+    after(_n.estimate(storedPhoto), [this, g, photo](QFuture<PoseEstimate> estimate) {
         if (std::exception_ptr error = exceptionOf(estimate))
             return failed(g, error);
         const PoseEstimate found = estimate.result();
         if (found.size) {
             if (g == _generation)
                 _s.imageSize = found.size;
-            return afterEstimate(g, found);
+            return afterEstimate(g, photo, found);
         }
-        after(_n.imageSize(storedPhoto), [this, g, found](QFuture<std::optional<QSizeF>> size) {
+        after(_n.imageSize(photo->path()), [this, g, photo, found](QFuture<std::optional<QSizeF>> size) {
             if (std::exception_ptr error = exceptionOf(size))
                 return failed(g, error);
             if (g == _generation)
                 _s.imageSize = size.result();
-            afterEstimate(g, found);
+            afterEstimate(g, photo, found);
         });
     });
 }
 
-void FormCheckRun::afterEstimate(int g, const PoseEstimate &estimate)
+void FormCheckRun::afterEstimate(int g, const Copy &photo, const PoseEstimate &estimate)
 {
     if (g != _generation)
         return;
@@ -86,32 +94,33 @@ void FormCheckRun::afterEstimate(int g, const PoseEstimate &estimate)
         return failed(g, std::current_exception());
     }
     if (onDevice.confidence >= rescueBelow)
-        return showResult(g, onDevice, onDevice, false);
+        return showResult(g, photo, onDevice, onDevice, false);
 
     _s.busyMessage = QStringLiteral("Taking a closer look at your photo…");
     notify();
-    const QString photo = *_s.photo;
-    after(_n.rescue(_s.experience, photo, _s.rightHanded),
-          [this, g, onDevice](QFuture<std::optional<QList<FormMetric>>> rescue) {
+    after(_n.rescue(_s.experience, photo->path(), _s.rightHanded),
+          [this, g, photo, onDevice](QFuture<std::optional<QList<FormMetric>>> rescue) {
               if (std::exception_ptr error = exceptionOf(rescue)) {
                   _n.reportBug(QStringLiteral("Form check rescue"), coaching_texts::errorText(error));
-                  return showResult(g, onDevice, onDevice, false);
+                  return showResult(g, photo, onDevice, onDevice, false);
               }
               if (!rescue.result())
-                  return showResult(g, onDevice, onDevice, false);
+                  return showResult(g, photo, onDevice, onDevice, false);
               FormResult shown;
               shown.metrics = *rescue.result();
               shown.landmarks = onDevice.landmarks;
               shown.raw = onDevice.raw;
               shown.confidence = 100;
-              showResult(g, onDevice, shown, true);
+              showResult(g, photo, onDevice, shown, true);
           });
 }
 
-void FormCheckRun::showResult(int g, const FormResult &onDevice, const FormResult &shown, bool rescued)
+void FormCheckRun::showResult(int g, const Copy &photo, const FormResult &onDevice, const FormResult &shown,
+                              bool rescued)
 {
     if (!open() || g != _generation)
         return;
+    _shownPhoto = photo;
     _s.result = shown;
     _s.rescued = rescued;
     _s.lowConfidence = onDevice.confidence < rescueBelow && !rescued;
@@ -124,14 +133,14 @@ void FormCheckRun::showResult(int g, const FormResult &onDevice, const FormResul
         _s.record = _n.capture(AnalysisKind::formCheck, [=] {
             return MetricCapture::formCheck(onDevice, shown, rescued, size, experience, rightHanded);
         });
-        saveEntry(shown, *_s.photo);
+        saveEntry(shown, photo);
     } catch (...) {
         return failed(g, std::current_exception());
     }
     finish(g);
 }
 
-void FormCheckRun::saveEntry(const FormResult &shown, const QString &photo)
+void FormCheckRun::saveEntry(const FormResult &shown, const Copy &photo)
 {
     const std::optional<ArcherProfile> archer = _n.activeArcher();
     if (!archer || !_n.forms)
@@ -141,24 +150,29 @@ void FormCheckRun::saveEntry(const FormResult &shown, const QString &photo)
     entry.overall = shown.overall();
     entry.metrics = shown.metrics;
     entry.recordedAt = _n.clock->now();
-    entry.sourcePath = photo;
+    entry.sourcePath = photo->path();
     // The entry is added even when the screen has gone meanwhile: the result was
     // shown and logged, and its skeleton copy is already on disk.
     QPointer<FormCheckRun> self(this);
     FormCheckRepository *forms = _n.forms;
     const auto reportBug = _n.reportBug;
-    whenFinished(forms, _n.saveOverlay(QStringLiteral("form_photos"), shown.landmarks, QStringLiteral("overlay"), photo),
-                 [self, forms, entry, reportBug](QFuture<std::optional<QString>> saved) {
+    whenFinished(forms,
+                 _n.saveOverlay(QStringLiteral("form_photos"), shown.landmarks, QStringLiteral("overlay"), photo->path()),
+                 [self, forms, entry, photo, reportBug](QFuture<std::optional<QString>> saved) {
                      FormCheckEntry row = entry;
                      if (!exceptionOf(saved))
                          row.thumbnailPath = saved.result();
                      try {
                          const FormCheckEntry added = forms->add(row);
+                         photo->keep();
                          if (self && self->open()) {
                              self->_s.savedEntryId = added.id;
                              self->notify();
                          }
                      } catch (...) {
+                         // Nothing refers to the skeleton copy; the photo goes with the run.
+                         if (row.thumbnailPath)
+                             QFile::remove(*row.thumbnailPath);
                          reportBug(QStringLiteral("Form check"), coaching_texts::errorText(std::current_exception()));
                      }
                  });
@@ -187,6 +201,7 @@ void FormCheckRun::stopAnalysing()
     ++_generation;
     _s.analysing = false;
     _s.photo.reset();
+    _shownPhoto.reset();
     notify();
 }
 

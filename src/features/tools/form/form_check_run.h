@@ -8,7 +8,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class PickedCopy;
 
 // What the form check screen shows.
 struct FormCheckState
@@ -40,6 +43,7 @@ public:
     static constexpr double rescueBelow = 70;
 
     explicit FormCheckRun(FormNeeds needs, QObject *parent = nullptr);
+    ~FormCheckRun() override;
 
     const FormCheckState &state() const { return _s; }
     int generation() const { return _generation; }
@@ -47,7 +51,8 @@ public:
 
     // Reads the active archer's handedness and experience once.
     void start();
-    // Analyses a photo already stored in "form_photos".
+    // Analyses a photo already stored in "form_photos". The run owns that copy: when no
+    // entry keeps it, it is removed once the analysis ends and no result shows it.
     void analyse(const QString &storedPhoto);
     void stopAnalysing();
     void setRightHanded(bool rightHanded);
@@ -57,14 +62,16 @@ public:
     void clearNote();
 
 private:
-    void afterEstimate(int g, const PoseEstimate &estimate);
-    void showResult(int g, const FormResult &onDevice, const FormResult &shown, bool rescued);
-    void saveEntry(const FormResult &shown, const QString &photo);
+    using Copy = std::shared_ptr<PickedCopy>;
+    void afterEstimate(int g, const Copy &photo, const PoseEstimate &estimate);
+    void showResult(int g, const Copy &photo, const FormResult &onDevice, const FormResult &shown, bool rescued);
+    void saveEntry(const FormResult &shown, const Copy &photo);
     void failed(int g, std::exception_ptr error);
     void finish(int g);
 
     FormNeeds _n;
     FormCheckState _s;
+    Copy _shownPhoto; // the photo of the result shown, which coaching still reads
     int _generation = 0;
     int _coachGeneration = 0;
 };

@@ -1,6 +1,7 @@
 #include "features/tools/video/pose_overlay_export.h"
 
 #include "features/tools/pose/pose_overlay_compositor.h"
+#include "features/tools/video/video_tool.h"
 
 #include "support/upright_image.h"
 
@@ -57,7 +58,7 @@ QFuture<EncodeResult> exportPoseOverlayVideo(std::chrono::microseconds frameInte
             promise.addResult(EncodeResult{});
             return;
         }
-        QTemporaryDir frames(QDir::temp().filePath(QStringLiteral("pose_overlay_XXXXXX")));
+        QTemporaryDir frames(videoWorkFolder().filePath(QStringLiteral("pose_overlay_XXXXXX")));
         if (!frames.isValid())
             throw std::runtime_error("Couldn't create a temporary folder for the overlay frames.");
         const QDir folder(frames.path());

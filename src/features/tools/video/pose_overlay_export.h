@@ -17,7 +17,8 @@ double overlayFrameRate(std::chrono::microseconds frameInterval);
 // `supportDir`/pose_overlay_exports/draw_cycle_overlay_<epoch ms>.mp4. Frames beyond the
 // shorter of the two lists and frames that do not decode are left out. No path when
 // there is nothing to encode or FFmpeg is missing or fails; the future fails when a file
-// cannot be read or written. The temporary frames are removed on every path.
+// cannot be read or written. The frames drawn in the video work folder are removed on
+// every path.
 QFuture<EncodeResult> exportPoseOverlayVideo(std::chrono::microseconds frameInterval, const QStringList &frameFiles,
                                              const QList<Landmarks> &landmarks, const QString &supportDir,
                                              const VideoToolLimits &limits = {});

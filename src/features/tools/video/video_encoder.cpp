@@ -50,7 +50,7 @@ EncodeResult encodeFramesNow(const QStringList &frameFiles, const QString &outpu
         result.toolMissing = true;
         return result;
     }
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("ffmpeg_concat_XXXXXX")));
+    QTemporaryDir folder(videoWorkFolder().filePath(QStringLiteral("ffmpeg_concat_XXXXXX")));
     if (!folder.isValid())
         throw std::runtime_error("Couldn't create a temporary folder for the frame list.");
     const QString listPath = folder.filePath(QStringLiteral("frames.txt"));

@@ -54,7 +54,8 @@ QStringList frameExtractionArguments(const QString &videoPath, const std::option
                                      double rate, const QString &pattern);
 
 // Extracts at most 40 frames, at most 720 pixels wide, of the window or the whole clip
-// into a new folder under the temporary "form_frames"; the frames are left for the caller.
+// into a new folder in "form_frames" of the video work folder; the frames are left for
+// the caller.
 // A failed run gives an empty set; a folder that cannot be made fails the future.
 QFuture<FrameSet> extractFrames(const QString &videoPath, const std::optional<ActiveWindow> &window,
                                 const VideoToolLimits &limits = {});

@@ -14,6 +14,35 @@
 namespace {
 
 constexpr int kPollMs = 50;
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// `name` in `parent` as a folder only the user can enter, made when missing. A link (or
+// a file) in its place is removed first, so nothing is ever written through a link.
+QDir ownFolder(const QDir &parent, const QString &name)
+{
+    const QString path = parent.filePath(name);
+    const QFileInfo found(path);
+    if (found.isSymLink() || (found.exists() && !found.isDir()))
+        QFile::remove(path);
+    parent.mkdir(name, kOwnerOnly); // fails harmlessly when another call made it first
+    const QFileInfo made(path);
+    if (made.isSymLink() || !made.isDir() || !QFile::setPermissions(path, kOwnerOnly))
+        throw std::runtime_error(("Couldn't create the folder " + path).toStdString());
+    return QDir(path);
+}
+
+// The folders in `folder` whose names match `names`, never a link, last changed before `cutoff`.
+QFileInfoList staleVideoFolders(const QDir &folder, const QStringList &names, const QDateTime &cutoff)
+{
+    QFileInfoList stale;
+    const QFileInfo self(folder.path());
+    if (self.isSymLink() || !self.isDir())
+        return stale;
+    for (const QFileInfo &info : folder.entryInfoList(names, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (!info.isSymLink() && info.lastModified() < cutoff)
+            stale << info;
+    return stale;
+}
 
 } // namespace
 
@@ -98,17 +127,22 @@ QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, c
     return path;
 }
 
+QDir videoWorkFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        throw std::runtime_error("Couldn't find a cache folder for the video work files.");
+    return ownFolder(QDir(cache), QStringLiteral("video_work"));
+}
+
 QDir makeCallFolder(const QString &holder)
 {
-    const QDir temp(QDir::tempPath());
-    if (!temp.mkpath(holder))
-        throw std::runtime_error(("Couldn't create the folder " + temp.filePath(holder)).toStdString());
-    const QDir parent(temp.filePath(holder));
+    const QDir parent = ownFolder(videoWorkFolder(), holder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // mkdir fails on a folder that exists: a name another call took first goes to the next.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString path = stampedPath(parent, {}, now);
-        if (QDir().mkdir(path))
+        if (QDir().mkdir(path, kOwnerOnly))
             return QDir(path);
     }
     throw std::runtime_error(("Couldn't create a folder in " + parent.path()).toStdString());
@@ -116,18 +150,23 @@ QDir makeCallFolder(const QString &holder)
 
 void removeStaleVideoTemporaries(const QDateTime &now)
 {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return;
+    const QDir work(QDir(cache).filePath(QStringLiteral("video_work")));
+    const QFileInfo workInfo(work.path());
+    if (workInfo.isSymLink() || !workInfo.isDir())
+        return;
     const QDateTime cutoff = now.addDays(-1);
-    const QDir temp(QDir::tempPath());
-    const auto removeIfStale = [&cutoff](const QFileInfo &info) {
-        if (info.isDir() && !info.isSymLink() && info.lastModified() < cutoff)
-            QDir(info.absoluteFilePath()).removeRecursively();
-    };
-    for (const QString &holder : {QStringLiteral("form_frames"), QStringLiteral("motion_frames")}) {
-        const QDir folder(temp.filePath(holder));
-        for (const QFileInfo &info : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            removeIfStale(info);
-    }
-    for (const QFileInfo &info : temp.entryInfoList({QStringLiteral("pose_overlay_*"), QStringLiteral("ffmpeg_concat_*")},
-                                                    QDir::Dirs | QDir::NoDotAndDotDot))
-        removeIfStale(info);
+    // Only what makeCallFolder and the overlay and list writers name is removed.
+    static const QRegularExpression callName(QStringLiteral("^\\d+(-\\d+)?$"));
+    QFileInfoList stale;
+    for (const QString &holder : {QStringLiteral("form_frames"), QStringLiteral("motion_frames")})
+        for (const QFileInfo &info : staleVideoFolders(QDir(work.filePath(holder)), {}, cutoff))
+            if (callName.match(info.fileName()).hasMatch())
+                stale << info;
+    stale << staleVideoFolders(work, {QStringLiteral("pose_overlay_*"), QStringLiteral("ffmpeg_concat_*")}, cutoff);
+    // removeRecursively deletes a link inside a folder, never what it points to.
+    for (const QFileInfo &info : stale)
+        QDir(info.absoluteFilePath()).removeRecursively();
 }

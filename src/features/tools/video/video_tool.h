@@ -61,11 +61,17 @@ QString threeDecimals(double value);
 // a name already taken gets "-1", "-2"... before the suffix.
 QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, const QString &suffix = {});
 
-// A new folder for one call in `holder` of the system temporary folder, named by the
-// current epoch milliseconds; never one that another call, here or in another
-// process, made at the same moment. Throws when it cannot be made.
+// The program's own folder for video work files (analysis and motion frames, overlay
+// frames, frame lists): "video_work" in the user's cache folder, readable by the user
+// alone. Made when missing; a link in its place is removed, never followed. Throws
+// when it cannot be made.
+QDir videoWorkFolder();
+
+// A new folder for one call in `holder` of the video work folder, named by the current
+// epoch milliseconds; never one that another call, here or in another process, made
+// at the same moment. Throws when it cannot be made.
 QDir makeCallFolder(const QString &holder);
 
-// Removes the temporary frame, motion, overlay and concat folders older than a day
-// from the system temporary folder. Run at start-up.
+// Removes the frame, motion, overlay and list folders older than a day from the video
+// work folder. Nothing outside it is touched and no link is followed. Run at start-up.
 void removeStaleVideoTemporaries(const QDateTime &now);

@@ -417,8 +417,11 @@ void AccountCard::redraw()
         column->addWidget(titleLabel(_account->email().isEmpty() ? QStringLiteral("Signed in") : _account->email(), 1.0));
         column->addWidget(mutedLabel(QStringLiteral("Your archers, bows and scores sync to this login")));
         if (const auto *storage = _services.find<KeyringWithFileFallback>(); storage && storage->keptInFile()) {
-            QLabel *where = mutedLabel(QStringLiteral(
-                "No system keyring was found, so your sign-in is kept in a file only you can read."));
+            QLabel *where = mutedLabel(
+                storage->keyringSilent()
+                    ? QStringLiteral("The system keyring didn't answer, so for now your sign-in is kept in a file only "
+                                     "you can read.")
+                    : QStringLiteral("No system keyring was found, so your sign-in is kept in a file only you can read."));
             where->setObjectName(QStringLiteral("signInFileNotice"));
             column->addWidget(where);
         }

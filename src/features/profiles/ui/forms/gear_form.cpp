@@ -40,6 +40,26 @@ QString iconGlyph(const QString &key)
     return glyphs.value(key, QStringLiteral("▣"));
 }
 
+// The weight field for the category and unit: a stabilizer's is the stack on its end.
+NumberField *gearWeightField(const QString &category, bool grams)
+{
+    const bool stabilizer = GearItem::isStabilizer(category);
+    NumberFieldOptions options;
+    options.label = stabilizer ? QStringLiteral("End weight") : QStringLiteral("Weight");
+    options.unit = grams ? QStringLiteral("g") : QStringLiteral("oz");
+    options.helper = stabilizer ? QStringLiteral("The stack on the end; change it in the Stabilizer weights tuning workflow")
+                                : QStringLiteral("Feeds the rig-weight total on the bow page");
+    if (stabilizer)
+        options.helpTerm = QStringLiteral("stabilizer");
+    return new NumberField(options);
+}
+
+QString gearNotesHint(const QString &category)
+{
+    return GearItem::isStabilizer(category) ? QStringLiteral("bar length, angle, dampener…")
+                                            : QStringLiteral("settings, lens power…");
+}
+
 QLineEdit *lineEdit(const QString &placeholder, const QString &text)
 {
     auto *edit = new QLineEdit(text);
@@ -130,20 +150,16 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     _bowField = new OptionPickerField<qint64>(bowOptions, std::move(bows));
     column->addWidget(_bowField);
 
-    auto *weightRow = new QHBoxLayout;
-    NumberFieldOptions weightOptions;
-    weightOptions.label = GearItem::isStabilizer(_category) ? QStringLiteral("End weight") : QStringLiteral("Weight");
-    weightOptions.unit = QStringLiteral("oz");
-    weightOptions.helper = QStringLiteral("Feeds the rig-weight total on the bow page");
-    _weight = new NumberField(weightOptions);
+    _weightRow = new QHBoxLayout;
+    _weight = gearWeightField(_category, _grams);
     _weight->setText(_item && _item->weightOz > 0 ? fmt(_item->weightOz, 2) : QString());
-    weightRow->addWidget(_weight, 1);
-    weightRow->addWidget(segmentRow({QStringLiteral("oz"), QStringLiteral("g")}, 0,
-                                    [this](int index) { setGrams(index == 1); }, &_unitGroup));
-    column->addLayout(weightRow);
+    _weightRow->addWidget(_weight, 1);
+    _weightRow->addWidget(segmentRow({QStringLiteral("oz"), QStringLiteral("g")}, 0,
+                                     [this](int index) { setGrams(index == 1); }, &_unitGroup));
+    column->addLayout(_weightRow);
 
     _notes = new QPlainTextEdit(_item ? _item->notes : QString());
-    _notes->setPlaceholderText(QStringLiteral("settings, lens power…"));
+    _notes->setPlaceholderText(gearNotesHint(_category));
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(new QLabel(QStringLiteral("Notes")));
     column->addWidget(_notes);
@@ -158,8 +174,10 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     actions.onSave = [this] { _save(); };
     if (_item && _item->id) {
         actions.onDelete = [this] { remove(); };
-        actions.deleteTitle = QStringLiteral("Delete this item?");
-        actions.deleteMessage = _item->label() + QStringLiteral(" will be removed.");
+        actions.deleteTitle = QStringLiteral("Delete this gear?");
+        const QString label = _item->label();
+        actions.deleteMessage = _item->category + (label.isEmpty() ? QString() : QStringLiteral(" · ") + label)
+                                + QStringLiteral(" will be removed.");
     }
     column->addWidget(new FormActions(actions));
     refreshIcons();
@@ -167,8 +185,23 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
 
 void GearForm::setCategory(const QString &category)
 {
+    const bool wasStabilizer = GearItem::isStabilizer(_category);
     _category = category;
+    if (GearItem::isStabilizer(category) != wasStabilizer)
+        replaceWeightField();
+    _notes->setPlaceholderText(gearNotesHint(category));
     refreshIcons();
+}
+
+void GearForm::replaceWeightField()
+{
+    // Label, unit, helper line and glossary tip are the field's own: a new field takes the typed text.
+    NumberField *weight = gearWeightField(_category, _grams);
+    weight->setText(_weight->text());
+    delete _weightRow->replaceWidget(_weight, weight);
+    _weight->hide();
+    _weight->deleteLater();
+    _weight = weight;
 }
 
 void GearForm::refreshIcons()
@@ -217,15 +250,14 @@ void GearForm::setGrams(bool grams)
     if (_unitGroup && _unitGroup->button(grams ? 1 : 0))
         _unitGroup->button(grams ? 1 : 0)->setChecked(true);
     _weight->setText(convertWeightText(_weight->text(), grams));
+    replaceWeightField();
 }
 
 void GearForm::applyCatalogGrams(double grams)
 {
     if (parseNum(_weight->text(), 0) > 0)
         return;
-    _grams = false;
-    if (_unitGroup)
-        _unitGroup->button(0)->setChecked(true);
+    setGrams(false);
     _weight->setText(catalogGramsAsOunces(grams));
 }
 
@@ -268,10 +300,10 @@ FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::opt
                                           : QStringLiteral("Add a shooting partner")));
     _problem = new FormProblem;
     column->addWidget(_problem);
-    _name = new RequiredTextField(requiredName(QStringLiteral("Name"), true));
+    _name = new RequiredTextField(requiredName(QStringLiteral("Name")));
     _name->setText(_partner ? _partner->name : QString());
     column->addWidget(_name);
-    _photo = new PhotoField(_partner ? _partner->photo : std::nullopt, {QString(MediaFolder::friendPhotos), 140, 1024, std::nullopt});
+    _photo = new PhotoField(_partner ? _partner->photo : std::nullopt, {QString(MediaFolder::friendPhotos), 120, 512, 512});
     column->addWidget(_photo);
     FormActionsOptions actions;
     actions.onSave = [this] { _save(); };
@@ -283,8 +315,9 @@ FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::opt
                 && self)
                 emit done();
         };
-        actions.deleteTitle = QStringLiteral("Remove ") + _partner->name + QStringLiteral("?");
-        actions.deleteMessage = QStringLiteral("They'll no longer show up when picking archers for a new round.");
+        actions.deleteTitle = QStringLiteral("Remove this shooting partner?");
+        actions.deleteMessage =
+            _partner->name + QStringLiteral(" will no longer show up when picking archers for a new round.");
     }
     column->addWidget(new FormActions(actions));
 }

@@ -8,6 +8,7 @@
 
 class NumberField;
 class PurchaseSection;
+class QHBoxLayout;
 class QPushButton;
 struct CatalogGear;
 template<class T>
@@ -49,6 +50,7 @@ signals:
 private:
     void remove();
     void refreshIcons();
+    void replaceWeightField();
     void pickFromCatalog();
 
     ServiceRegistry &_services;
@@ -59,6 +61,7 @@ private:
     std::optional<QString> _icon;
     bool _grams = false;
     QWidget *_iconRow;
+    QHBoxLayout *_weightRow;
     QLineEdit *_brand;
     QLineEdit *_model;
     NumberField *_weight;

@@ -222,7 +222,14 @@ void AccountGate::redraw()
     } else if (_online) {
         auto *card = new AccountCard(_services);
         card->setMaximumWidth(480);
-        next = centred({new BrandMark(72), titleLabel(QStringLiteral("Welcome to Quivora"), 1.6), card}, 480);
+        std::vector<QWidget *> column{new BrandMark(72), titleLabel(QStringLiteral("Welcome to Quivora"), 1.6)};
+        if (const auto *account = _services.find<AccountLink>(); account && account->earlierSignInUnreadable()) {
+            QLabel *unreadable = mutedLabel(QStringLiteral("Your sign-in couldn't be read from the system keyring."));
+            unreadable->setObjectName(QStringLiteral("unreadableSignInNotice"));
+            column.push_back(unreadable);
+        }
+        column.push_back(card);
+        next = centred(column, 480);
     } else {
         auto *retry = filledButton(QStringLiteral("Retry"));
         connect(retry, &QPushButton::clicked, this, &AccountGate::_checkConnectivity);

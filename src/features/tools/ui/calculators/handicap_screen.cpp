@@ -49,6 +49,7 @@ HandicapScreen::HandicapScreen(QWidget *parent) : QWidget(parent), _format(Round
     NumberFieldOptions scoreOptions;
     scoreOptions.label = QStringLiteral("Your score");
     scoreOptions.min = 0;
+    scoreOptions.max = _format.perfect();
     scoreOptions.helpTerm = QStringLiteral("handicap");
     _score = new NumberField(scoreOptions);
     _score->setObjectName(QStringLiteral("score"));
@@ -89,6 +90,7 @@ void HandicapScreen::rebuild()
 {
     // The hint and bound follow the round; the field keeps its text.
     _score->lineEdit()->setPlaceholderText(QStringLiteral("out of ") + QString::number(_format.perfect()));
+    _score->setMax(_format.perfect());
     tool_parts::clear(_results);
 
     bool isNumber = false;

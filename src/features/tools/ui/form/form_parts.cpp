@@ -169,9 +169,9 @@ QPushButton *actionButton(const QString &text, const QString &icon, bool busy, Q
     return button;
 }
 
-int pictureVersion(const std::optional<QDateTime> &updatedAt)
+qint64 pictureVersion(const std::optional<QDateTime> &updatedAt)
 {
-    return updatedAt ? int(updatedAt->toMSecsSinceEpoch() % 2147483647) : 0;
+    return updatedAt ? updatedAt->toMSecsSinceEpoch() : 0;
 }
 
 QWidget *placeholderIcon(const QString &icon, int size)

@@ -36,7 +36,7 @@ QString stamp(const QDateTime &when);
 QPushButton *actionButton(const QString &text, const QString &icon, bool busy, QWidget *parent = nullptr);
 
 // The picture version of a stored row: its update time in epoch milliseconds (0 without one).
-int pictureVersion(const std::optional<QDateTime> &updatedAt);
+qint64 pictureVersion(const std::optional<QDateTime> &updatedAt);
 // A muted stock icon centred in its box, the placeholder of a missing picture.
 QWidget *placeholderIcon(const QString &icon, int size);
 

@@ -59,7 +59,7 @@ void LabelPrinterSheet::shareImage()
         const QByteArray png = labelPng(_layout, _title);
         // The desktop share sheet takes the bytes under their name: no temporary file.
         appShareSheet().shareFile(this, SharedFile{png, label_sheet::pngFileName(_title), QStringLiteral("image/png"),
-                                                   _title});
+                                                   _title, label_sheet::shareText(_layout)});
     } catch (const std::exception &) {
         if (self)
             self->say(label_sheet::imageFailure);
