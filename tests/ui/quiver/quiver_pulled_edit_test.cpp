@@ -1,12 +1,17 @@
-// The gear list's active picker and the reminder form, open while a pull lands an
-// edit of the row they change: Save keeps that edit and changes only its own fields.
+// The gear list's active picker, the reminder form and the odometer's job dialog, open
+// while a pull or a counting pass changes the row they edit: Save keeps that change and
+// writes only its own fields.
 
 #include "quiver_fixture.h"
 
 #include "features/profiles/ui/gear/gear_list.h"
+#include "features/tools/ui/odometer/bow_odometer_screen.h"
+#include "features/tools/ui/odometer/odometer_dialogs.h"
 #include "features/tools/ui/reminders/reminder_form.h"
+#include "widgets/form_controls.h"
 #include "widgets/adaptive_sheet.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 class MendStaleRows : public QuiverTest
@@ -24,6 +29,19 @@ protected:
     {
         auto *bar = page->window()->findChild<QLabel *>(QStringLiteral("messageBar"));
         return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    // A bow with one job, "Check nock" every 100 arrows, on the odometer's page.
+    qint64 bowWithJob()
+    {
+        const qint64 archer = addArcher(QStringLiteral("Robin"));
+        const BowProfile bow = addBow(QStringLiteral("Hunter"));
+        activate(archer, bow.id);
+        BowServiceItem job;
+        job.bowId = *bow.id;
+        job.name = QStringLiteral("Check nock");
+        job.intervalArrows = 100;
+        odometer->saveItem(job);
+        return *bow.id;
     }
 };
 
@@ -83,4 +101,61 @@ TEST_F(MendStaleRows, ReminderFormKeepsADonePulledWhileOpen)
     EXPECT_EQ(saved.title, QStringLiteral("Wax and check string"));
     EXPECT_EQ(saved.lastDone, done);
     delete sheet.data();
+}
+
+TEST_F(MendStaleRows, ServiceJobEditKeepsTheAlertCountedWhileOpen)
+{
+    const qint64 bow = bowWithJob();
+    BowOdometerScreen page(registry);
+    QPointer<QDialog> dialog = page.editItem(bow, odometer->itemsFor(bow).first());
+    auto *jobs = qobject_cast<ServiceJobDialog *>(dialog.data());
+    ASSERT_NE(jobs, nullptr);
+    // Arrows counted meanwhile (a round pulled from another device counts the same way):
+    // the job falls due and its reminder is written.
+    odometer->addManual(bow, 100);
+    ASSERT_TRUE(odometer->itemsFor(bow).first().alerted);
+    ASSERT_EQ(reminders->reminders().size(), 1);
+
+    jobs->nameField()->setText(QStringLiteral("Check nocks"));
+    jobs->intervalField()->setText(QStringLiteral("90"));
+    jobs->findChild<QPushButton *>(QStringLiteral("save-job"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+    const BowServiceItem stored = odometer->itemsFor(bow).first();
+    EXPECT_EQ(stored.name, QStringLiteral("Check nocks"));
+    EXPECT_EQ(stored.intervalArrows, 90);
+    EXPECT_TRUE(stored.alerted);
+    odometer->addManual(bow, 1);
+    EXPECT_EQ(reminders->reminders().size(), 1); // no second reminder for the same due job
+}
+
+TEST_F(MendStaleRows, ServiceJobGoneMeanwhileSaysSoAndStaysOpen)
+{
+    const qint64 bow = bowWithJob();
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    auto *page = new BowOdometerScreen(registry, &host);
+    QPointer<QDialog> dialog = page->editItem(bow, odometer->itemsFor(bow).first());
+    auto *jobs = qobject_cast<ServiceJobDialog *>(dialog.data());
+    ASSERT_NE(jobs, nullptr);
+    odometer->deleteItem(*odometer->itemsFor(bow).first().id);
+
+    jobs->nameField()->setText(QStringLiteral("Check nocks"));
+    jobs->findChild<QPushButton *>(QStringLiteral("save-job"))->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    const auto *problem = dialog->findChild<FormProblem *>(QStringLiteral("job-problem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->message().value_or(QString()), QStringLiteral("Couldn't save. Try again."));
+    EXPECT_TRUE(odometer->itemsFor(bow).isEmpty());
+    for (const bool dark : {false, true}) {
+        theme(dark);
+        QApplication::processEvents();
+        dialog->grab().save(testArtifactDir() + QStringLiteral("/mend_service_job_failed_")
+                            + (dark ? QStringLiteral("dark.png") : QStringLiteral("light.png")));
+    }
+    theme(false);
+    delete dialog.data();
 }
