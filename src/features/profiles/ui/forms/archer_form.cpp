@@ -361,29 +361,34 @@ void ArcherForm::_save(bool skip)
     const QString location = _location->text().trimmed();
     const bool refreshEvents = locationRefreshNeeded(archer ? archer->location : QString(), location);
 
-    ArcherProfile profile;
-    profile.id = archer ? archer->id : std::nullopt;
-    profile.name = storedArcherName(_nameField->text(), _options.suggestedName);
-    profile.avatar = _avatar;
-    profile.birthDate = _birthDate ? std::optional<QDateTime>(QDateTime(*_birthDate, QTime(0, 0))) : std::nullopt;
-    profile.sex = _sex;
-    profile.email = _email.trimmed();
-    profile.location = location;
-    profile.style = _style;
-    profile.goals = _goals->toPlainText().trimmed();
-    profile.activeBowId = archer ? archer->activeBowId : std::nullopt;
-    profile.activeArrowId = archer ? archer->activeArrowId : std::nullopt;
-    profile.eventRadiusMiles = _radius;
-    profile.experience = _experience;
-    profile.rightHanded = _rightHanded;
-    if (archer) {
-        profile.uuid = archer->uuid;
-    }
+    // The fields this form owns. An existing archer takes them on as stored at Save, so
+    // that its active gear (chosen elsewhere, perhaps on another device) stays.
+    ArcherProfileChanges owned;
+    owned.name = storedArcherName(_nameField->text(), _options.suggestedName);
+    owned.avatar = _avatar;
+    if (_birthDate)
+        owned.birthDate = QDateTime(*_birthDate, QTime(0, 0));
+    owned.clearBirthDate = !_birthDate;
+    owned.sex = _sex;
+    owned.email = _email.trimmed();
+    owned.location = location;
+    owned.style = _style;
+    owned.goals = _goals->toPlainText().trimmed();
+    owned.eventRadiusMiles = _radius;
+    owned.experience = _experience;
+    owned.rightHanded = _rightHanded;
 
     QPointer<ArcherForm> self(this);
     ArcherProfile saved;
     try {
-        saved = _services.get<ArcherRepository>().save(profile);
+        ArcherRepository &archers = _services.get<ArcherRepository>();
+        if (archer && archer->id) {
+            saved = archers.change(*archer->id, owned);
+        } else {
+            ArcherProfile created = ArcherProfile{}.copyWith(owned);
+            created.updatedAt.reset(); // the store stamps a new row
+            saved = archers.save(created);
+        }
     } catch (const std::exception &error) {
         ErrorLog::record(QStringLiteral("Save profile"), error);
         if (self) {

@@ -4,6 +4,7 @@
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_data.h"
 #include "features/scoring/scoring_system.h"
+#include "support/error_log.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
@@ -16,6 +17,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/location_field.h"
+#include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/page_builders.h"
@@ -773,7 +775,14 @@ void CourseEditorScreen::save()
         _nameError->show();
         return;
     }
-    _registry.get<CourseRepository>().save(edited());
+    try {
+        _registry.get<CourseRepository>().save(edited());
+    } catch (const std::exception &error) {
+        // Deleted elsewhere meanwhile, or the disk refused: the editor stays with the user's work.
+        ErrorLog::record(QStringLiteral("Save course"), error);
+        showMessageBar(this, QStringLiteral("Couldn't save. Try again."));
+        return;
+    }
     requestSyncNow(_registry);
     leave();
 }

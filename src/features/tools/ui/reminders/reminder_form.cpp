@@ -263,7 +263,14 @@ bool ReminderForm::save()
         return false;
     }
     const std::optional<MaintenanceReminder> &existing = _options.existing;
-    MaintenanceReminder reminder = existing.value_or(MaintenanceReminder{});
+    ReminderRepository &store = _services.get<ReminderRepository>();
+    // The fields this form owns go to the reminder as stored now: its last done date and
+    // kind stay as another device may have set them while the form was open. One gone
+    // meanwhile fails to save below.
+    std::optional<MaintenanceReminder> stored;
+    if (existing && existing->id)
+        stored = store.reminderById(*existing->id);
+    MaintenanceReminder reminder = stored ? *stored : existing.value_or(MaintenanceReminder{});
     if (!existing) {
         reminder.category = _options.category;
         reminder.lastDone.reset();
@@ -274,7 +281,7 @@ bool ReminderForm::save()
     reminder.nextDate = _next;
     reminder.notes = _notes->toPlainText().trimmed();
     try {
-        _services.get<ReminderRepository>().save(reminder);
+        store.save(reminder);
     } catch (const std::exception &) {
         _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
         return false;
