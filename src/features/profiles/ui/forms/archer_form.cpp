@@ -22,6 +22,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
 #include "widgets/required_text_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -48,6 +49,8 @@ public:
         setFixedSize(48, 48);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Preset ") + QString::number(preset));
+        setAccessibleName(toolTip());
+        TapKeys::install(this, [this] { _picked(); });
         avatar = new ArcherAvatar(QStringLiteral("preset:") + QString::number(preset), QString(), 20, this);
         avatar->move(4, 4);
     }
