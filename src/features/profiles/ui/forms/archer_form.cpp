@@ -138,6 +138,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     QWidget *location = _location;
 
     _goals = new QPlainTextEdit(archer ? archer->goals : QString());
+    _goals->setTabChangesFocus(true);
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
     _goals->setFixedHeight(_goals->fontMetrics().lineSpacing() * 3 + 16);
     auto *goals = new QWidget;
