@@ -9,6 +9,7 @@
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
+#include "widgets/keyboard/tab_order.h"
 
 #include <QAction>
 
@@ -20,6 +21,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new FocusRing(this);
     new FieldWheelGuard(this);
     new DesktopKeys(this);
+    new TabOrder(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setShortcut(DesktopKeys::quitKeys());

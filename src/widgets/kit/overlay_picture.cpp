@@ -4,6 +4,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/kit/zoom_view.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -46,6 +47,7 @@ OverlayPicture::OverlayPicture(Options options, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] { enlarge(); });
     if (_options.localPath && QFileInfo(*_options.localPath).isFile()) {
         _image = readImage(*_options.localPath);
         _state = State::picture;

@@ -10,6 +10,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -121,6 +122,7 @@ GuestBanner::GuestBanner(ServiceRegistry &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("GuestBanner"));
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] { openAccountScreen(this, _services); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (GuestMode *guest = GuestMode::maybeOf(services))
         connect(guest, &GuestMode::changed, this, &GuestBanner::rebuild);

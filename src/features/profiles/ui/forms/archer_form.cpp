@@ -22,6 +22,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
 #include "widgets/required_text_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -48,6 +49,8 @@ public:
         setFixedSize(48, 48);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Preset ") + QString::number(preset));
+        setAccessibleName(toolTip());
+        TapKeys::install(this, [this] { _picked(); });
         avatar = new ArcherAvatar(QStringLiteral("preset:") + QString::number(preset), QString(), 20, this);
         avatar->move(4, 4);
     }
@@ -135,6 +138,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     QWidget *location = _location;
 
     _goals = new QPlainTextEdit(archer ? archer->goals : QString());
+    _goals->setTabChangesFocus(true);
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
     _goals->setFixedHeight(_goals->fontMetrics().lineSpacing() * 3 + 16);
     auto *goals = new QWidget;

@@ -22,6 +22,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/page_builders.h"
 #include "widgets/photo_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -137,6 +138,10 @@ public:
         setFrameShape(QFrame::StyledPanel);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        TapKeys::install(this, [this] {
+            if (_tappable && _onTap)
+                _onTap();
+        });
     }
 
     void display(const std::optional<QString> &catalogId, const QString &title, const QString &subtitle, bool tappable)
@@ -146,6 +151,7 @@ public:
         layout()->addWidget(_row);
         _tappable = tappable;
         setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
     }
 
     bool tappable() const { return _tappable; }

@@ -12,6 +12,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
 #include "widgets/option_picker.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,7 @@ public:
     {
         setStyleRole(this, "card");
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] { _onTap(); });
     }
 
 protected:
