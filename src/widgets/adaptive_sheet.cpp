@@ -201,6 +201,7 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *sheet = new AdaptiveSheet(window, options);
+    sheet->setOpener(context);
     sheet->setContent(build(*sheet));
     whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
         if (onClosed)

@@ -35,6 +35,10 @@ public:
     const QVariant &value() const { return _value; }
     void setContent(QWidget *content);
 
+    // The widget the sheet was opened for (its context), while it lives.
+    QWidget *opener() const { return _opener; }
+    void setOpener(QWidget *opener) { _opener = opener; }
+
     // The layer over the window that takes a press outside the sheet; none unless
     // `dismissOnOutsidePress`.
     QWidget *outsideLayer() const { return _outside; }
@@ -49,6 +53,7 @@ private:
     void place();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _opener;
     QWidget *_outside = nullptr;
     AdaptiveSheetOptions _options;
     bool _bottom;
