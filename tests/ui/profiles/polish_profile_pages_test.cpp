@@ -92,6 +92,7 @@ TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers
             form->field(QStringLiteral("Length"))->lineEdit()->setText(QStringLiteral("28"));
             QPushButton *open = buttonNamed(form, QStringLiteral("Open in arrow builder"));
             ASSERT_NE(open, nullptr) << name;
+            QApplication::setActiveWindow(sheet);
             open->setFocus();
             open->click();
             settle();
