@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,6 +40,33 @@ public:
     }
 };
 
+// A clear layer over the sheet's window, with a hole where the sheet is, that turns
+// a press outside the sheet into a dismissal. The window under a modal sheet takes no
+// presses itself; this layer is the sheet's own child window, so it is not blocked.
+class SheetOutsideLayer final : public QWidget
+{
+public:
+    explicit SheetOutsideLayer(QDialog *sheet)
+        : QWidget(sheet, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), _sheet(sheet)
+    {
+        setObjectName(QStringLiteral("sheetOutside"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (_sheet->isVisible())
+            _sheet->reject();
+    }
+
+private:
+    QDialog *_sheet;
+};
+
 } // namespace
 
 AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &options)
@@ -54,6 +82,8 @@ AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &option
     layout->setContentsMargins(0, top, 0, 12);
     if (window)
         window->installEventFilter(this);
+    if (window && options.dismissOnOutsidePress)
+        _outside = new SheetOutsideLayer(this);
 }
 
 AdaptiveSheet::~AdaptiveSheet()
@@ -84,6 +114,18 @@ void AdaptiveSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     place();
+    if (_outside) {
+        _outside->show();
+        raise();
+        activateWindow();
+    }
+}
+
+void AdaptiveSheet::hideEvent(QHideEvent *event)
+{
+    if (_outside)
+        _outside->hide();
+    QDialog::hideEvent(event);
 }
 
 void AdaptiveSheet::place()
@@ -107,6 +149,11 @@ void AdaptiveSheet::place()
         const int height = std::min(std::max(wanted, minimumSizeHint().height()), maxHeight);
         setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + (frame.height() - height) / 2, width,
                     height);
+    }
+    if (_outside) {
+        _outside->setGeometry(frame);
+        _outside->setMask(QRegion(0, 0, frame.width(), frame.height())
+                          - QRegion(geometry().translated(-frame.topLeft())));
     }
 }
 
@@ -154,6 +201,7 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *sheet = new AdaptiveSheet(window, options);
+    sheet->setOpener(context);
     sheet->setContent(build(*sheet));
     whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
         if (onClosed)

@@ -16,6 +16,9 @@ struct AdaptiveSheetOptions
     std::optional<QSize> constraints; // bottom-sheet form only
     bool isScrollControlled = false;  // bottom-sheet form only: may grow to the window height
     bool showDragHandle = false;
+    // A press anywhere in the window outside the sheet dismisses it (for sheets that
+    // hold nothing typed that a stray click could lose).
+    bool dismissOnOutsidePress = false;
 };
 
 // The modal surface of openAdaptiveSheet; its content closes it with a value.
@@ -32,15 +35,26 @@ public:
     const QVariant &value() const { return _value; }
     void setContent(QWidget *content);
 
+    // The widget the sheet was opened for (its context), while it lives.
+    QWidget *opener() const { return _opener; }
+    void setOpener(QWidget *opener) { _opener = opener; }
+
+    // The layer over the window that takes a press outside the sheet; none unless
+    // `dismissOnOutsidePress`.
+    QWidget *outsideLayer() const { return _outside; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _opener;
+    QWidget *_outside = nullptr;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 void followHelpRules(QWidget *owner, std::function<void()> refresh)
@@ -180,7 +181,17 @@ void TermsUsed::refresh()
         delete item;
     }
     _keys.clear();
-    const QList<const Term *> found = showHelp() ? termsIn(_text) : QList<const Term *>();
+    // Two terms may share a short title ("Draw board" for the form drill and the shop
+    // tool): the row names each once, by the first such term.
+    QList<const Term *> found;
+    QSet<QString> shown;
+    for (const Term *term : showHelp() ? termsIn(_text) : QList<const Term *>()) {
+        const QString name = term->shortTitle().toLower();
+        if (!shown.contains(name)) {
+            shown.insert(name);
+            found.append(term);
+        }
+    }
     setVisible(!found.isEmpty());
     if (found.isEmpty())
         return;
