@@ -10,6 +10,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/placed_visibility.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -162,7 +163,7 @@ void GuestBanner::rebuild()
     outer->addWidget(_row);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    show();
+    setVisibleInPage(this, true);
     update();
 }
 
