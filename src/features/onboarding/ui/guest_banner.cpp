@@ -11,6 +11,7 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/placed_visibility.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -164,7 +165,7 @@ void GuestBanner::rebuild()
     outer->addWidget(_row);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    show();
+    setVisibleInPage(this, true);
     update();
 }
 

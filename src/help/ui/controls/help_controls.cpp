@@ -13,6 +13,7 @@
 #include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/master_detail.h"
+#include "widgets/placed_visibility.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -122,7 +123,7 @@ void HelpTip::refresh()
     setToolTip(term ? term->title : QString());
     setAccessibleName(term ? QStringLiteral("What is ") + term->shortTitle() + QLatin1Char('?') : QString());
     setIcon(stockIcon(QStringLiteral("help_outlined"), rgba(themeColors(this).primary)));
-    setVisible(helpVisibleFor(_key));
+    setVisibleInPage(this, helpVisibleFor(_key));
 }
 
 void HelpTip::show(QWidget *context, const QString &termKey)
@@ -139,8 +140,8 @@ HelpHint::HelpHint(const QString &text, QWidget *parent)
     setWordWrap(true);
     setFont(scaled(font(), 0.85));
     setProperty("role", "muted");
-    followHelpRules(this, [this] { setVisible(showHelp()); });
-    setVisible(showHelp());
+    followHelpRules(this, [this] { setVisibleInPage(this, showHelp()); });
+    setVisibleInPage(this, showHelp());
 }
 
 // ---- HelpLabel
@@ -192,7 +193,7 @@ void TermsUsed::refresh()
             found.append(term);
         }
     }
-    setVisible(!found.isEmpty());
+    setVisibleInPage(this, !found.isEmpty());
     if (found.isEmpty())
         return;
     const QColor muted = rgba(themeColors(this).onSurfaceVariant);
@@ -276,7 +277,7 @@ ToolHelpButton::ToolHelpButton(const QString &tool, QWidget *parent)
 
 void ToolHelpButton::refresh()
 {
-    setVisible(!showHints());
+    setVisibleInPage(this, !showHints());
 }
 
 // ---- TutorialCard
@@ -316,7 +317,7 @@ TutorialCard::TutorialCard(const QString &tutorialKey, QWidget *parent)
 void TutorialCard::refresh()
 {
     applyColours();
-    setVisible(tutorialFor(_key) && showHints());
+    setVisibleInPage(this, tutorialFor(_key) && showHints());
 }
 
 void TutorialCard::applyColours()
