@@ -66,12 +66,20 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
+    if (watched == _content && isVisible() && event->type() == QEvent::LayoutRequest) {
+        layout()->invalidate();
+        place();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void AdaptiveSheet::setContent(QWidget *content)
 {
     layout()->addWidget(new SheetScroller(content, this));
+    // Content that fills in after the sheet opened (a reply arriving) takes the
+    // room it needs, up to the sheet's cap.
+    _content = content;
+    content->installEventFilter(this);
 }
 
 void AdaptiveSheet::closeWith(const QVariant &value)

@@ -41,6 +41,7 @@ private:
     void place();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _content;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;
