@@ -4,6 +4,7 @@
 
 #include "app/app_shell.h"
 #include "app/main_window.h"
+#include "ui/desk/desk_checks.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_controls.h"
@@ -19,23 +20,7 @@
 
 namespace polish_layout {
 
-// A readable name of `widget` for failure messages: its class, object name and text.
-QString describe(const QWidget *widget)
-{
-    QString text;
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        text = label->text();
-    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        text = button->text();
-    if (text.isEmpty())
-        text = widget->accessibleName();
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        name += QLatin1Char('#') + widget->objectName();
-    if (!text.isEmpty())
-        name += QStringLiteral(" \"%1\"").arg(text.left(40));
-    return name;
-}
+using DeskChecks::describe;
 
 // Whether `widget` is the scrolled content of a scroll area (it may be larger than its viewport).
 bool isScrolledContent(const QWidget *widget)
@@ -79,35 +64,41 @@ TextFit textFit(const QWidget *widget)
     return fit;
 }
 
-// What is wrong with the layout under `root`, one line per fault.
+// What is wrong with the layout under `widget`, one line per fault, added to
+// `faults`. Hidden and collapsed (zero-sized) parts are left out: nothing of them shows.
+void collectLayoutFaults(QWidget *widget, bool elidingAllowed, QStringList &faults)
+{
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow() || child->width() <= 0 || child->height() <= 0)
+            continue;
+        if (const auto *bar = qobject_cast<QScrollBar *>(child)) {
+            if (bar->orientation() == Qt::Horizontal && bar->maximum() > bar->minimum())
+                faults << QStringLiteral("horizontal scroll bar in %1").arg(describe(widget));
+            continue;
+        }
+        if (!isScrolledContent(child) && !widget->rect().adjusted(-1, -1, 1, 1).contains(child->geometry()))
+            faults << QStringLiteral("%1 at %2,%3 %4x%5 outside %6 (%7x%8)")
+                          .arg(describe(child))
+                          .arg(child->x())
+                          .arg(child->y())
+                          .arg(child->width())
+                          .arg(child->height())
+                          .arg(describe(widget))
+                          .arg(widget->width())
+                          .arg(widget->height());
+        const TextFit fit = textFit(child);
+        if (fit.clipped)
+            faults << QStringLiteral("%1 cut at %2x%3 px").arg(describe(child)).arg(child->width()).arg(child->height());
+        else if (fit.elided && !elidingAllowed)
+            faults << QStringLiteral("%1 elided at %2 px").arg(describe(child)).arg(child->width());
+        collectLayoutFaults(child, elidingAllowed, faults);
+    }
+}
+
 QStringList layoutFaults(QWidget *root, bool elidingAllowed)
 {
     QStringList faults;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->isWindow())
-            continue;
-        if (const auto *bar = qobject_cast<QScrollBar *>(widget)) {
-            if (bar->orientation() == Qt::Horizontal && bar->maximum() > bar->minimum())
-                faults << QStringLiteral("horizontal scroll bar in %1").arg(describe(bar->parentWidget()->parentWidget()));
-            continue;
-        }
-        QWidget *parent = widget->parentWidget();
-        if (!isScrolledContent(widget) && !parent->rect().adjusted(-1, -1, 1, 1).contains(widget->geometry()))
-            faults << QStringLiteral("%1 at %2,%3 %4x%5 outside %6 (%7x%8)")
-                          .arg(describe(widget))
-                          .arg(widget->x())
-                          .arg(widget->y())
-                          .arg(widget->width())
-                          .arg(widget->height())
-                          .arg(describe(parent))
-                          .arg(parent->width())
-                          .arg(parent->height());
-        const TextFit fit = textFit(widget);
-        if (fit.clipped)
-            faults << QStringLiteral("%1 cut at %2 px").arg(describe(widget)).arg(widget->width());
-        else if (fit.elided && !elidingAllowed)
-            faults << QStringLiteral("%1 elided at %2 px").arg(describe(widget)).arg(widget->width());
-    }
+    collectLayoutFaults(root, elidingAllowed, faults);
     return faults;
 }
 
