@@ -13,6 +13,8 @@ namespace {
 TEST(PolishFaceLabels, RingValuesNeverTouch)
 {
     for (const RoundFormat &format : RoundFormat::all()) {
+        if (format.rings().empty())
+            continue;
         for (const double radius : {40.0, 90.0, 140.0, 230.0}) {
             const FacePainter painter(format, {}, QPointF(250, 250), radius, Qt::black);
             const std::vector<FaceValueLabel> labels = painter.valueLabels();

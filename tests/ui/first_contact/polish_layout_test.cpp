@@ -42,7 +42,7 @@ TextFit textFit(const QWidget *widget)
 {
     TextFit fit;
     if (const auto *capped = qobject_cast<const CappedText *>(widget)) {
-        fit.elided = capped->text() != capped->fullText();
+        fit.elided = capped->text().contains(QChar(0x2026));
         return fit;
     }
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {

@@ -76,7 +76,7 @@ TEST(PolishLayoutPicker, ALongValueTakesASecondLineBeforeItIsElided)
         QApplication::processEvents();
         auto *shown = picker.findChild<FieldValueText *>();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->text() == shown->fullText(), c.whole) << c.value.toStdString() << " -> "
+        EXPECT_EQ(!shown->text().contains(QChar(0x2026)), c.whole) << c.value.toStdString() << " -> "
                                                                << shown->text().toStdString();
         EXPECT_LE(shown->text().count(QLatin1Char('\n')), 1);
         // Never cut: the lines shown fit the label's height.
@@ -88,7 +88,7 @@ TEST(PolishLayoutGlossary, EveryCategoryChipShowsWholeAtTheSmallestWidth)
 {
     for (const bool dark : {false, true}) {
         ScopedAppTheme theme(dark);
-        GlossaryScreen screen;
+        GlossaryScreen screen(1); // the Terms tab
         screen.resize(460, 800);
         screen.show();
         QApplication::processEvents();
