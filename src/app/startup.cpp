@@ -519,6 +519,7 @@ int runQuivora(int argc, char **argv)
 
     MainWindow window(services.registry, appInputsFromServices(services.registry));
     watchHomeInputs(services.registry, *window.app());
+    window.placeOnScreen();
     window.show();
     const int exitCode = app.exec();
     // The database goes after this: nothing may write to it afterwards.

@@ -96,12 +96,24 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
+    if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
+        && event->type() == QEvent::LayoutRequest) {
+        layout()->invalidate();
+        place();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void AdaptiveSheet::setContent(QWidget *content)
 {
-    layout()->addWidget(new SheetScroller(content, this));
+    auto *scroller = new SheetScroller(content, this);
+    layout()->addWidget(scroller);
+    // Content that fills in after the sheet opened (a reply arriving) takes the
+    // room it needs, up to the sheet's cap: its layout asks the content again, or
+    // the scroller's viewport once the new rows show.
+    _content = content;
+    content->installEventFilter(this);
+    scroller->viewport()->installEventFilter(this);
 }
 
 void AdaptiveSheet::closeWith(const QVariant &value)

@@ -55,6 +55,7 @@ private:
     QPointer<QWidget> _window;
     QPointer<QWidget> _opener;
     QWidget *_outside = nullptr;
+    QPointer<QWidget> _content;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;

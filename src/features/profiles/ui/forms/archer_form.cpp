@@ -16,6 +16,7 @@
 #include "support/sync_trigger.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/expandable_section.h"
+#include "widgets/flow_row.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
@@ -140,7 +141,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     _goals = new QPlainTextEdit(archer ? archer->goals : QString());
     _goals->setTabChangesFocus(true);
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
-    _goals->setFixedHeight(_goals->fontMetrics().lineSpacing() * 3 + 16);
+    _goals->setFixedHeight(plainTextLinesHeight(_goals, 3));
     auto *goals = new QWidget;
     {
         auto *box = new QVBoxLayout(goals);
@@ -201,10 +202,9 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
 QWidget *ArcherForm::presetRow()
 {
     auto *row = new QWidget;
-    row->setFixedHeight(52);
-    auto *layout = new QHBoxLayout(row);
+    // A narrow form wraps the presets onto more lines: none is cut at the edge.
+    auto *layout = new FlowRow(row, 4, 4);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     for (int preset = 0; preset < 10; ++preset) {
         const QString key = QStringLiteral("preset:") + QString::number(preset);
         auto *choice = new PresetChoice(preset, [this, key] {
@@ -215,7 +215,6 @@ QWidget *ArcherForm::presetRow()
         _presetRings.push_back(choice);
         layout->addWidget(choice);
     }
-    layout->addStretch();
     return row;
 }
 

@@ -145,7 +145,7 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("notes"));
     _notes->setTabChangesFocus(true);
-    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
+    _notes->setFixedHeight(plainTextLinesHeight(_notes, 2));
     connect(_notes, &QPlainTextEdit::textChanged, this, &ReminderForm::clearProblem);
     column->addWidget(_notes);
 
