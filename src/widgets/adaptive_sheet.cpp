@@ -98,8 +98,18 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
         place();
     if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
         && event->type() == QEvent::LayoutRequest) {
-        layout()->invalidate();
-        place();
+        // The content's layout settles in its own handling of this event: measure after it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible())
+                    return;
+                if (QScrollArea *scroller = findChild<QScrollArea *>(QStringLiteral("sheetScroller")))
+                    scroller->updateGeometry();
+                layout()->invalidate();
+                place();
+            },
+            Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

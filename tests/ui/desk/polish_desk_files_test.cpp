@@ -73,8 +73,9 @@ TEST(PolishDeskFiles, ANewEmailPrintsNothingWhateverTakesIt)
     const QString seen = bin.file(QStringLiteral("seen.txt"));
     QFile script(bin.file(QStringLiteral("xdg-open")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"opening $1\" >&2\n{ echo \"$1\"; readlink /proc/self/fd/1; "
-                                "readlink /proc/self/fd/2; } > '%1.part' && mv '%1.part' '%1'\n")
+    script.write(QStringLiteral("#!/bin/sh\necho \"opening $1\" >&2\nout=$(readlink /proc/$$/fd/1)\n"
+                                "err=$(readlink /proc/$$/fd/2)\n"
+                                "{ echo \"$1\"; echo \"$out\"; echo \"$err\"; } > '%1.part' && mv '%1.part' '%1'\n")
                      .arg(seen)
                      .toUtf8());
     script.close();
