@@ -1,5 +1,6 @@
 #include "widgets/master_detail.h"
 
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -107,6 +108,10 @@ void MasterDetail::applyWidth(int width)
 
 bool openDetail(QWidget *from, QWidget *page)
 {
+    // The page opened from the keys' window takes them at its first field (else
+    // its first control): "New course" leaves the keys in the course's name.
+    if (from && FocusLanding::keysLostOrInside(from->window()))
+        FocusLanding::focusFirstControlSoon(page);
     if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
         md->detailStack()->popToRoot();
         md->detailStack()->push(page);
