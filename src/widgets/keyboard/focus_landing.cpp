@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -78,9 +79,15 @@ void FocusLanding::focusFirstControlSoon(QWidget *root)
         if (!target || !target->isVisible())
             return;
         const QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus->window() != target->window() || (isControl(focus) && target->isAncestorOf(focus))))
-            return; // another window has the keys, or the page placed them itself
-        if (QWidget *control = firstControl(target))
+        if (focus && focus->window() != target->window())
+            return; // another window has the keys
+        QWidget *control = firstControl(target);
+        // A page that placed the keys on a control itself keeps them there, unless
+        // they went to a button while the page has a field to type into (a stack
+        // hands them to its new page's first button, its Back).
+        if (isControl(focus) && target->isAncestorOf(focus) && (isTypingField(focus) || !isTypingField(control)))
+            return;
+        if (control)
             control->setFocus(Qt::OtherFocusReason);
     });
 }

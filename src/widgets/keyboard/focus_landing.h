@@ -20,6 +20,7 @@ public:
     static bool keysLostOrInside(const QWidget *part);
     // Gives the focus to `root`'s first control once the event loop turns (new
     // pages show their children then), unless `root` has gone or hidden by then,
-    // already holds the keys on a control, or another window took them.
+    // another window took the keys, or `root` holds them on a field already (on
+    // any control when it has no field).
     static void focusFirstControlSoon(QWidget *root);
 };

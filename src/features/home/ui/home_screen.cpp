@@ -211,8 +211,11 @@ void HomeScreen::rebuildParts(unsigned parts)
     ++_builds;
     // The keys stay on the control they were on when it is made anew (an event
     // marked, a reminder done, a day picked), not on whatever follows it.
-    const FocusMemory keys = FocusMemory::take(this);
+    FocusMemory keys = FocusMemory::take(this);
     const QPointer<QWidget> keyHolder = keys.isEmpty() ? nullptr : QApplication::focusWidget();
+    if (keys.isEmpty() && _keysToGiveBack)
+        keys = *_keysToGiveBack; // an Undo of the message bar: back to the Done it undid
+    _keysToGiveBack.reset();
     const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
     if (!archer || !_list || archer->id != _archerId || _freshPage) {
         _freshPage = false;
@@ -493,12 +496,17 @@ void HomeScreen::markDone(const MaintenanceReminder &reminder)
     const QPointer<QWidget> messages = messageArea(this);
     const QPointer<HomeScreen> self(this);
     auto &reminders = _services.get<ReminderRepository>();
+    const FocusMemory keys = FocusMemory::take(this);
     reminders.markDone(reminder);
     if (!self || !messages)
         return;
     ReminderRepository *store = &reminders;
     showMessageBar(messages, home::markDoneMessage(reminder), 4000,
-                   MessageAction{QStringLiteral("Undo"), [store, reminder] { store->save(reminder); }});
+                   MessageAction{QStringLiteral("Undo"), [store, reminder, self, keys] {
+                                     if (self)
+                                         self->_keysToGiveBack = keys;
+                                     store->save(reminder);
+                                 }});
 }
 
 void HomeScreen::pickGear()

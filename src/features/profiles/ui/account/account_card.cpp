@@ -579,7 +579,7 @@ void AccountCard::redraw()
             (_email->text().isEmpty() ? _email : _password)->setFocus(Qt::OtherFocusReason);
     }
     // Signed in just now: the keys that were in the form go on to the signed-in card.
-    if (signedIn && !_drawnSignedIn && keysHere)
+    if (_drawnMode && signedIn && !_drawnSignedIn && keysHere)
         FocusLanding::focusFirstControlSoon(_body);
     _drawnMode = _mode;
     _drawnSignedIn = signedIn;
