@@ -66,6 +66,10 @@ void returnFocusAfter(QDialog *dialog)
             QWidget *focus = QApplication::focusWidget();
             if (!window->isVisible() || (focus && focus->window() != window))
                 return;
+            // The window the modal sheet covered takes the keys again (a window
+            // system that does not hand them back on its own leaves them nowhere).
+            if (!window->isActiveWindow())
+                window->activateWindow();
             if (openerAlive) {
                 if (!FocusLanding::isControl(focus) && openerAlive->isVisible() && openerAlive->isEnabled())
                     openerAlive->setFocus(reason);

@@ -110,15 +110,18 @@ bool openDetail(QWidget *from, QWidget *page)
 {
     // The page opened from the keys' window takes them at its first field (else
     // its first control): "New course" leaves the keys in the course's name.
-    if (from && FocusLanding::keysLostOrInside(from->window()))
-        FocusLanding::focusFirstControlSoon(page);
+    const bool handKeysOn = from && FocusLanding::keysLostOrInside(from->window());
     if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
         md->detailStack()->popToRoot();
         md->detailStack()->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     if (NavigationStack *stack = NavigationStack::of(from)) {
         stack->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     delete page;

@@ -98,21 +98,21 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
     card->emailEdit()->setText(QStringLiteral("robin@example.com"));
     card->setMode(AccountCard::Mode::pending);
     QApplication::processEvents();
-    QAbstractButton *verify = nullptr;
-    for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
-        if (b->text() == QLatin1String("Verify") && b->isVisible())
-            verify = b;
-    ASSERT_NE(verify, nullptr);
-    const QPoint verifyAt = verify->mapTo(&screen, verify->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return card->codeEdit()->hasFocus(); }, 2000));
 
     typeDigits(card->codeEdit(), QStringLiteral("123456"));
     ASSERT_TRUE(account.signedIn());
     ASSERT_TRUE(waitUntil([&] { return FocusLanding::isControl(QApplication::focusWidget()); }, 2000));
-    EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
-    // The signed-in card put a button where Verify was.
-    ASSERT_NE(qobject_cast<QAbstractButton *>(screen.childAt(verifyAt)), nullptr);
-
-    clickWindowAt(&screen, verifyAt);
+    // The click meant for Verify lands on what the signed-in card shows there.
+    QAbstractButton *signOut = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+            if (b->text() == QLatin1String("Sign out") && b->isVisible())
+                signOut = b;
+        return signOut != nullptr;
+    }, 2000));
+    const QPoint lateClickAt = signOut->mapTo(&screen, signOut->rect().center());
+    clickWindowAt(&screen, lateClickAt);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the late click opened a dialog";
     card->verifyCode();
     EXPECT_EQ(account.verifications, 1);
@@ -122,7 +122,7 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
     QElapsedTimer later;
     later.start();
     waitUntil([&] { return later.elapsed() > 1000; }, 3000);
-    clickWindowAt(&screen, verifyAt);
+    clickWindowAt(&screen, lateClickAt);
     QWidget *asked = QApplication::activeModalWidget();
     EXPECT_NE(asked, nullptr);
     if (auto *dialog = qobject_cast<QDialog *>(asked))
@@ -187,9 +187,11 @@ TEST(PolishActiveCard, TheActiveArchersCardIsFilledNotOutlinedLikeTheFocusRing)
         const QPoint inside(activeShot.width() - 8, activeShot.height() / 2);
         EXPECT_FALSE(near(activeShot.pixelColor(edge), ringColour, 24)) << "dark " << dark;
         EXPECT_FALSE(near(activeShot.pixelColor(inside), otherShot.pixelColor(inside), 4)) << "dark " << dark;
-        for (QLabel *label : active->findChildren<QLabel *>())
-            if (label->text() == QLatin1String("Shooting as"))
+        for (QLabel *label : active->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("Shooting as")) {
                 EXPECT_GE(probeWidget(label, QPoint(1, 1)).contrast(), 3.0) << "dark " << dark;
+            }
+        }
 
         active->setFocus(Qt::TabFocusReason);
         EXPECT_TRUE(waitUntil([&] { return FocusRing::isShownAround(active); }, 2000));

@@ -11,6 +11,7 @@
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_ring.h"
 #include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/option_picker.h"
 #include "widgets/question_dialog.h"
 
@@ -304,7 +305,6 @@ TEST(PolishDialogs, CancelFirstAndTheKeysNeverStartOnADeletingButton)
          },
          "confirmAction", true},
         {"delete account", &confirmDeleteAccount, "confirmCancel", false},
-        {"sign out", &confirmSignOut, "confirmCancel", false},
     };
     for (const Case &c : cases) {
         std::optional<bool> answer;

@@ -81,14 +81,15 @@ QWidget *centred(const std::vector<QWidget *> &children, int maxWidth)
 // to the first control of the new one.
 void replaceBody(QWidget *owner, QWidget *&body, QWidget *next)
 {
-    if (FocusLanding::keysLostOrInside(body))
-        FocusLanding::focusFirstControlSoon(next);
+    const bool handKeysOn = FocusLanding::keysLostOrInside(body);
     if (body) {
         body->hide();
         body->deleteLater();
     }
     body = next;
     owner->layout()->addWidget(next);
+    if (handKeysOn)
+        FocusLanding::focusFirstControlSoon(next); // once it shows
 }
 
 QVBoxLayout *bareColumn(QWidget *owner)
@@ -147,14 +148,15 @@ void OnboardingScreen::rebuild()
         next = new SignedOutFlow(_services, timers, lookup);
     // A new gate (the first profile after the code was verified) takes the keys
     // that were in the old one.
-    if (FocusLanding::keysLostOrInside(_current))
-        FocusLanding::focusFirstControlSoon(next);
+    const bool handKeysOn = FocusLanding::keysLostOrInside(_current);
     if (_current) {
         _current->hide();
         _current->deleteLater();
     }
     _current = next;
     _column->addWidget(next);
+    if (handKeysOn)
+        FocusLanding::focusFirstControlSoon(next); // once it shows
 }
 
 SignedOutFlow::SignedOutFlow(ServiceRegistry &services, TimerScheduler &timers, HostLookup &lookup, QWidget *parent)
