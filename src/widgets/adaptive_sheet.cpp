@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -80,6 +81,33 @@ void returnFocusAfter(QDialog *dialog)
     });
 }
 
+// A clear layer over the sheet's window, with a hole where the sheet is, that turns
+// a press outside the sheet into a dismissal. The window under a modal sheet takes no
+// presses itself; this layer is the sheet's own child window, so it is not blocked.
+class SheetOutsideLayer final : public QWidget
+{
+public:
+    explicit SheetOutsideLayer(QDialog *sheet)
+        : QWidget(sheet, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), _sheet(sheet)
+    {
+        setObjectName(QStringLiteral("sheetOutside"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (_sheet->isVisible())
+            _sheet->reject();
+    }
+
+private:
+    QDialog *_sheet;
+};
+
 } // namespace
 
 QWidget *sheetHostWindow(QWidget *context)
@@ -103,6 +131,8 @@ AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &option
     layout->setContentsMargins(0, top, 0, 12);
     if (_window)
         _window->installEventFilter(this);
+    if (_window && options.dismissOnOutsidePress)
+        _outside = new SheetOutsideLayer(this);
 }
 
 AdaptiveSheet::~AdaptiveSheet()
@@ -115,12 +145,24 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
+    if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
+        && event->type() == QEvent::LayoutRequest) {
+        layout()->invalidate();
+        place();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void AdaptiveSheet::setContent(QWidget *content)
 {
-    layout()->addWidget(new SheetScroller(content, this));
+    auto *scroller = new SheetScroller(content, this);
+    layout()->addWidget(scroller);
+    // Content that fills in after the sheet opened (a reply arriving) takes the
+    // room it needs, up to the sheet's cap: its layout asks the content again, or
+    // the scroller's viewport once the new rows show.
+    _content = content;
+    content->installEventFilter(this);
+    scroller->viewport()->installEventFilter(this);
 }
 
 void AdaptiveSheet::closeWith(const QVariant &value)
@@ -140,6 +182,18 @@ void AdaptiveSheet::showEvent(QShowEvent *event)
     else if (!FocusLanding::isControl(focusWidget()))
         if (QWidget *first = FocusLanding::firstControl(this))
             first->setFocus(Qt::OtherFocusReason);
+    if (_outside) {
+        _outside->show();
+        raise();
+        activateWindow();
+    }
+}
+
+void AdaptiveSheet::hideEvent(QHideEvent *event)
+{
+    if (_outside)
+        _outside->hide();
+    QDialog::hideEvent(event);
 }
 
 void AdaptiveSheet::place()
@@ -163,6 +217,11 @@ void AdaptiveSheet::place()
         const int height = std::min(std::max(wanted, minimumSizeHint().height()), maxHeight);
         setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + (frame.height() - height) / 2, width,
                     height);
+    }
+    if (_outside) {
+        _outside->setGeometry(frame);
+        _outside->setMask(QRegion(0, 0, frame.width(), frame.height())
+                          - QRegion(geometry().translated(-frame.topLeft())));
     }
 }
 
@@ -211,6 +270,7 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *sheet = new AdaptiveSheet(window, options);
+    sheet->setOpener(context);
     sheet->setContent(build(*sheet));
     whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
         if (onClosed)

@@ -20,6 +20,9 @@ struct AdaptiveSheetOptions
     std::optional<QSize> constraints; // bottom-sheet form only
     bool isScrollControlled = false;  // bottom-sheet form only: may grow to the window height
     bool showDragHandle = false;
+    // A press anywhere in the window outside the sheet dismisses it (for sheets that
+    // hold nothing typed that a stray click could lose).
+    bool dismissOnOutsidePress = false;
 };
 
 // The modal surface of openAdaptiveSheet; its content closes it with a value.
@@ -40,15 +43,27 @@ public:
     // The control that takes the keys when the sheet opens, in place of its first one.
     void setInitialFocus(QWidget *control) { _initialFocus = control; }
 
+    // The widget the sheet was opened for (its context), while it lives.
+    QWidget *opener() const { return _opener; }
+    void setOpener(QWidget *opener) { _opener = opener; }
+
+    // The layer over the window that takes a press outside the sheet; none unless
+    // `dismissOnOutsidePress`.
+    QWidget *outsideLayer() const { return _outside; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _opener;
+    QWidget *_outside = nullptr;
+    QPointer<QWidget> _content;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;

@@ -212,7 +212,8 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
     title->setFont(small);
     title->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
-    _value->setMaxLines(1);
+    // A long value takes a second line before anything is elided.
+    _value->setMaxLines(2);
     if (!options.helpTerm.isEmpty() && helpHooks().helpTip) {
         // The term's "?" stands before the drop-down arrow.
         auto *row = new QHBoxLayout;

@@ -40,6 +40,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -119,6 +120,10 @@ public:
     {
         setStyleRole(this, "card");
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] {
+            if (_onTap)
+                _onTap();
+        });
     }
 
 protected:

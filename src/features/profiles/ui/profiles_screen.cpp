@@ -293,7 +293,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
             const QString clubId = club.id;
             connect(star, &QToolButton::clicked, this,
                     [this, activeId, clubId] { _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId); });
-            out.push_back(new CardRow(roundGlyph(club.isShop ? QStringLiteral("⛫") : QStringLiteral("⌖")), club.name,
+            out.push_back(new CardRow(roundStockIcon(club.isShop ? QStringLiteral("storefront") : QStringLiteral("place")), club.name,
                                       club.location, star, [this, club] { showClubDetailsSheet(this, _services, club.id); }));
         }
 
