@@ -1,14 +1,21 @@
 #include "widgets/adaptive_sheet.h"
 
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/focus_ring.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -29,6 +36,8 @@ public:
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidget(content);
+        // A frame around the content, not a stop of its own: Tab goes straight to the controls.
+        setFocusPolicy(Qt::NoFocus);
         content->setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
     }
@@ -39,6 +48,38 @@ public:
         return content ? content->sizeHint() : QScrollArea::sizeHint();
     }
 };
+
+// Gives the keys back, once `dialog` has closed, to the control that had them when
+// it opened; when that control went with a page rebuilt meanwhile (a card saved
+// from the sheet), to the control built in its place. A control the closing
+// handed the keys to on purpose, or another window that took them, keeps them.
+void returnFocusAfter(QDialog *dialog)
+{
+    QWidget *opener = QApplication::focusWidget();
+    if (!opener || opener == dialog || dialog->isAncestorOf(opener))
+        return;
+    QWidget *window = opener->window();
+    const Qt::FocusReason reason = FocusRing::isShownAround(opener) ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+    auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
+    const QPointer<QWidget> openerAlive(opener);
+    QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, memory, reason] {
+        QTimer::singleShot(0, window, [window, openerAlive, memory, reason] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!window->isVisible() || (focus && focus->window() != window))
+                return;
+            // The window the modal sheet covered takes the keys again (a window
+            // system that does not hand them back on its own leaves them nowhere).
+            if (!window->isActiveWindow())
+                window->activateWindow();
+            if (openerAlive) {
+                if (!FocusLanding::isControl(focus) && openerAlive->isVisible() && openerAlive->isEnabled())
+                    openerAlive->setFocus(reason);
+                return;
+            }
+            memory->restore(window);
+        });
+    });
+}
 
 // A clear layer over the sheet's window, with a hole where the sheet is, that turns
 // a press outside the sheet into a dismissal. The window under a modal sheet takes no
@@ -69,20 +110,28 @@ private:
 
 } // namespace
 
+QWidget *sheetHostWindow(QWidget *context)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &options)
     : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint),
-      _window(window),
+      _window(sheetHostWindow(window)),
       _options(options),
-      _bottom(!window || window->width() < wideWindowWidth)
+      _bottom(!_window || _window->width() < wideWindowWidth)
 {
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     const int top = _bottom ? (options.showDragHandle ? 22 : 8) : (options.showDragHandle ? 24 : 8);
     layout->setContentsMargins(0, top, 0, 12);
-    if (window)
-        window->installEventFilter(this);
-    if (window && options.dismissOnOutsidePress)
+    if (_window)
+        _window->installEventFilter(this);
+    if (_window && options.dismissOnOutsidePress)
         _outside = new SheetOutsideLayer(this);
 }
 
@@ -136,6 +185,13 @@ void AdaptiveSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     place();
+    // The keys start on the control the content named, else on the sheet's first
+    // control (its first field when it has one): never on the sheet's frame.
+    if (_initialFocus && _initialFocus->isVisible())
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    else if (!FocusLanding::isControl(focusWidget()))
+        if (QWidget *first = FocusLanding::firstControl(this))
+            first->setFocus(Qt::OtherFocusReason);
     if (_outside) {
         _outside->show();
         raise();
@@ -206,6 +262,7 @@ void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(in
     *delivery = QObject::connect(dialog, &QDialog::finished, receiver,
                                  [onFinished = std::move(onFinished)](int result) { onFinished(result); });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    returnFocusAfter(dialog);
     if (context && context != dialog) {
         // The context is half torn down when it says so: cut the delivery first.
         // A context that goes from inside the delivery finds the dialog already closed.

@@ -11,6 +11,10 @@
 // bottom bar and bottom sheets below.
 inline constexpr int wideWindowWidth = 840;
 
+// The window a sheet opened from `context` takes its place and size from: the
+// program's window around it, also when `context` sits in a sheet or a dialog.
+QWidget *sheetHostWindow(QWidget *context);
+
 struct AdaptiveSheetOptions
 {
     std::optional<QSize> constraints; // bottom-sheet form only
@@ -22,7 +26,9 @@ struct AdaptiveSheetOptions
 };
 
 // The modal surface of openAdaptiveSheet; its content closes it with a value.
-// It follows its window: placed again whenever the window is resized or moved.
+// It follows the program's window (the outermost one, also for a sheet opened
+// from a sheet or a dialog): placed again whenever that window is resized or
+// moved. It opens with the keys on its first control.
 class AdaptiveSheet : public QDialog
 {
     Q_OBJECT
@@ -34,6 +40,8 @@ public:
     void closeWith(const QVariant &value);
     const QVariant &value() const { return _value; }
     void setContent(QWidget *content);
+    // The control that takes the keys when the sheet opens, in place of its first one.
+    void setInitialFocus(QWidget *control) { _initialFocus = control; }
 
     // The widget the sheet was opened for (its context), while it lives.
     QWidget *opener() const { return _opener; }
@@ -59,6 +67,7 @@ private:
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;
+    QPointer<QWidget> _initialFocus;
 };
 
 // Opens `build`'s content modally, without blocking: a bottom sheet in a window
@@ -73,8 +82,9 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 
 // Calls `onFinished` with the dialog's result when `dialog` finishes, unless
 // `context` has gone by then; a `context` destroyed while the dialog is open
-// rejects it instead. The dialog deletes itself once finished. The shared part of
-// every non-blocking dialog and sheet of the program.
+// rejects it instead. The dialog deletes itself once finished; the keys go back
+// to the control that opened it (or the one rebuilt in its place). The shared part
+// of every non-blocking dialog and sheet of the program.
 void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished);
 
 // The blocking form of openAdaptiveSheet, kept for callers that hold nothing the

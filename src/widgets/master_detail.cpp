@@ -1,5 +1,6 @@
 #include "widgets/master_detail.h"
 
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -147,13 +148,20 @@ bool MasterDetail::movePagesOut()
 
 bool openDetail(QWidget *from, QWidget *page)
 {
+    // The page opened from the keys' window takes them at its first field (else
+    // its first control): "New course" leaves the keys in the course's name.
+    const bool handKeysOn = from && FocusLanding::keysLostOrInside(from->window());
     if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
         md->detailStack()->popToRoot();
         md->detailStack()->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     if (NavigationStack *stack = NavigationStack::of(from)) {
         stack->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     delete page;

@@ -57,8 +57,9 @@ private:
 
 // Shows `page` as the detail of the nearest master-detail around `from`: in the
 // wide form it replaces whatever the pane showed above its placeholder; else it
-// is pushed as a full page on the nearest navigation stack. Returns false (and
-// deletes the page) when there is nowhere to show it.
+// is pushed as a full page on the nearest navigation stack. The keys, when they
+// were in `from`'s window, go to the page's first field (else its first control).
+// Returns false (and deletes the page) when there is nowhere to show it.
 bool openDetail(QWidget *from, QWidget *page);
 
 // Closes one page of an open detail pane of a visible master-detail inside
