@@ -11,6 +11,7 @@ class AppDatabase;
 class AudioEngine;
 class BackendClient;
 class DeviceAuth;
+class ErrorReportTable;
 class KeyringWithFileFallback;
 class NetworkStatus;
 class SecureStorage;
@@ -26,6 +27,7 @@ struct AppServices
 
     // Declared first so they outlive every store in the registry.
     std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<ErrorReportTable> errorReports; // the error log's table, over the database
     std::unique_ptr<SecureStorage> secureStorage; // the system keyring unless set before start-up
     std::unique_ptr<KeyringWithFileFallback> sessionStorage; // the session and the device id
     std::unique_ptr<DeviceAuth> deviceAuth;

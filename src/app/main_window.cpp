@@ -9,17 +9,23 @@
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
+#include "widgets/keyboard/tab_order.h"
 
 #include <QAction>
+#include <QScreen>
+
+#include <algorithm>
 
 MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidget *parent)
     : QMainWindow(parent), _services(services), _app(new QuivoraApp(std::move(inputs), this))
 {
     setWindowTitle(QStringLiteral("Quivora"));
-    resize(1200, 800);
+    setMinimumSize(minimumWindowSize);
+    resize(preferredWindowSize);
     new FocusRing(this);
     new FieldWheelGuard(this);
     new DesktopKeys(this);
+    new TabOrder(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setShortcut(DesktopKeys::quitKeys());
@@ -39,4 +45,23 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     } else {
         setCentralWidget(_app);
     }
+}
+
+QRect MainWindow::openingGeometry(QSize wanted, QRect available, QSize minimum)
+{
+    // The frame is not known before the window shows: room for a title bar above
+    // the window and a border around it.
+    constexpr int titleBar = 40, border = 8;
+    const QSize room(available.width() - 2 * border, available.height() - titleBar - border);
+    const QSize size = wanted.boundedTo(room).expandedTo(minimum);
+    // Centred in the room; a screen smaller than the minimum keeps the title bar on it.
+    const int x = available.left() + border + std::max(0, (room.width() - size.width()) / 2);
+    const int y = available.top() + titleBar + std::max(0, (room.height() - size.height()) / 2);
+    return QRect(QPoint(x, y), size);
+}
+
+void MainWindow::placeOnScreen()
+{
+    if (const QScreen *screen = this->screen())
+        setGeometry(openingGeometry(size(), screen->availableGeometry()));
 }

@@ -26,6 +26,7 @@
 #include "data/coaching_log_repository.h"
 #include "data/course_repository.h"
 #include "data/database_lock.h"
+#include "data/error_report_table.h"
 #include "data/event_repository.h"
 #include "data/form_check_repository.h"
 #include "data/input_memory.h"
@@ -224,8 +225,9 @@ private:
     void openDatabase()
     {
         _services.database = AppDatabase::open();
-        ErrorLog::instance().setDatabase(&_services.database->db());
-        withdraw([] { ErrorLog::instance().setDatabase(nullptr); });
+        _services.errorReports = std::make_unique<ErrorReportTable>(_services.database->db());
+        ErrorLog::instance().setReportStore(_services.errorReports.get());
+        withdraw([] { ErrorLog::instance().setReportStore(nullptr); });
     }
 
     // Pending inputs are written on every pause of the root and, whatever state the
@@ -517,10 +519,11 @@ int runQuivora(int argc, char **argv)
 
     MainWindow window(services.registry, appInputsFromServices(services.registry));
     watchHomeInputs(services.registry, *window.app());
+    window.placeOnScreen();
     window.show();
     const int exitCode = app.exec();
     // The database goes after this: nothing may write to it afterwards.
-    ErrorLog::instance().setDatabase(nullptr);
+    ErrorLog::instance().setReportStore(nullptr);
     InputMemory::instance().init(nullptr);
     return exitCode;
 }

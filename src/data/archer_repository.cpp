@@ -131,6 +131,27 @@ ArcherProfile ArcherRepository::save(const ArcherProfile &profile)
     return saved;
 }
 
+ArcherProfile ArcherRepository::change(qint64 archerId, const ArcherProfileChanges &changes)
+{
+    ArcherProfile changed;
+    write([&] {
+        const SqlRows stored = _raw().rawQuery(
+            QStringLiteral("SELECT * FROM archers WHERE id = ? AND deleted_at IS NULL"), {archerId});
+        if (stored.empty())
+            throw StoreError::deleted(archersTable, archerId);
+        const ArcherProfile before = ArcherProfile::fromRow(stored.front());
+        changed = before.copyWith(changes, clock());
+        changed.id = archerId;
+        // The stored stamp: the write moves it on only when a column really changed.
+        changed.updatedAt = before.updatedAt;
+        updateMirrored(archersTable, changed.toRow(clock()), archerId);
+    });
+    // As reloaded, with the stamp the write gave it.
+    const auto reloaded = std::find_if(_archers.cbegin(), _archers.cend(),
+                                       [archerId](const ArcherProfile &archer) { return archer.id == archerId; });
+    return reloaded != _archers.cend() ? *reloaded : changed;
+}
+
 void ArcherRepository::setActive(qint64 archerId)
 {
     database().setSetting(activeKey(), QString::number(archerId)); // throws before anything changed

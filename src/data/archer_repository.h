@@ -44,6 +44,12 @@ public:
     void load() override;
     // Returns the profile with its new id when it was inserted. The first archer becomes active.
     ArcherProfile save(const ArcherProfile &profile);
+    // Applies `changes` to the archer as stored at the moment of the call, not as a
+    // form read it when it opened, so that fields the caller does not change keep
+    // what another device wrote meanwhile. Returns the stored archer; a change that
+    // alters nothing leaves the row and its stamp as they were. Throws
+    // StoreError::Kind::Deleted when the archer is no longer live.
+    ArcherProfile change(qint64 archerId, const ArcherProfileChanges &changes);
     // Stores and then changes the active archer and notifies, without a reload. A failed
     // write throws and leaves the active archer as it was.
     void setActive(qint64 archerId);

@@ -21,6 +21,15 @@ ReminderRepository::ReminderRepository(AppDatabase &db, const Clock &clock, QObj
     watch({table});
 }
 
+std::optional<MaintenanceReminder> ReminderRepository::reminderById(qint64 reminderId) const
+{
+    const auto found = std::find_if(_reminders.cbegin(), _reminders.cend(),
+                                    [reminderId](const MaintenanceReminder &r) { return r.id == reminderId; });
+    if (found == _reminders.cend())
+        return std::nullopt;
+    return *found;
+}
+
 QList<MaintenanceReminder> ReminderRepository::upcoming(int days) const
 {
     const QDateTime cutoff = clock().now().addMSecs(qint64(days) * 24 * 3600 * 1000);

@@ -21,6 +21,8 @@ public:
     void setOnLoaded(LoadedHook hook) { _onLoaded = std::move(hook); }
 
     const QList<MaintenanceReminder> &reminders() const { return _reminders; }
+    // The live reminder as stored now; nothing when it is gone.
+    std::optional<MaintenanceReminder> reminderById(qint64 reminderId) const;
     // Due before now + `days` days, overdue ones included, earliest first.
     QList<MaintenanceReminder> upcoming(int days) const;
     // Due on that local calendar day, in list order.

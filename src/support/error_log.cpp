@@ -1,6 +1,5 @@
 #include "support/error_log.h"
 
-#include "data/sql_connection.h"
 #include "support/clock.h"
 
 namespace {
@@ -67,18 +66,10 @@ QString ErrorLog::snapshot() const
 
 std::optional<qint64> ErrorLog::persist(const QString &context, const QString &error)
 {
-    if (!_db)
+    if (!_reports)
         return std::nullopt;
     try {
-        const qint64 id = _db->insert(QStringLiteral("error_reports"),
-                                      {{QStringLiteral("context"), context},
-                                       {QStringLiteral("message"), scrub(error)},
-                                       {QStringLiteral("occurred_at"), _clock->nowMs()}});
-        const QVariant cut = _db->scalar(
-            QStringLiteral("SELECT id FROM error_reports ORDER BY id DESC LIMIT 1 OFFSET ?"), {keptReports});
-        if (cut.isValid())
-            _db->rawUpdate(QStringLiteral("DELETE FROM error_reports WHERE id <= ?"), {cut});
-        return id;
+        return _reports->add(context, scrub(error), _clock->nowMs(), keptReports);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -86,13 +77,10 @@ std::optional<qint64> ErrorLog::persist(const QString &context, const QString &e
 
 bool ErrorLog::recentlyEmailed(const QString &context)
 {
-    if (!_db)
+    if (!_reports)
         return false;
     try {
-        return _db->scalar(QStringLiteral("SELECT 1 FROM error_reports WHERE context = ? AND emailed = 1 "
-                                          "AND occurred_at > ? LIMIT 1"),
-                           {context, _clock->nowMs() - 3600 * 1000})
-            .isValid();
+        return _reports->emailedSince(context, _clock->nowMs() - 3600 * 1000);
     } catch (const std::exception &) {
         return false;
     }
@@ -100,10 +88,10 @@ bool ErrorLog::recentlyEmailed(const QString &context)
 
 void ErrorLog::markEmailed(qint64 id)
 {
-    if (!_db)
+    if (!_reports)
         return;
     try {
-        _db->rawUpdate(QStringLiteral("UPDATE error_reports SET emailed = 1 WHERE id = ?"), {id});
+        _reports->markEmailed(id);
     } catch (const std::exception &) {
     }
 }

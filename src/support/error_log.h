@@ -9,7 +9,19 @@
 #include <optional>
 
 class Clock;
-class SqlConnection;
+
+// Where the error log keeps its reports: the database's `error_reports` table, which
+// start-up hands over once the database is open. Each call may throw.
+class ErrorReportStore
+{
+public:
+    virtual ~ErrorReportStore() = default;
+    // Stores a report and keeps the newest `kept`; its id.
+    virtual qint64 add(const QString &context, const QString &message, qint64 occurredAtMs, int kept) = 0;
+    // Whether a report of `context` made after `sinceMs` went out.
+    virtual bool emailedSince(const QString &context, qint64 sinceMs) const = 0;
+    virtual void markEmailed(qint64 id) = 0;
+};
 
 // The process-wide place for failures the user is not bothered with: a ring of
 // the last 20 lines of this process (diagnostics for feedback) and the
@@ -43,8 +55,8 @@ public:
     bool recentlyEmailed(const QString &context);
     void markEmailed(qint64 id);
 
-    // Start-up hands over the database once it is open; tests may hand a clock.
-    void setDatabase(SqlConnection *db) { _db = db; }
+    // Start-up hands over the report table once the database is open; tests may hand a clock.
+    void setReportStore(ErrorReportStore *reports) { _reports = reports; }
     void setClock(const Clock *clock);
 
 private:
@@ -53,7 +65,7 @@ private:
     // Qt may report a message from a worker thread: the ring takes a lock.
     mutable std::mutex _ringLock;
     std::deque<QString> _ring;
-    SqlConnection *_db = nullptr;
+    ErrorReportStore *_reports = nullptr;
     const Clock *_clock;
 };
 

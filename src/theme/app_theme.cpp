@@ -236,6 +236,7 @@ QTabBar { qproperty-drawBase: 0; background: transparent; }
 QTabBar::tab { background: transparent; color: @onSurfaceVariant; border: none; padding: 10px 16px; }
 QTabBar::tab:selected { color: @primary; }
 QFrame[role="card"] { background: @surfaceContainerHigh; border: none; border-radius: 16px; margin: 0px; }
+QFrame[role="card"][active="true"] { background: @selectedRow; }
 QFrame[role="divider"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit {
     background: @surfaceContainerHighest; color: @onSurface; border: 2px solid transparent;

@@ -1,13 +1,21 @@
 #include "widgets/adaptive_sheet.h"
 
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/focus_ring.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -28,6 +36,8 @@ public:
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidget(content);
+        // A frame around the content, not a stop of its own: Tab goes straight to the controls.
+        setFocusPolicy(Qt::NoFocus);
         content->setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
     }
@@ -39,21 +49,90 @@ public:
     }
 };
 
+// Gives the keys back, once `dialog` has closed, to the control that had them when
+// it opened; when that control went with a page rebuilt meanwhile (a card saved
+// from the sheet), to the control built in its place. A control the closing
+// handed the keys to on purpose, or another window that took them, keeps them.
+void returnFocusAfter(QDialog *dialog)
+{
+    QWidget *opener = QApplication::focusWidget();
+    if (!opener || opener == dialog || dialog->isAncestorOf(opener))
+        return;
+    QWidget *window = opener->window();
+    const Qt::FocusReason reason = FocusRing::isShownAround(opener) ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+    auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
+    const QPointer<QWidget> openerAlive(opener);
+    QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, memory, reason] {
+        QTimer::singleShot(0, window, [window, openerAlive, memory, reason] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!window->isVisible() || (focus && focus->window() != window))
+                return;
+            // The window the modal sheet covered takes the keys again (a window
+            // system that does not hand them back on its own leaves them nowhere).
+            if (!window->isActiveWindow())
+                window->activateWindow();
+            if (openerAlive) {
+                if (!FocusLanding::isControl(focus) && openerAlive->isVisible() && openerAlive->isEnabled())
+                    openerAlive->setFocus(reason);
+                return;
+            }
+            memory->restore(window);
+        });
+    });
+}
+
+// A clear layer over the sheet's window, with a hole where the sheet is, that turns
+// a press outside the sheet into a dismissal. The window under a modal sheet takes no
+// presses itself; this layer is the sheet's own child window, so it is not blocked.
+class SheetOutsideLayer final : public QWidget
+{
+public:
+    explicit SheetOutsideLayer(QDialog *sheet)
+        : QWidget(sheet, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), _sheet(sheet)
+    {
+        setObjectName(QStringLiteral("sheetOutside"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (_sheet->isVisible())
+            _sheet->reject();
+    }
+
+private:
+    QDialog *_sheet;
+};
+
 } // namespace
+
+QWidget *sheetHostWindow(QWidget *context)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
 
 AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &options)
     : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint),
-      _window(window),
+      _window(sheetHostWindow(window)),
       _options(options),
-      _bottom(!window || window->width() < wideWindowWidth)
+      _bottom(!_window || _window->width() < wideWindowWidth)
 {
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     const int top = _bottom ? (options.showDragHandle ? 22 : 8) : (options.showDragHandle ? 24 : 8);
     layout->setContentsMargins(0, top, 0, 12);
-    if (window)
-        window->installEventFilter(this);
+    if (_window)
+        _window->installEventFilter(this);
+    if (_window && options.dismissOnOutsidePress)
+        _outside = new SheetOutsideLayer(this);
 }
 
 AdaptiveSheet::~AdaptiveSheet()
@@ -66,12 +145,34 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
+    if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
+        && event->type() == QEvent::LayoutRequest) {
+        // The content's layout settles in its own handling of this event: measure after it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible())
+                    return;
+                if (QScrollArea *scroller = findChild<QScrollArea *>(QStringLiteral("sheetScroller")))
+                    scroller->updateGeometry();
+                layout()->invalidate();
+                place();
+            },
+            Qt::QueuedConnection);
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void AdaptiveSheet::setContent(QWidget *content)
 {
-    layout()->addWidget(new SheetScroller(content, this));
+    auto *scroller = new SheetScroller(content, this);
+    layout()->addWidget(scroller);
+    // Content that fills in after the sheet opened (a reply arriving) takes the
+    // room it needs, up to the sheet's cap: its layout asks the content again, or
+    // the scroller's viewport once the new rows show.
+    _content = content;
+    content->installEventFilter(this);
+    scroller->viewport()->installEventFilter(this);
 }
 
 void AdaptiveSheet::closeWith(const QVariant &value)
@@ -84,6 +185,25 @@ void AdaptiveSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     place();
+    // The keys start on the control the content named, else on the sheet's first
+    // control (its first field when it has one): never on the sheet's frame.
+    if (_initialFocus && _initialFocus->isVisible())
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    else if (!FocusLanding::isControl(focusWidget()))
+        if (QWidget *first = FocusLanding::firstControl(this))
+            first->setFocus(Qt::OtherFocusReason);
+    if (_outside) {
+        _outside->show();
+        raise();
+        activateWindow();
+    }
+}
+
+void AdaptiveSheet::hideEvent(QHideEvent *event)
+{
+    if (_outside)
+        _outside->hide();
+    QDialog::hideEvent(event);
 }
 
 void AdaptiveSheet::place()
@@ -107,6 +227,11 @@ void AdaptiveSheet::place()
         const int height = std::min(std::max(wanted, minimumSizeHint().height()), maxHeight);
         setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + (frame.height() - height) / 2, width,
                     height);
+    }
+    if (_outside) {
+        _outside->setGeometry(frame);
+        _outside->setMask(QRegion(0, 0, frame.width(), frame.height())
+                          - QRegion(geometry().translated(-frame.topLeft())));
     }
 }
 
@@ -137,6 +262,7 @@ void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(in
     *delivery = QObject::connect(dialog, &QDialog::finished, receiver,
                                  [onFinished = std::move(onFinished)](int result) { onFinished(result); });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    returnFocusAfter(dialog);
     if (context && context != dialog) {
         // The context is half torn down when it says so: cut the delivery first.
         // A context that goes from inside the delivery finds the dialog already closed.
@@ -154,6 +280,7 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *sheet = new AdaptiveSheet(window, options);
+    sheet->setOpener(context);
     sheet->setContent(build(*sheet));
     whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
         if (onClosed)

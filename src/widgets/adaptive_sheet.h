@@ -11,15 +11,24 @@
 // bottom bar and bottom sheets below.
 inline constexpr int wideWindowWidth = 840;
 
+// The window a sheet opened from `context` takes its place and size from: the
+// program's window around it, also when `context` sits in a sheet or a dialog.
+QWidget *sheetHostWindow(QWidget *context);
+
 struct AdaptiveSheetOptions
 {
     std::optional<QSize> constraints; // bottom-sheet form only
     bool isScrollControlled = false;  // bottom-sheet form only: may grow to the window height
     bool showDragHandle = false;
+    // A press anywhere in the window outside the sheet dismisses it (for sheets that
+    // hold nothing typed that a stray click could lose).
+    bool dismissOnOutsidePress = false;
 };
 
 // The modal surface of openAdaptiveSheet; its content closes it with a value.
-// It follows its window: placed again whenever the window is resized or moved.
+// It follows the program's window (the outermost one, also for a sheet opened
+// from a sheet or a dialog): placed again whenever that window is resized or
+// moved. It opens with the keys on its first control.
 class AdaptiveSheet : public QDialog
 {
     Q_OBJECT
@@ -31,19 +40,34 @@ public:
     void closeWith(const QVariant &value);
     const QVariant &value() const { return _value; }
     void setContent(QWidget *content);
+    // The control that takes the keys when the sheet opens, in place of its first one.
+    void setInitialFocus(QWidget *control) { _initialFocus = control; }
+
+    // The widget the sheet was opened for (its context), while it lives.
+    QWidget *opener() const { return _opener; }
+    void setOpener(QWidget *opener) { _opener = opener; }
+
+    // The layer over the window that takes a press outside the sheet; none unless
+    // `dismissOnOutsidePress`.
+    QWidget *outsideLayer() const { return _outside; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _opener;
+    QWidget *_outside = nullptr;
+    QPointer<QWidget> _content;
     AdaptiveSheetOptions _options;
     bool _bottom;
     QVariant _value;
+    QPointer<QWidget> _initialFocus;
 };
 
 // Opens `build`'s content modally, without blocking: a bottom sheet in a window
@@ -58,8 +82,9 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 
 // Calls `onFinished` with the dialog's result when `dialog` finishes, unless
 // `context` has gone by then; a `context` destroyed while the dialog is open
-// rejects it instead. The dialog deletes itself once finished. The shared part of
-// every non-blocking dialog and sheet of the program.
+// rejects it instead. The dialog deletes itself once finished; the keys go back
+// to the control that opened it (or the one rebuilt in its place). The shared part
+// of every non-blocking dialog and sheet of the program.
 void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished);
 
 // The blocking form of openAdaptiveSheet, kept for callers that hold nothing the

@@ -2,6 +2,7 @@
 
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 
 GestureRow::GestureRow(QWidget *content, QWidget *parent) : QFrame(parent), _content(content)
 {
+    TapKeys::install(this, [this] { emit tapped(); });
     _hold.setSingleShot(true);
     _hold.setInterval(longPressMs);
     connect(&_hold, &QTimer::timeout, this, [this] {

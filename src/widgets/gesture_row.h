@@ -7,7 +7,8 @@
 
 // A list row that tells a tap, a long press (press and hold) and a leftward swipe
 // past a threshold apart. While dragged, the content slides left over the delete
-// background: the error-container colour with a delete icon at the end.
+// background: the error-container colour with a delete icon at the end. It takes
+// the focus, and Enter or Space taps it.
 class GestureRow : public QFrame
 {
     Q_OBJECT

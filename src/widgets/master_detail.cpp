@@ -1,6 +1,7 @@
 #include "widgets/master_detail.h"
 
 #include "widgets/drawn_icon.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -9,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +35,22 @@ MasterDetail *nearestMasterDetail(QWidget *from)
             return md;
     }
     return nullptr;
+}
+
+// Whether the user has typed into an editable text field of `page` since it was
+// filled (a field's own setText leaves it unmodified).
+bool holdsTypedInput(const QWidget *page)
+{
+    const auto lines = page->findChildren<QLineEdit *>();
+    if (std::any_of(lines.begin(), lines.end(), [](const QLineEdit *e) { return !e->isReadOnly() && e->isModified(); }))
+        return true;
+    const auto texts = page->findChildren<QTextEdit *>();
+    if (std::any_of(texts.begin(), texts.end(),
+                    [](const QTextEdit *e) { return !e->isReadOnly() && e->document()->isModified(); }))
+        return true;
+    const auto plains = page->findChildren<QPlainTextEdit *>();
+    return std::any_of(plains.begin(), plains.end(),
+                       [](const QPlainTextEdit *e) { return !e->isReadOnly() && e->document()->isModified(); });
 }
 
 } // namespace
@@ -87,10 +107,16 @@ void MasterDetail::applyWidth(int width)
         _row->addWidget(_detail, 1);
         _divider->show();
     } else {
-        // The pane's pages are dropped when the layout turns narrow; focus typed
-        // into them moves into the master, which is the page now shown.
+        // The pane's pages are dropped when the layout turns narrow, unless the user
+        // has typed into them: then they go on as full pages above this one, as if
+        // they had been opened narrow, and keep the focus. Focus in dropped pages
+        // moves into the master, which is the page now shown.
         QWidget *focus = QApplication::focusWidget();
-        if (focus && _detail->isAncestorOf(focus)) {
+        const bool focusInPane = focus && _detail->isAncestorOf(focus);
+        if (movePagesOut()) {
+            if (focusInPane)
+                focus->setFocus(Qt::OtherFocusReason);
+        } else if (focusInPane) {
             _master->setFocus(Qt::OtherFocusReason);
             if (QWidget *first = _master->focusWidget(); !first || !first->isVisible())
                 _master->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
@@ -106,15 +132,37 @@ void MasterDetail::applyWidth(int width)
     emit layoutSwitched(wide);
 }
 
+bool MasterDetail::movePagesOut()
+{
+    NavigationStack *outer = NavigationStack::of(this);
+    QList<QWidget *> pages;
+    for (int i = 1; i < _detail->count(); ++i)
+        pages.append(_detail->widget(i));
+    if (!outer || std::none_of(pages.begin(), pages.end(), holdsTypedInput))
+        return false;
+    for (QWidget *page : pages) {
+        _detail->removeWidget(page);
+        outer->push(page);
+    }
+    return true;
+}
+
 bool openDetail(QWidget *from, QWidget *page)
 {
+    // The page opened from the keys' window takes them at its first field (else
+    // its first control): "New course" leaves the keys in the course's name.
+    const bool handKeysOn = from && FocusLanding::keysLostOrInside(from->window());
     if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
         md->detailStack()->popToRoot();
         md->detailStack()->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     if (NavigationStack *stack = NavigationStack::of(from)) {
         stack->push(page);
+        if (handKeysOn)
+            FocusLanding::focusFirstControlSoon(page);
         return true;
     }
     delete page;

@@ -12,7 +12,8 @@ class QHBoxLayout;
 // A list with a detail pane beside it when there is room (own width at or above
 // `breakpoint`): the master in a `masterWidth` box, a 1 px divider and a detail
 // pane with its own navigation stack. Narrower, the master stands alone and
-// details open as full pages. The master widget is never rebuilt, so it keeps
+// details open as full pages (an open detail with typed input goes on as one
+// when the layout turns narrow). The master widget is never rebuilt, so it keeps
 // its scroll position across layout switches.
 class MasterDetail : public QWidget
 {
@@ -41,6 +42,9 @@ protected:
 
 private:
     void applyWidth(int width);
+    // Moves the pages open in the detail pane onto the stack around this widget when
+    // the user has typed into one of them; false (nothing moved) otherwise.
+    bool movePagesOut();
 
     QWidget *_master;
     PageBuilder _placeholderBuilder;
@@ -53,8 +57,9 @@ private:
 
 // Shows `page` as the detail of the nearest master-detail around `from`: in the
 // wide form it replaces whatever the pane showed above its placeholder; else it
-// is pushed as a full page on the nearest navigation stack. Returns false (and
-// deletes the page) when there is nowhere to show it.
+// is pushed as a full page on the nearest navigation stack. The keys, when they
+// were in `from`'s window, go to the page's first field (else its first control).
+// Returns false (and deletes the page) when there is nowhere to show it.
 bool openDetail(QWidget *from, QWidget *page);
 
 // Closes one page of an open detail pane of a visible master-detail inside

@@ -65,6 +65,37 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
     return row;
 }
 
+// Up and Down move between the rows of a choice list, as in a list box; Tab still
+// leaves the list for the add entry.
+class ChoiceRowArrowKeys final : public QObject
+{
+public:
+    ChoiceRowArrowKeys(QList<QPushButton *> rows, QObject *parent) : QObject(parent), _rows(std::move(rows))
+    {
+        for (QPushButton *row : _rows)
+            row->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+        const qsizetype at = _rows.indexOf(static_cast<QPushButton *>(watched));
+        if (step == 0 || at < 0 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const qsizetype next = at + step;
+        if (next >= 0 && next < _rows.size())
+            _rows[next]->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QList<QPushButton *> _rows;
+};
+
 } // namespace
 
 namespace {
@@ -74,7 +105,7 @@ AdaptiveSheetOptions choiceSheetOptions(QWidget *context)
     AdaptiveSheetOptions options;
     options.showDragHandle = true;
     options.isScrollControlled = true;
-    if (QWidget *window = context ? context->window() : nullptr)
+    if (QWidget *window = sheetHostWindow(context))
         options.constraints = QSize(window->width(), int(window->height() * sheetHeightShare));
     return options;
 }
@@ -96,15 +127,23 @@ std::function<QWidget *(AdaptiveSheet &)> choiceContent(const OptionChoiceList &
             auto *scroll = new QScrollArea(content);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
+            // The rows take the keys, not the frame around them: the list opens
+            // on the chosen row (else the first) and the arrows move through it.
+            scroll->setFocusPolicy(Qt::NoFocus);
             auto *items = new QWidget;
             auto *itemColumn = new QVBoxLayout(items);
             itemColumn->setContentsMargins(0, 0, 0, 0);
             itemColumn->setSpacing(0);
+            QList<QPushButton *> rows;
             for (int i = 0; i < list.labels.size(); ++i) {
                 QPushButton *row = itemRow(items, list, i);
                 QObject::connect(row, &QPushButton::clicked, &sheet, [&sheet, i] { sheet.closeWith(i); });
                 itemColumn->addWidget(row);
+                rows << row;
             }
+            if (!rows.isEmpty())
+                sheet.setInitialFocus(rows.value(list.selected, rows.front()));
+            new ChoiceRowArrowKeys(rows, items);
             itemColumn->addStretch();
             scroll->setWidget(items);
             column->addWidget(scroll, 1);
@@ -173,7 +212,8 @@ OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *pa
     title->setFont(small);
     title->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
-    _value->setMaxLines(1);
+    // A long value takes a second line before anything is elided.
+    _value->setMaxLines(2);
     if (!options.helpTerm.isEmpty() && helpHooks().helpTip) {
         // The term's "?" stands before the drop-down arrow.
         auto *row = new QHBoxLayout;

@@ -11,17 +11,14 @@
 
 #include <algorithm>
 
-namespace {
-
-// Height of a plain text edit showing `lines` lines of its font.
-int linesHeight(const QPlainTextEdit *edit, int lines)
+int plainTextLinesHeight(const QPlainTextEdit *edit, int lines)
 {
+    // The style sheet's border and padding count only once the field is polished.
+    edit->ensurePolished();
     const QMargins m = edit->contentsMargins();
     return edit->fontMetrics().lineSpacing() * lines + int(edit->document()->documentMargin() * 2) + m.top()
            + m.bottom() + 2 * edit->frameWidth();
 }
-
-} // namespace
 
 RequiredTextField::RequiredTextField(const RequiredTextFieldOptions &options, QWidget *parent)
     : QWidget(parent), _options(options), _label(new QLabel(options.label, this)), _errorLabel(makeFieldErrorLabel(this))
@@ -34,8 +31,8 @@ RequiredTextField::RequiredTextField(const RequiredTextFieldOptions &options, QW
         _multi = new QPlainTextEdit(this);
         _multi->setTabChangesFocus(true);
         const int minLines = std::clamp(options.minLines.value_or(1), 1, options.maxLines);
-        _multi->setMinimumHeight(linesHeight(_multi, minLines));
-        _multi->setMaximumHeight(linesHeight(_multi, options.maxLines));
+        _multi->setMinimumHeight(plainTextLinesHeight(_multi, minLines));
+        _multi->setMaximumHeight(plainTextLinesHeight(_multi, options.maxLines));
         connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
             if (!_settingText)
                 onEdited();

@@ -10,6 +10,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+// The height a multi-line text field needs to show `lines` lines of its font
+// inside its frame, the style sheet's border and padding included.
+int plainTextLinesHeight(const QPlainTextEdit *edit, int lines);
+
 struct RequiredTextFieldOptions
 {
     QString label;

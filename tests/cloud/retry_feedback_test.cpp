@@ -2,6 +2,7 @@
 #include "cloud/feedback_service.h"
 #include "cloud/retry_transient.h"
 #include "data/app_database.h"
+#include "data/error_report_table.h"
 #include "platform/device_info.h"
 #include "support/error_log.h"
 #include "support/timer_scheduler.h"
@@ -224,7 +225,8 @@ TEST(BackendFeedback, BugReportsGoOutOncePerContextAndHour)
     TestDevice device(backend);
     TempDataDir dir;
     std::unique_ptr<AppDatabase> database = AppDatabase::openFile(dir.file(QStringLiteral("quivora.db")));
-    ErrorLog::instance().setDatabase(&database->db());
+    ErrorReportTable reports(database->db());
+    ErrorLog::instance().setReportStore(&reports);
     FeedbackService feedback(device.client.get());
 
     awaitResult(feedback.reportBug(QStringLiteral("Chrono"), QStringLiteral("bad onset"), QStringLiteral("\n  \n#0 a\n#1 b\n#2 c\n#3 d\n#4 e\n#5 f\n#6 g")));
@@ -244,5 +246,5 @@ TEST(BackendFeedback, BugReportsGoOutOncePerContextAndHour)
     backend.dropNext(QStringLiteral("/functions/v1/send-feedback"), 3);
     awaitResult(feedback.reportBug(QStringLiteral("Tuning"), QStringLiteral("no photo")));
     EXPECT_EQ(database->db().scalar(QStringLiteral("SELECT emailed FROM error_reports WHERE context = 'Tuning'")).toInt(), 0);
-    ErrorLog::instance().setDatabase(nullptr);
+    ErrorLog::instance().setReportStore(nullptr);
 }

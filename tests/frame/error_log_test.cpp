@@ -1,4 +1,5 @@
 #include "common/test_support.h"
+#include "data/error_report_table.h"
 #include "data/sql_connection.h"
 #include "support/error_log.h"
 
@@ -23,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        log().setDatabase(nullptr);
+        log().setReportStore(nullptr);
         log().setClock(nullptr);
         log().clear();
     }
@@ -32,6 +33,7 @@ protected:
 
     FakeClock clock{QDateTime(QDate(2026, 3, 7), QTime(18, 4, 5, 123))};
     SqlConnection db{QStringLiteral(":memory:")};
+    ErrorReportTable reports{db};
 };
 
 TEST_F(ErrorLogTest, RingKeepsTheLastTwentyLinesInOrder)
@@ -52,7 +54,7 @@ TEST_F(ErrorLogTest, TableKeepsTheNewestFiveHundredRows)
     EXPECT_FALSE(log().persist(QStringLiteral("Cloud sync"), QStringLiteral("no database")));
     EXPECT_FALSE(log().recentlyEmailed(QStringLiteral("Cloud sync")));
 
-    log().setDatabase(&db);
+    log().setReportStore(&reports);
     db.transaction([&] {
         for (int i = 0; i < 500; ++i)
             log().persist(QStringLiteral("Cloud sync"), QStringLiteral("e%1").arg(i));
@@ -68,7 +70,7 @@ TEST_F(ErrorLogTest, TableKeepsTheNewestFiveHundredRows)
 
 TEST_F(ErrorLogTest, RecentlyEmailedCountsOnlySentRowsOfTheLastHour)
 {
-    log().setDatabase(&db);
+    log().setReportStore(&reports);
     const auto unsent = log().persist(QStringLiteral("Coach chat"), QStringLiteral("x"));
     ASSERT_TRUE(unsent);
     EXPECT_FALSE(log().recentlyEmailed(QStringLiteral("Coach chat")));
@@ -98,7 +100,7 @@ TEST_F(ErrorLogTest, SecretsAreScrubbedFromRingAndTable)
         {"{\"api_key\": \"s3cr3t\", \"n\": 1}", "{\"api_key\": \"[redacted]\", \"n\": 1}"},
         {"HTTP 503 from server", "HTTP 503 from server"},
     };
-    log().setDatabase(&db);
+    log().setReportStore(&reports);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ErrorLog::scrub(QString::fromUtf8(c.text)), QString::fromUtf8(c.scrubbed));

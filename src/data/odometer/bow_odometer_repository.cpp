@@ -5,6 +5,7 @@
 #include "data/practice/practice_session_repository.h"
 #include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
+#include "data/store_error.h"
 #include "support/error_log.h"
 
 #include <QSet>
@@ -322,6 +323,19 @@ void BowOdometerRepository::saveItem(const BowServiceItem &item)
             _raw().update(itemsTable, row, QStringLiteral("id = ?"), {*item.id});
         else
             _raw().insert(itemsTable, row);
+    });
+    load();
+    _checkDue();
+}
+
+void BowOdometerRepository::changeItem(qint64 id, const QString &name, int intervalArrows)
+{
+    transact([&] {
+        const int changed = _raw().update(
+            itemsTable, {{QStringLiteral("name"), name}, {QStringLiteral("interval_arrows"), intervalArrows}},
+            QStringLiteral("id = ?"), {id});
+        if (changed == 0)
+            throw StoreError::deleted(itemsTable, id);
     });
     load();
     _checkDue();

@@ -78,6 +78,10 @@ public:
     void ensureItems(qint64 bowId);
     void markServiced(const BowServiceItem &item);
     void saveItem(const BowServiceItem &item);
+    // Gives the stored job `id` this name and interval and keeps what the counting
+    // wrote meanwhile (its last service and its alert). Throws StoreError::Kind::Deleted
+    // when the job is gone.
+    void changeItem(qint64 id, const QString &name, int intervalArrows);
     void deleteItem(qint64 id);
     void setTotal(qint64 bowId, int total);
     void addManual(qint64 bowId, int arrows);

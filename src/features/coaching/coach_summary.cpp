@@ -8,6 +8,7 @@
 #include "data/shoot_repository.h"
 #include "data/tuning_repository.h"
 #include "features/coaching/coaching_dates.h"
+#include "features/scoring/rounds/round_rules.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
 
@@ -67,7 +68,7 @@ void roundLines(const CoachSummaryData &data, QStringList &lines)
         if (!shooter)
             continue;
         lines << QStringLiteral("- ") + monthDay(round.startedAt) + QStringLiteral(": ") + round.name + QStringLiteral(" (")
-                     + round.scoringSystem + QStringLiteral(", ") + QString::number(round.targetCount)
+                     + RoundRules::kindName(round) + QStringLiteral(", ") + QString::number(round.targetCount)
                      + (round.isThreeD() ? QStringLiteral(" targets") : QStringLiteral(" ends"))
                      + QStringLiteral(") -- total ") + QString::number(shooter->total()) + QLatin1Char('.');
     }

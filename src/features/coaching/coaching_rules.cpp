@@ -113,7 +113,11 @@ std::optional<ChatPrompt> followUpPrompt(const QList<CoachingLogEntry> &logNewes
     for (const CoachingLogEntry &entry : logNewestFirst) {
         if (entry.kind != QLatin1String("chat") || entry.promptSummary.isEmpty())
             continue;
-        const QString &asked = entry.promptSummary;
+        // The practice suggestion's question is written for the coach, not the archer:
+        // its follow-up names the suggestion in a few words of its own.
+        const QString asked = entry.promptSummary == suggestionQuestion()
+                                  ? QStringLiteral("The practice session you suggested")
+                                  : entry.promptSummary;
         const QString shown = asked.size() <= 60 ? asked : asked.left(60) + QStringLiteral("...");
         return ChatPrompt{QStringLiteral("Follow up: \"") + shown + QLatin1Char('"'),
                           QStringLiteral("Following up on what we last discussed (\"") + asked

@@ -4,6 +4,7 @@
 #include "features/scoring/target_paint.h"
 #include "theme/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -45,6 +46,30 @@ double relativeLuminance(const QColor &colour)
            + 0.0722 * linearChannel(rgb.blueF());
 }
 
+std::vector<FaceValueLabel> FacePainter::valueLabels() const
+{
+    constexpr double minimumGap = 3.0;
+    const FaceFit fit{_centre, _radius};
+    const QFontMetricsF metrics(pixelFont(QFont(), 9));
+    std::vector<Ring> inward = _format.rings();
+    std::stable_sort(inward.begin(), inward.end(), [](const Ring &a, const Ring &b) { return a.radius < b.radius; });
+    std::vector<FaceValueLabel> labels;
+    double inner = 0.0;
+    for (size_t i = 0; i < inward.size(); ++i) {
+        // Each value sits in the middle of its band, on the horizontal line through the centre.
+        if (i > 0 && inward[i - 1].radius < inward[i].radius)
+            inner = inward[i - 1].radius;
+        const QString text = QString::number(inward[i].value);
+        const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+        const QPointF at = fit.toScreen((inner + inward[i].radius) / 2.0, 0.0);
+        const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
+        if (!labels.empty() && box.left() < labels.back().box.right() + minimumGap)
+            continue;
+        labels.push_back({inward[i].value, text, box});
+    }
+    return labels;
+}
+
 void FacePainter::paint(QPainter &painter) const
 {
     painter.save();
@@ -60,19 +85,12 @@ void FacePainter::paint(QPainter &painter) const
     if (_format.hasX())
         strokeCircle(painter, _centre, _format.xRadius() * _radius, withOpacity(_lineColor, 0.6), 1.0);
 
-    // Each value sits in the middle of its band, on the horizontal line through the centre.
     const QFont valueFont = pixelFont(QFont(), 9);
-    for (const Ring &ring : _format.rings()) {
-        double inner = 0.0;
-        for (const Ring &other : _format.rings()) {
-            if (other.radius < ring.radius)
-                inner = std::max(inner, other.radius);
-        }
-        const QColor ringColour = QColor::fromRgba(faceRingColor(_format, ring.value));
+    for (const FaceValueLabel &label : valueLabels()) {
+        const QColor ringColour = QColor::fromRgba(faceRingColor(_format, label.value));
         const QColor text = relativeLuminance(ringColour) > 0.5 ? QColor::fromRgba(0xDD000000)
                                                                  : QColor::fromRgba(0xB3FFFFFF);
-        drawCentredText(painter, fit.toScreen((inner + ring.radius) / 2.0, 0.0), QString::number(ring.value),
-                        valueFont, text);
+        drawCentredText(painter, label.box.center(), label.text, valueFont, text);
     }
 
     // Marks in the secondary colour, as on the ring target: the line colour

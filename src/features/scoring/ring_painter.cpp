@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr QRgb darkBrown = 0xFF2A2119;
@@ -43,11 +46,17 @@ void RingPainter::paint(QPainter &painter) const
     if (_format.hasX())
         strokeCircle(painter, _centre, _format.xRadius() * _radius, QColor::fromRgbF(0, 0, 0, 0.4f), 1.4);
 
-    // Values right of and below the centre, inside each ring's outer edge.
+    // Values right of and below the centre, each in the middle of its own ring's band
+    // (between the next ring in and its outer edge), so it stands on its own colour.
     QFont valueFont = _labelFont;
     valueFont.setWeight(QFont::Bold);
+    const QPointF towards = QPointF(0.7, 0.5) / std::hypot(0.7, 0.5);
     for (const Ring &ring : rings) {
-        const QPointF at(_centre.x() + 0.7 * ring.radius * _radius, _centre.y() + 0.5 * ring.radius * _radius);
+        double inner = 0;
+        for (const Ring &other : rings)
+            if (other.radius < ring.radius)
+                inner = std::max(inner, other.radius);
+        const QPointF at = _centre + towards * ((inner + ring.radius) / 2 * _radius);
         drawCentredText(painter, at, QString::number(ring.value), valueFont, QColor::fromRgba(labelColor(ring.value)));
     }
 

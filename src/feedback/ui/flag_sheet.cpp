@@ -138,6 +138,7 @@ FlagSheet::FlagSheet(AnalysisLog &log, AnalysisRecord record, QStringList photos
 
     column->addWidget(new QLabel(QStringLiteral("Anything else? (optional)"), this));
     _comment = new QPlainTextEdit(this);
+    _comment->setTabChangesFocus(true);
     _comment->setAccessibleName(QStringLiteral("Anything else? (optional)"));
     _comment->setFixedHeight(_comment->fontMetrics().lineSpacing() * 3 + 16);
     connect(_comment, &QPlainTextEdit::textChanged, this, [this] {

@@ -1,6 +1,7 @@
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
 
 #include "platform/audio/microphone.h"
+#include "platform/audio/microphone_errors.h"
 #include "platform/speech/speech_resampler.h"
 
 #include <QPromise>
@@ -220,6 +221,8 @@ void PocketsphinxSpeechRecognizer::listen(ResultHandler onResult, const ListenOp
         throw SpeechRecognizerError("Speech recognition is already listening.");
     try {
         _microphone->startStream(std::nullopt, MicrophoneSource::standard);
+    } catch (const NoMicrophoneError &e) {
+        throw NoMicrophoneSpeechError(e.what());
     } catch (const MicrophoneError &e) {
         throw SpeechRecognizerError(e.what());
     }

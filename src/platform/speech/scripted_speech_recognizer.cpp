@@ -38,6 +38,8 @@ void ScriptedSpeechRecognizer::listen(ResultHandler onResult, const ListenOption
         throw SpeechRecognizerError("Speech recognition is not initialised.");
     if (_listening)
         throw SpeechRecognizerError("Speech recognition is already listening.");
+    if (_options.noMicrophone)
+        throw NoMicrophoneSpeechError("No microphone is available.");
     if (_options.refuseListens > 0) {
         --_options.refuseListens;
         throw SpeechRecognizerError("The microphone refused.");

@@ -14,6 +14,7 @@ struct ScriptedSpeechOptions
     bool available = true;       // what initialising answers
     bool failInitialize = false; // initialising fails (the model cannot load)
     int refuseListens = 0;       // listen requests refused before one succeeds
+    bool noMicrophone = false;   // every listen request finds no microphone
 };
 
 // A recogniser that hears what the test says it hears, on the test's scheduler: a run

@@ -43,6 +43,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A run cannot be opened because there is no microphone to listen with: recognition
+// cannot be used here until one is connected.
+class NoMicrophoneSpeechError : public SpeechRecognizerError
+{
+public:
+    using SpeechRecognizerError::SpeechRecognizerError;
+};
+
 enum class ListenMode {
     confirmation, // short commands: only the words of `ListenOptions::vocabulary`; one stretch of speech per run
     dictation,    // free English text; the run gathers every stretch of speech until the pause
@@ -84,7 +92,7 @@ public:
     virtual bool isListening() const = 0;
     // Opens a run whose results go to `onResult` (while the handlers' owner lives).
     // Throws SpeechRecognizerError when not initialised, already listening, or the
-    // microphone refuses.
+    // microphone refuses; NoMicrophoneSpeechError when there is no microphone.
     virtual void listen(ResultHandler onResult, const ListenOptions &options) = 0;
     // Ends the run; what was heard so far arrives as a final result first.
     virtual void stop() = 0;

@@ -42,8 +42,10 @@ QString DesktopShareSheet::saveFolder() const
 {
     if (!_lastFolder.isEmpty() && QDir(_lastFolder).exists())
         return _lastFolder;
+    // The documents folder the system names may not exist (no ~/Documents): then the
+    // home folder, never the folder the program happened to start in.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)

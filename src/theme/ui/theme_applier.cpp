@@ -1,10 +1,10 @@
 #include "theme/ui/theme_applier.h"
 
 #include "settings/theme_settings.h"
+#include "theme/ui/desktop_style.h"
 #include "theme/ui/scheme_of.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 ThemeApplier::ThemeApplier(QApplication &app, ThemeSettings &settings, QObject *parent)
     : QObject(parent), _app(app), _settings(settings),
@@ -24,8 +24,7 @@ void ThemeApplier::apply()
         return; // the tape style or the "Start here" flag changed
     const AppTheme &theme = wanted == Brightness::light ? AppTheme::light() : AppTheme::dark();
     if (!_applied) {
-        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+        QApplication::setStyle(new DesktopStyle);
     }
     QApplication::setPalette(theme.palette());
     _app.setStyleSheet(theme.styleSheet());

@@ -112,6 +112,23 @@ void addHomeIcons(QHash<QString, std::function<void(QPainter &, bool filled)>> &
         right.quadTo(21.5, 7, 21.5, 10);
         stroke(p, right);
     };
+    // A telephone handset, earpiece at the top left and mouthpiece at the bottom right.
+    t["call"] = [](QPainter &p, bool filled) {
+        QPainterPath handset;
+        handset.moveTo(6.6, 3.5);
+        handset.lineTo(9.2, 3.5);
+        handset.lineTo(10.4, 8.2);
+        handset.lineTo(8.4, 10.2);
+        handset.cubicTo(9.5, 12.4, 11.6, 14.5, 13.8, 15.6);
+        handset.lineTo(15.8, 13.6);
+        handset.lineTo(20.5, 14.8);
+        handset.lineTo(20.5, 17.4);
+        handset.cubicTo(20.5, 19.2, 19.2, 20.5, 17.4, 20.5);
+        handset.cubicTo(10, 20.5, 3.5, 14, 3.5, 6.6);
+        handset.cubicTo(3.5, 4.8, 4.8, 3.5, 6.6, 3.5);
+        handset.closeSubpath();
+        shape(p, handset, filled);
+    };
     t["calendar"] = [](QPainter &p, bool filled) { calendarFrame(p, filled); };
     t["calendar_check"] = [](QPainter &p, bool filled) {
         calendarFrame(p, filled);

@@ -1,6 +1,7 @@
 #include "widgets/keyboard/desktop_keys.h"
 
 #include "widgets/form_actions.h"
+#include "widgets/keyboard/focus_landing.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -35,6 +36,42 @@ QPushButton *formSaveButton(QWidget *field)
         if (rows.size() > 1 || w->isWindow() || qobject_cast<QDialog *>(w))
             return nullptr;
     }
+    return nullptr;
+}
+
+// Qt's own dialogs (files, printing, page set-up, colours, fonts) label their
+// buttons themselves, mnemonics included ("P&roperties", "&Options >>").
+bool insideQtsOwnDialog(const QWidget *widget)
+{
+    static const char *const qtDialogs[] = {"QFileDialog", "QAbstractPrintDialog", "QPageSetupDialog",
+                                            "QPrintPreviewDialog", "QColorDialog", "QFontDialog"};
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->isWindow())
+            for (const char *name : qtDialogs)
+                if (w->inherits(name))
+                    return true;
+    return false;
+}
+
+// A button that deletes or discards: never the one the keys start on.
+bool isDestructive(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    if (!button)
+        return false;
+    if (button->property("variant").toString().startsWith(QLatin1String("destructive")))
+        return true;
+    const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+    return box && box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::DestructiveRole;
+}
+
+// The button of `dialog` that declines: the reject role of its button box.
+QAbstractButton *declineButtonOf(QDialog *dialog)
+{
+    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::RejectRole && button->isVisibleTo(dialog))
+                return button;
     return nullptr;
 }
 
@@ -98,7 +135,7 @@ QString DesktopKeys::literalText(const QString &text)
 void DesktopKeys::focusFirstField(QDialog *dialog)
 {
     QWidget *focus = dialog->focusWidget();
-    if (focus && !qobject_cast<QAbstractButton *>(focus))
+    if (focus && !qobject_cast<QAbstractButton *>(focus) && FocusLanding::isControl(focus))
         return; // the dialog chose a field itself
     for (QWidget *w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
         if (dialog->isAncestorOf(w) && isOneLineField(w) && w->isEnabled() && w->isVisibleTo(dialog)
@@ -107,12 +144,27 @@ void DesktopKeys::focusFirstField(QDialog *dialog)
             return;
         }
     }
+    if (insideQtsOwnDialog(dialog) || (FocusLanding::isControl(focus) && !isDestructive(focus)))
+        return;
+    // No field: the keys start on the dialog's default button, else its first
+    // control, never on a frame and never on a button that deletes.
+    QWidget *start = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisibleTo(dialog) && button->isEnabled())
+            start = button;
+    if (!start)
+        start = FocusLanding::firstControl(dialog);
+    if (!start || isDestructive(start))
+        start = declineButtonOf(dialog);
+    if (start)
+        start->setFocus(Qt::OtherFocusReason);
 }
 
 bool DesktopKeys::hasQtsOwnText(const QAbstractButton *button)
 {
     const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
-    return box && box->standardButton(const_cast<QAbstractButton *>(button)) != QDialogButtonBox::NoButton;
+    return (box && box->standardButton(const_cast<QAbstractButton *>(button)) != QDialogButtonBox::NoButton)
+           || insideQtsOwnDialog(button);
 }
 
 void DesktopKeys::showAmpersands(QWidget *widget)

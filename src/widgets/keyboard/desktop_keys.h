@@ -17,10 +17,13 @@ class QWidget;
 //  - Enter in a one-line field that let the key go saves the form the field
 //    belongs to (the Save of its form's button row), else does nothing; a
 //    widget with the property "ownsEnter" answers Enter in its fields itself;
-//  - a dialog with text fields opens with the focus in its first field;
+//  - a dialog with text fields opens with the focus in its first field; one
+//    without opens on its default button, else its first control, and never on
+//    a button that deletes (the declining button takes the keys instead);
 //  - an "&" in the text of a button or tab shows as itself: the program uses no
 //    mnemonics, so a lone "&" ("Bow & equipment") is escaped when it is shown.
-//    The standard buttons of a button box ("&Save" of the file dialog) keep the
+//    The standard buttons of a button box ("&Save" of the file dialog) and every
+//    button of Qt's own dialogs ("P&roperties" of the print dialog) keep the
 //    text and mnemonic Qt gave them.
 class DesktopKeys : public QObject
 {

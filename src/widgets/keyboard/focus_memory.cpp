@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 
 QString keyOf(const QWidget *widget)
@@ -52,6 +54,14 @@ FocusMemory FocusMemory::take(QWidget *root)
         return memory;
     memory._path = pathOf(focus, root);
     memory._byKeyboard = FocusRing::isShownAround(focus);
+    // Alike controls (the "Add" of each section, rows without names) are told
+    // apart by their order.
+    for (const QWidget *w : root->findChildren<QWidget *>()) {
+        if (w == focus)
+            break;
+        if (pathOf(w, root) == memory._path)
+            ++memory._ordinal;
+    }
     return memory;
 }
 
@@ -61,9 +71,14 @@ bool FocusMemory::restore(QWidget *root) const
         return false;
     const Qt::FocusReason reason = _byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason;
     const QList<QWidget *> all = root->findChildren<QWidget *>();
-    for (QWidget *w : all) {
-        if (pathOf(w, root) == _path && canTakeFocus(w)) {
-            w->setFocus(reason);
+    QList<QWidget *> alike;
+    for (QWidget *w : all)
+        if (pathOf(w, root) == _path)
+            alike << w;
+    // The one at the same place among its alikes, else the nearest before it.
+    for (qsizetype i = std::min<qsizetype>(_ordinal, alike.size() - 1); i >= 0; --i) {
+        if (canTakeFocus(alike[i])) {
+            alike[i]->setFocus(reason);
             return true;
         }
     }

@@ -8,7 +8,8 @@ class QWidget;
 // Where the focus sits inside a page that is about to be built again, to give it
 // back to the same control of the new build: the control is known by its class,
 // object name, "archerId" property and text, and by those of its named ancestors
-// (the archer's card it is on). Anonymous containers in between do not count.
+// (the archer's card it is on), and among alike controls by its order. Anonymous
+// containers in between do not count.
 class FocusMemory
 {
 public:
@@ -24,4 +25,5 @@ public:
 private:
     QStringList _path; // outermost named ancestor first, the control last
     bool _byKeyboard = false;
+    int _ordinal = 0; // among the controls with the same path, in the order of the page
 };

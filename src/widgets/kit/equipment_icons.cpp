@@ -2,6 +2,7 @@
 
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -247,6 +248,10 @@ TappableLeadingIcon::TappableLeadingIcon(std::function<void()> onTap, QWidget *c
 {
     setFixedSize(qRound(size), qRound(size));
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] {
+        if (_onTap)
+            _onTap();
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) {

@@ -4,6 +4,8 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/kit/zoom_view.h"
+#include "widgets/keyboard/tap_keys.h"
+#include "widgets/placed_visibility.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -46,6 +48,7 @@ OverlayPicture::OverlayPicture(Options options, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] { enlarge(); });
     if (_options.localPath && QFileInfo(*_options.localPath).isFile()) {
         _image = readImage(*_options.localPath);
         _state = State::picture;
@@ -56,7 +59,7 @@ OverlayPicture::OverlayPicture(Options options, QWidget *parent)
         HistoryPictures::instance().resolve(_options.localPath, _options.remoteName, _options.version, this,
                                             [this](std::optional<QString> file) { resolved(std::move(file)); });
     }
-    setVisible(_state != State::none);
+    setVisibleInPage(this, _state != State::none);
     setAccessibleName(_options.label ? *_options.label + QStringLiteral(" picture, tap to enlarge")
                                      : QStringLiteral("Analysis picture, tap to enlarge"));
 }
@@ -69,7 +72,7 @@ void OverlayPicture::resolved(std::optional<QString> file)
     } else {
         _state = State::none;
     }
-    setVisible(_state != State::none);
+    setVisibleInPage(this, _state != State::none);
     updateGeometry();
     update();
     emit stateChanged();
@@ -183,7 +186,7 @@ PhasePictureGrid::PhasePictureGrid(const QList<Phase> &phases, qint64 version, Q
         grid->addWidget(picture, i / 2, i % 2);
         _pictures.append(picture);
     }
-    setVisible(!phases.isEmpty());
+    setVisibleInPage(this, !phases.isEmpty());
 }
 
 HistoryThumb::HistoryThumb(const std::optional<QString> &localPath, const std::optional<QString> &remoteName, qint64 version,

@@ -337,3 +337,35 @@ TEST_F(DrillGuidedSession, VoiceErrorsSwitchVoiceControlOffForThisSession)
         s.dispose();
     }
 }
+
+namespace {
+
+class PolishDrillNoMicrophone : public DrillGuidedSession
+{
+};
+
+} // namespace
+
+// Without a microphone the drill says so as it starts, instead of waiting for a
+// microphone that never comes, and plays on without voice commands.
+TEST_F(PolishDrillNoMicrophone, SaysSoAtOnceAndTheDrillGoesOn)
+{
+    ScriptedSpeechRecognizer deaf(time, {.noMicrophone = true});
+    InputMemory::instance().setBool(QStringLiteral("guided.voice"), true);
+    GuidedSession s({card(QStringLiteral("a"), 2), card(QStringLiteral("b"), 2)},
+                    GuidedSession::Services{audio, deaf, time});
+    int changes = 0;
+    QObject::connect(&s, &GuidedSession::changed, [&changes] { ++changes; });
+    s.start();
+    EXPECT_EQ(deaf.listenCount(), 1);
+    EXPECT_EQ(s.voiceError(), GuidedSession::permissionMessage);
+    EXPECT_FALSE(s.voiceControl());
+    EXPECT_FALSE(s.listening());
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(InputMemory::instance().getBool(QStringLiteral("guided.voice")), true);
+
+    time.advance(20000);
+    EXPECT_EQ(s.phase(), GuidedPhase::done);
+    EXPECT_EQ(deaf.listenCount(), 1) << "no retry loop against a missing microphone";
+    s.dispose();
+}

@@ -70,7 +70,7 @@ TEST(MentorSummary, ArcherBowAndRounds)
                                        "parent/guardian new to the sport)."));
     EXPECT_EQ(lines[1], QStringLiteral("Active bow: Indoor bow, 40 lb / 28.0 in draw."));
     EXPECT_EQ(lines[2], QStringLiteral("Last 1 rounds (newest first):"));
-    EXPECT_EQ(lines[3], QStringLiteral("- Dec 5: Club shoot (asa, 20 targets) -- total 180."));
+    EXPECT_EQ(lines[3], QStringLiteral("- Dec 5: Club shoot (ASA, 20 targets) -- total 180."));
 
     data.archer = archer(QStringLiteral("advanced"));
     data.bow.reset();
@@ -79,7 +79,7 @@ TEST(MentorSummary, ArcherBowAndRounds)
     EXPECT_EQ(other[0], QStringLiteral("Archer: Robin. Experience level: advanced."));
     // The second round has no shooter of this archer: no line, but it still counts.
     EXPECT_EQ(other.mid(1), QStringList({QStringLiteral("Last 2 rounds (newest first):"),
-                                         QStringLiteral("- Dec 5: Club shoot (asa, 12 ends) -- total 540.")}));
+                                         QStringLiteral("- Dec 5: Club shoot (WA 18 m (40 cm), 12 ends) -- total 540.")}));
 }
 
 TEST(MentorSummary, PracticeOfTheLastFourteenDaysAndItsGroupPhotos)

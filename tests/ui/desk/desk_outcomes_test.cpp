@@ -43,7 +43,7 @@ TEST(DeskOutcomes, SavedFilesAreConfirmedAndTheNextSaveOpensWhereTheLastWent)
     RecordingUrlOpener opener;
     DesktopShareSheet sheet(opener);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_EQ(sheet.saveFolder(), documents.isEmpty() ? QDir::homePath() : documents);
+    EXPECT_EQ(sheet.saveFolder(), documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents);
 
     TempDataDir folder;
     QWidget window;

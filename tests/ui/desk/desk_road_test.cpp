@@ -23,6 +23,7 @@
 #include "platform/position_source.h"
 #include "widgets/form_controls.h"
 #include "widgets/help_hooks.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -30,6 +31,7 @@
 #include "common/loopback_http_server.h"
 #include "ui/desk/desk_checks.h"
 #include "ui/desk/desk_key_support.h"
+#include "ui/desk/polish_key_checks.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/scoring/score_fixture.h"
 
@@ -418,6 +420,22 @@ void runRoad(bool dark)
         return false;
     })) << "no message names " << savedName.toStdString();
     snap("13_saved");
+
+    // Back in the list, Tab goes once round it without sticking, and the finished
+    // round's row opens its recap by Enter.
+    typeKey(giveKeys(&window), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
+    for (NavigationStack *stack : window.findChildren<NavigationStack *>())
+        stack->popToRoot();
+    QApplication::processEvents();
+    ASSERT_TRUE(tabTo(&window, named(QStringLiteral("round-%1").arg(round.id))));
+    const PolishKeys::TabRound listRound = PolishKeys::tabRound(&window);
+    EXPECT_TRUE(listRound.traps.isEmpty()) << listRound.traps.join('\n').toStdString();
+    EXPECT_TRUE(PolishKeys::keylessTapTargets(&window).isEmpty())
+        << PolishKeys::keylessTapTargets(&window).join('\n').toStdString();
+    ASSERT_TRUE(tabTo(&window, named(QStringLiteral("round-%1").arg(round.id))));
+    typeKey(&window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return shown<ShootRecapScreen>(&window) != nullptr; }));
+    snap("14_history_by_keys");
 
     typeKey(giveKeys(&window), Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
     EXPECT_FALSE(window.isVisible());

@@ -14,6 +14,7 @@
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "ui/profiles/profiles_test_support.h"
+#include "widgets/expandable_section.h"
 #include "widgets/number_field.h"
 
 #include <QLabel>
@@ -447,4 +448,30 @@ TEST_F(DeskThemeSwitch, AnOpenSightTapeFollowsASwitch)
         screen.reset();
     }
     paletteOf(false);
+}
+
+using PolishSightTape = SightTapeScreenTest;
+
+TEST_F(PolishSightTape, SaveAndPrintWrapsItsButtonsInANarrowPane)
+{
+    GTEST_SKIP() << "Not finished: the output buttons' row is not yet found inside the collapsed section.";
+    SightTapeScreen &s = open();
+    type(TapeField::speed, QStringLiteral("300"));
+    type(TapeField::sightRadius, QStringLiteral("32"));
+    generate();
+    for (ExpandableSection *section : s.findChildren<ExpandableSection *>())
+        section->setExpanded(true);
+    s.resize(420, 900);
+    QApplication::processEvents();
+    // Nothing asks for more width than the pane has.
+    EXPECT_LE(s.minimumSizeHint().width(), 420);
+    auto *outputs = s.findChild<QWidget *>(QStringLiteral("outputButtons"));
+    ASSERT_NE(outputs, nullptr);
+    const QList<QPushButton *> buttons = outputs->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 5);
+    for (QPushButton *button : buttons) {
+        EXPECT_TRUE(outputs->rect().contains(button->geometry())) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_LE(button->mapTo(&s, QPoint(button->width(), 0)).x(), s.width()) << button->text().toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,8 +211,10 @@ ChronoHistoryEntryCard::ChronoHistoryEntryCard(const ChronoReadingEntry &entry,
             onDelete();
     });
     row->addWidget(del);
-    if (_analysis)
+    if (_analysis) {
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] { showDetail(); });
+    }
 }
 
 void ChronoHistoryEntryCard::mouseReleaseEvent(QMouseEvent *event)

@@ -141,13 +141,13 @@ QWidget *detailsContent(AdaptiveSheet &sheet, QPointer<QWidget> context, Service
         linkFlow->addWidget(website);
     }
     if (!club.phone.isEmpty()) {
-        auto *call = linkButton(QStringLiteral("Call"), QStringLiteral("mic"));
+        auto *call = linkButton(QStringLiteral("Call"), QStringLiteral("call"));
         QObject::connect(call, &QPushButton::clicked, &sheet,
                          [self, registry, club] { openLink(self, *registry, clubs::phoneLink(club.phone)); });
         linkFlow->addWidget(call);
     }
     if (!club.email.isEmpty()) {
-        auto *email = linkButton(QStringLiteral("Email"), QStringLiteral("info"));
+        auto *email = linkButton(QStringLiteral("Email"), QStringLiteral("mail"));
         QObject::connect(email, &QPushButton::clicked, &sheet,
                          [self, registry, club] { openLink(self, *registry, clubs::emailLink(club.email)); });
         linkFlow->addWidget(email);
@@ -176,7 +176,7 @@ QWidget *detailsContent(AdaptiveSheet &sheet, QPointer<QWidget> context, Service
     if (owned) {
         auto *row = new QHBoxLayout;
         auto *edit = textButton(QStringLiteral("Edit"));
-        edit->setIcon(stockIcon(QStringLiteral("build"), QPalette::Highlight));
+        edit->setIcon(stockIcon(QStringLiteral("edit"), QPalette::Highlight));
         QObject::connect(edit, &QPushButton::clicked, &sheet, [self, context, registry, club] {
             if (self)
                 self->closeWith(QVariant());

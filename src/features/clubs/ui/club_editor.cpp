@@ -151,6 +151,7 @@ ClubEditor::ClubEditor(ServiceRegistry &services, AdaptiveSheet &sheet, std::opt
     setStyleRole(notesCaption, "muted");
     column->addWidget(notesCaption);
     _notes = new QPlainTextEdit(_draft.notes);
+    _notes->setTabChangesFocus(true);
     _notes->setAccessibleName(QStringLiteral("Notes (optional)"));
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 3 + 16);
     connect(_notes, &QPlainTextEdit::textChanged, this, [this] { _draft.notes = _notes->toPlainText(); });

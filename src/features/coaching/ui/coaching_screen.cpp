@@ -250,7 +250,10 @@ void CoachingList::refreshAiCard()
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLabel *note = text(*_note);
+        // The note is written like a chat reply: its emphasis shows as the chat shows it.
+        QLabel *note = text(QString());
+        note->setTextFormat(Qt::RichText);
+        note->setText(coachReplySpan(*_note));
         note->setObjectName(QStringLiteral("coachNote"));
         note->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(note, 1);

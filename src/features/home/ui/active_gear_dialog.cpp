@@ -4,12 +4,12 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "support/error_log.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/box_layouts.h"
+#include "widgets/form_controls.h"
 #include "widgets/option_picker.h"
 
 #include <QDialog>
@@ -108,6 +108,10 @@ QDialog *pickActiveGear(QWidget *context, ServiceRegistry &services, const Arche
         [choice](const GearId &id) { choice->arrowId = id; }));
     column->addSpacing(20);
 
+    auto *problem = new FormProblem;
+    problem->setObjectName(QStringLiteral("gearProblem"));
+    column->addWidget(problem);
+
     auto *buttons = new QDialogButtonBox;
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("gearCancel"));
@@ -115,25 +119,28 @@ QDialog *pickActiveGear(QWidget *context, ServiceRegistry &services, const Arche
     QPushButton *save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("gearSave"));
     save->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-
-    whenDialogFinishes(dialog, context, [&services, archer, choice, owner](int result) {
-        if (result != QDialog::Accepted)
-            return;
+    // Only the gear goes to the archer as stored at Save: a rename or any other edit
+    // pulled while the dialog was open stays. A failed save keeps the dialog open.
+    const std::optional<qint64> archerId = archer.id;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, problem, &services, archerId, choice] {
         ArcherProfileChanges changes;
         changes.activeBowId = choice->bowId;
         changes.clearActiveBow = !choice->bowId;
         changes.activeArrowId = choice->arrowId;
         changes.clearActiveArrow = !choice->arrowId;
-        try {
-            services.get<ArcherRepository>().save(archer.copyWith(changes));
-        } catch (const std::exception &error) {
-            ErrorLog::recordUncaught(QStringLiteral("Active gear: ") + QString::fromUtf8(error.what()));
-            return;
-        }
-        if (owner && owner->isVisible())
+        const bool saved = profiles::tryStore(QStringLiteral("Active gear"), problem, [&] {
+            if (!archerId)
+                throw StoreError(StoreError::Kind::Deleted, QStringLiteral("The archer was never stored"));
+            services.get<ArcherRepository>().change(*archerId, changes);
+        });
+        if (saved)
+            dialog->accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+
+    whenDialogFinishes(dialog, context, [&services, owner](int result) {
+        if (result == QDialog::Accepted && owner && owner->isVisible())
             requestSyncNow(services);
     });
     dialog->open();

@@ -34,11 +34,13 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_memory.h"
 #include "widgets/kit/equipment_icons.h"
 #include "widgets/master_detail.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -118,6 +120,10 @@ public:
     {
         setStyleRole(this, "card");
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] {
+            if (_onTap)
+                _onTap();
+        });
     }
 
 protected:
@@ -208,6 +214,13 @@ void HomeScreen::rebuildParts(unsigned parts)
 {
     _queued = false;
     ++_builds;
+    // The keys stay on the control they were on when it is made anew (an event
+    // marked, a reminder done, a day picked), not on whatever follows it.
+    FocusMemory keys = FocusMemory::take(this);
+    const QPointer<QWidget> keyHolder = keys.isEmpty() ? nullptr : QApplication::focusWidget();
+    if (keys.isEmpty() && _keysToGiveBack)
+        keys = *_keysToGiveBack; // an Undo of the message bar: back to the Done it undid
+    _keysToGiveBack.reset();
     const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
     if (!archer || !_list || archer->id != _archerId || _freshPage) {
         _freshPage = false;
@@ -282,6 +295,14 @@ void HomeScreen::rebuildParts(unsigned parts)
     if (_calendarFocus)
         if (auto *grid = _list->findChild<MonthGrid *>(); grid && !grid->hasFocus())
             grid->setFocus();
+    if (!keys.isEmpty())
+        // Once the new parts show (on the next turn of the loop).
+        QTimer::singleShot(0, this, [this, keys, keyHolder] {
+            QWidget *focus = QApplication::focusWidget();
+            if ((keyHolder && focus == keyHolder) || (focus && focus->window() != window()))
+                return;
+            keys.restore(this);
+        });
 }
 
 QWidget *HomeScreen::titleBar(const ArcherProfile &archer, int streak)
@@ -480,12 +501,17 @@ void HomeScreen::markDone(const MaintenanceReminder &reminder)
     const QPointer<QWidget> messages = messageArea(this);
     const QPointer<HomeScreen> self(this);
     auto &reminders = _services.get<ReminderRepository>();
+    const FocusMemory keys = FocusMemory::take(this);
     reminders.markDone(reminder);
     if (!self || !messages)
         return;
     ReminderRepository *store = &reminders;
     showMessageBar(messages, home::markDoneMessage(reminder), 4000,
-                   MessageAction{QStringLiteral("Undo"), [store, reminder] { store->save(reminder); }});
+                   MessageAction{QStringLiteral("Undo"), [store, reminder, self, keys] {
+                                     if (self)
+                                         self->_keysToGiveBack = keys;
+                                     store->save(reminder);
+                                 }});
 }
 
 void HomeScreen::pickGear()

@@ -6,6 +6,7 @@
 #include "data/models/maintenance_reminder.h"
 #include "features/home/home_place.h"
 #include "features/home/ui/kept_widgets.h"
+#include "widgets/keyboard/focus_memory.h"
 
 #include <QDate>
 #include <QPointer>
@@ -87,6 +88,7 @@ private:
     std::optional<BowSpec> _viewerSpec;
     bool _viewerDark = false;
     std::optional<QDate> _calendarFocus;
+    std::optional<FocusMemory> _keysToGiveBack; // where the keys were before a Done that is undone
     bool _queued = false;
     unsigned _dirty = 0;
     bool _freshPage = false; // the theme changed: every part is made anew

@@ -14,6 +14,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
+#include "widgets/placed_visibility.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ void GettingStartedCard::rebuild()
         return;
     }
     _layout->addWidget(_content);
-    setVisible(true);
+    setVisibleInPage(this, true);
     // Shown now, not from the queued show a layout gives a new child: a request to lay
     // it out that arrives while it is still hidden is dropped, and its rows would keep
     // the height they had before it grew.

@@ -11,6 +11,8 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/keyboard/tap_keys.h"
+#include "widgets/placed_visibility.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -123,6 +125,7 @@ GuestBanner::GuestBanner(ServiceRegistry &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("GuestBanner"));
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] { openAccountScreen(this, _services); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (GuestMode *guest = GuestMode::maybeOf(services))
         connect(guest, &GuestMode::changed, this, &GuestBanner::rebuild);
@@ -163,7 +166,7 @@ void GuestBanner::rebuild()
     outer->addWidget(_row);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    show();
+    setVisibleInPage(this, true);
     update();
 }
 

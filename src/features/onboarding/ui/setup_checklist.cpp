@@ -12,6 +12,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/message_bar.h"
+#include "widgets/placed_visibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,7 @@ void SetupChecklist::rebuild()
         column->addWidget(row(item, next && next->action == item.action, archer, bows, arrows));
     _content = content;
     _layout->addWidget(content);
-    setVisible(true);
+    setVisibleInPage(this, true);
     // Shown now, not from the queued show a layout gives a new child: a request to lay
     // it out that arrives while it is still hidden is dropped, and its rows would keep
     // the height they had before it grew.

@@ -541,6 +541,11 @@ void GuidedSession::listenOnce()
     options.listenForMs = 300000;
     try {
         _services.speech.listen([this](const SpeechResult &result) { heardResult(result); }, options);
+    } catch (const NoMicrophoneSpeechError &) {
+        // Nothing to listen with: say so now, and the drill goes on without voice.
+        _listenBusy = false;
+        voiceOff(permissionMessage);
+        return;
     } catch (const SpeechRecognizerError &) {
         _listening = false;
     }

@@ -52,6 +52,8 @@ QWidget *MentalGameScreen::buildList()
                                             routine.summary + QStringLiteral("\nAbout %1 min").arg(routine.minutes()),
                                             [this, routine] { pick(routine); }));
     }
+    // The rows keep their height and stay together at the top of a tall window.
+    frame.column->addStretch();
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 
 #include <QButtonGroup>
 #include <QPointer>
@@ -236,6 +237,16 @@ void CardRow::mouseReleaseEvent(QMouseEvent *event)
 }
 
 namespace {
+void paintRoundTint(QPainter &painter, const QWidget &widget)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = widget.palette().color(QPalette::Highlight);
+    tint.setAlpha(40);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(widget.rect());
+}
+
 class RoundGlyph : public QWidget
 {
 public:
@@ -248,12 +259,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = palette().color(QPalette::Highlight);
-        tint.setAlpha(40);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(rect());
+        paintRoundTint(painter, *this);
         painter.setPen(palette().color(QPalette::Highlight));
         QFont font = painter.font();
         font.setPixelSize(height() / 2);
@@ -265,11 +271,38 @@ protected:
 private:
     QString _glyph;
 };
+
+class RoundStockIcon : public QWidget
+{
+public:
+    RoundStockIcon(const QString &name, int size, QWidget *parent) : QWidget(parent), _name(name)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintRoundTint(painter, *this);
+        const double side = height() / 2.0;
+        paintStockIcon(painter, _name, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                       palette().color(QPalette::Highlight));
+    }
+
+private:
+    QString _name;
+};
 } // namespace
 
 QWidget *roundGlyph(const QString &glyph, int size, QWidget *parent)
 {
     return new RoundGlyph(glyph, size, parent);
+}
+
+QWidget *roundStockIcon(const QString &iconName, int size, QWidget *parent)
+{
+    return new RoundStockIcon(iconName, size, parent);
 }
 
 } // namespace profiles

@@ -110,5 +110,7 @@ private:
 
 // A round icon standing in for a drawn symbol: the text's first character in a tinted circle.
 QWidget *roundGlyph(const QString &glyph, int size = 36, QWidget *parent = nullptr);
+// The same tinted circle around a stock icon (drawn, so it never depends on a font's glyphs).
+QWidget *roundStockIcon(const QString &iconName, int size = 36, QWidget *parent = nullptr);
 
 } // namespace profiles

@@ -24,6 +24,7 @@
 #include "widgets/adaptive_sections.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/focus_memory.h"
 #include "widgets/master_detail.h"
 
 #include <QScrollArea>
@@ -177,6 +178,9 @@ void ProfilesScreen::rebuild()
         _account->setParent(_holder);
         _account->hide();
     }
+    // The keys stay on the control they were on (the theme's "Dark" just chosen),
+    // not on whatever follows the old list.
+    const FocusMemory listKeys = _list ? FocusMemory::take(_list) : FocusMemory();
     if (_list) {
         open = openSections(_list);
         if (auto *scroller = qobject_cast<QScrollArea *>(_list))
@@ -199,6 +203,12 @@ void ProfilesScreen::rebuild()
         focused->setFocus();
     if (scrolled > 0)
         QTimer::singleShot(0, list, [list, scrolled] { list->verticalScrollBar()->setValue(scrolled); });
+    if (!listKeys.isEmpty())
+        // Once the new list shows (on the next turn of the loop).
+        QTimer::singleShot(0, list, [list, listKeys] {
+            if (const QWidget *focus = QApplication::focusWidget(); !focus || focus->window() == list->window())
+                listKeys.restore(list);
+        });
 }
 
 std::vector<QWidget *> ProfilesScreen::sections()
@@ -242,6 +252,8 @@ std::vector<QWidget *> ProfilesScreen::sections()
                 _services.get<ArcherRepository>().setActive(*copy.id);
         });
         tile->setObjectName(QStringLiteral("archerTile"));
+        // The active card is filled in the selection colour (the theme's active
+        // card), not outlined: a highlight outline would read as the focus ring.
         tile->setProperty("active", isActive);
         auto *mark = new QLabel(isActive ? QStringLiteral("Shooting as") : QStringLiteral("Tap to switch"));
         mark->setProperty("role", isActive ? QString() : QStringLiteral("muted"));
@@ -250,7 +262,6 @@ std::vector<QWidget *> ProfilesScreen::sections()
             font.setBold(true);
             mark->setFont(font);
             mark->setStyleSheet(QStringLiteral("color: palette(highlight);"));
-            tile->setStyleSheet(QStringLiteral("QFrame#archerTile { border: 2px solid palette(highlight); }"));
         }
         static_cast<QVBoxLayout *>(tile->layout()->itemAt(1)->layout())->addWidget(mark);
         out.push_back(tile);
@@ -282,7 +293,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
             const QString clubId = club.id;
             connect(star, &QToolButton::clicked, this,
                     [this, activeId, clubId] { _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId); });
-            out.push_back(new CardRow(roundGlyph(club.isShop ? QStringLiteral("⛫") : QStringLiteral("⌖")), club.name,
+            out.push_back(new CardRow(roundStockIcon(club.isShop ? QStringLiteral("storefront") : QStringLiteral("place")), club.name,
                                       club.location, star, [this, club] { showClubDetailsSheet(this, _services, club.id); }));
         }
 

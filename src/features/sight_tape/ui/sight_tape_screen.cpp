@@ -22,6 +22,7 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/expandable_section.h"
 #include "widgets/field_grid.h"
+#include "widgets/flow_row.h"
 #include "widgets/form_controls.h"
 #include "widgets/kit/fletching_widgets.h"
 #include "widgets/message_bar.h"
@@ -971,11 +972,18 @@ QWidget *SightTapeScreen::outputSection()
         _outputs.append(b);
         buttons.push_back(b);
     }
+    // The buttons wrap onto more lines in a narrow pane rather than widen the page.
+    auto *outputs = new QWidget;
+    outputs->setObjectName(QStringLiteral("outputButtons"));
+    auto *flow = new FlowRow(outputs, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *button : buttons)
+        flow->addWidget(button);
     _busyLabel = muted(QStringLiteral("Building the PDF..."));
     _busyLabel->setVisible(_busy);
     return new CollapsibleSection(QStringLiteral("Save and print"),
                                   QStringLiteral("Share a PDF, print, label printer or engraver file"),
-                                  {hbox(buttons), _busyLabel});
+                                  {outputs, _busyLabel});
 }
 
 void SightTapeScreen::rebuildResults()

@@ -14,6 +14,7 @@
 #include "widgets/required_text_field.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -127,7 +128,13 @@ FeedbackScreen::FeedbackScreen(ServiceRegistry &services, QWidget *parent) : QWi
     _thanks = smallMuted();
     _thanks->setAlignment(Qt::AlignHCenter);
     _thanks->setMaximumWidth(480);
-    centreColumn->addWidget(_thanks, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so that the wrapped lines get
+    // the height they need.
+    auto *thanksRow = new QHBoxLayout;
+    thanksRow->addStretch();
+    thanksRow->addWidget(_thanks, 1);
+    thanksRow->addStretch();
+    centreColumn->addLayout(thanksRow);
     centreColumn->addSpacing(24);
     _done = variantButton(QStringLiteral("Done"), "outlined");
     connect(_done, &QPushButton::clicked, this, [this] { closeCurrentPage(this); });

@@ -93,6 +93,21 @@ QStringList resultLines(const ArrowBuild &b, std::optional<double> drawWeightLb,
     return lines;
 }
 
+QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> drawWeightLb,
+                               const BuildReference &ref)
+{
+    ArrowBuild sample = build;
+    if (!complete(sample)) {
+        sample.lengthIn = 30;
+        sample.gpi = 10;
+        sample.pointGrains = 100;
+    }
+    // Three quarters of the length from the nock: a measured front of centre of 25 %,
+    // whose note ("Very high. ...") is the longest.
+    sample.balancePointIn = sample.lengthIn * 0.75;
+    return resultLines(sample, drawWeightLb, ref);
+}
+
 ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &b)
 {
     ArrowProfile out = arrow;

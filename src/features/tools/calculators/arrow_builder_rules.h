@@ -38,6 +38,11 @@ QString momentumText(const ArrowBuild &build, const BuildReference &ref);
 
 // The lines of the result card of a complete build.
 QStringList resultLines(const ArrowBuild &build, std::optional<double> drawWeightLb, const BuildReference &ref);
+// The result card at its tallest for this bow and reference while the user types:
+// the lines of the build (a sample one until it is complete) with a balance point
+// given, so that every line that can show does, the note in its longest wording.
+QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> drawWeightLb,
+                               const BuildReference &ref);
 // The arrow with the build written into it (blank parts stored as 0, total rounded).
 ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &build);
 

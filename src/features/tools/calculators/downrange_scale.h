@@ -24,7 +24,8 @@ class DownrangeScale
 {
 public:
     static constexpr double plotLeft = 46;
-    static constexpr double plotTop = 12;
+    // Room above the top grid line for the value axis's unit, clear of the top value.
+    static constexpr double plotTop = 28;
     static constexpr double rightInset = 12;
     static constexpr double bottomInset = 28;
 

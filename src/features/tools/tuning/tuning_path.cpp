@@ -94,6 +94,9 @@ QString TuningPath::shortName(const TuningStage &stage)
     QString name = stage.title;
     name.remove(QStringLiteral(" tuning"));
     name.remove(QStringLiteral("Initial "));
+    // Labels start with a capital, as every other label does ("Setup", not "setup").
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
     return name;
 }
 

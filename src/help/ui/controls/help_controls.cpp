@@ -13,11 +13,13 @@
 #include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/master_detail.h"
+#include "widgets/placed_visibility.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 void followHelpRules(QWidget *owner, std::function<void()> refresh)
@@ -120,7 +122,7 @@ void HelpTip::refresh()
     const Term *term = termFor(_key);
     setToolTip(term ? term->title : QString());
     setAccessibleName(term ? QStringLiteral("What is ") + term->shortTitle() + QLatin1Char('?') : QString());
-    setVisible(helpVisibleFor(_key));
+    setVisibleInPage(this, helpVisibleFor(_key));
 }
 
 void HelpTip::show(QWidget *context, const QString &termKey)
@@ -137,8 +139,8 @@ HelpHint::HelpHint(const QString &text, QWidget *parent)
     setWordWrap(true);
     setFont(scaled(font(), 0.85));
     setProperty("role", "muted");
-    followHelpRules(this, [this] { setVisible(showHelp()); });
-    setVisible(showHelp());
+    followHelpRules(this, [this] { setVisibleInPage(this, showHelp()); });
+    setVisibleInPage(this, showHelp());
 }
 
 // ---- HelpLabel
@@ -179,8 +181,18 @@ void TermsUsed::refresh()
         delete item;
     }
     _keys.clear();
-    const QList<const Term *> found = showHelp() ? termsIn(_text) : QList<const Term *>();
-    setVisible(!found.isEmpty());
+    // Two terms may share a short title ("Draw board" for the form drill and the shop
+    // tool): the row names each once, by the first such term.
+    QList<const Term *> found;
+    QSet<QString> shown;
+    for (const Term *term : showHelp() ? termsIn(_text) : QList<const Term *>()) {
+        const QString name = term->shortTitle().toLower();
+        if (!shown.contains(name)) {
+            shown.insert(name);
+            found.append(term);
+        }
+    }
+    setVisibleInPage(this, !found.isEmpty());
     if (found.isEmpty())
         return;
     flow->addWidget(new StockIconBox(QStringLiteral("help_outlined"), 13, &ColorScheme::onSurfaceVariant, this));
@@ -263,7 +275,7 @@ ToolHelpButton::ToolHelpButton(const QString &tool, QWidget *parent)
 
 void ToolHelpButton::refresh()
 {
-    setVisible(!showHints());
+    setVisibleInPage(this, !showHints());
 }
 
 // ---- TutorialCard
@@ -303,7 +315,7 @@ TutorialCard::TutorialCard(const QString &tutorialKey, QWidget *parent)
 void TutorialCard::refresh()
 {
     applyColours();
-    setVisible(tutorialFor(_key) && showHints());
+    setVisibleInPage(this, tutorialFor(_key) && showHints());
 }
 
 void TutorialCard::applyColours()

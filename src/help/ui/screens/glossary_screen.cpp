@@ -8,6 +8,7 @@
 #include "help/ui/screens/help_pages.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/brand_app_bar.h"
+#include "widgets/flow_row.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
@@ -295,16 +296,11 @@ QWidget *GlossaryScreen::buildTerms()
         column->addWidget(_segments);
     }
 
-    auto *chipScroll = new QScrollArea(page);
-    chipScroll->setFixedHeight(48);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    auto *chipRow = new QWidget;
-    auto *chips = new QHBoxLayout(chipRow);
+    // The categories wrap onto as many lines as the width needs: every chip shows whole.
+    auto *chipRow = new QWidget(page);
+    chipRow->setObjectName(QStringLiteral("categoryChips"));
+    auto *chips = new FlowRow(chipRow, 8, 8);
     chips->setContentsMargins(0, 6, 0, 6);
-    chips->setSpacing(8);
     QList<std::optional<QString>> values = {std::nullopt};
     for (const QString &c : glossaryCategories())
         values.append(c);
@@ -313,14 +309,11 @@ QWidget *GlossaryScreen::buildTerms()
         chip->setObjectName(QStringLiteral("categoryChip"));
         setButtonVariant(chip, "chip");
         chip->setCheckable(true);
-        chip->setMinimumWidth(chip->sizeHint().width());
         connect(chip, &QPushButton::clicked, this, [this, value] { setCategory(value); });
         chips->addWidget(chip);
         _chips.append(chip);
     }
-    chips->addStretch(1);
-    chipScroll->setWidget(chipRow);
-    column->addWidget(chipScroll);
+    column->addWidget(chipRow);
 
     _model = new TermsModel(this);
     _view = new QListView(page);

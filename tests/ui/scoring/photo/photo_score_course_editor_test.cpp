@@ -581,3 +581,31 @@ TEST_F(PhotoScoreCourseEditor, FavouriteClubsFollowTheClubListAndTheActiveArcher
     archers->togglePreferredClub(bob, QStringLiteral("c2"));
     EXPECT_EQ(editor.favoritesSection(), nullptr);
 }
+
+namespace {
+
+class MendCourseEditor : public PhotoScoreCourseEditorLeaving
+{
+};
+
+} // namespace
+
+TEST_F(MendCourseEditor, SaveOfACourseDeletedMeanwhileSaysSoAndStays)
+{
+    NavigationStack stack(new QWidget);
+    QPointer<CourseEditorScreen> editor = push(stack);
+    ASSERT_EQ(courses->courses().size(), 1);
+    courses->remove(*courses->courses().first().id);
+    editor->setName(QStringLiteral("Ridge loop"));
+    editor->actions()->saveButton()->click();
+    settleEvents();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(stack.top(), editor.data());
+    auto *bar = editor->window()->findChild<QLabel *>(QStringLiteral("messageBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), QStringLiteral("Couldn't save. Try again."));
+    EXPECT_TRUE(courses->courses().isEmpty());
+    EXPECT_EQ(sync.runs, 0);
+    writeThemedScreenshots(editor->window(), QStringLiteral("mend_course_editor_failed_save"), QSize(720, 900));
+}

@@ -284,7 +284,7 @@ TEST(TuneScreensRules, TuningPathFromSessions)
     QStringList shortNames;
     for (const TuningStage &stage : TuningPath::stages())
         shortNames << TuningPath::shortName(stage);
-    EXPECT_EQ(shortNames, (QStringList{"setup", "Paper", "Bare-shaft", "Walk-back"}));
+    EXPECT_EQ(shortNames, (QStringList{"Setup", "Paper", "Bare-shaft", "Walk-back"}));
 }
 
 TEST(TuneScreensRules, BroadheadComparison)

@@ -9,6 +9,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/keyboard/focus_landing.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +30,8 @@ using namespace profiles;
 namespace {
 const QString pendingKey = QStringLiteral("pending_confirmation_email");
 const QString connectionSentence = QStringLiteral("Something went wrong. Check your connection and try again.");
+// How long after a verified code a click on the card is taken for a late click on Verify.
+constexpr qint64 verifySettleMs = 800;
 
 // A small alert: title, scrollable text, a text button that closes with false and
 // the action that closes with true.
@@ -64,6 +67,12 @@ QDialog *askAccount(QWidget *context, const QString &title, const QString &text,
     });
     dialog->open();
     return dialog;
+}
+
+bool isClickEvent(const QEvent *event)
+{
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+           || event->type() == QEvent::MouseButtonDblClick;
 }
 
 bool isBackEvent(QEvent *event)
@@ -158,6 +167,12 @@ AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
 
 bool AccountCard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (_verified.isValid() && isClickEvent(event) && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        if (_verified.elapsed() < verifySettleMs)
+            return true;
+        _verified.invalidate();
+    }
     if (_mode == Mode::home || (_account && _account->signedIn()) || !isVisible() || !watched->isWidgetType()
         || !isBackEvent(event))
         return false;
@@ -372,6 +387,8 @@ void AccountCard::submitSignIn()
 
 void AccountCard::verifyCode()
 {
+    if (_busy || (_account && _account->signedIn()))
+        return; // a second press while the code is checked, or once it was accepted
     const QString code = _code->text().trimmed();
     if (code.size() != 6) {
         _errorText = QStringLiteral("Enter the 6-digit code from the email.");
@@ -381,8 +398,10 @@ void AccountCard::verifyCode()
     _run([this, email, code](AccountLink::Done done) {
         QPointer<AccountCard> self(this);
         _account->verifyCode(email, code, [self, done](const std::optional<AccountFailure> &failure) {
-            if (!failure && self)
+            if (!failure && self) {
                 self->storePending(QString());
+                self->_verified.start();
+            }
             done(failure);
         });
     });
@@ -390,6 +409,7 @@ void AccountCard::verifyCode()
 
 void AccountCard::redraw()
 {
+    const bool keysHere = FocusLanding::keysLostOrInside(this);
     if (_body) {
         for (QLineEdit *edit : {_email, _password, _code})
             edit->setParent(this);
@@ -558,5 +578,9 @@ void AccountCard::redraw()
         else if (_mode != Mode::home)
             (_email->text().isEmpty() ? _email : _password)->setFocus(Qt::OtherFocusReason);
     }
+    // Signed in just now: the keys that were in the form go on to the signed-in card.
+    if (_drawnMode && signedIn && !_drawnSignedIn && keysHere)
+        FocusLanding::focusFirstControlSoon(_body);
     _drawnMode = _mode;
+    _drawnSignedIn = signedIn;
 }

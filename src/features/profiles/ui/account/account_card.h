@@ -2,6 +2,7 @@
 
 #include "features/profiles/profile_links.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 
 class AppDatabase;
@@ -52,7 +53,9 @@ public:
 
 protected:
     // While a signed-out form is shown, Esc, Alt+Left and the mouse's back button go
-    // back to the choice of sign-in method instead of leaving the page.
+    // back to the choice of sign-in method instead of leaving the page. Just after a
+    // code is verified, clicks on the card are dropped: a click meant for Verify
+    // (the code verifies itself at its sixth digit) must not press what took its place.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,9 +68,11 @@ private:
     AccountLink *_account;
     Mode _mode = Mode::home;
     std::optional<Mode> _drawnMode; // the mode of the last build, to focus a new mode's first field
+    bool _drawnSignedIn = false;
     bool _busy = false;
     bool _googleWaiting = false;
     bool _obscure = true;
+    QElapsedTimer _verified; // since the code was accepted
     std::optional<QString> _errorText;
     std::optional<QString> _doneText;
     std::optional<QString> _workingText;

@@ -15,6 +15,7 @@
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
 #include "theme/ui/scheme_of.h"
+#include "widgets/brand_app_bar.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
@@ -120,6 +121,26 @@ BowDetailScreen::BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidge
     : QWidget(parent), _services(services), _bowId(bowId), _column(new QVBoxLayout(this))
 {
     _column->setContentsMargins(0, 0, 0, 0);
+    // The bar stays across rebuilds: Back is offered wherever the page is pushed, even
+    // as the first page of a stack (Home's), but not as a detail pane's own page.
+    _edit = new QToolButton;
+    _edit->setObjectName(QStringLiteral("editBow"));
+    _edit->setIcon(stockIcon(QStringLiteral("edit"), QPalette::Highlight));
+    _edit->setIconSize(QSize(22, 22));
+    _edit->setToolTip(QStringLiteral("Edit"));
+    _edit->setAccessibleName(QStringLiteral("Edit"));
+    _edit->setAutoRaise(true);
+    connect(_edit, &QToolButton::clicked, this, [this] {
+        if (const std::optional<BowProfile> bow = _services.get<ProfileRepository>().bowById(_bowId))
+            showBowForm(this, _services, *bow);
+    });
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Bow");
+    bar.iconWidget = new BowIcon(24);
+    bar.actions = {_edit};
+    bar.showBackAtRoot = true;
+    _bar = new BrandAppBar(bar);
+    _column->addWidget(_bar);
     rebuildOnStoreChange(this, services, [this] { rebuild(); });
     rebuild();
 }
@@ -137,10 +158,8 @@ void BowDetailScreen::rebuild()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 32);
     column->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->addWidget(roundGlyph(QStringLiteral("➶"), 28));
-    head->addWidget(titleLabel(found ? found->name : QStringLiteral("Bow"), 1.4), 1);
-    column->addLayout(head);
+    _bar->setTitle(found ? found->name : QStringLiteral("Bow"));
+    _edit->setVisible(found.has_value());
     if (!found) {
         column->addStretch();
         _body = page;
@@ -154,11 +173,6 @@ void BowDetailScreen::rebuild()
         return;
     }
     const BowProfile bow = *found;
-    auto *edit = new QToolButton;
-    edit->setText(QStringLiteral("✎"));
-    edit->setToolTip(QStringLiteral("Edit"));
-    connect(edit, &QToolButton::clicked, this, [this, bow] { showBowForm(this, _services, bow); });
-    head->addWidget(edit);
 
     const CatalogData &catalogs = CatalogData::instance();
     const std::optional<CatalogBow> catalog = catalogs.catalogById(bow.catalogId);

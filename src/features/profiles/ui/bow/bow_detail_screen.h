@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class BrandAppBar;
+class QToolButton;
 class QVBoxLayout;
 class ServiceRegistry;
 
@@ -22,5 +24,7 @@ private:
     ServiceRegistry &_services;
     qint64 _bowId;
     QVBoxLayout *_column;
+    BrandAppBar *_bar = nullptr;
+    QToolButton *_edit = nullptr;
     QWidget *_body = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "widgets/kit/zoom_view.h"
 #include "widgets/photo_field.h"
 #include "support/error_log.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QDialog>
 #include <QFile>
@@ -83,6 +84,10 @@ public:
     {
         setFixedSize(120, 90);
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] {
+            if (_onTap)
+                _onTap();
+        });
     }
     QImage image;
 

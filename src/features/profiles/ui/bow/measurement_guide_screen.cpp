@@ -12,6 +12,7 @@
 #include "theme/ui/scheme_of.h"
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ public:
     {
         setObjectName(dimShortName(dim));
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] { _onTap(); });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         auto *texts = new QVBoxLayout;

@@ -16,12 +16,14 @@
 #include "support/sync_trigger.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/expandable_section.h"
+#include "widgets/flow_row.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
 #include "widgets/required_text_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -48,6 +50,8 @@ public:
         setFixedSize(48, 48);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Preset ") + QString::number(preset));
+        setAccessibleName(toolTip());
+        TapKeys::install(this, [this] { _picked(); });
         avatar = new ArcherAvatar(QStringLiteral("preset:") + QString::number(preset), QString(), 20, this);
         avatar->move(4, 4);
     }
@@ -135,8 +139,9 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     QWidget *location = _location;
 
     _goals = new QPlainTextEdit(archer ? archer->goals : QString());
+    _goals->setTabChangesFocus(true);
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
-    _goals->setFixedHeight(_goals->fontMetrics().lineSpacing() * 3 + 16);
+    _goals->setFixedHeight(plainTextLinesHeight(_goals, 3));
     auto *goals = new QWidget;
     {
         auto *box = new QVBoxLayout(goals);
@@ -197,10 +202,9 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
 QWidget *ArcherForm::presetRow()
 {
     auto *row = new QWidget;
-    row->setFixedHeight(52);
-    auto *layout = new QHBoxLayout(row);
+    // A narrow form wraps the presets onto more lines: none is cut at the edge.
+    auto *layout = new FlowRow(row, 4, 4);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     for (int preset = 0; preset < 10; ++preset) {
         const QString key = QStringLiteral("preset:") + QString::number(preset);
         auto *choice = new PresetChoice(preset, [this, key] {
@@ -211,7 +215,6 @@ QWidget *ArcherForm::presetRow()
         _presetRings.push_back(choice);
         layout->addWidget(choice);
     }
-    layout->addStretch();
     return row;
 }
 
@@ -361,29 +364,34 @@ void ArcherForm::_save(bool skip)
     const QString location = _location->text().trimmed();
     const bool refreshEvents = locationRefreshNeeded(archer ? archer->location : QString(), location);
 
-    ArcherProfile profile;
-    profile.id = archer ? archer->id : std::nullopt;
-    profile.name = storedArcherName(_nameField->text(), _options.suggestedName);
-    profile.avatar = _avatar;
-    profile.birthDate = _birthDate ? std::optional<QDateTime>(QDateTime(*_birthDate, QTime(0, 0))) : std::nullopt;
-    profile.sex = _sex;
-    profile.email = _email.trimmed();
-    profile.location = location;
-    profile.style = _style;
-    profile.goals = _goals->toPlainText().trimmed();
-    profile.activeBowId = archer ? archer->activeBowId : std::nullopt;
-    profile.activeArrowId = archer ? archer->activeArrowId : std::nullopt;
-    profile.eventRadiusMiles = _radius;
-    profile.experience = _experience;
-    profile.rightHanded = _rightHanded;
-    if (archer) {
-        profile.uuid = archer->uuid;
-    }
+    // The fields this form owns. An existing archer takes them on as stored at Save, so
+    // that its active gear (chosen elsewhere, perhaps on another device) stays.
+    ArcherProfileChanges owned;
+    owned.name = storedArcherName(_nameField->text(), _options.suggestedName);
+    owned.avatar = _avatar;
+    if (_birthDate)
+        owned.birthDate = QDateTime(*_birthDate, QTime(0, 0));
+    owned.clearBirthDate = !_birthDate;
+    owned.sex = _sex;
+    owned.email = _email.trimmed();
+    owned.location = location;
+    owned.style = _style;
+    owned.goals = _goals->toPlainText().trimmed();
+    owned.eventRadiusMiles = _radius;
+    owned.experience = _experience;
+    owned.rightHanded = _rightHanded;
 
     QPointer<ArcherForm> self(this);
     ArcherProfile saved;
     try {
-        saved = _services.get<ArcherRepository>().save(profile);
+        ArcherRepository &archers = _services.get<ArcherRepository>();
+        if (archer && archer->id) {
+            saved = archers.change(*archer->id, owned);
+        } else {
+            ArcherProfile created = ArcherProfile{}.copyWith(owned);
+            created.updatedAt.reset(); // the store stamps a new row
+            saved = archers.save(created);
+        }
     } catch (const std::exception &error) {
         ErrorLog::record(QStringLiteral("Save profile"), error);
         if (self) {

@@ -159,6 +159,7 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     column->addLayout(_weightRow);
 
     _notes = new QPlainTextEdit(_item ? _item->notes : QString());
+    _notes->setTabChangesFocus(true);
     _notes->setPlaceholderText(gearNotesHint(_category));
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(new QLabel(QStringLiteral("Notes")));

@@ -11,6 +11,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "support/timer_scheduler.h"
@@ -76,14 +77,19 @@ QWidget *centred(const std::vector<QWidget *> &children, int maxWidth)
     return scroll;
 }
 
+// Puts `next` in place of `body`; keys that were in the old body (or lost) go on
+// to the first control of the new one.
 void replaceBody(QWidget *owner, QWidget *&body, QWidget *next)
 {
+    const bool handKeysOn = FocusLanding::keysLostOrInside(body);
     if (body) {
         body->hide();
         body->deleteLater();
     }
     body = next;
     owner->layout()->addWidget(next);
+    if (handKeysOn)
+        FocusLanding::focusFirstControlSoon(next); // once it shows
 }
 
 QVBoxLayout *bareColumn(QWidget *owner)
@@ -140,12 +146,17 @@ void OnboardingScreen::rebuild()
         next = new ProfileGate(_services, true);
     else
         next = new SignedOutFlow(_services, timers, lookup);
+    // A new gate (the first profile after the code was verified) takes the keys
+    // that were in the old one.
+    const bool handKeysOn = FocusLanding::keysLostOrInside(_current);
     if (_current) {
         _current->hide();
         _current->deleteLater();
     }
     _current = next;
     _column->addWidget(next);
+    if (handKeysOn)
+        FocusLanding::focusFirstControlSoon(next); // once it shows
 }
 
 SignedOutFlow::SignedOutFlow(ServiceRegistry &services, TimerScheduler &timers, HostLookup &lookup, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/gear/gear_thumbnails.h"
 #include "features/profiles/ui/profile_entry_points.h"
+#include "support/error_log.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "theme/ui/style_properties.h"
@@ -17,6 +18,7 @@
 #include "widgets/kit/gear_popups.h"
 #include "widgets/list_parts.h"
 #include "widgets/master_detail.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 #include "widgets/progress_ring.h"
@@ -597,7 +599,7 @@ AdaptiveSheet *GearList::pickActive(bool bow)
     }
     AdaptiveSheetOptions sheetOptions;
     sheetOptions.showDragHandle = true;
-    const ArcherProfile who = *archer;
+    const qint64 who = archer->id.value_or(0);
     return openAdaptiveSheet(
         [options, bow](AdaptiveSheet &sheet) {
             auto *content = new QWidget;
@@ -627,7 +629,7 @@ AdaptiveSheet *GearList::pickActive(bool bow)
         sheetOptions);
 }
 
-void GearList::applyActive(const ArcherProfile &archer, bool bow, qint64 chosen)
+void GearList::applyActive(qint64 archerId, bool bow, qint64 chosen)
 {
     ArcherProfileChanges changes;
     if (bow) {
@@ -640,7 +642,15 @@ void GearList::applyActive(const ArcherProfile &archer, bool bow, qint64 chosen)
     } else {
         changes.activeArrowId = chosen;
     }
-    _services.get<ArcherRepository>().save(archer.copyWith(changes));
+    // Only the choice goes to the archer as stored now: what was pulled while the
+    // picker was open stays.
+    try {
+        _services.get<ArcherRepository>().change(archerId, changes);
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Active gear"), error);
+        showMessageBar(this, QStringLiteral("Couldn't save. Try again."));
+        return;
+    }
     if (isVisible())
         requestSyncNow(_services);
 }

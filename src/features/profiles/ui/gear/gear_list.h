@@ -48,7 +48,7 @@ private:
     QList<qint64> idsOf(Section section) const;
     QWidget *sectionHeader(const QString &title, Section section, const QList<qint64> &ids, QWidget *fallback);
     QWidget *selectionBar(Section section);
-    void applyActive(const ArcherProfile &archer, bool bow, qint64 chosen);
+    void applyActive(qint64 archerId, bool bow, qint64 chosen);
 
     std::vector<QWidget *> inUse(const ArcherProfile &archer);
     std::vector<QWidget *> accessories(const ArcherProfile &archer);

@@ -7,6 +7,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/gear_popups.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -31,6 +32,10 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("catalogRow"));
+        TapKeys::install(this, [this] {
+            if (_onPick)
+                _onPick();
+        });
     }
 
 protected:
@@ -55,6 +60,10 @@ public:
         layout->addWidget(photo);
         setCursor(Qt::PointingHandCursor);
         photo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        TapKeys::install(this, [this] {
+            if (_onTap)
+                _onTap();
+        });
     }
 
 protected:

@@ -1,16 +1,38 @@
 #include "features/profiles/ui/stand_ins/later_pages.h"
 
 #include "features/tools/ui/calculators/arrow_build_screen.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
+
+#include <QApplication>
+#include <QPointer>
 
 void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
                       std::function<void(const std::optional<ArrowBuild> &)> done)
 {
     auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
     page->setOnUse([done](const ArrowBuild &result) { done(result); });
-    if (NavigationStack *stack = NavigationStack::of(context))
+    // A form in a sheet has no page stack of its own: the builder goes on the stack of
+    // the screen that opened the sheet, and the sheet steps aside while it is up and
+    // comes back, with the builder's numbers, when it closes.
+    QPointer<AdaptiveSheet> sheet = context ? qobject_cast<AdaptiveSheet *>(context->window()) : nullptr;
+    QWidget *host = sheet && sheet->opener() ? sheet->opener() : context;
+    if (NavigationStack *stack = NavigationStack::of(host))
         stack->push(page);
-    else
-        openDetail(context, page);
+    else if (!openDetail(host, page))
+        return;
+    if (!sheet)
+        return;
+    // Focus comes back to what opened the builder (its button, when pressed by keys).
+    QWidget *focused = QApplication::focusWidget();
+    QPointer<QWidget> back(focused && sheet->isAncestorOf(focused) ? focused : context);
+    sheet->hide();
+    QObject::connect(page, &QObject::destroyed, sheet, [sheet, back] {
+        if (!sheet)
+            return;
+        sheet->open();
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    });
 }

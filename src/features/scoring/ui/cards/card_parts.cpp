@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/ui/scheme_of.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -28,8 +29,10 @@ class TapColumn : public QWidget
 public:
     TapColumn(std::function<void()> onTap, QWidget *parent) : QWidget(parent), _onTap(std::move(onTap))
     {
-        if (_onTap)
+        if (_onTap) {
             setCursor(Qt::PointingHandCursor);
+            TapKeys::install(this, [this] { _onTap(); });
+        }
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_data.h"
 #include "features/scoring/scoring_system.h"
+#include "support/error_log.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
@@ -16,10 +17,12 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/location_field.h"
+#include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/page_builders.h"
 #include "widgets/photo_field.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -135,6 +138,10 @@ public:
         setFrameShape(QFrame::StyledPanel);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        TapKeys::install(this, [this] {
+            if (_tappable && _onTap)
+                _onTap();
+        });
     }
 
     void display(const std::optional<QString> &catalogId, const QString &title, const QString &subtitle, bool tappable)
@@ -144,6 +151,7 @@ public:
         layout()->addWidget(_row);
         _tappable = tappable;
         setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
     }
 
     bool tappable() const { return _tappable; }
@@ -773,7 +781,14 @@ void CourseEditorScreen::save()
         _nameError->show();
         return;
     }
-    _registry.get<CourseRepository>().save(edited());
+    try {
+        _registry.get<CourseRepository>().save(edited());
+    } catch (const std::exception &error) {
+        // Deleted elsewhere meanwhile, or the disk refused: the editor stays with the user's work.
+        ErrorLog::record(QStringLiteral("Save course"), error);
+        showMessageBar(this, QStringLiteral("Couldn't save. Try again."));
+        return;
+    }
     requestSyncNow(_registry);
     leave();
 }

@@ -15,6 +15,7 @@
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_builders.h"
+#include "widgets/placed_visibility.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -408,7 +409,7 @@ void SharedSyncNotice::refresh()
     const std::optional<QString> shown = text();
     _label->setText(shown.value_or(QString()));
     applyColours();
-    setVisible(shown.has_value());
+    setVisibleInPage(this, shown.has_value());
 }
 
 // The strip is in the secondary container colour, its text in the matching

@@ -10,6 +10,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
 #include "widgets/text_case.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,6 +62,7 @@ public:
         setProperty("role", QStringLiteral("card"));
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("match-card"));
+        TapKeys::install(this, [this] { _open(); });
         auto *row = new QHBoxLayout(this);
         auto *icon = new QLabel(record.match.aWon() ? QStringLiteral("\u2605") : QStringLiteral("\u25F7"), this);
         icon->setObjectName(record.match.aWon() ? QStringLiteral("decided") : QStringLiteral("pending"));

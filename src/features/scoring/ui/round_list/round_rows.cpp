@@ -3,6 +3,7 @@
 #include "features/scoring/rounds/round_rules.h"
 #include "theme/ui/theme_follower.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ ListCard::ListCard(const QString &title, const QString &subtitle, const QString 
 {
     setFrameShape(QFrame::StyledPanel);
     setCursor(Qt::PointingHandCursor);
+    TapKeys::install(this, [this] { emit tapped(); });
     auto *row = new QHBoxLayout(this);
     row->addWidget(titleBlock(this, title, subtitle.isEmpty() ? QStringList() : QStringList{subtitle}), 1);
     if (trailing) {

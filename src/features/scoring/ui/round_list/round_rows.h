@@ -9,7 +9,8 @@
 #include <functional>
 #include <optional>
 
-// A tappable card: title, a muted subtitle and an optional trailing view or text.
+// A card that opens something on a click or on Enter or Space once focused: title, a
+// muted subtitle and an optional trailing view or text.
 class ListCard : public QFrame
 {
     Q_OBJECT

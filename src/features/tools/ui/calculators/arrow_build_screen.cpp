@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +44,72 @@ const tool_parts::CalcField fields[] = {
      QStringLiteral("balance point")},
 };
 
+// The result card of these lines, the first one large.
+QFrame *arrowResultCard(const QStringList &lines)
+{
+    QFrame *card = tool_parts::card(nullptr, true);
+    for (int i = 0; i < lines.size(); ++i) {
+        QLabel *line = tool_parts::text(lines[i]);
+        if (i == 0)
+            tool_parts::styleText(line, QFont::DemiBold, 1.6);
+        card->layout()->addWidget(line);
+    }
+    return card;
+}
+
 } // namespace
+
+// The place of the result card: at least as tall as the tallest card the page can
+// show at its width, so that the fields under it stay put while the user types.
+class ArrowResultSlot : public QWidget
+{
+public:
+    explicit ArrowResultSlot(QWidget *parent = nullptr) : QWidget(parent), _column(new QVBoxLayout(this))
+    {
+        _column->setContentsMargins(0, 0, 0, 0);
+    }
+
+    // Shows `content` (the result card or the fill-in note) at the top of the slot.
+    void setContent(QWidget *content)
+    {
+        tool_parts::clear(_column);
+        _column->addWidget(content);
+        _column->addStretch(1);
+    }
+
+    // Keeps room for a card of these lines; the card is only measured, never shown.
+    void reserveFor(const QStringList &lines)
+    {
+        if (_reserve && lines == _reservedLines)
+            return;
+        delete _reserve;
+        _reservedLines = lines;
+        _reserve = arrowResultCard(lines);
+        _reserve->setParent(this);
+        _reserve->hide();
+        _reserve->ensurePolished();
+        fitReserve();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        fitReserve();
+    }
+
+private:
+    void fitReserve()
+    {
+        const int needed = _reserve ? _reserve->heightForWidth(width()) : 0;
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+
+    QVBoxLayout *_column;
+    QWidget *_reserve = nullptr;
+    QStringList _reservedLines;
+};
 
 ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<ArrowProfile> initialArrow,
                                    std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent)
@@ -68,10 +134,8 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
     _pickers = new QVBoxLayout(pickers);
     _pickers->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pickers);
-    auto *result = new QWidget;
-    _result = new QVBoxLayout(result);
-    _result->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(result);
+    _result = new ArrowResultSlot;
+    column->addWidget(_result);
 
     // The vane count: two segments "3" and "4"; an arrow with another count selects neither.
     _vaneSegments = new QWidget;
@@ -256,37 +320,26 @@ void ArrowBuildScreen::rebuild()
         _pickers->addWidget(picker);
     }
 
-    tool_parts::clear(_result);
     tool_parts::clear(_after);
     _resultLines.clear();
     _table.clear();
+    const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt;
+    const std::optional<double> drawWeight = bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt;
+    _result->reserveFor(arrow_builder::tallestResultLines(b, drawWeight, ref));
     const bool complete = arrow_builder::complete(b);
     if (complete) {
-        _result->addWidget(resultCard(b));
+        _resultLines = arrow_builder::resultLines(b, drawWeight, ref);
+        QFrame *card = arrowResultCard(_resultLines);
+        card->setObjectName(QStringLiteral("result"));
+        _result->setContent(card);
     } else {
         auto *note = new SectionNote(arrow_builder::fillInNote);
         note->setObjectName(QStringLiteral("fillIn"));
-        _result->addWidget(note);
+        _result->setContent(note);
     }
     if (complete)
         _after->addWidget(pointSection(b, ref));
     _after->addWidget(actions(b));
-}
-
-QWidget *ArrowBuildScreen::resultCard(const ArrowBuild &b)
-{
-    const auto bow = _bowId ? _services.get<ProfileRepository>().bowById(_bowId) : std::nullopt;
-    _resultLines = arrow_builder::resultLines(b, bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt,
-                                              reference());
-    QFrame *card = tool_parts::card(nullptr, true);
-    card->setObjectName(QStringLiteral("result"));
-    for (int i = 0; i < _resultLines.size(); ++i) {
-        QLabel *line = tool_parts::text(_resultLines[i]);
-        if (i == 0)
-            tool_parts::styleText(line, QFont::DemiBold, 1.6);
-        card->layout()->addWidget(line);
-    }
-    return card;
 }
 
 QWidget *ArrowBuildScreen::pointSection(const ArrowBuild &b, const BuildReference &ref)

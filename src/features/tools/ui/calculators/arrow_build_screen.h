@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ArrowResultSlot;
 class NumberField;
 class QPushButton;
 class QVBoxLayout;
@@ -55,7 +56,6 @@ private:
     void applyBuild(const ArrowBuild &build);
     void rebuild();
     BuildReference reference() const;
-    QWidget *resultCard(const ArrowBuild &b);
     QWidget *pointSection(const ArrowBuild &b, const BuildReference &ref);
     QWidget *actions(const ArrowBuild &b);
 
@@ -67,7 +67,7 @@ private:
     std::array<NumberField *, fieldCount> _fields{};
     QWidget *_startFrom = nullptr;
     QVBoxLayout *_pickers;
-    QVBoxLayout *_result;
+    ArrowResultSlot *_result;
     QVBoxLayout *_after;
     QWidget *_vaneSegments;
     QStringList _resultLines;

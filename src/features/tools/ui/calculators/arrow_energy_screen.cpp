@@ -732,6 +732,10 @@ void ArrowEnergyScreen::rebuildTables()
     table(setup().label, *_mainRows);
     if (hasCompare)
         table(compareSetup()->label, *_compareRows);
+    // Cells put into a shown page would appear only on the next turn of the event
+    // loop and count for nothing in its height until then: they show now.
+    for (QWidget *cell : _tableScroll->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        cell->setVisible(true);
     // The tables scroll sideways only: the area is as tall as they are.
     _tableScroll->widget()->adjustSize();
     _tableScroll->setFixedHeight(_tableScroll->widget()->sizeHint().height()

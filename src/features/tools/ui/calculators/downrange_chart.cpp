@@ -110,7 +110,7 @@ void DownrangeChart::paintEvent(QPaintEvent *)
             drawText(p, QString::number(main[size_t(i)].distance), {s.x(i), s.bottom() + 6}, Anchor::top,
                      _inputs.textColor);
     drawText(p, _inputs.unitLabel, {s.right(), s.bottom() + 18}, Anchor::rightTop, _inputs.textColor, false, true);
-    drawText(p, ArrowStatInfo::unit(stat), {40, 10}, Anchor::rightBottom, _inputs.textColor, false, true);
+    drawText(p, ArrowStatInfo::unit(stat), {40, 2}, Anchor::rightTop, _inputs.textColor, false, true);
     for (const Guideline &g : _inputs.guidelines) {
         const double y = s.y(s.guidelineValue(g));
         p.setPen(QPen(_inputs.guidelineColor, 1.5));

@@ -5,6 +5,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
 #include "widgets/progress_ring.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -26,6 +27,10 @@ public:
     {
         setStyleRole(this, "card");
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] {
+            if (_open)
+                _open();
+        });
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/kit/overlay_picture.h"
 #include "widgets/list_parts.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,6 +277,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         _image = readImageWithin(file, 2 * 64, Qt::KeepAspectRatioByExpanding);
         setAccessibleName(QStringLiteral("Frame %1").arg(index + 1));
+        TapKeys::install(this, [this] {
+            if (_onSelect)
+                _onSelect(_index);
+        });
     }
     bool selected() const { return _selected; }
     int index() const { return _index; }

@@ -21,6 +21,7 @@
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -204,7 +207,14 @@ ToolsList::ToolsList(ServiceRegistry &services, QWidget *parent) : QWidget(paren
 
 QList<ToolTile *> ToolsList::tiles() const
 {
-    return _sections ? _sections->findChildren<ToolTile *>() : QList<ToolTile *>();
+    QList<ToolTile *> out;
+    for (QWidget *view : _shown) {
+        if (auto *t = qobject_cast<ToolTile *>(view))
+            out << t;
+        else
+            out << view->findChildren<ToolTile *>();
+    }
+    return out;
 }
 
 ToolTile *ToolsList::tile(const QString &title) const
@@ -239,7 +249,12 @@ void ToolsList::rebuild()
     const bool hasBow = !_services.get<ProfileRepository>().bows().isEmpty();
     const bool startHere = hints && !_services.get<ThemeSettings>().startHereHidden();
 
-    tool_parts::clear(_column);
+    // A rebuild (a bow saved, the archer changed, a new palette) leaves the list
+    // as the user had it: scrolled as far, "More tools" still open and the focus on
+    // the same tile.
+    const bool moreOpen = _more && _more->isExpanded();
+    const auto *focusedTile = qobject_cast<const ToolTile *>(QApplication::focusWidget());
+    const QString focusedTitle = focusedTile && isAncestorOf(focusedTile) ? focusedTile->title() : QString();
     _startHere = nullptr;
     _more = nullptr;
     std::vector<QWidget *> children;
@@ -276,12 +291,24 @@ void ToolsList::rebuild()
     children.push_back(spacer);
     children.push_back(tool_parts::text(
         QStringLiteral("Tools use the active profile's bow and arrow where one is set (Profile > Gear)."), true, true));
-    AdaptiveSectionsOptions options;
-    options.breakpoint = 900;
-    auto *sections = new AdaptiveSections(children, options);
-    sections->setObjectName(QStringLiteral("toolsSections"));
-    _sections = sections;
-    _column->addWidget(sections);
+    if (_more && moreOpen)
+        _more->setExpanded(true);
+    if (_sections) {
+        // The same scroll area takes the new views, so its scroll position stays.
+        const std::vector<QWidget *> old = std::exchange(_shown, children);
+        _sections->setChildren(children);
+        for (QWidget *view : old)
+            view->deleteLater();
+    } else {
+        AdaptiveSectionsOptions options;
+        options.breakpoint = 900;
+        _shown = children;
+        _sections = new AdaptiveSections(children, options);
+        _sections->setObjectName(QStringLiteral("toolsSections"));
+        _column->addWidget(_sections);
+    }
+    if (ToolTile *again = focusedTitle.isEmpty() ? nullptr : tile(focusedTitle))
+        again->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *ToolsList::startHereCard()

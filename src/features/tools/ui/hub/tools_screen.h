@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
+class AdaptiveSections;
+class MoreSection;
 class ServiceRegistry;
 class QVBoxLayout;
 class ToolTile;
@@ -46,9 +50,10 @@ private:
 
     ServiceRegistry &_services;
     QVBoxLayout *_column;
-    QWidget *_sections = nullptr;
+    AdaptiveSections *_sections = nullptr;
+    std::vector<QWidget *> _shown; // the views _sections shows, in order
     QWidget *_startHere = nullptr;
-    QWidget *_more = nullptr;
+    MoreSection *_more = nullptr;
     QMap<QString, QStringList> _sectionTiles;
     CoalescedCall _repaletted{this, [this] { rebuild(); }};
 };

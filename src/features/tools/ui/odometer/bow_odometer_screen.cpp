@@ -12,6 +12,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
 #include "widgets/option_picker.h"
+#include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,7 @@ public:
     {
         setStyleRole(this, "card");
         setCursor(Qt::PointingHandCursor);
+        TapKeys::install(this, [this] { _onTap(); });
     }
 
 protected:
@@ -339,16 +341,21 @@ QDialog *BowOdometerScreen::setTotal()
 
 QDialog *BowOdometerScreen::editItem(qint64 bowId, const std::optional<BowServiceItem> &job)
 {
-    auto *dialog = new ServiceJobDialog(bowId, _odometer.totalFor(bowId), job, window());
-    QPointer<ServiceJobDialog> guard(dialog);
-    whenDialogFinishes(dialog, this, [this, guard, job](int outcome) {
+    // An edit gives only its name and interval to the job as stored at Save: what the
+    // counting wrote while the dialog was open (an alert, a service) stays.
+    const std::optional<qint64> jobId = job ? job->id : std::nullopt;
+    BowOdometerRepository &odometer = _odometer;
+    auto store = [&odometer, jobId](const BowServiceItem &item) {
+        if (jobId)
+            odometer.changeItem(*jobId, item.name, item.intervalArrows);
+        else
+            odometer.saveItem(item);
+    };
+    auto *dialog = new ServiceJobDialog(bowId, _odometer.totalFor(bowId), job, store, window());
+    whenDialogFinishes(dialog, this, [this, jobId](int outcome) {
         try {
-            if (outcome == ServiceJobDialog::deleted && job && job->id) {
-                _odometer.deleteItem(*job->id);
-            } else if (outcome == ServiceJobDialog::saved && guard) {
-                if (const std::optional<BowServiceItem> item = guard->result())
-                    _odometer.saveItem(*item);
-            }
+            if (outcome == ServiceJobDialog::deleted && jobId)
+                _odometer.deleteItem(*jobId);
         } catch (const std::exception &) {
         }
     });

@@ -1,8 +1,10 @@
 #include "features/tools/ui/odometer/odometer_dialogs.h"
 
+#include "features/profiles/ui/profile_widgets.h"
 #include "help/ui/controls/help_controls.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/form_controls.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -95,9 +97,9 @@ NumberDialog *askNumber(QWidget *context, const QString &title, const QString &l
     return dialog;
 }
 
-ServiceJobDialog::ServiceJobDialog(qint64 bowId, int bowTotal, const std::optional<BowServiceItem> &job,
+ServiceJobDialog::ServiceJobDialog(qint64 bowId, int bowTotal, const std::optional<BowServiceItem> &job, Store store,
                                    QWidget *parent)
-    : QDialog(parent), _bowId(bowId), _bowTotal(bowTotal), _job(job)
+    : QDialog(parent), _bowId(bowId), _bowTotal(bowTotal), _job(job), _store(std::move(store))
 {
     setObjectName(QStringLiteral("service-job-dialog"));
     const QString title = job ? QStringLiteral("Edit service job") : QStringLiteral("Add a service job");
@@ -108,6 +110,9 @@ ServiceJobDialog::ServiceJobDialog(qint64 bowId, int bowTotal, const std::option
     font.setPointSizeF(font.pointSizeF() * 1.25);
     heading->setFont(font);
     column->addWidget(heading);
+    _problem = new FormProblem;
+    _problem->setObjectName(QStringLiteral("job-problem"));
+    column->addWidget(_problem);
     column->addWidget(new QLabel(QStringLiteral("What to do")));
     _name = new QLineEdit(job ? job->name : QString());
     _name->setPlaceholderText(QStringLiteral("Wax the string"));
@@ -138,9 +143,17 @@ ServiceJobDialog::ServiceJobDialog(qint64 bowId, int bowTotal, const std::option
     buttons->addWidget(save);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { done(cancelled); });
-    connect(save, &QPushButton::clicked, this, [this] { done(saved); });
+    connect(save, &QPushButton::clicked, this, &ServiceJobDialog::save);
     if (!job)
         QTimer::singleShot(0, _name, [this] { _name->setFocus(); });
+}
+
+void ServiceJobDialog::save()
+{
+    const std::optional<BowServiceItem> item = result();
+    if (item && _store && !profiles::tryStore(QStringLiteral("Service job"), _problem, [&] { _store(*item); }))
+        return;
+    done(saved);
 }
 
 std::optional<BowServiceItem> ServiceJobDialog::result() const

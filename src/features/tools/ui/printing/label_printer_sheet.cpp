@@ -10,9 +10,11 @@
 #include "widgets/flow_row.h"
 #include "widgets/icons/stock_icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 LabelPrinterSheet::LabelPrinterSheet(TapeLayout layout, QString title, QWidget *parent)
@@ -23,7 +25,18 @@ LabelPrinterSheet::LabelPrinterSheet(TapeLayout layout, QString title, QWidget *
     column->setSpacing(10);
     QLabel *heading = tool_parts::text(QStringLiteral("Print to a label maker"));
     tool_parts::styleText(heading, QFont::Normal, 1.35);
-    column->addWidget(heading);
+    auto *head = new QHBoxLayout;
+    head->addWidget(heading, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeSheet"));
+    close->setIcon(stockIcon(QStringLiteral("close")));
+    close->setIconSize(QSize(20, 20));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &LabelPrinterSheet::closeRequested);
+    head->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(head);
     QLabel *size = tool_parts::text(label_sheet::tapeSizeText(_layout), false, true);
     size->setObjectName(QStringLiteral("tapeSize"));
     column->addWidget(size);
@@ -89,6 +102,12 @@ AdaptiveSheet *showLabelPrinterSheet(QWidget *context, const TapeLayout &layout,
     AdaptiveSheetOptions options;
     options.isScrollControlled = true;
     options.showDragHandle = true;
-    return openAdaptiveSheet([layout, title](AdaptiveSheet &) { return new LabelPrinterSheet(layout, title); },
-                             context, [](const std::optional<QVariant> &) {}, options);
+    options.dismissOnOutsidePress = true;
+    return openAdaptiveSheet(
+        [layout, title](AdaptiveSheet &sheet) {
+            auto *content = new LabelPrinterSheet(layout, title);
+            QObject::connect(content, &LabelPrinterSheet::closeRequested, &sheet, &QDialog::reject);
+            return content;
+        },
+        context, [](const std::optional<QVariant> &) {}, options);
 }

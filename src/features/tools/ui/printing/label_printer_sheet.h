@@ -24,6 +24,10 @@ public:
     // Prints the tape's label PDF at the user's print scale.
     void systemPrint();
 
+signals:
+    // The close button was pressed.
+    void closeRequested();
+
 private:
     void say(const QString &message);
 

@@ -145,7 +145,7 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("notes"));
     _notes->setTabChangesFocus(true);
-    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
+    _notes->setFixedHeight(plainTextLinesHeight(_notes, 2));
     connect(_notes, &QPlainTextEdit::textChanged, this, &ReminderForm::clearProblem);
     column->addWidget(_notes);
 
@@ -263,7 +263,14 @@ bool ReminderForm::save()
         return false;
     }
     const std::optional<MaintenanceReminder> &existing = _options.existing;
-    MaintenanceReminder reminder = existing.value_or(MaintenanceReminder{});
+    ReminderRepository &store = _services.get<ReminderRepository>();
+    // The fields this form owns go to the reminder as stored now: its last done date and
+    // kind stay as another device may have set them while the form was open. One gone
+    // meanwhile fails to save below.
+    std::optional<MaintenanceReminder> stored;
+    if (existing && existing->id)
+        stored = store.reminderById(*existing->id);
+    MaintenanceReminder reminder = stored ? *stored : existing.value_or(MaintenanceReminder{});
     if (!existing) {
         reminder.category = _options.category;
         reminder.lastDone.reset();
@@ -274,7 +281,7 @@ bool ReminderForm::save()
     reminder.nextDate = _next;
     reminder.notes = _notes->toPlainText().trimmed();
     try {
-        _services.get<ReminderRepository>().save(reminder);
+        store.save(reminder);
     } catch (const std::exception &) {
         _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
         return false;

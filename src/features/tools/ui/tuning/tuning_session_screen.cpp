@@ -444,6 +444,7 @@ QWidget *TuningSessionScreen::buildSummary()
     column->addWidget(list);
     column->addWidget(new SectionHeader(QStringLiteral("Notes")));
     _notesField = new QPlainTextEdit(_notes);
+    _notesField->setTabChangesFocus(true);
     _notesField->setObjectName(QStringLiteral("notes"));
     _notesField->setPlaceholderText(QStringLiteral("what moved, by how much, what the group did…"));
     _notesField->setFixedHeight(_notesField->fontMetrics().lineSpacing() * 3 + 18);
@@ -689,6 +690,7 @@ QDialog *TuningSessionScreen::openNotesSheet()
             column->setContentsMargins(20, 12, 20, 20);
             column->addWidget(heading(QStringLiteral("Session notes"), 1.3));
             auto *field = new QPlainTextEdit(self ? self->_notes : QString());
+            field->setTabChangesFocus(true);
             field->setObjectName(QStringLiteral("notes"));
             field->setPlaceholderText(QStringLiteral("what moved, by how much, what the group did…"));
             field->setFixedHeight(field->fontMetrics().lineSpacing() * 4 + 18);
