@@ -5,7 +5,6 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/drawn_icon.h"
-#include "widgets/placed_visibility.h"
 #include "widgets/question_dialog.h"
 
 #include <QAccessible>
@@ -263,7 +262,7 @@ void FormProblem::setMessage(const std::optional<QString> &message)
         return;
     _message = message;
     _text->setText(message.value_or(QString()));
-    setVisibleInPage(this, message.has_value());
+    setVisible(message.has_value());
     setAccessibleDescription(message.value_or(QString()));
     // Screen readers announce a changed message.
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);

@@ -26,6 +26,10 @@ int main(int argc, char **argv)
     // configuration; tests that restart the program point this at their own folder.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    // Nor into the user's cache: each test process has its own, so the work folders one
+    // executable counts are not changed under it by another running beside it.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
     // Tests talk to loopback servers only. Qt never proxies loopback, so sending every
     // other connection to a proxy that is not there keeps a stray address (a catalog
     // photo, a default host) from reaching the internet.

@@ -174,13 +174,14 @@ void ProfilesScreen::rebuild()
     QWidget *focused = QApplication::focusWidget();
     if (!_account || !_account->isAncestorOf(focused))
         focused = nullptr;
+    // The keys stay on the control they were on (the theme's "Dark" just chosen),
+    // not on whatever follows the old list; a field of the account card keeps them
+    // itself (below). Taken before the card leaves the list.
+    const FocusMemory listKeys = _list && !focused ? FocusMemory::take(_list) : FocusMemory();
     if (_account) {
         _account->setParent(_holder);
         _account->hide();
     }
-    // The keys stay on the control they were on (the theme's "Dark" just chosen),
-    // not on whatever follows the old list.
-    const FocusMemory listKeys = _list ? FocusMemory::take(_list) : FocusMemory();
     if (_list) {
         open = openSections(_list);
         if (auto *scroller = qobject_cast<QScrollArea *>(_list))

@@ -297,8 +297,13 @@ void ToolsList::rebuild()
         // The same scroll area takes the new views, so its scroll position stays.
         const std::vector<QWidget *> old = std::exchange(_shown, children);
         _sections->setChildren(children);
-        for (QWidget *view : old)
+        // The old views leave the list at once (hidden first, so none shows as a
+        // window of its own); they are deleted once the event that rebuilt has ended.
+        for (QWidget *view : old) {
+            view->hide();
+            view->setParent(nullptr);
             view->deleteLater();
+        }
     } else {
         AdaptiveSectionsOptions options;
         options.breakpoint = 900;
