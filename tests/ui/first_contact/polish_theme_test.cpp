@@ -8,7 +8,6 @@
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "data/practice/practice_session_repository.h"
-#include "data/profile_repository.h"
 #include "data/shoot_repository.h"
 #include "features/coaching/coaching_rules.h"
 #include "features/coaching/ui/coach_chat_screen.h"
@@ -157,19 +156,7 @@ std::unique_ptr<RunningProgram> startSeeded()
     auto program = std::make_unique<RunningProgram>(setup);
     ServiceRegistry &registry = program->registry();
     program->window().resize(1280, 800);
-    ProfileRepository &profiles = registry.get<ProfileRepository>();
-    BowProfile bow;
-    bow.name = QStringLiteral("Club recurve");
-    bow.drawWeightLbs = 34;
-    profiles.saveBow(bow);
-    ArrowProfile arrow;
-    arrow.name = QStringLiteral("Indoor 600");
-    profiles.saveArrow(arrow);
-    NewRound round;
-    round.shooters << NewShooter{QStringLiteral("Robin")};
-    round.format = QStringLiteral("wa18");
-    round.name = QStringLiteral("Tuesday league");
-    registry.get<ShootRepository>().createRound(round);
+    seedWalkGear(registry);
     const std::optional<ArcherProfile> archer = registry.get<ArcherRepository>().active();
     if (archer && archer->id) {
         PracticeSessionEntry session;

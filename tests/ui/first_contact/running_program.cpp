@@ -4,6 +4,8 @@
 #include "app/brand_splash.h"
 #include "app/startup.h"
 #include "data/app_database.h"
+#include "data/profile_repository.h"
+#include "data/shoot_repository.h"
 #include "platform/secure_storage.h"
 
 #include <QApplication>
@@ -95,4 +97,21 @@ void seedGuestArcher(AppDatabase &database)
                                                      {QStringLiteral("created_at"), 0}});
     database.setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
     database.setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made"
+}
+
+ShootRound seedWalkGear(ServiceRegistry &registry)
+{
+    ProfileRepository &profiles = registry.get<ProfileRepository>();
+    BowProfile bow;
+    bow.name = QStringLiteral("Club recurve");
+    bow.drawWeightLbs = 34;
+    profiles.saveBow(bow);
+    ArrowProfile arrow;
+    arrow.name = QStringLiteral("Indoor 600");
+    profiles.saveArrow(arrow);
+    NewRound round;
+    round.shooters << NewShooter{QStringLiteral("Robin")};
+    round.format = QStringLiteral("wa18");
+    round.name = QStringLiteral("Tuesday league");
+    return registry.get<ShootRepository>().createRound(round);
 }

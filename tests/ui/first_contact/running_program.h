@@ -14,6 +14,7 @@
 class AppDatabase;
 class AppShell;
 class SecureStorage;
+struct ShootRound;
 
 class RunningProgram
 {
@@ -58,6 +59,10 @@ private:
 
 // Seeds a guest archer "Robin" (recurve), so the program opens on its shell.
 void seedGuestArcher(AppDatabase &database);
+
+// Saves a bow and an arrow and starts a round for Robin, so that the walks' pages show
+// rows of each; the round started.
+ShootRound seedWalkGear(ServiceRegistry &registry);
 
 // The account gate's host check answers "online" at once.
 class OnlineLookup final : public HostLookup

@@ -145,22 +145,7 @@ protected:
         theme.reset();
     }
 
-    void seedGear()
-    {
-        ProfileRepository &profiles = program->registry().get<ProfileRepository>();
-        BowProfile bow;
-        bow.name = QStringLiteral("Club recurve");
-        bow.drawWeightLbs = 34;
-        profiles.saveBow(bow);
-        ArrowProfile arrow;
-        arrow.name = QStringLiteral("Indoor 600");
-        profiles.saveArrow(arrow);
-        NewRound round;
-        round.shooters << NewShooter{QStringLiteral("Robin")};
-        round.format = QStringLiteral("wa18");
-        round.name = QStringLiteral("Tuesday league");
-        roundOf = program->registry().get<ShootRepository>().createRound(round);
-    }
+    void seedGear() { roundOf = seedWalkGear(program->registry()); }
 
     // Runs the checks and works the pickers of the page `page()` returns.
     void stopAt(const QString &name, const std::function<QWidget *()> &page)
