@@ -87,12 +87,6 @@ IconView::IconView(QIcon icon, int size, QWidget *parent) : QWidget(parent), _ic
     setFixedSize(size, size);
 }
 
-void IconView::setIcon(const QIcon &icon)
-{
-    _icon = icon;
-    update();
-}
-
 void IconView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -32,7 +32,6 @@ class IconView : public QWidget
 {
 public:
     IconView(QIcon icon, int size, QWidget *parent = nullptr);
-    void setIcon(const QIcon &icon);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,7 +17,7 @@ constexpr int tileIconSize = 24;
 } // namespace
 
 ExpandTile::ExpandTile(const QString &title, const QString &subtitle, const QIcon &leading, QWidget *parent)
-    : QAbstractButton(parent), _chevron(new IconView(QIcon(), tileIconSize, this))
+    : QAbstractButton(parent), _leading(leading), _chevron(new QLabel(this))
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -30,7 +30,8 @@ ExpandTile::ExpandTile(const QString &title, const QString &subtitle, const QIco
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     if (!leading.isNull()) {
-        row->addWidget(new IconView(leading, tileIconSize, this));
+        _leadingLabel = new QLabel(this);
+        row->addWidget(_leadingLabel);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -48,8 +49,8 @@ ExpandTile::ExpandTile(const QString &title, const QString &subtitle, const QIco
     // Clicks land on the tile, not on its labels.
     for (QLabel *label : findChildren<QLabel *>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(this, &QAbstractButton::toggled, this, &ExpandTile::showChevron);
-    showChevron();
+    connect(this, &QAbstractButton::toggled, this, &ExpandTile::showIcons);
+    showIcons();
 }
 
 QSize ExpandTile::sizeHint() const
@@ -57,9 +58,11 @@ QSize ExpandTile::sizeHint() const
     return layout()->sizeHint().expandedTo(QSize(0, 56));
 }
 
-void ExpandTile::showChevron()
+void ExpandTile::showIcons()
 {
-    _chevron->setIcon(glyphIcon(isChecked() ? Glyph::expandLess : Glyph::expandMore));
+    if (_leadingLabel)
+        _leadingLabel->setPixmap(_leading.pixmap(tileIconSize, tileIconSize));
+    _chevron->setPixmap(glyphIcon(isChecked() ? Glyph::expandLess : Glyph::expandMore).pixmap(tileIconSize, tileIconSize));
 }
 
 void ExpandTile::changeEvent(QEvent *event)
@@ -67,7 +70,7 @@ void ExpandTile::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
     // Drawn icons take the palette's colours when drawn; redraw them for a new theme.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        showChevron();
+        showIcons();
 }
 
 void ExpandTile::paintEvent(QPaintEvent *)

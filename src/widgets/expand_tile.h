@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QIcon>
 
-class IconView;
 class QLabel;
 
 // The tile that opens and closes a section: an optional leading icon, the
@@ -23,7 +22,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void showChevron();
+    void showIcons();
 
-    IconView *_chevron;
+    QIcon _leading;
+    QLabel *_leadingLabel = nullptr;
+    QLabel *_chevron;
 };
