@@ -1,0 +1,26 @@
+# quivora_moc_project_includes()
+# Every target with AUTOMOC runs moc through a wrapper that passes it only this project's
+# include folders (see moc_project_includes.sh.in). Called once, after every target exists.
+function(quivora_moc_project_includes)
+  get_target_property(real_moc Qt6::moc IMPORTED_LOCATION)
+  set(QUIVORA_MOC_REAL ${real_moc})
+  set(QUIVORA_MOC_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  set(QUIVORA_MOC_BINARY_DIR ${CMAKE_BINARY_DIR})
+  set(wrapper ${CMAKE_BINARY_DIR}/moc_project_includes.sh)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/moc_project_includes.sh.in ${wrapper} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
