@@ -32,7 +32,7 @@ function(quivora_test_suite name folder)
     set_property(GLOBAL PROPERTY ${pch_owner_property} ${name})
   endif()
   target_compile_definitions(${name} PRIVATE QUIVORA_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/test-artifacts")
-  quivora_unity_groups(${name})
+  quivora_unity_groups(${name} BATCH ${QUIVORA_UNITY_TEST_BATCH} PACK_FOLDERS)
   add_test(NAME ${name} COMMAND ${name})
   # The sanitizers slow a suite down about threefold; its time limit grows with it.
   if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")

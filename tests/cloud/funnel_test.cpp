@@ -15,9 +15,9 @@
 namespace {
 
 // One installation: its database, secure storage (device id) and stores.
-struct Installation
+struct FunnelInstallation
 {
-    explicit Installation(DevBackend &backend, TimerScheduler *scheduler = nullptr)
+    explicit FunnelInstallation(DevBackend &backend, TimerScheduler *scheduler = nullptr)
         : device(backend, nullptr, scheduler), database(AppDatabase::openFile(dir.file(QStringLiteral("quivora.db")))),
           archers(*database), auth(*device.client)
     {
@@ -25,7 +25,7 @@ struct Installation
         DeviceId::setStorage(&device.storage);
         Funnel::instance().setClient(device.client.get());
     }
-    ~Installation()
+    ~FunnelInstallation()
     {
         Funnel::instance().detach();
         Funnel::instance().setClient(nullptr);
@@ -73,7 +73,7 @@ TEST(BackendFunnel, FirstOpenOnceOverTwoStartsAndAccountAgeChoosesTheEvent)
     } cases[] = {{600, "account_created provider=email"}, {7200, "signin_succeeded provider=email"}};
     for (const auto &c : cases) {
         DevBackend backend;
-        Installation install(backend);
+        FunnelInstallation install(backend);
         install.start();
         ASSERT_TRUE(waitForEvents(backend, 2));
         Funnel::instance().detach();
@@ -128,7 +128,7 @@ TEST(BackendFunnel, NoDeviceIdNoEventAndASlowProcedureIsDroppedAtEightSeconds)
         std::vector<int> &_bounds;
         std::vector<std::function<void()>> _callbacks;
     } scheduler(bounds);
-    Installation install(backend, &scheduler);
+    FunnelInstallation install(backend, &scheduler);
 
     install.device.storage.failOn(MemorySecureStorage::Operation::Read);
     Funnel::instance().log(QStringLiteral("tour_completed"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString password = QStringLiteral("Archery-123");
+const QString linkPassword = QStringLiteral("Archery-123");
 
 } // namespace
 
@@ -21,7 +21,7 @@ TEST(ProfilesAccountLink, SignUpVerifyWrongPasswordAndSignOutAgainstTheBackend)
     QObject::connect(&link, &AccountLink::changed, [&changes] { ++changes; });
     const QString email = QStringLiteral("robin@example.com");
 
-    EXPECT_FALSE(account.run([&](auto done) { link.signUp(email, password, done); }));
+    EXPECT_FALSE(account.run([&](auto done) { link.signUp(email, linkPassword, done); }));
     EXPECT_FALSE(link.signedIn());
     const std::optional<AccountFailure> wrongCode =
         account.run([&](auto done) { link.verifyCode(email, QStringLiteral("000000"), done); });
@@ -46,7 +46,7 @@ TEST(ProfilesAccountLink, SignUpVerifyWrongPasswordAndSignOutAgainstTheBackend)
     EXPECT_EQ(wrong->message, QStringLiteral("Invalid login credentials"));
     EXPECT_FALSE(link.signedIn());
 
-    EXPECT_FALSE(account.run([&](auto done) { link.signIn(email, password, done); }));
+    EXPECT_FALSE(account.run([&](auto done) { link.signIn(email, linkPassword, done); }));
     EXPECT_TRUE(link.signedIn());
 }
 
@@ -57,7 +57,7 @@ TEST(ProfilesAccountLink, FailuresBecomeAuthMessagesOrAFixedSentence)
     const QString blocked = QStringLiteral("blocked@example.com");
     backend.block(blocked);
     ProgramAccount account(backend);
-    account.device.signUp(backend, QStringLiteral("kim@example.com"), password);
+    account.device.signUp(backend, QStringLiteral("kim@example.com"), linkPassword);
     AuthAccountLink &link = account.link;
     const struct
     {
@@ -67,7 +67,7 @@ TEST(ProfilesAccountLink, FailuresBecomeAuthMessagesOrAFixedSentence)
         AccountFailure::Kind kind;
         QString message;
     } cases[] = {
-        {"blocked sign-up", [] {}, [&](auto done) { link.signUp(blocked, password, done); }, AccountFailure::Kind::Auth,
+        {"blocked sign-up", [] {}, [&](auto done) { link.signUp(blocked, linkPassword, done); }, AccountFailure::Kind::Auth,
          QStringLiteral("This device or email can't create a new account. If you think that's a mistake, email %1 "
                         "and we'll look into it.")
              .arg(supportEmailAddress())},

@@ -26,7 +26,7 @@ QString saveArtifact(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-QString run(const QString &program, const QStringList &args)
+QString pdfToolOutput(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
@@ -43,7 +43,7 @@ struct PdfInfo
 
 PdfInfo pdfInfo(const QString &path)
 {
-    const QString out = run(QStringLiteral("pdfinfo"), {path});
+    const QString out = pdfToolOutput(QStringLiteral("pdfinfo"), {path});
     PdfInfo info;
     info.pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1).toInt();
     const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(out);
@@ -54,7 +54,7 @@ PdfInfo pdfInfo(const QString &path)
 
 QStringList pageLines(const QString &path, int page)
 {
-    const QString text = run(QStringLiteral("pdftotext"),
+    const QString text = pdfToolOutput(QStringLiteral("pdftotext"),
                              {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
     QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
@@ -97,7 +97,7 @@ TEST(ResultsPdf, LongThreeDScorecardRepeatsItsHeadRow)
         const QStringList second = pageLines(path, 2);
         ASSERT_FALSE(second.isEmpty());
         EXPECT_EQ(second.front(), QStringLiteral("# Ann Bob"));
-        const QString all = run(QStringLiteral("pdftotext"), {path, "-"});
+        const QString all = pdfToolOutput(QStringLiteral("pdftotext"), {path, "-"});
         EXPECT_EQ(all.count(QStringLiteral("Scored with Quivora")), 1);
         EXPECT_EQ(all.count(QStringLiteral("Target by target")), 1);
     }
@@ -110,7 +110,7 @@ TEST(ResultsPdf, EndScorecardShowsDistanceRowsAndMarks)
     round.name = QStringLiteral("Outdoor");
     round.location = QStringLiteral("Club lawn");
     const QString path = saveArtifact("scorecard-1440.pdf", buildScorecardPdf(round, std::nullopt, PageFormat::letter()));
-    const QString text = run(QStringLiteral("pdftotext"), {"-layout", path, "-"});
+    const QString text = pdfToolOutput(QStringLiteral("pdftotext"), {"-layout", path, "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("56 (2X)")));
     EXPECT_TRUE(text.contains(QStringLiteral("56 \u00b7 2X")));
     for (const char *leg : {"90 m", "70 m", "50 m", "30 m"})
@@ -199,7 +199,7 @@ struct Scan
 // Renders the sheet at 600 dpi and finds the outer ring's stroke on the centre row.
 Scan scanSheet(const QString &pdf, const QString &stem)
 {
-    run(QStringLiteral("pdftoppm"), {"-r", "600", "-gray", "-png", "-singlefile", pdf, stem});
+    pdfToolOutput(QStringLiteral("pdftoppm"), {"-r", "600", "-gray", "-png", "-singlefile", pdf, stem});
     Scan scan;
     QImageReader::setAllocationLimit(0);
     scan.image = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
@@ -243,7 +243,7 @@ TEST(ResultsTargetSheet, SeventyMetreFacePrintsAtTrueScale)
     const RoundFormat &wa70 = RoundFormat::byId(u"wa70");
     const QDir dir(testArtifactDir());
     const QString letter = saveArtifact("target-wa70-letter.pdf", buildTargetSheetPdf(wa70, PageFormat::letter(), true));
-    EXPECT_TRUE(run("pdftotext", {letter, "-"}).contains(
+    EXPECT_TRUE(pdfToolOutput("pdftotext", {letter, "-"}).contains(
         QStringLiteral("WA 70 m (122 cm) \u00b7 shot at 70 m \u00b7 Printed at 16% size")));
     const Scan s = scanSheet(letter, dir.filePath("target-wa70-letter"));
     ASSERT_FALSE(s.image.isNull());

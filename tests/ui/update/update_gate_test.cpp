@@ -73,7 +73,7 @@ struct GateFixture : UpdatePolicyHost
     RecordingUrlOpener opener;
 };
 
-QPushButton *button(QWidget *root, const QString &text)
+QPushButton *buttonNamed(QWidget *root, const QString &text)
 {
     for (QPushButton *candidate : root->findChildren<QPushButton *>())
         if (candidate->text() == text)
@@ -113,7 +113,7 @@ TEST(AccessUpdateGate, ShowsWhatTheVerdictLaterSnoozeAndDownloadAskFor)
         gate->show();
         if (c.quiet == later) {
             f.setVerdict(UpdateNeed::recommended);
-            button(gate.get(), QStringLiteral("Later"))->click();
+            buttonNamed(gate.get(), QStringLiteral("Later"))->click();
         }
         f.setVerdict(c.need);
         if (c.downloaded)
@@ -139,10 +139,10 @@ TEST(AccessUpdateGate, LaterHoldsForTheRunAndUpdateOpensTheDownloadPage)
         EXPECT_EQ(gate->width() - bar.right() - 1, 12);
         EXPECT_EQ(gate->height() - bar.bottom() - 1, 12);
 
-        button(gate.get(), QStringLiteral("Update"))->click();
+        buttonNamed(gate.get(), QStringLiteral("Update"))->click();
         EXPECT_EQ(f.opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://quivora.example/download"))});
 
-        button(gate.get(), QStringLiteral("Later"))->click();
+        buttonNamed(gate.get(), QStringLiteral("Later"))->click();
         EXPECT_FALSE(gate->bannerShown());
         f.setVerdict(UpdateNeed::none);
         f.setVerdict(UpdateNeed::recommended);
@@ -157,7 +157,7 @@ TEST(AccessUpdateGate, LaterHoldsForTheRunAndUpdateOpensTheDownloadPage)
     f.opener.opened.clear();
     f.setVerdict(UpdateNeed::required);
     restarted->show();
-    button(restarted.get(), QStringLiteral("Update now"))->click();
+    buttonNamed(restarted.get(), QStringLiteral("Update now"))->click();
     EXPECT_EQ(f.opener.opened.size(), 1);
 
     // Coming back to the foreground checks the policy again.
