@@ -5,6 +5,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/drawn_icon.h"
+#include "widgets/placed_visibility.h"
 #include "widgets/question_dialog.h"
 
 #include <QAccessible>
@@ -65,7 +66,7 @@ QLabel *makeFieldErrorLabel(QWidget *parent)
 void showFieldError(QWidget *input, QLabel *errorLabel, const std::optional<QString> &message)
 {
     errorLabel->setText(message.value_or(QString()));
-    errorLabel->setVisible(message.has_value());
+    setVisibleInPage(errorLabel, message.has_value());
     if (input->property("error").toBool() != message.has_value()) {
         input->setProperty("error", message.has_value());
         // The style sheet reads the property when the widget is polished.
@@ -262,7 +263,8 @@ void FormProblem::setMessage(const std::optional<QString> &message)
         return;
     _message = message;
     _text->setText(message.value_or(QString()));
-    setVisible(message.has_value());
+    // A form may set its problem before the box is placed: it then shows with its page.
+    setVisibleInPage(this, message.has_value());
     setAccessibleDescription(message.value_or(QString()));
     // Screen readers announce a changed message.
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);

@@ -1,9 +1,51 @@
 #include "widgets/message_bar.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// A control the user works with, shown in `window` (not scrolled or clipped away).
+bool isShownControl(const QWidget *widget)
+{
+    const bool control = qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget)
+                         || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+    return control && widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// The top of the bar placed at the foot of `window` but above every control it would
+// cover there (a sheet's or a dialog's buttons), so it never hides one. When no such
+// place is left the bar stays at the foot.
+int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
+{
+    QList<QRect> controls;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget == bar || bar->isAncestorOf(widget) || widget->window() != window || !isShownControl(widget))
+            continue;
+        controls.append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    }
+    QRect place(bar->x(), foot, bar->width(), bar->height());
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect &control : controls) {
+            if (place.intersects(control)) {
+                place.moveBottom(control.top() - 9);
+                moved = true;
+            }
+        }
+        if (place.top() < 0)
+            return foot;
+    }
+    return place.top();
+}
+
+} // namespace
 
 QWidget *messageArea(QWidget *context)
 {
@@ -53,7 +95,8 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
     const int width = std::min(window->width() - 32, 640);
     bar->setFixedWidth(width);
     bar->adjustSize();
-    bar->move((window->width() - width) / 2, window->height() - bar->height() - 16);
+    bar->move((window->width() - width) / 2, 0);
+    bar->move(bar->x(), messageBarTop(window, bar, window->height() - bar->height() - 16));
     if (button)
         button->move(width - button->width() - 8, (bar->height() - button->height()) / 2);
     bar->show();

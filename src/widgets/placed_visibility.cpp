@@ -46,7 +46,11 @@ void setVisibleInPage(QWidget *part, bool visible)
         part->setVisible(visible);
         return;
     }
-    auto *pending = part->findChild<PendingVisibility *>(QString(), Qt::FindDirectChildrenOnly);
+    // Not findChild: without a meta-object of its own that would take any child for it.
+    PendingVisibility *pending = nullptr;
+    for (QObject *child : part->children())
+        if (auto *found = dynamic_cast<PendingVisibility *>(child))
+            pending = found;
     if (!pending)
         pending = new PendingVisibility(part);
     pending->want(visible);

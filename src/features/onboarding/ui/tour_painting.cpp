@@ -19,6 +19,13 @@ QRectF phoneRect(const QRectF &area)
     return QRectF(area.center().x() - w / 2, area.center().y() - h / 2, w, h);
 }
 
+std::pair<double, double> zoomedAwaySides(const QRectF &spotlight)
+{
+    const double lost = 1 - 1 / focusZoom;
+    const double centre = std::clamp(spotlight.center().x(), 0.0, 1.0);
+    return {centre * lost, (1 - centre) * lost};
+}
+
 double focusT(double v)
 {
     const double linear = std::clamp((v - 0.25) / 0.75, 0.0, 1.0);
@@ -63,7 +70,7 @@ void paintFocusedPhone(QPainter &painter, const QRectF &frame, double radius, co
     painter.translate(frame.topLeft());
     if (spotlight && t > 0) {
         const QPointF centre(spotlight->center().x() * frame.width(), spotlight->center().y() * frame.height());
-        const double scale = 1 + 0.12 * t;
+        const double scale = 1 + (focusZoom - 1) * t;
         painter.translate(centre);
         painter.scale(scale, scale);
         painter.translate(-centre);

@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -13,6 +14,13 @@ class QPainter;
 namespace tour {
 
 inline constexpr double phoneAspect = 1080.0 / 2337.0; // width : height
+// How far a slide's picture is zoomed toward its spotlight once focused.
+inline constexpr double focusZoom = 1.12;
+
+// The shares of a picture's width, left and right, that leave the frame when it is
+// zoomed fully toward `spotlight` (fractions of the picture): a picture keeps
+// what must be read inside them.
+std::pair<double, double> zoomedAwaySides(const QRectF &spotlight);
 
 // The largest 1080:2337 rectangle centred in `area`.
 QRectF phoneRect(const QRectF &area);

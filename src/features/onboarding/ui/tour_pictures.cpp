@@ -1,5 +1,7 @@
 #include "features/onboarding/ui/tour_pictures.h"
 
+#include "features/onboarding/ui/tour_painting.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -81,7 +84,20 @@ TourPictureShot renderTourPicture(const TourPictureSource &source)
     screen->setAttribute(Qt::WA_DontShowOnScreen);
     hideScrollBars(screen.get());
     TourPictureShot shot;
-    const QImage full = draw(screen.get(), logical, pixels);
+    // The screen stands between side bands of its own background as wide as the
+    // slide's zoom takes out of the frame, so its edges (a section header's first
+    // letter) still show when the slide has zoomed in.
+    const auto [awayLeft, awayRight] = source.spotlight.isEmpty() ? std::pair(0.0, 0.0)
+                                                                   : tour::zoomedAwaySides(source.spotlight);
+    const int bandLeft = int(std::ceil(awayLeft * pixels.width()));
+    const int innerWidth = pixels.width() - bandLeft - int(std::ceil(awayRight * pixels.width()));
+    QImage full(pixels, QImage::Format_RGB32);
+    full.fill(screen->palette().color(QPalette::Window));
+    {
+        const QImage inner = draw(screen.get(), QSize(int(innerWidth / scale), logical.height()),
+                                  QSize(innerWidth, pixels.height()));
+        QPainter(&full).drawImage(bandLeft, 0, inner);
+    }
     QWidget *subject = source.subject ? source.subject(screen.get()) : nullptr;
     if (!subject) {
         shot.picture = full;
@@ -92,7 +108,7 @@ TourPictureShot renderTourPicture(const TourPictureSource &source)
     const bool column = rowsTop < own.top() || rowsBottom > own.top() + own.height();
     const int naturalTop = std::clamp(int(rowsTop * scale), 0, pixels.height());
     const int naturalBottom = std::clamp(int(rowsBottom * scale), naturalTop, pixels.height());
-    const QRect ownPixels(int(own.left() * scale), int(own.top() * scale), int(own.width() * scale),
+    const QRect ownPixels(bandLeft + int(own.left() * scale), int(own.top() * scale), int(own.width() * scale),
                           int(own.height() * scale));
 
     // The subject on its own at the spotlight's size, laid out no shorter than the

@@ -20,12 +20,12 @@ const QList<TuningStage> &TuningPath::stages()
     return list;
 }
 
-QList<TuningPathStep> TuningPath::forBow(qint64 bowId, const QList<TuningSession> &sessions)
+QList<TuningPathStep> TuningPath::forBow(qint64 bowId, const QList<TuningSession> &sessions, BowKind kind)
 {
     QList<TuningPathStep> path;
     bool currentTaken = false;
     for (const TuningStage &stage : stages()) {
-        const std::optional<TuningWorkflow> workflow = TuningWorkflow::byId(stage.id);
+        const std::optional<TuningWorkflow> workflow = TuningWorkflow::byId(stage.id, kind);
         TuningPathStep step{stage};
         bool anyClean = false;
         for (const TuningSession &session : sessions) {

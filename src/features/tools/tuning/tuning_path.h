@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/tuning_session.h"
+#include "features/tools/tuning/tuning_workflows.h"
 
 #include <QList>
 #include <QString>
@@ -34,8 +35,10 @@ class TuningPath
 public:
     static const QList<TuningStage> &stages();
 
-    // Always four steps, in stage order; `sessions` may hold every bow's sessions.
-    static QList<TuningPathStep> forBow(qint64 bowId, const QList<TuningSession> &sessions);
+    // Always four steps, in stage order; `sessions` may hold every bow's sessions. A
+    // stage is clean by the steps that apply to a bow of `kind`.
+    static QList<TuningPathStep> forBow(qint64 bowId, const QList<TuningSession> &sessions,
+                                        BowKind kind = BowKind::compound);
     static bool isComplete(const QList<TuningPathStep> &path);
     static int doneCount(const QList<TuningPathStep> &path);
     static std::optional<TuningPathStep> currentStep(const QList<TuningPathStep> &path);

@@ -22,6 +22,7 @@ const QList<TuningWorkflow> &TuningWorkflow::all()
                         {QStringLiteral("Bottom stops first"),
                          QStringLiteral("Add twists to the cable that controls the top cam (or remove from the bottom), a half twist at a time, until both stops touch together.")},
                     },
+                    .compoundOnly = true,
                 },
                 {
                     .id = QStringLiteral("centershot"),
@@ -58,6 +59,7 @@ const QList<TuningWorkflow> &TuningWorkflow::all()
                         {QStringLiteral("Too low"),
                          QStringLiteral("Move the peep up.")},
                     },
+                    .compoundOnly = true,
                 },
                 {
                     .id = QStringLiteral("level"),

@@ -12,6 +12,22 @@ QString stepToolName(StepTool tool)
     return QStringLiteral("StepTool.") + (tool == StepTool::level ? QStringLiteral("level") : QStringLiteral("none"));
 }
 
+BowKind bowKindForStyle(const QString &archerStyle)
+{
+    static const QStringList withoutCams = {QStringLiteral("Recurve (Olympic)"), QStringLiteral("Barebow"),
+                                            QStringLiteral("Traditional")};
+    return withoutCams.contains(archerStyle) ? BowKind::noCams : BowKind::compound;
+}
+
+BowKind bowKindOf(const BowProfile &bow, const QList<ArcherProfile> &archers,
+                  const std::optional<ArcherProfile> &fallback)
+{
+    for (const ArcherProfile &archer : archers)
+        if (bow.archerId && archer.id == bow.archerId)
+            return bowKindForStyle(archer.style);
+    return fallback ? bowKindForStyle(fallback->style) : BowKind::compound;
+}
+
 std::optional<QString> TuningStep::adviceFor(const QString &answer) const
 {
     for (const auto &[key, text] : advice)
@@ -55,6 +71,20 @@ std::optional<TuningWorkflow> TuningWorkflow::byId(const QString &id)
         if (workflow.id == id)
             return workflow;
     return std::nullopt;
+}
+
+std::optional<TuningWorkflow> TuningWorkflow::byId(const QString &id, BowKind kind)
+{
+    std::optional<TuningWorkflow> workflow = byId(id);
+    return workflow ? std::optional<TuningWorkflow>(workflow->forBow(kind)) : std::nullopt;
+}
+
+TuningWorkflow TuningWorkflow::forBow(BowKind kind) const
+{
+    TuningWorkflow fitted = *this;
+    if (kind != BowKind::compound)
+        fitted.steps.removeIf([](const TuningStep &step) { return step.compoundOnly; });
+    return fitted;
 }
 
 const TuningStep *TuningWorkflow::step(const QString &stepId) const

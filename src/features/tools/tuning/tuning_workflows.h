@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/archer_profile.h"
+#include "data/models/bow_profile.h"
 #include "data/models/tuning_session.h"
 
 #include <QList>
@@ -18,6 +20,17 @@ enum class StepTool { none, level };
 // "StepDiagram.paperTear", "StepTool.level".
 QString stepDiagramName(StepDiagram diagram);
 QString stepToolName(StepTool tool);
+
+// What a workflow checks depends on the bow: only a compound has cams, cables and a
+// peep, so only a compound's set-up asks about cam timing and peep height.
+enum class BowKind { compound, noCams };
+
+// The kind of bow an archer of that profile style shoots: recurve, barebow and
+// traditional bows have no cams; any other style, or none, counts as a compound.
+BowKind bowKindForStyle(const QString &archerStyle);
+// The kind of a bow: its owner's style, else (no owner among `archers`) `fallback`'s.
+BowKind bowKindOf(const BowProfile &bow, const QList<ArcherProfile> &archers,
+                  const std::optional<ArcherProfile> &fallback);
 
 // Answer text -> advice text, in the catalog's order.
 using AdviceMap = QList<std::pair<QString, QString>>;
@@ -38,6 +51,8 @@ struct TuningStep
     std::optional<QString> photoHint{};
     StepTool tool = StepTool::none;
     AdviceMap advice{};
+    // Only asked for a compound (cams, a peep).
+    bool compoundOnly = false;
 
     // The advice for an answer, nothing for a good answer.
     std::optional<QString> adviceFor(const QString &answer) const;
@@ -66,6 +81,11 @@ struct TuningWorkflow
     // The first workflow with that id; nothing for an id the catalog does not hold
     // (a session synced from another installation can carry one).
     static std::optional<TuningWorkflow> byId(const QString &id);
+    // The same, with only the steps that apply to a bow of that kind.
+    static std::optional<TuningWorkflow> byId(const QString &id, BowKind kind);
+
+    // This workflow with only the steps that apply to a bow of that kind, in order.
+    TuningWorkflow forBow(BowKind kind) const;
 
     // The step with that id, nothing when the workflow has none.
     const TuningStep *step(const QString &stepId) const;

@@ -4,6 +4,7 @@
 #include "data/tuning_repository.h"
 #include "features/tools/tuning/tuning_path.h"
 #include "features/tools/ui/tuning/broadhead_check_screen.h"
+#include "features/tools/ui/tuning/tuning_parts.h"
 #include "features/tools/ui/tuning/tuning_path_card.h"
 #include "features/tools/ui/tuning/tuning_screen.h"
 #include "features/tools/ui/tuning/tuning_session_screen.h"
@@ -26,10 +27,13 @@ void registerTuningPages(ServiceRegistry &services)
                                        std::function<void(QWidget *page)> open) -> QWidget * {
         auto *tuning = registry->find<TuningRepository>();
         auto *db = registry->find<AppDatabase>();
-        if (!tuning || !db || !bow.id || TuningPath::isComplete(TuningPath::forBow(*bow.id, tuning->sessions())))
+        if (!tuning || !db || !bow.id)
+            return nullptr;
+        const BowKind kind = tuningparts::kindOfBow(*registry, bow.id);
+        if (TuningPath::isComplete(TuningPath::forBow(*bow.id, tuning->sessions(), kind)))
             return nullptr;
         const qint64 bowId = *bow.id;
-        return new DismissibleTuningPathCard(
+        auto *card = new DismissibleTuningPathCard(
             *tuning, *db, bow,
             [registry, bowId, open](const QString &workflowId, const std::optional<TuningSession> &session) {
                 if (!open)
@@ -44,5 +48,7 @@ void registerTuningPages(ServiceRegistry &services)
                 fresh.startedAt = (registry->find<Clock>() ? registry->get<Clock>() : Clock::system()).now();
                 open(new TuningSessionScreen(*registry, fresh));
             });
+        card->setBowKind(kind);
+        return card;
     };
 }

@@ -1,5 +1,8 @@
 #include "features/tools/ui/tuning/tuning_parts.h"
 
+#include "data/archer_repository.h"
+#include "data/profile_repository.h"
+#include "support/service_registry.h"
 #include "widgets/icons/stock_icons.h"
 
 #include <QDateTime>
@@ -11,6 +14,16 @@
 #include <QVBoxLayout>
 
 namespace tuningparts {
+
+BowKind kindOfBow(const ServiceRegistry &services, std::optional<qint64> bowId)
+{
+    const auto *archers = services.find<ArcherRepository>();
+    const auto *profiles = services.find<ProfileRepository>();
+    if (!archers)
+        return BowKind::compound;
+    const std::optional<BowProfile> bow = profiles ? profiles->bowById(bowId) : std::nullopt;
+    return bowKindOf(bow.value_or(BowProfile{}), archers->archers(), archers->active());
+}
 
 Callout::Callout(QColor background, QColor foreground, const QString &icon, QWidget *parent)
     : QFrame(parent), _background(background), _foreground(foreground), _content(new QVBoxLayout)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/tools/tuning/tuning_workflows.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class ServiceRegistry;
 class QVBoxLayout;
 
 // Small views shared by the tuning screens.
@@ -67,6 +70,10 @@ private:
     QColor _track;
     QColor _fill;
 };
+
+// The kind of the bow with that id, by its owner's profile style (a compound when
+// neither the bow nor an archer is known).
+BowKind kindOfBow(const ServiceRegistry &services, std::optional<qint64> bowId);
 
 // The symbol of a workflow in the hub's lists.
 QString workflowIcon(const QString &workflowId);

@@ -96,9 +96,10 @@ private:
 
 } // namespace
 
-TuningPathCard::TuningPathCard(TuningRepository &repository, BowProfile bow, TuningPathOpen onOpen, QWidget *trailing,
-                               QWidget *parent)
-    : QFrame(parent), _repository(repository), _bow(std::move(bow)), _onOpen(std::move(onOpen)), _trailing(trailing),
+TuningPathCard::TuningPathCard(TuningRepository &repository, BowProfile bow, BowKind kind, TuningPathOpen onOpen,
+                               QWidget *trailing, QWidget *parent)
+    : QFrame(parent), _repository(repository), _bow(std::move(bow)), _kind(kind), _onOpen(std::move(onOpen)),
+      _trailing(trailing),
       _column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("tuning-path-card"));
@@ -126,7 +127,7 @@ void TuningPathCard::rebuild()
     column->setSpacing(8);
     const ColorScheme &s = schemeOf(this);
     const qint64 bowId = _bow.id.value_or(0);
-    const QList<TuningPathStep> path = TuningPath::forBow(bowId, _repository.sessions());
+    const QList<TuningPathStep> path = TuningPath::forBow(bowId, _repository.sessions(), _kind);
     const std::optional<TuningPathStep> current = TuningPath::currentStep(path);
     std::optional<TuningSession> open;
     if (current) {
@@ -256,6 +257,14 @@ void DismissibleTuningPathCard::setBow(const BowProfile &bow)
     rebuild();
 }
 
+void DismissibleTuningPathCard::setBowKind(BowKind kind)
+{
+    if (kind == _kind)
+        return;
+    _kind = kind;
+    rebuild();
+}
+
 void DismissibleTuningPathCard::rebuild()
 {
     if (_card) {
@@ -267,20 +276,20 @@ void DismissibleTuningPathCard::rebuild()
     }
     if (!_loaded)
         return;
-    const int done = TuningPath::doneCount(TuningPath::forBow(_bow.id.value_or(0), _repository.sessions()));
+    const int done = TuningPath::doneCount(TuningPath::forBow(_bow.id.value_or(0), _repository.sessions(), _kind));
     if (_dismissedCount == done)
         return;
     QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("Hide until the next stage is done"));
     close->setObjectName(QStringLiteral("dismiss"));
     close->setMinimumSize(44, 44);
     connect(close, &QToolButton::clicked, this, &DismissibleTuningPathCard::dismiss, Qt::QueuedConnection);
-    _card = new TuningPathCard(_repository, _bow, _onOpen, close);
+    _card = new TuningPathCard(_repository, _bow, _kind, _onOpen, close);
     _column->addWidget(_card);
 }
 
 void DismissibleTuningPathCard::dismiss()
 {
-    const int done = TuningPath::doneCount(TuningPath::forBow(_bow.id.value_or(0), _repository.sessions()));
+    const int done = TuningPath::doneCount(TuningPath::forBow(_bow.id.value_or(0), _repository.sessions(), _kind));
     try {
         _db.setSetting(key(), QString::number(done));
     } catch (const std::exception &error) {

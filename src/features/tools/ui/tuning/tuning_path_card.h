@@ -23,14 +23,15 @@ class TuningPathCard : public QFrame
 {
     Q_OBJECT
 public:
-    TuningPathCard(TuningRepository &repository, BowProfile bow, TuningPathOpen onOpen, QWidget *trailing = nullptr,
-                   QWidget *parent = nullptr);
+    TuningPathCard(TuningRepository &repository, BowProfile bow, BowKind kind, TuningPathOpen onOpen,
+                   QWidget *trailing = nullptr, QWidget *parent = nullptr);
 
 private:
     void rebuild();
 
     TuningRepository &_repository;
     BowProfile _bow;
+    BowKind _kind;
     TuningPathOpen _onOpen;
     QPointer<QWidget> _trailing;
     QVBoxLayout *_column;
@@ -47,6 +48,8 @@ public:
                               QWidget *parent = nullptr);
 
     void setBow(const BowProfile &bow);
+    // The stages count as clean by the steps of this kind of bow (a compound until set).
+    void setBowKind(BowKind kind);
     bool cardShown() const { return _card != nullptr; }
     // Hides the card at the current done count.
     void dismiss();
@@ -59,6 +62,7 @@ private:
     TuningRepository &_repository;
     AppDatabase &_db;
     BowProfile _bow;
+    BowKind _kind = BowKind::compound;
     TuningPathOpen _onOpen;
     bool _loaded = false;
     std::optional<int> _dismissedCount;

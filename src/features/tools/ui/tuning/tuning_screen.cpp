@@ -241,13 +241,15 @@ QList<TuningWorkflow> TuningScreen::visibleWorkflows() const
     const QString experience = archer && !archer->experience.isEmpty() ? archer->experience : QStringLiteral("beginner");
     const bool everything = experience == QLatin1String("advanced") || _showAdvanced;
     const auto &tuning = _services.get<TuningRepository>();
-    const std::optional<TuningPathStep> current = TuningPath::currentStep(TuningPath::forBow(*_bowId, tuning.sessions()));
+    const BowKind kind = tuningparts::kindOfBow(_services, _bowId);
+    const std::optional<TuningPathStep> current =
+        TuningPath::currentStep(TuningPath::forBow(*_bowId, tuning.sessions(), kind));
     const QList<TuningSession> sessions = tuning.forBow(*_bowId);
     for (const TuningWorkflow &workflow : TuningWorkflow::all()) {
         const bool used = std::any_of(sessions.cbegin(), sessions.cend(),
                                       [&](const TuningSession &s) { return s.workflow == workflow.id; });
         if (everything || !workflow.advanced || (current && current->stage.id == workflow.id) || used)
-            list.append(workflow);
+            list.append(workflow.forBow(kind));
     }
     return list;
 }
@@ -297,7 +299,7 @@ void TuningScreen::buildBody(QVBoxLayout *column)
     if (db) {
         QPointer<TuningScreen> self(this);
         const BowProfile shown = *bow;
-        column->addWidget(new DismissibleTuningPathCard(
+        auto *pathCard = new DismissibleTuningPathCard(
             _services.get<TuningRepository>(), *db, shown,
             [self, shown](const QString &workflowId, const std::optional<TuningSession> &open) {
                 if (!self)
@@ -307,7 +309,9 @@ void TuningScreen::buildBody(QVBoxLayout *column)
                 } else if (const std::optional<TuningWorkflow> workflow = TuningWorkflow::byId(workflowId)) {
                     self->_startWorkflow(shown, *workflow, std::nullopt);
                 }
-            }));
+            });
+        pathCard->setBowKind(tuningparts::kindOfBow(_services, bow->id));
+        column->addWidget(pathCard);
     }
     addOpenSessions(column, *bow);
     addWorkflows(column, *bow);
@@ -414,7 +418,8 @@ void TuningScreen::addOpenSessions(QVBoxLayout *column, const BowProfile &bow)
     const ColorScheme &s = schemeOf(this);
     column->addWidget(new SectionHeader(QStringLiteral("Continue where you left off")));
     for (const TuningSession &session : open) {
-        const std::optional<TuningWorkflow> workflow = TuningWorkflow::byId(session.workflow);
+        const std::optional<TuningWorkflow> workflow =
+            TuningWorkflow::byId(session.workflow, tuningparts::kindOfBow(_services, bow.id));
         const QString title = workflow ? workflow->title : session.workflow;
         const qint64 id = session.id.value_or(0);
         auto *tile = new TapCard([this, id] { openSession(id); });

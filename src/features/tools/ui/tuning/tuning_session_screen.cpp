@@ -150,7 +150,7 @@ void TuningSessionScreen::load()
     _loaded = true;
     _draft = *found;
     _notes = _draft.notes;
-    _workflow = TuningWorkflow::byId(_draft.workflow);
+    _workflow = TuningWorkflow::byId(_draft.workflow, tuningparts::kindOfBow(_services, _draft.bowId));
     if (_workflow && !_positioned) {
         _positioned = true;
         _index = _workflow->firstOpenStep(_draft.steps);
