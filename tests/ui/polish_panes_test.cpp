@@ -79,7 +79,6 @@ using PolishPanesBuilder = CalcFixture;
 
 TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
 {
-    GTEST_SKIP() << "Not finished: the reserved card height still falls short by one or two lines.";
     addArcher(QStringLiteral("advanced"));
     const BowProfile bow = addBow(70);
     const ArrowProfile arrow = addArrow();
@@ -102,6 +101,7 @@ TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
         };
         for (const auto &[field, text] : steps) {
             road::typeInto(screen.field(field)->lineEdit(), text);
+            { QStringList dbg; for (int f = 0; f < 9; ++f) dbg << QString::number(top(ArrowBuildScreen::Field(f))) + ":" + QString::number(screen.field(ArrowBuildScreen::Field(f))->height()); qDebug() << width << text << dbg.join(" "); }
             EXPECT_EQ(top(ArrowBuildScreen::length), length) << width << " " << text.toStdString();
             EXPECT_EQ(top(ArrowBuildScreen::balance), balance) << width << " " << text.toStdString();
         }
@@ -126,7 +126,6 @@ using PolishPanesTools = CalcFixture;
 
 TEST_F(PolishPanesTools, RebuildKeepsScrollMoreToolsAndFocus)
 {
-    GTEST_SKIP() << "Not finished: \"More tools\" is not yet reopened after a rebuild.";
     ToolsList list(services.registry); // a new install: hints, "Start here" and "More tools"
     showActive(&list, {420, 600});
     ASSERT_TRUE(list.showsMoreTools());

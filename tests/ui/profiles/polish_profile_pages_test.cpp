@@ -71,7 +71,6 @@ struct StackWindow
 
 TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers)
 {
-    GTEST_SKIP() << "Not finished: the focus does not yet return to the button after the builder closes.";
     ProfileServices services;
     activeArcher(services);
     ArrowProfile stored;
@@ -190,7 +189,6 @@ public:
 
 TEST(PolishPreferredClubs, RowsDrawTheirKindWithStockIcons)
 {
-    GTEST_SKIP() << "Not finished: the row's leading icon is not yet drawn from the stock place icon.";
     ProfileServices services;
     OneClubAndOneShop directory;
     services.registry.addExternal<ClubsLink>(directory);
