@@ -101,7 +101,6 @@ TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
         };
         for (const auto &[field, text] : steps) {
             road::typeInto(screen.field(field)->lineEdit(), text);
-            { QStringList dbg; for (int f = 0; f < 9; ++f) dbg << QString::number(top(ArrowBuildScreen::Field(f))) + ":" + QString::number(screen.field(ArrowBuildScreen::Field(f))->height()); qDebug() << width << text << dbg.join(" "); }
             EXPECT_EQ(top(ArrowBuildScreen::length), length) << width << " " << text.toStdString();
             EXPECT_EQ(top(ArrowBuildScreen::balance), balance) << width << " " << text.toStdString();
         }

@@ -211,7 +211,10 @@ TEST(PolishPreferredClubs, RowsDrawTheirKindWithStockIcons)
         std::unique_ptr<QWidget> drawn(profiles::roundStockIcon(
             title == QStringLiteral("Bow Barn") ? QStringLiteral("storefront") : QStringLiteral("place"), leading->width()));
         drawn->setPalette(leading->palette());
-        EXPECT_EQ(leading->grab().toImage(), drawn->grab().toImage()) << title.toStdString();
+        // A widget in a window and one alone grab into images of different formats.
+        EXPECT_EQ(leading->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                  drawn->grab().toImage().convertToFormat(QImage::Format_ARGB32))
+            << title.toStdString();
     }
     EXPECT_EQ(rows, 2);
     screenshotBoth(QStringLiteral("polish_preferred_clubs"), [&] { return new ProfilesScreen(services.registry); },
