@@ -103,6 +103,8 @@ TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers
             EXPECT_TRUE(builder->isVisible()) << name;
             EXPECT_FALSE(sheet->isVisible()) << name;
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+            // The keys are on the builder while it is up.
+            EXPECT_TRUE(builder->isAncestorOf(QApplication::focusWidget())) << name;
             EXPECT_EQ(builder->field(ArrowBuildScreen::length)->lineEdit()->text(), QStringLiteral("28")) << name;
             builder->field(ArrowBuildScreen::length)->lineEdit()->setText(QStringLiteral("27.875"));
             builder->field(ArrowBuildScreen::point)->lineEdit()->setText(QStringLiteral("100"));
