@@ -49,17 +49,17 @@ public:
     }
 };
 
-// Gives the keys back, once `dialog` has closed, to the control that had them when
-// it opened; when that control went with a page rebuilt meanwhile (a card saved
-// from the sheet), to the control built in its place. A control the closing
-// handed the keys to on purpose, or another window that took them, keeps them.
-void returnFocusAfter(QDialog *dialog)
+// Gives the keys back, once `dialog` has closed, to `opener` (its first control
+// when it is no control itself); when the opener went with a page rebuilt meanwhile
+// (a card saved from the sheet), to the control built in its place. A control the
+// closing handed the keys to on purpose, or another window that took them, keeps them.
+void returnFocusAfter(QDialog *dialog, QWidget *opener)
 {
-    QWidget *opener = QApplication::focusWidget();
     if (!opener || opener == dialog || dialog->isAncestorOf(opener))
         return;
     QWidget *window = opener->window();
-    const Qt::FocusReason reason = FocusRing::isShownAround(opener) ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+    const Qt::FocusReason reason = FocusRing::isShownAround(QApplication::focusWidget()) ? Qt::OtherFocusReason
+                                                                                         : Qt::MouseFocusReason;
     auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
     const QPointer<QWidget> openerAlive(opener);
     QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, memory, reason] {
@@ -72,13 +72,35 @@ void returnFocusAfter(QDialog *dialog)
             if (!window->isActiveWindow())
                 window->activateWindow();
             if (openerAlive) {
-                if (!FocusLanding::isControl(focus) && openerAlive->isVisible() && openerAlive->isEnabled())
-                    openerAlive->setFocus(reason);
+                if (FocusLanding::isControl(focus) || !openerAlive->isVisible() || !openerAlive->isEnabled())
+                    return;
+                QWidget *target = FocusLanding::isControl(openerAlive) ? openerAlive.data()
+                                                                       : FocusLanding::firstControl(openerAlive);
+                if (target)
+                    target->setFocus(reason);
                 return;
             }
             memory->restore(window);
         });
     });
+}
+
+void whenFinishedDeliver(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished)
+{
+    QObject *receiver = context ? context : dialog;
+    auto delivery = std::make_shared<QMetaObject::Connection>();
+    *delivery = QObject::connect(dialog, &QDialog::finished, receiver,
+                                 [onFinished = std::move(onFinished)](int result) { onFinished(result); });
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    if (context && context != dialog) {
+        // The context is half torn down when it says so: cut the delivery first.
+        // A context that goes from inside the delivery finds the dialog already closed.
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog, delivery] {
+            QObject::disconnect(*delivery);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
 }
 
 // A clear layer over the sheet's window, with a hole where the sheet is, that turns
@@ -175,6 +197,13 @@ void AdaptiveSheet::setContent(QWidget *content)
     scroller->viewport()->installEventFilter(this);
 }
 
+void AdaptiveSheet::recordOpener(QWidget *context)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool inContext = focus && context && (focus == context || context->isAncestorOf(focus));
+    _opener = inContext ? focus : context;
+}
+
 void AdaptiveSheet::closeWith(const QVariant &value)
 {
     _value = value;
@@ -257,21 +286,8 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
 
 void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished)
 {
-    QObject *receiver = context ? context : dialog;
-    auto delivery = std::make_shared<QMetaObject::Connection>();
-    *delivery = QObject::connect(dialog, &QDialog::finished, receiver,
-                                 [onFinished = std::move(onFinished)](int result) { onFinished(result); });
-    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    returnFocusAfter(dialog);
-    if (context && context != dialog) {
-        // The context is half torn down when it says so: cut the delivery first.
-        // A context that goes from inside the delivery finds the dialog already closed.
-        QObject::connect(context, &QObject::destroyed, dialog, [dialog, delivery] {
-            QObject::disconnect(*delivery);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-    }
+    whenFinishedDeliver(dialog, context, std::move(onFinished));
+    returnFocusAfter(dialog, QApplication::focusWidget());
 }
 
 AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
@@ -280,12 +296,13 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *sheet = new AdaptiveSheet(window, options);
-    sheet->setOpener(context);
+    sheet->recordOpener(context);
     sheet->setContent(build(*sheet));
-    whenDialogFinishes(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
+    whenFinishedDeliver(sheet, context, [sheet, onClosed = std::move(onClosed)](int result) {
         if (onClosed)
             onClosed(result == QDialog::Accepted ? std::optional<QVariant>(sheet->value()) : std::nullopt);
     });
+    returnFocusAfter(sheet, sheet->opener());
     sheet->open();
     return sheet;
 }

@@ -43,9 +43,13 @@ public:
     // The control that takes the keys when the sheet opens, in place of its first one.
     void setInitialFocus(QWidget *control) { _initialFocus = control; }
 
-    // The widget the sheet was opened for (its context), while it lives.
+    // What opened the sheet, while it lives: the control that had the keys when it
+    // opened, when that lies in the widget it was opened for; else that widget. It
+    // takes the keys back when the sheet closes, and pages the content opens go
+    // beside it.
     QWidget *opener() const { return _opener; }
-    void setOpener(QWidget *opener) { _opener = opener; }
+    // Records the opener of a sheet opened for `context`, from where the keys are now.
+    void recordOpener(QWidget *context);
 
     // The layer over the window that takes a press outside the sheet; none unless
     // `dismissOnOutsidePress`.

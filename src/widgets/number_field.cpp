@@ -99,6 +99,15 @@ void NumberField::setMax(std::optional<double> max)
         showError(check(_edit->text(), rules()));
 }
 
+void NumberField::keepMessageRoom()
+{
+    QSizePolicy policy = _errorLabel->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    _errorLabel->setSizePolicy(policy);
+    _errorLabel->ensurePolished();
+    _errorLabel->setMinimumHeight(_errorLabel->fontMetrics().height());
+}
+
 bool NumberField::validate()
 {
     _touched = true;

@@ -43,6 +43,10 @@ public:
     // under the new bound at once.
     void setMax(std::optional<double> max);
 
+    // Keeps the room of a one-line message under the field while none shows, so that
+    // what lies under the field stays put as its message comes and goes.
+    void keepMessageRoom();
+
     // Form-level validation: shows the message even before the first edit.
     bool validate();
     std::optional<QString> error() const { return _error; }

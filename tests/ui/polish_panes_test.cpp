@@ -79,7 +79,8 @@ using PolishPanesBuilder = CalcFixture;
 
 TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
 {
-    GTEST_SKIP() << "Not finished: the reserved card height still falls short by one or two lines.";
+    GTEST_SKIP() << "Not finished: the arrow parts' rows settle over several turns of the event loop after a keystroke, "
+                    "so the fields are off by a line for a turn.";
     addArcher(QStringLiteral("advanced"));
     const BowProfile bow = addBow(70);
     const ArrowProfile arrow = addArrow();
@@ -126,7 +127,6 @@ using PolishPanesTools = CalcFixture;
 
 TEST_F(PolishPanesTools, RebuildKeepsScrollMoreToolsAndFocus)
 {
-    GTEST_SKIP() << "Not finished: \"More tools\" is not yet reopened after a rebuild.";
     ToolsList list(services.registry); // a new install: hints, "Start here" and "More tools"
     showActive(&list, {420, 600});
     ASSERT_TRUE(list.showsMoreTools());

@@ -71,7 +71,6 @@ struct StackWindow
 
 TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers)
 {
-    GTEST_SKIP() << "Not finished: the focus does not yet return to the button after the builder closes.";
     ProfileServices services;
     activeArcher(services);
     ArrowProfile stored;
@@ -104,6 +103,8 @@ TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers
             EXPECT_TRUE(builder->isVisible()) << name;
             EXPECT_FALSE(sheet->isVisible()) << name;
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+            // The keys are on the builder while it is up.
+            EXPECT_TRUE(builder->isAncestorOf(QApplication::focusWidget())) << name;
             EXPECT_EQ(builder->field(ArrowBuildScreen::length)->lineEdit()->text(), QStringLiteral("28")) << name;
             builder->field(ArrowBuildScreen::length)->lineEdit()->setText(QStringLiteral("27.875"));
             builder->field(ArrowBuildScreen::point)->lineEdit()->setText(QStringLiteral("100"));
@@ -190,7 +191,6 @@ public:
 
 TEST(PolishPreferredClubs, RowsDrawTheirKindWithStockIcons)
 {
-    GTEST_SKIP() << "Not finished: the row's leading icon is not yet drawn from the stock place icon.";
     ProfileServices services;
     OneClubAndOneShop directory;
     services.registry.addExternal<ClubsLink>(directory);
@@ -213,7 +213,10 @@ TEST(PolishPreferredClubs, RowsDrawTheirKindWithStockIcons)
         std::unique_ptr<QWidget> drawn(profiles::roundStockIcon(
             title == QStringLiteral("Bow Barn") ? QStringLiteral("storefront") : QStringLiteral("place"), leading->width()));
         drawn->setPalette(leading->palette());
-        EXPECT_EQ(leading->grab().toImage(), drawn->grab().toImage()) << title.toStdString();
+        // A widget in a window and one alone grab into images of different formats.
+        EXPECT_EQ(leading->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                  drawn->grab().toImage().convertToFormat(QImage::Format_ARGB32))
+            << title.toStdString();
     }
     EXPECT_EQ(rows, 2);
     screenshotBoth(QStringLiteral("polish_preferred_clubs"), [&] { return new ProfilesScreen(services.registry); },

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -454,7 +455,6 @@ using PolishSightTape = SightTapeScreenTest;
 
 TEST_F(PolishSightTape, SaveAndPrintWrapsItsButtonsInANarrowPane)
 {
-    GTEST_SKIP() << "Not finished: the output buttons' row is not yet found inside the collapsed section.";
     SightTapeScreen &s = open();
     type(TapeField::speed, QStringLiteral("300"));
     type(TapeField::sightRadius, QStringLiteral("32"));
@@ -474,4 +474,18 @@ TEST_F(PolishSightTape, SaveAndPrintWrapsItsButtonsInANarrowPane)
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         EXPECT_LE(button->mapTo(&s, QPoint(button->width(), 0)).x(), s.width()) << button->text().toStdString();
     }
+    // No row of the page (the label tape chips among them) makes it wider than its pane.
+    for (QScrollArea *area : s.findChildren<QScrollArea *>()) {
+        if (area->isVisible() && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << area->objectName().toStdString();
+        }
+    }
+    shoot(QStringLiteral("narrow_outputs"), [this] {
+        type(TapeField::speed, QStringLiteral("300"));
+        type(TapeField::sightRadius, QStringLiteral("32"));
+        generate();
+        for (ExpandableSection *section : screen->findChildren<ExpandableSection *>())
+            section->setExpanded(true);
+        screen->resize(420, 900);
+    });
 }

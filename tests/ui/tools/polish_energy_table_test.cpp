@@ -12,7 +12,6 @@ using PolishEnergyTable = CalcFixture;
 
 TEST_F(PolishEnergyTable, TheTableIsAsTallAsItsRowsWhenSwitchedToOnAShownPage)
 {
-    GTEST_SKIP() << "Not finished: the table view is still squashed when switched to on a shown page.";
     addArcher(QStringLiteral("advanced"));
     makeActive(addBow(62, 29, 288.4).id, std::nullopt);
     for (const bool dark : {false, true}) {

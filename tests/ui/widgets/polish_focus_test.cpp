@@ -236,6 +236,45 @@ TEST(PolishSheetFocus, ClosingGivesTheKeysBackToTheOpenerOrItsRebuild)
     }
 }
 
+// The sheet keeps one opener: the control that had the keys, when it lies in the
+// part the sheet was opened for, else that part; the keys go back to it (its first
+// control when it is no control) when the sheet closes.
+TEST(PolishSheetFocus, OneOpenerNamesWhereTheKeysGoBack)
+{
+    enum class KeysAt { button, elsewhere, nothing };
+    for (const KeysAt at : {KeysAt::button, KeysAt::elsewhere, KeysAt::nothing}) {
+        KeysWindow window;
+        auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+        window.column->addWidget(elsewhere);
+        auto *part = new QWidget;
+        auto *partColumn = new QVBoxLayout(part);
+        auto *field = new QLineEdit;
+        auto *button = new QPushButton(QStringLiteral("Add"));
+        partColumn->addWidget(field);
+        partColumn->addWidget(button);
+        window.column->addWidget(part);
+        window.show();
+        if (at == KeysAt::button)
+            button->setFocus(Qt::TabFocusReason);
+        else if (at == KeysAt::elsewhere)
+            elsewhere->setFocus(Qt::TabFocusReason);
+        else if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const std::string name = at == KeysAt::button ? "button" : at == KeysAt::elsewhere ? "elsewhere" : "nothing";
+
+        openAdaptiveSheet([](AdaptiveSheet &) { return new QLineEdit; }, part, {});
+        AdaptiveSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_EQ(sheet->opener(), at == KeysAt::button ? static_cast<QWidget *>(button) : part) << name;
+        sheet->reject();
+        if (at == KeysAt::elsewhere)
+            continue; // the window hands the keys back on its own where a window system does
+        QWidget *expected = at == KeysAt::button ? static_cast<QWidget *>(button) : field;
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }, 2000))
+            << name << ": " << focusName().toStdString();
+    }
+}
+
 // "New course" in a two-pane page: the editor opened beside the list takes the
 // keys at its first field.
 TEST(PolishPageFocus, ADetailOpenedFromTheKeysTakesThemAtItsFirstField)

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -75,11 +77,42 @@ QFrame *rowsCard(const std::vector<PanelRow> &rows)
     return frame;
 }
 
+// A table that scrolls sideways in a pane narrower than its columns instead of
+// widening the page; it is always as tall as its rows and a bar below them.
+class TapeSidewaysTable final : public QScrollArea
+{
+public:
+    explicit TapeSidewaysTable(QWidget *table)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        table->setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        setWidget(table);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {widget()->sizeHint().width(), height(widget()->sizeHint())};
+    }
+    QSize minimumSizeHint() const override { return {0, height(widget()->sizeHint())}; }
+
+private:
+    // The room for the bar is kept whether it shows or not, so nothing under the
+    // table moves when the pane narrows.
+    int height(QSize table) const { return table.height() + horizontalScrollBar()->sizeHint().height(); }
+};
+
 QFrame *tableCard(const QStringList &head, const std::vector<QStringList> &rows)
 {
     QFrame *frame = card();
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(12, 8, 12, 8);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 8, 12, 8);
+    auto *table = new QWidget;
+    auto *grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int c = 0; c < head.size(); ++c) {
         auto *h = new QLabel(head[c]);
         QFont f = h->font();
@@ -95,6 +128,7 @@ QFrame *tableCard(const QStringList &head, const std::vector<QStringList> &rows)
             grid->addWidget(cell, r + 1, c);
         }
     }
+    column->addWidget(new TapeSidewaysTable(table));
     return frame;
 }
 

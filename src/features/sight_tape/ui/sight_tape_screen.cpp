@@ -54,6 +54,17 @@ QLabel *muted(const QString &text)
     return label;
 }
 
+// A row that wraps its items onto more lines in a narrow pane rather than widen the page.
+QWidget *wrappingRow(const std::vector<QWidget *> &items)
+{
+    auto *row = new QWidget;
+    auto *flow = new FlowRow(row, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *item : items)
+        flow->addWidget(item);
+    return row;
+}
+
 // A row of checkable buttons, one chosen.
 QWidget *segments(const QStringList &texts, int current, std::function<void(int)> pick)
 {
@@ -481,7 +492,7 @@ QWidget *SightTapeScreen::ballisticsSection()
     std::vector<QWidget *> children{
         new FieldGrid({numberField(TapeField::speed, "speed"), numberField(TapeField::densityAlt, "density altitude")},
                       156),
-        hbox({speedFromRating, weather}),
+        wrappingRow({speedFromRating, weather}),
         new HelpHint(QStringLiteral("No chronograph yet? \"Speed from bow rating\" gives a starting figure from the bow's "
                                     "rated speed, your draw length and weight and the arrow's weight. Density altitude "
                                     "says how thin the air is: \"Altitude from weather\" fills it in for where you are "
@@ -687,7 +698,7 @@ QWidget *SightTapeScreen::calibrationSection()
             buildForm();
         });
         line.push_back(solve);
-        children.push_back(hbox(line));
+        children.push_back(wrappingRow(line));
         break;
     }
     case TapeCalibration::downrange:
@@ -759,7 +770,7 @@ QWidget *SightTapeScreen::sizeSection()
         });
         chips.push_back(chip);
     }
-    children.push_back(hbox(chips));
+    children.push_back(wrappingRow(chips));
     children.push_back(sliderRow(QStringLiteral("Font"), 4, 10, 12, s.fontSizePt,
                                  fmt(s.fontSizePt, 1) + QStringLiteral(" pt"), [this](double v) {
                                      TapeStyle t = style();
@@ -972,13 +983,8 @@ QWidget *SightTapeScreen::outputSection()
         _outputs.append(b);
         buttons.push_back(b);
     }
-    // The buttons wrap onto more lines in a narrow pane rather than widen the page.
-    auto *outputs = new QWidget;
+    QWidget *outputs = wrappingRow(buttons);
     outputs->setObjectName(QStringLiteral("outputButtons"));
-    auto *flow = new FlowRow(outputs, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *button : buttons)
-        flow->addWidget(button);
     _busyLabel = muted(QStringLiteral("Building the PDF..."));
     _busyLabel->setVisible(_busy);
     return new CollapsibleSection(QStringLiteral("Save and print"),

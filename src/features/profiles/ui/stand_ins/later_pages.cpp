@@ -28,10 +28,14 @@ void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBu
     QWidget *focused = QApplication::focusWidget();
     QPointer<QWidget> back(focused && sheet->isAncestorOf(focused) ? focused : context);
     sheet->hide();
+    // The window under the sheet, with the builder on it, has the keys while it is up.
+    host->window()->activateWindow();
     QObject::connect(page, &QObject::destroyed, sheet, [sheet, back] {
         if (!sheet)
             return;
         sheet->open();
+        // The sheet takes the keys again from the window the builder was on.
+        sheet->activateWindow();
         if (back)
             back->setFocus(Qt::OtherFocusReason);
     });

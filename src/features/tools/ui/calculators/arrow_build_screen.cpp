@@ -87,6 +87,12 @@ public:
         _reserve = arrowResultCard(lines);
         _reserve->setParent(this);
         _reserve->hide();
+        // The lines of a card that never shows count in its height all the same.
+        for (QWidget *line : _reserve->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            QSizePolicy policy = line->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            line->setSizePolicy(policy);
+        }
         _reserve->ensurePolished();
         fitReserve();
     }
@@ -121,8 +127,12 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
     QVBoxLayout *column = page.column;
     column->addWidget(new TutorialCard(QStringLiteral("Arrow builder")));
 
-    for (int i = 0; i < fieldCount; ++i)
+    for (int i = 0; i < fieldCount; ++i) {
         _fields[size_t(i)] = tool_parts::calcField(fields[i]);
+        // A required field cleared while typing says so without moving the fields under it.
+        if (fields[i].required)
+            _fields[size_t(i)]->keepMessageRoom();
+    }
     if (initialArrow)
         applyArrow(*initialArrow);
     else if (initialBuild)
