@@ -398,8 +398,9 @@ TEST(MentorConversation, ASeededTextTakesTheNewTurns)
         next.append({true, QStringLiteral("Next")});
         const QByteArray bytes = saved.encode(next);
         EXPECT_EQ(decodeConversation(QString::fromUtf8(bytes)), next);
-        if (c.sameBytes)
+        if (c.sameBytes) {
             EXPECT_EQ(bytes, encodeConversation(next).toUtf8());
+        }
     }
 }
 

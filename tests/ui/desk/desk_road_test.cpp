@@ -4,6 +4,8 @@
 // removed, the round ended, its recap exported as CSV and Ctrl+Q. Each step checks
 // the stores and writes desk_road_<step>_<theme>.png.
 #include "app/app_shell.h"
+#include "celebration/celebration_service.h"
+#include "celebration/ui/celebration_overlay.h"
 #include "cloud/auth_service.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
@@ -426,6 +428,16 @@ void runRoad(bool dark)
     typeKey(giveKeys(&window), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
     for (NavigationStack *stack : window.findChildren<NavigationStack *>())
         stack->popToRoot();
+    // An achievement the round earned is celebrated a moment after the last change, so on
+    // a slow machine it may come up only now: the archer closes it by Enter, as one would.
+    CelebrationService &celebrations = program.registry().get<CelebrationService>();
+    celebrations.check();
+    ASSERT_TRUE(waitUntil([&] {
+        for (CelebrationOverlay *overlay : window.findChildren<CelebrationOverlay *>())
+            if (overlay->isVisible() && !overlay->finished())
+                typeKey(overlay, Qt::Key_Return);
+        return !celebrations.current();
+    }));
     QApplication::processEvents();
     ASSERT_TRUE(tabTo(&window, named(QStringLiteral("round-%1").arg(round.id))));
     const PolishKeys::TabRound listRound = PolishKeys::tabRound(&window);

@@ -177,8 +177,9 @@ TEST(PolishLayoutWindow, TheWindowOpensWithinTheScreen)
         EXPECT_TRUE(c.screen.contains(geometry.adjusted(-8, -32, 8, 8)));
         EXPECT_GE(geometry.width(), MainWindow::minimumWindowSize.width());
         EXPECT_GE(geometry.height(), MainWindow::minimumWindowSize.height());
-        if (c.screen.width() >= 1300 && c.screen.height() >= 900)
+        if (c.screen.width() >= 1300 && c.screen.height() >= 900) {
             EXPECT_EQ(geometry.size(), c.wanted);
+        }
     }
     // A screen smaller than the minimum keeps the title bar on it.
     const QRect tiny = MainWindow::openingGeometry({1200, 800}, {0, 0, 400, 400});

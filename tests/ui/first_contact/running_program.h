@@ -22,13 +22,13 @@ public:
     struct Setup
     {
         // Runs on the database before start-up (rows the program finds on its first run).
-        std::function<void(AppDatabase &)> seed;
+        std::function<void(AppDatabase &)> seed = {};
         // The keyring start-up uses; none: the program's own choice.
-        std::function<std::unique_ptr<SecureStorage>()> keyring;
+        std::function<std::unique_ptr<SecureStorage>()> keyring = {};
         // A data folder kept from an earlier run (a restart); none: a fresh one.
-        QString dataDir;
+        QString dataDir = {};
         // Runs after start-up, before the window opens (stand-ins for the system's services).
-        std::function<void(ServiceRegistry &)> afterStart;
+        std::function<void(ServiceRegistry &)> afterStart = {};
         // Runs before start-up on the services it fills (the system's devices replaced).
         std::function<void(AppServices &)> beforeStart = {};
     };

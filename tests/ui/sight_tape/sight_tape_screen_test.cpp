@@ -398,7 +398,7 @@ struct SeenHelpControls
     SeenHelpControls()
     {
         installHelpControls();
-        for (const QString tip : {QStringLiteral("tutorial"), QStringLiteral("search")})
+        for (const QString &tip : {QStringLiteral("tutorial"), QStringLiteral("search")})
             InputMemory::instance().set(FirstUseTip::flagKey(tip), QStringLiteral("1"));
     }
     ~SeenHelpControls() { withdrawHelpControls(); }

@@ -71,10 +71,10 @@ struct CalcField
     bool required = false;
     double min = 0;
     double max = 0;
-    QString term;       // glossary term of its "?"
-    QString name;       // object name; the label when empty
-    QString remembered; // remembered-input key: the text is kept between visits; empty: not kept
-    QString fallback;   // the remembered text before anything was typed
+    QString term = {};       // glossary term of its "?"
+    QString name = {};       // object name; the label when empty
+    QString remembered = {}; // remembered-input key: the text is kept between visits; empty: not kept
+    QString fallback = {};   // the remembered text before anything was typed
 };
 NumberField *calcField(const CalcField &field);
 
