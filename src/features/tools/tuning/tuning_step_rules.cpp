@@ -14,7 +14,6 @@ namespace tuningsteps {
 
 namespace {
 
-const QString kResult = QStringLiteral("result");
 const QString kReading = QStringLiteral("reading");
 const QString kSuggest = QStringLiteral("suggest");
 const QString kLength = QStringLiteral("lengthDia");
@@ -61,7 +60,7 @@ StepEntry photoReadPatch(const QString &label, const QString &reasoning, double 
     const QString more = plainReasoning ? QString() : extra;
     StepEntry patch;
     if (sure >= 0.8) {
-        patch[kResult] = label;
+        patch[resultKey] = label;
         patch[kReading] = label + QStringLiteral(" --") + tail + QStringLiteral(" Confidence ") + QString::number(pct)
                           + QStringLiteral("%.") + more;
         patch[kSuggest] = QString();
@@ -92,7 +91,7 @@ QList<StepEntry> attemptsOf(const std::optional<StepEntry> &entry)
 
 std::optional<StepEntry> newAttemptEntry(const std::optional<StepEntry> &entry, const QDateTime &now)
 {
-    const std::optional<QString> result = valueOf(entry, kResult);
+    const std::optional<QString> result = valueOf(entry, resultKey);
     if (!result)
         return std::nullopt;
     QJsonArray list;
@@ -102,7 +101,7 @@ std::optional<StepEntry> newAttemptEntry(const std::optional<StepEntry> &entry, 
             object[it.key()] = it.value();
         list.append(object);
     }
-    QJsonObject record{{kResult, *result}};
+    QJsonObject record{{resultKey, *result}};
     if (const auto reading = valueOf(entry, kReading))
         record[kReading] = *reading;
     if (const auto length = valueOf(entry, kLength))
@@ -117,12 +116,12 @@ std::optional<StepEntry> newAttemptEntry(const std::optional<StepEntry> &entry, 
 std::optional<QString> _trendNote(const TuningStep &step, const std::optional<StepEntry> &entry)
 {
     const QList<StepEntry> attempts = attemptsOf(entry);
-    const std::optional<QString> result = valueOf(entry, kResult);
+    const std::optional<QString> result = valueOf(entry, resultKey);
     if (attempts.isEmpty() || !result)
         return std::nullopt;
     const QString n = QString::number(attempts.size() + 1);
     const StepEntry &last = attempts.last();
-    const QString lastResult = last.value(kResult);
+    const QString lastResult = last.value(resultKey);
     const std::optional<double> a = numberOf(last.contains(kLength) ? std::optional<QString>(last.value(kLength))
                                                                     : std::nullopt);
     const std::optional<double> b = numberOf(valueOf(entry, kLength));
@@ -161,7 +160,7 @@ std::optional<PriorResult> _priorStepResult(const TuningRepository &repository, 
         if (session.workflow != workflowId || (currentId && session.id == currentId))
             continue;
         const std::optional<StepEntry> entry = entryOf(session.steps, stepId);
-        const std::optional<QString> result = valueOf(entry, kResult);
+        const std::optional<QString> result = valueOf(entry, resultKey);
         if (!result)
             continue;
         if (best && !(session.startedAt > best->startedAt))
@@ -194,7 +193,7 @@ bool stepMentionsSides(const TuningStep &step)
 
 StepBarChoice stepBar(const TuningStep &step, const std::optional<StepEntry> &entry, bool lastStep)
 {
-    const std::optional<QString> result = valueOf(entry, kResult);
+    const std::optional<QString> result = valueOf(entry, resultKey);
     if (!result)
         return {StepBarKind::noResult, QStringLiteral("Choose what you saw"), QStringLiteral("Skip this step"),
                 QStringLiteral("skipped")};
@@ -212,7 +211,7 @@ SummaryRow summaryRow(const TuningStep &step, int index, const std::optional<Ste
     SummaryRow row;
     row.title = QString::number(index + 1) + QStringLiteral(". ") + step.title;
     const std::optional<QString> status = valueOf(entry, kStatus);
-    const std::optional<QString> result = valueOf(entry, kResult);
+    const std::optional<QString> result = valueOf(entry, resultKey);
     if (status == QStringLiteral("ok") || (!status && step.isGood(result))) {
         row.state = SummaryState::dialedIn;
         row.label = QStringLiteral("Dialed in");

@@ -40,8 +40,6 @@ using namespace tuningsteps;
 
 namespace {
 
-const QString kResult = QStringLiteral("result");
-
 // The bar of one segment per step under the header.
 class StepSegments : public QWidget
 {
@@ -316,9 +314,9 @@ QWidget *TuningSessionScreen::buildStepPage(const TuningStep &catalogStep)
                                         archer && archer->id ? _services.get<ArcherRepository>().gearFor(*archer->id)
                                                              : QList<GearItem>{}};
         try {
-            if (model.entry && model.entry->contains(kResult))
+            if (model.entry && model.entry->contains(resultKey))
                 model.bowTip = BowTuningNotes::_specific(context, model.bow, _draft.workflow, catalogStep,
-                                                         model.entry->value(kResult));
+                                                         model.entry->value(resultKey));
             if (catalogStep.id == QLatin1String("centershot"))
                 model.centreShotNote = BowTuningNotes::_centerShot(context, model.bow);
             if (catalogStep.id == QLatin1String("hasYoke"))

@@ -21,10 +21,9 @@
 
 using namespace listparts;
 using tuningparts::Callout;
+using tuningsteps::resultKey;
 
 namespace {
-
-const QString kResult = QStringLiteral("result");
 
 std::optional<QString> valueOf(const std::optional<StepEntry> &entry, const QString &key)
 {
@@ -238,12 +237,12 @@ void TuningStepPage::addHistory(QVBoxLayout *column)
         box->addText(QStringLiteral("Earlier this session"), true);
         for (qsizetype i = 0; i < attempts.size(); ++i) {
             const StepEntry &a = attempts[i];
-            QString line = QStringLiteral("Attempt ") + QString::number(i + 1) + QStringLiteral(": ") + a.value(kResult);
+            QString line = QStringLiteral("Attempt ") + QString::number(i + 1) + QStringLiteral(": ") + a.value(resultKey);
             if (a.contains(QStringLiteral("reading")))
                 line += QStringLiteral(" -- ") + a.value(QStringLiteral("reading"));
             box->addText(line);
         }
-        if (const std::optional<QString> advice = _m.step.adviceFor(attempts.last().value(kResult))) {
+        if (const std::optional<QString> advice = _m.step.adviceFor(attempts.last().value(resultKey))) {
             box->addText(QStringLiteral("What to change"), true);
             box->addText(*advice);
         }
@@ -316,7 +315,7 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
         }
         column->addLayout(row);
     }
-    const std::optional<QString> result = valueOf(_m.entry, kResult);
+    const std::optional<QString> result = valueOf(_m.entry, resultKey);
     const std::optional<QString> suggest = valueOf(_m.entry, QStringLiteral("suggest"));
     if (!result && suggest && !suggest->isEmpty()) {
         auto *use = new QPushButton(stockIcon(QStringLiteral("check")),
@@ -324,7 +323,7 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
         use->setObjectName(QStringLiteral("use-suggestion"));
         setButtonVariant(use, "elevated");
         connect(use, &QPushButton::clicked, this, [this, chosen = *suggest] {
-            _actions.set({{kResult, chosen}, {QStringLiteral("suggest"), QString()}});
+            _actions.set({{resultKey, chosen}, {QStringLiteral("suggest"), QString()}});
         });
         column->addWidget(use, 0, Qt::AlignLeft);
     }
@@ -344,8 +343,8 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
 
 void TuningStepPage::addAnswers(QVBoxLayout *column)
 {
-    const std::optional<QString> result = valueOf(_m.entry, kResult);
-    const auto choose = [this](const QString &option) { return [this, option] { _actions.set({{kResult, option}}); }; };
+    const std::optional<QString> result = valueOf(_m.entry, resultKey);
+    const auto choose = [this](const QString &option) { return [this, option] { _actions.set({{resultKey, option}}); }; };
     if (_m.step.diagram == StepDiagram::none) {
         auto *list = new QVBoxLayout;
         list->setSpacing(8);
@@ -364,7 +363,7 @@ void TuningStepPage::addAnswers(QVBoxLayout *column)
 
 void TuningStepPage::addFeedback(QVBoxLayout *column)
 {
-    const std::optional<QString> result = valueOf(_m.entry, kResult);
+    const std::optional<QString> result = valueOf(_m.entry, resultKey);
     if (!result)
         return;
     const ColorScheme &s = schemeOf(this);
