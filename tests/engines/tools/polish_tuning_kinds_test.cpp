@@ -35,8 +35,9 @@ TEST(PolishTuningKinds, TheSetupStepsFollowTheArchersStyle)
     }
     // Workflows without cam-only steps are the same for every bow; the catalog itself never changes.
     for (const TuningWorkflow &workflow : TuningWorkflow::all()) {
-        if (workflow.id != QLatin1String("setup"))
+        if (workflow.id != QLatin1String("setup")) {
             EXPECT_EQ(workflow.forBow(BowKind::noCams).steps, workflow.steps) << workflow.id.toStdString();
+        }
     }
     EXPECT_EQ(TuningWorkflow::byId(QStringLiteral("setup"))->steps.size(), 5);
     EXPECT_FALSE(TuningWorkflow::byId(QStringLiteral("nope"), BowKind::noCams).has_value());
