@@ -11,13 +11,13 @@
 #include "data/archer_repository.h"
 #include "data/coaching_log_repository.h"
 #include "data/form_check_repository.h"
-#include "features/tools/pose/pose_estimator.h"
-#include "features/tools/pose/pose_overlay_compositor.h"
-#include "features/tools/ui/form/draw_cycle_screen.h"
-#include "features/tools/ui/form/form_analysis_screen.h"
-#include "features/tools/ui/form/phase_section.h"
-#include "features/tools/ui/form/score_widgets.h"
-#include "features/tools/video/video_tool.h"
+#include "features/form/pose/pose_estimator.h"
+#include "features/form/pose/pose_overlay_compositor.h"
+#include "features/form/ui/draw_cycle_screen.h"
+#include "features/form/ui/form_analysis_screen.h"
+#include "features/form/ui/phase_section.h"
+#include "features/form/ui/score_widgets.h"
+#include "features/form/video/video_tool.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 // video frame ≤ 25 ms.
 
 #include "data/models/form_result.h"
-#include "features/tools/pose/pose_estimator.h"
-#include "features/tools/pose/pose_overlay_compositor.h"
-#include "features/tools/pose/pose_quality.h"
+#include "features/form/pose/pose_estimator.h"
+#include "features/form/pose/pose_overlay_compositor.h"
+#include "features/form/pose/pose_quality.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Paper-tear reading: one working-size photo, and a full camera photo from its JPEG bytes.
 #include "common/tear_image_generator.h"
-#include "features/tools/tuning/tear_reader.h"
+#include "features/tuning/tear_reader.h"
 
 #include <benchmark/benchmark.h>
 

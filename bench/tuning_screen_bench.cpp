@@ -8,9 +8,9 @@
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
 #include "data/tuning_repository.h"
-#include "features/tools/tuning/tuning_workflows.h"
-#include "features/tools/ui/tuning/tuning_screen.h"
-#include "features/tools/ui/tuning/tuning_session_screen.h"
+#include "features/tuning/tuning_workflows.h"
+#include "features/tuning/ui/tuning_screen.h"
+#include "features/tuning/ui/tuning_session_screen.h"
 #include "support/service_registry.h"
 
 #include <benchmark/benchmark.h>

@@ -43,7 +43,7 @@
 #include "data/shot_heart_rate_repository.h"
 #include "data/shot_tracker_repository.h"
 #include "features/tools/ui/tool_pages.h"
-#include "features/tools/video/video_tool.h"
+#include "features/form/video/video_tool.h"
 #include "data/sight_mark_repository.h"
 #include "data/tuning_repository.h"
 #include "features/events/event_nudge_events.h"
@@ -82,8 +82,8 @@
 #include "features/clubs/ui/club_directory_screen.h"
 #include "features/scoring/ui/photo_plot/scoring_photo_pages.h"
 #include "features/tools/ui/group_tools_pages.h"
-#include "features/tools/ui/form/form_pages.h"
-#include "features/tools/ui/tuning/tuning_pages.h"
+#include "features/form/ui/form_pages.h"
+#include "features/tuning/ui/tuning_pages.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "widgets/location_field.h"
 
-#include "support/location_lookup.h"
+#include "sensors/location_lookup.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"

@@ -1,7 +1,7 @@
 // The "What do these mean?" row of a tuning step over the program's own glossary:
 // each name shows once, however many terms share it.
 
-#include "features/tools/tuning/tuning_workflows.h"
+#include "features/tuning/tuning_workflows.h"
 #include "help/glossary.h"
 #include "help/help_library.h"
 #include "help/ui/controls/help_controls.h"

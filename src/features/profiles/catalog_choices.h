@@ -2,7 +2,7 @@
 
 #include "data/catalog/catalog_entries.h"
 #include "data/models/custom_component.h"
-#include "support/kit/gear_details.h"
+#include "data/catalog/gear_details.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/kit/gear_details.h"
+#include "data/catalog/gear_details.h"
 #include "support/kit/gear_nudge.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Form scoring, the blend of many frames and the pose quality gate.
 
 #include "data/models/form_result.h"
-#include "features/tools/pose/pose_quality.h"
+#include "features/form/pose/pose_quality.h"
 
 #include "engines/form/pose_test_support.h"
 

@@ -2,10 +2,10 @@
 // poses, hosted readings and pictures over the real stores.
 
 #include "engines/form/form_screens_test_support.h"
-#include "features/tools/form/draw_cycle_run.h"
-#include "features/tools/form/form_check_run.h"
-#include "features/tools/pose/reply_text.h"
-#include "features/tools/video/video_tool.h"
+#include "features/form/draw_cycle_run.h"
+#include "features/form/form_check_run.h"
+#include "features/form/pose/reply_text.h"
+#include "features/form/video/video_tool.h"
 #include "cloud/coaching_client.h"
 
 #include <QDir>

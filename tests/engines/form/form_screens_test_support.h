@@ -9,7 +9,7 @@
 #include "data/coaching_log_repository.h"
 #include "data/form_check_repository.h"
 #include "engines/form/pose_test_support.h"
-#include "features/tools/form/form_needs.h"
+#include "features/form/form_needs.h"
 #include "support/future_then.h"
 
 #include <QFile>
@@ -170,7 +170,7 @@ inline QList<FormMetric> sixMetrics(double score)
     return metrics;
 }
 
-#include "features/tools/pose/pose_quality.h"
+#include "features/form/pose/pose_quality.h"
 
 inline QString poseQualityIssueText(const Pose &pose)
 {

@@ -1,8 +1,8 @@
 // The pose estimator: input preparation, decoding and real runs of small test models
 // through ONNX Runtime.
 
-#include "features/tools/pose/pose_estimator.h"
-#include "features/tools/pose/pose_quality.h"
+#include "features/form/pose/pose_estimator.h"
+#include "features/form/pose/pose_quality.h"
 
 #include "support/future_result.h"
 #include "support/upright_image.h"

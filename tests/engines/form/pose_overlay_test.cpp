@@ -1,8 +1,8 @@
 // Skeleton overlays burnt into pictures, the saved skeleton copy and the overlay video.
 
-#include "features/tools/pose/pose_overlay_compositor.h"
-#include "features/tools/video/pose_overlay_export.h"
-#include "features/tools/video/video_tool.h"
+#include "features/form/pose/pose_overlay_compositor.h"
+#include "features/form/video/pose_overlay_export.h"
+#include "features/form/video/video_tool.h"
 #include "support/future_result.h"
 
 #include "common/test_support.h"

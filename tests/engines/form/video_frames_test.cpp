@@ -1,9 +1,9 @@
 // Frame extraction, the active window and video encoding, run against the real FFmpeg
 // on clips the tests make, and against small fake programs for its failures.
 
-#include "features/tools/video/pose_overlay_export.h"
-#include "features/tools/video/video_encoder.h"
-#include "features/tools/video/video_frames.h"
+#include "features/form/video/pose_overlay_export.h"
+#include "features/form/video/video_encoder.h"
+#include "features/form/video/video_frames.h"
 #include "support/future_result.h"
 
 #include "common/test_support.h"

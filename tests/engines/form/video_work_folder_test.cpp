@@ -1,7 +1,7 @@
 // Where the video analysis keeps its work files, and the start-up clean-up of them: links
 // planted by anyone are never followed, and nothing but the program's own folders goes.
 
-#include "features/tools/video/video_tool.h"
+#include "features/form/video/video_tool.h"
 
 #include "common/test_support.h"
 

@@ -3,7 +3,7 @@
 #include "frame/manual_scheduler.h"
 #include "platform/position_source.h"
 #include "support/http_client.h"
-#include "support/location_lookup.h"
+#include "sensors/location_lookup.h"
 #include "support/picture_cache.h"
 #include "ui/kit/kit_test_support.h"
 #include "widgets/archer_avatar.h"

@@ -12,7 +12,7 @@
 #include "platform/position_source.h"
 #include "settings/theme_settings.h"
 #include "support/http_client.h"
-#include "support/location_lookup.h"
+#include "sensors/location_lookup.h"
 #include "support/service_registry.h"
 #include "support/timer_scheduler.h"
 #include "theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "cloud/future_chain.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "support/location_lookup.h"
+#include "sensors/location_lookup.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"

@@ -1,7 +1,7 @@
 #include "features/tools/level/level_tool.h"
 
 #include "data/app_database.h"
-#include "features/tools/video/video_tool.h"
+#include "features/form/video/video_tool.h"
 #include "support/timer_scheduler.h"
 
 #include <algorithm>

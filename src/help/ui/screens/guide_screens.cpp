@@ -1,6 +1,6 @@
 #include "help/ui/screens/guide_screens.h"
 
-#include "features/tools/ui/tuning_diagrams.h"
+#include "features/tuning/ui/tuning_diagrams.h"
 #include "help/guides.h"
 #include "help/ui/diagrams/arrow_diagram.h"
 #include "help/ui/diagrams/bow_anatomy_diagram.h"

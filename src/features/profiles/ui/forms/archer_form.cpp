@@ -4,7 +4,7 @@
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "support/location_lookup.h"
+#include "sensors/location_lookup.h"
 #include "support/timer_scheduler.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/location_field.h"

@@ -3,7 +3,7 @@
 #include "data/catalog/catalog_data.h"
 #include "features/profiles/ui/forms/purchase_section.h"
 #include "features/profiles/ui/pickers/catalog_pickers.h"
-#include "features/profiles/ui/stand_ins/later_pages.h"
+#include "features/profiles/ui/forms/arrow_builder_link.h"
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "features/profiles/profile_rules.h"

@@ -1,0 +1,42 @@
+#include "features/profiles/ui/forms/arrow_builder_link.h"
+
+#include "features/tools/ui/calculators/arrow_build_screen.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/master_detail.h"
+#include "widgets/navigation_stack.h"
+
+#include <QApplication>
+#include <QPointer>
+
+void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
+                      std::function<void(const std::optional<ArrowBuild> &)> done)
+{
+    auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
+    page->setOnUse([done](const ArrowBuild &result) { done(result); });
+    // A form in a sheet has no page stack of its own: the builder goes on the stack of
+    // the screen that opened the sheet, and the sheet steps aside while it is up and
+    // comes back, with the builder's numbers, when it closes.
+    QPointer<AdaptiveSheet> sheet = context ? qobject_cast<AdaptiveSheet *>(context->window()) : nullptr;
+    QWidget *host = sheet && sheet->opener() ? sheet->opener() : context;
+    if (NavigationStack *stack = NavigationStack::of(host))
+        stack->push(page);
+    else if (!openDetail(host, page))
+        return;
+    if (!sheet)
+        return;
+    // Focus comes back to what opened the builder (its button, when pressed by keys).
+    QWidget *focused = QApplication::focusWidget();
+    QPointer<QWidget> back(focused && sheet->isAncestorOf(focused) ? focused : context);
+    sheet->hide();
+    // The window under the sheet, with the builder on it, has the keys while it is up.
+    host->window()->activateWindow();
+    QObject::connect(page, &QObject::destroyed, sheet, [sheet, back] {
+        if (!sheet)
+            return;
+        sheet->open();
+        // The sheet takes the keys again from the window the builder was on.
+        sheet->activateWindow();
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    });
+}
