@@ -79,8 +79,6 @@ using PolishPanesBuilder = CalcFixture;
 
 TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
 {
-    GTEST_SKIP() << "Not finished: the arrow parts' rows settle over several turns of the event loop after a keystroke, "
-                    "so the fields are off by a line for a turn.";
     addArcher(QStringLiteral("advanced"));
     const BowProfile bow = addBow(70);
     const ArrowProfile arrow = addArrow();
