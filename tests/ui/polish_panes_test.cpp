@@ -110,6 +110,13 @@ TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
         EXPECT_EQ(screen.resultLines().size(), 7) << width;
         // The whole card shows above the fields.
         EXPECT_LE(card->mapTo(&screen, QPoint(0, card->height())).y(), length) << width;
+        // Point keeps a line for its message; Insert beside it still lines up with it.
+        const auto editTop = [&](ArrowBuildScreen::Field f) {
+            return screen.field(f)->lineEdit()->mapTo(&screen, QPoint(0, 0)).y();
+        };
+        if (top(ArrowBuildScreen::point) == top(ArrowBuildScreen::insert)) {
+            EXPECT_EQ(editTop(ArrowBuildScreen::insert), editTop(ArrowBuildScreen::point)) << width;
+        }
     }
     screenshots(QStringLiteral("polish_builder_typing"), [this] {
         auto *screen = new ArrowBuildScreen(services.registry, std::nullopt, std::nullopt, false);
