@@ -65,6 +65,12 @@ public:
 private:
     double scale() const { return textScale(_owner); }
 
+    int heightAt(int index, int cellWidth) const
+    {
+        const QLayoutItem *item = _items[std::size_t(index)];
+        return item->hasHeightForWidth() ? item->heightForWidth(cellWidth) : item->sizeHint().height();
+    }
+
     // Places the children (when `apply`) and returns the height used.
     int arrange(const QRect &rect, bool apply) const
     {
@@ -76,15 +82,14 @@ private:
         for (int start = 0; start < count(); start += grid.columns) {
             const int end = std::min(count(), start + grid.columns);
             int rowHeight = 0;
-            for (int i = start; i < end; ++i) {
-                const QLayoutItem *item = _items[std::size_t(i)];
-                const int h = item->hasHeightForWidth() ? item->heightForWidth(cell) : item->sizeHint().height();
-                rowHeight = std::max(rowHeight, h);
-            }
+            for (int i = start; i < end; ++i)
+                rowHeight = std::max(rowHeight, heightAt(i, cell));
+            // Each cell at the top of its row at its own height, so that the labels and
+            // inputs of a row line up whatever lies under them.
             if (apply) {
                 for (int i = start; i < end; ++i) {
                     const int x = rect.x() + int((i - start) * (grid.cellWidth.value_or(0) + gap));
-                    _items[std::size_t(i)]->setGeometry(QRect(x, y, cell, rowHeight));
+                    _items[std::size_t(i)]->setGeometry(QRect(x, y, cell, heightAt(i, cell)));
                 }
             }
             y += rowHeight + (end < count() ? rowGap : 0);

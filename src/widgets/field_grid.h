@@ -6,7 +6,8 @@
 
 // Fields laid out in as many equal columns as fit cells of at least
 // `minCellWidth` (grown with the text scale), 12 apart, rows 18 apart, 8 below
-// what precedes the grid. No children: the grid takes no space.
+// what precedes the grid; each at the top of its row at its own height. No
+// children: the grid takes no space.
 class FieldGrid : public QWidget
 {
     Q_OBJECT

@@ -79,8 +79,6 @@ using PolishPanesBuilder = CalcFixture;
 
 TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
 {
-    GTEST_SKIP() << "Not finished: the arrow parts' rows settle over several turns of the event loop after a keystroke, "
-                    "so the fields are off by a line for a turn.";
     addArcher(QStringLiteral("advanced"));
     const BowProfile bow = addBow(70);
     const ArrowProfile arrow = addArrow();
@@ -112,6 +110,13 @@ TEST_F(PolishPanesBuilder, FieldsStayPutWhileTheResultCardComesAndGrows)
         EXPECT_EQ(screen.resultLines().size(), 7) << width;
         // The whole card shows above the fields.
         EXPECT_LE(card->mapTo(&screen, QPoint(0, card->height())).y(), length) << width;
+        // Point keeps a line for its message; Insert beside it still lines up with it.
+        const auto editTop = [&](ArrowBuildScreen::Field f) {
+            return screen.field(f)->lineEdit()->mapTo(&screen, QPoint(0, 0)).y();
+        };
+        if (top(ArrowBuildScreen::point) == top(ArrowBuildScreen::insert)) {
+            EXPECT_EQ(editTop(ArrowBuildScreen::insert), editTop(ArrowBuildScreen::point)) << width;
+        }
     }
     screenshots(QStringLiteral("polish_builder_typing"), [this] {
         auto *screen = new ArrowBuildScreen(services.registry, std::nullopt, std::nullopt, false);

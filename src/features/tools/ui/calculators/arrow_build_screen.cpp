@@ -13,6 +13,7 @@
 #include "widgets/field_grid.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/layout_now.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
@@ -124,6 +125,7 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
     BrandAppBar::Options bar =
         ToolPage::barOptions(QStringLiteral("Arrow builder"), QStringLiteral("construction"), ToolPage::BarHelp::helpAndTutorial);
     const tool_parts::PageFrame page = tool_parts::makePage(this, bar);
+    _scroll = page.scroll;
     QVBoxLayout *column = page.column;
     column->addWidget(new TutorialCard(QStringLiteral("Arrow builder")));
 
@@ -350,6 +352,8 @@ void ArrowBuildScreen::rebuild()
     if (complete)
         _after->addWidget(pointSection(b, ref));
     _after->addWidget(actions(b));
+    // The fields stay where they are while the card and the parts around them change.
+    layOutPageNow(_scroll);
 }
 
 QWidget *ArrowBuildScreen::pointSection(const ArrowBuild &b, const BuildReference &ref)

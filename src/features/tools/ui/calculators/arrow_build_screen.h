@@ -13,6 +13,7 @@
 class ArrowResultSlot;
 class NumberField;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class ServiceRegistry;
 
@@ -66,6 +67,7 @@ private:
     int _vaneCount = 3;
     std::array<NumberField *, fieldCount> _fields{};
     QWidget *_startFrom = nullptr;
+    QScrollArea *_scroll;
     QVBoxLayout *_pickers;
     ArrowResultSlot *_result;
     QVBoxLayout *_after;
