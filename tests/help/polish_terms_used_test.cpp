@@ -18,7 +18,12 @@ namespace {
 
 QString stepQuestion(const QString &workflow, const QString &step)
 {
-    for (const TuningStep &s : TuningWorkflow::byId(workflow)->steps)
+    // The workflow is held here: a loop over the steps of the returned copy itself would
+    // outlive that copy.
+    const std::optional<TuningWorkflow> found = TuningWorkflow::byId(workflow);
+    if (!found)
+        return {};
+    for (const TuningStep &s : found->steps)
         if (s.id == step)
             return s.question;
     return {};
