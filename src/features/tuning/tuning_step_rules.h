@@ -14,9 +14,6 @@ class TuningRepository;
 // notes the step page shows and the choices of the step bar and the summary.
 namespace tuningsteps {
 
-// The key of a step entry that holds the archer's answer.
-inline const QString resultKey = QStringLiteral("result");
-
 // The patch a photo read merges into the step's entry. A confidence of 0.8 or more
 // stores the answer; below that (or one that is not a number, read as 0) it is only
 // suggested.

@@ -52,7 +52,7 @@ bool TuningStep::isPassed(const std::optional<StepEntry> &entry) const
         return false;
     const auto status = entry->constFind(QStringLiteral("status"));
     if (status == entry->constEnd()) {
-        const auto result = entry->constFind(QStringLiteral("result"));
+        const auto result = entry->constFind(tuningsteps::resultKey);
         return isGood(result == entry->constEnd() ? std::nullopt : std::optional<QString>(*result));
     }
     return *status == QLatin1String("ok") || *status == QLatin1String("open") || *status == QLatin1String("skipped");
@@ -107,7 +107,7 @@ bool TuningWorkflow::isClean(const TuningSteps &entries) const
                 return false;
             continue;
         }
-        const auto result = found->constFind(QStringLiteral("result"));
+        const auto result = found->constFind(tuningsteps::resultKey);
         if (!step.isGood(result == found->constEnd() ? std::nullopt : std::optional<QString>(*result)))
             return false;
     }

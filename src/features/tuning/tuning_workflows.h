@@ -36,6 +36,10 @@ BowKind bowKindOf(const BowProfile &bow, const QList<ArcherProfile> &archers,
 using AdviceMap = QList<std::pair<QString, QString>>;
 // One step's entry of a session's steps map ("status", "result", ...).
 using StepEntry = QMap<QString, QString>;
+namespace tuningsteps {
+// The key of a step entry that holds the archer's answer.
+inline const QString resultKey = QStringLiteral("result");
+} // namespace tuningsteps
 
 // One question of a tuning workflow with its fixed answers. An answer that has advice
 // means something on the bow needs changing; every other answer is a good one.
