@@ -11,9 +11,15 @@
 
 DevBackend::DevBackend(Options options) : _options(std::move(options))
 {
+    start(0);
+}
+
+void DevBackend::start(quint16 port)
+{
+    _port = 0;
     const QString script = QString::fromUtf8(BuildConfig::sourceDir) + QStringLiteral("/tools/devbackend/devbackend.py");
     _process.setProgram(QStandardPaths::findExecutable(QStringLiteral("python3")));
-    _process.setArguments({script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), _data.path(),
+    _process.setArguments({script, QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), _data.path(),
                            QStringLiteral("--key"), _options.key, QStringLiteral("--token-ttl"),
                            QString::number(_options.tokenTtlS), QStringLiteral("--page-limit"),
                            QString::number(_options.pageLimit)});
@@ -31,6 +37,18 @@ DevBackend::DevBackend(Options options) : _options(std::move(options))
     const QByteArray line = _process.readLine().trimmed();
     if (line.startsWith("port "))
         _port = quint16(line.mid(5).toUInt());
+}
+
+bool DevBackend::restart()
+{
+    const quint16 port = _port;
+    if (_process.state() != QProcess::NotRunning) {
+        _process.kill();
+        _process.waitForFinished(10000);
+    }
+    printed();
+    start(port);
+    return _port == port && port != 0;
 }
 
 DevBackend::~DevBackend()

@@ -38,6 +38,9 @@ public:
     DevBackend &operator=(const DevBackend &) = delete;
 
     bool isRunning() const { return _port != 0; }
+    // Ends the stand-in and starts it again on the same port and data folder, as a
+    // new run of it: what it keeps in its database stays, what it holds in memory goes.
+    bool restart();
     QUrl baseUrl() const;
     QString key() const { return _options.key; }
     QString dataDir() const { return _data.path(); }
@@ -74,6 +77,8 @@ public:
                     const QUrlQuery &query = {});
 
 private:
+    void start(quint16 port);
+
     Options _options;
     QTemporaryDir _data;
     QProcess _process;

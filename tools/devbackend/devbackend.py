@@ -60,10 +60,14 @@ CODE_ATTEMPTS = 5
 # and wrong codes it may try per hour; a new code does not reset either.
 CODES_PER_HOUR = 5
 GUESSES_PER_HOUR = 10
+# Wrong passwords an account may be tried with per hour; past them no password is
+# checked, the right one neither, until the hour has moved on.
+PASSWORDS_PER_HOUR = 10
 # Requests the log keeps (the newest).
 LOG_LIMIT = 5000
 # Procedure and function calls kept for the tests (the newest), by count and by
-# the size of their bodies; and mails kept in the outbox.
+# the size of their bodies (kept as they came, read only when a test asks for
+# them); and mails kept in the outbox.
 RECORD_LIMIT = 500
 RECORD_BYTES = 16 << 20
 OUTBOX_LIMIT = 500
@@ -124,23 +128,30 @@ class WindowCounter:
 
 
 class RecentRecords:
-    """The newest entries, at most `limit` of them and, past the newest one, at most
-    `budget` bytes of request body together."""
+    """The newest calls, at most `limit` of them and, past the newest one, at most
+    `budget` bytes of request body together. Each keeps its body as the bytes that
+    came, so that what the budget counts is what the records hold; the body is
+    parsed only when the records are read."""
 
     def __init__(self, limit, budget):
         self.limit = limit
         self.budget = budget
-        self.entries = collections.deque()   # (entry, size)
+        self.entries = collections.deque()   # (entry, field, raw body)
         self.size = 0
 
-    def append(self, entry, size):
-        self.entries.append((entry, size))
-        self.size += size
+    def append(self, entry, field, raw):
+        self.entries.append((entry, field, raw))
+        self.size += len(raw)
         while len(self.entries) > 1 and (len(self.entries) > self.limit or self.size > self.budget):
-            self.size -= self.entries.popleft()[1]
+            self.size -= len(self.entries.popleft()[2])
 
     def __iter__(self):
-        return (entry for entry, _ in self.entries)
+        for entry, field, raw in self.entries:
+            try:
+                body = json.loads(raw) if raw.strip() else {}
+            except ValueError:
+                body = None
+            yield dict(entry, **{field: body})
 
 
 class Refusal(Exception):
@@ -217,6 +228,7 @@ class Store:
             CREATE TABLE IF NOT EXISTS rows (tbl TEXT, rid TEXT, data TEXT, PRIMARY KEY (tbl, rid));
             CREATE TABLE IF NOT EXISTS objects (bucket TEXT, path TEXT, data BLOB, PRIMARY KEY (bucket, path));
             CREATE TABLE IF NOT EXISTS shares (round_uuid TEXT PRIMARY KEY, uid TEXT, token TEXT);
+            CREATE TABLE IF NOT EXISTS signups (id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT, password TEXT);
         """)
         self.lock = threading.RLock()
         self.token_ttl = token_ttl
@@ -248,9 +260,16 @@ class Store:
             self.seq = max(self.seq, seq)
         # (email, kind) -> the live codes, each {"code", "expires", "wrong", "password"}:
         # one per pending sign-up, bound to that sign-up's password hash; one for recovery.
+        # The pending sign-ups are kept in the database too ("id" their row), without
+        # their codes: after a restart their codes are gone, and a resend renews the
+        # newest with the password hash of that sign-up.
         self.codes = {}
+        for rid, email, password in self.db.execute("SELECT id, email, password FROM signups ORDER BY id"):
+            self.codes.setdefault((email, "signup"), []).append(
+                {"id": rid, "password": password, "code": "", "expires": 0, "wrong": 0})
         self.code_mails = WindowCounter(CODES_PER_HOUR, 3600)   # by address
         self.code_guesses = WindowCounter(GUESSES_PER_HOUR, 3600)   # wrong codes, by address
+        self.password_guesses = WindowCounter(PASSWORDS_PER_HOUR, 3600)   # wrong passwords, by address
         self.oauth = {}       # code -> (uid, challenge)
         self.outbox = collections.deque(maxlen=OUTBOX_LIMIT)
         self.log = collections.deque(maxlen=LOG_LIMIT)
@@ -405,7 +424,11 @@ class Store:
         if kind == "recovery":
             live[:] = [entry]
         elif pending is None:
+            entry["id"] = self.db.execute("INSERT INTO signups (email, password) VALUES (?,?)",
+                                          (email, password)).lastrowid
             live.append(entry)
+            for dropped in live[:-CODES_PER_HOUR]:
+                self.db.execute("DELETE FROM signups WHERE id = ?", (dropped["id"],))
             del live[:-CODES_PER_HOUR]
         link = None
         if kind == "recovery":
@@ -466,12 +489,15 @@ class Store:
         if path == "/auth/v1/resend":
             email = (body.get("email") or "").strip().lower()
             user = self.user_by_email(email)
+            pending = self.codes.get((email, "signup")) if user and not user["confirmed"] else None
+            if user and not user["confirmed"] and not pending:
+                # No sign-up to renew, so no password a code could confirm.
+                raise auth_error(400, "No sign-up is waiting for this email. Sign up again.", "validation_failed")
             if user:
                 self.count_code_mail(email)
-            if user and not user["confirmed"]:
+            if pending:
                 # A fresh code for the newest sign-up.
-                pending = self.codes.get((email, "signup"))
-                self.send_code(email, "signup", password=user["password"], pending=pending[-1] if pending else None)
+                self.send_code(email, "signup", pending=pending[-1])
             return 200, {}
         if path == "/auth/v1/recover":
             email = (body.get("email") or "").strip().lower()
@@ -499,6 +525,7 @@ class Store:
             # through recovery, which sets one next).
             self.codes.pop((email, "signup"), None)
             self.codes.pop((email, "recovery"), None)
+            self.db.execute("DELETE FROM signups WHERE email = ?", (email,))
             if not user["confirmed"]:
                 user["password"] = entry["password"]
             user["confirmed"] = True
@@ -509,11 +536,17 @@ class Store:
             if grant == "password":
                 user = self.user_by_email(body.get("email"))
                 password = body.get("password") or ""
+                # A password cannot be guessed: an account has few wrong ones an hour,
+                # and past them the answer is the same limit whatever is tried.
+                if user and self.password_guesses.full(user["email"], self.now()):
+                    raise auth_error(429, "Request rate limit reached", "over_request_rate_limit")
                 if user and not user["confirmed"]:
                     pending = self.codes.get((user["email"], "signup"), [])
                     if self.password_ok(user, password) or any(self.hash_matches(c["password"], password) for c in pending):
                         raise auth_error(400, "Email not confirmed", "email_not_confirmed")
                 if not user or not user["confirmed"] or not self.password_ok(user, password):
+                    if user:
+                        self.password_guesses.note(user["email"], self.now())
                     raise auth_error(400, "Invalid login credentials", "invalid_credentials")
                 return 200, self.session(user)
             if grant == "refresh_token":
@@ -778,8 +811,8 @@ class Store:
                 self._delete_row(tbl, rid)
 
     # --- procedures -----------------------------------------------------------
-    def rpc(self, name, params, uid, size=0):
-        self.records.append({"kind": "rpc", "name": name, "params": params, "user_id": uid}, size)
+    def rpc(self, name, params, uid, raw=b""):
+        self.records.append({"kind": "rpc", "name": name, "user_id": uid}, "params", raw)
         if name == "is_registration_blocked":
             return params.get("p_email", "").lower() in self.blocked or params.get("p_device_id") in self.blocked
         if name == "log_funnel_event":
@@ -858,8 +891,10 @@ class Store:
         return [{"overall": c.get("overall"), "recorded_at": c.get("recorded_at")} for c in cycles[:20]]
 
     # --- functions ------------------------------------------------------------
-    def function(self, name, body, caller, size=0):
-        self.records.append({"kind": name, "body": body, "user_id": caller and caller["id"]}, size)
+    def function(self, name, raw, caller):
+        """A function call; its body is parsed only by the functions that read it (the
+        feedback function only keeps what it gets)."""
+        self.records.append({"kind": name, "user_id": caller and caller["id"]}, "body", raw)
         if name == "send-feedback":
             return 200, {"ok": True}, 0
         if name == "delete-account":
@@ -877,6 +912,7 @@ class Store:
             self.db.execute("DELETE FROM users WHERE id = ?", (uid,))
             return 200, {"deleted": True}, 0
         if name == "ai-coaching":
+            body = json.loads(raw) if raw.strip() else {}
             mode = (body or {}).get("mode") or ""
             queued = self.ai_queue.get(mode) or []
             if queued:
@@ -1017,7 +1053,7 @@ class Handler(BaseHTTPRequestHandler):
             return status, body, None, "application/json", None, 0
         if path.startswith("/rest/v1/rpc/"):
             caller = self.caller(store, "rest")
-            result = store.rpc(path[len("/rest/v1/rpc/"):], json_body(), caller and caller["id"], len(raw))
+            result = store.rpc(path[len("/rest/v1/rpc/"):], json_body(), caller and caller["id"], raw)
             return 200, result, None, "application/json", None, 0
         if path.startswith("/rest/v1/"):
             caller = self.caller(store, "rest")
@@ -1073,7 +1109,7 @@ class Handler(BaseHTTPRequestHandler):
                 caller = self.caller(store, "functions")
             except Refusal:
                 return 401, {"error": "Invalid or expired token"}, None, "application/json", None, 0
-            status, body, delay = store.function(path[len("/functions/v1/"):], json_body(), caller, len(raw))
+            status, body, delay = store.function(path[len("/functions/v1/"):], raw, caller)
             return status, body, None, "application/json", None, delay
         raise Refusal(404, {"message": "Not found", "code": "404"})
 
