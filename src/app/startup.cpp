@@ -48,6 +48,7 @@
 #include "data/tuning_repository.h"
 #include "features/events/event_nudge_events.h"
 #include "features/events/event_services.h"
+#include "features/events/event_share.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
 #include "features/profiles/hosted_links.h"
@@ -71,6 +72,7 @@
 #include "help/ui/screens/guide_screens.h"
 #include "platform/ui/tray_notifier.h"
 #include "platform/url_opener.h"
+#include "platform/work_folder.h"
 #include "settings/ai_settings.h"
 #include "settings/app_lock_settings.h"
 #include "settings/theme_settings.h"
@@ -118,7 +120,7 @@ public:
     void run()
     {
         installHooks();
-        clearStaleVideoFolders();
+        clearStaleWorkFiles();
         initBackendClient();
         openDatabase();
         loadRememberedInputs();
@@ -190,10 +192,16 @@ private:
         installErrorLogHooks();
     }
 
-    // Frame, motion, overlay and list folders a video analysis left behind.
-    void clearStaleVideoFolders()
+    // Frame, motion, overlay and list folders a video analysis left behind, and calendar
+    // files and recordings a run that ended early left; the calendar file handed out
+    // last goes when the program quits.
+    void clearStaleWorkFiles()
     {
-        removeStaleVideoTemporaries(QDateTime::currentDateTime());
+        const QDateTime now = QDateTime::currentDateTime();
+        removeStaleVideoTemporaries(now);
+        WorkFolder::removeOlderThan(WorkArea::calendar, now.addDays(-1));
+        WorkFolder::removeOlderThan(WorkArea::recordings, now.addDays(-1));
+        withdraw([] { EventShare::removeCalendarFile(); });
     }
 
     // One process-wide client of the hosted backend, with the session kept in

@@ -13,6 +13,11 @@ QString keyringNamesPath(const QString &fallbackPath)
     return file.dir().filePath(file.completeBaseName() + QStringLiteral(".in-keyring.json"));
 }
 
+std::optional<QString> entryValue(const QJsonValue &entry)
+{
+    return entry.isString() ? std::optional<QString>(entry.toString()) : std::nullopt;
+}
+
 } // namespace
 
 KeyringWithFileFallback::KeyringWithFileFallback(SecureStorage &keyring, QString fallbackPath)
@@ -21,12 +26,10 @@ KeyringWithFileFallback::KeyringWithFileFallback(SecureStorage &keyring, QString
 }
 
 template<class F>
-bool KeyringWithFileFallback::onKeyring(F &&run, QJsonObject *adopted)
+bool KeyringWithFileFallback::reachKeyring(F &&request)
 {
-    if (keptInFile())
-        return false;
     try {
-        run();
+        request();
     } catch (const SecureStorageNotAnswered &) {
         _mode = Mode::fileKeyringSilent;
         return false;
@@ -34,39 +37,58 @@ bool KeyringWithFileFallback::onKeyring(F &&run, QJsonObject *adopted)
         _mode = Mode::fileNoKeyring;
         return false;
     }
-    if (_mode == Mode::unknown) {
-        _mode = Mode::keyring;
-        const QJsonObject entries = adoptFileEntries();
-        if (adopted)
-            *adopted = entries;
-    }
     return true;
 }
 
-QJsonObject KeyringWithFileFallback::adoptFileEntries()
+void KeyringWithFileFallback::settleBeforeChange()
+{
+    if (_mode != Mode::unknown || !_file.exists())
+        return;
+    bool whole = false;
+    if (reachKeyring([&] { whole = handOver(); }))
+        _mode = whole ? Mode::keyring : Mode::fileHandOverRefused;
+}
+
+bool KeyringWithFileFallback::handOver(QJsonObject *handed)
 {
     if (!_file.exists())
-        return {};
+        return true;
     const QJsonObject kept = _file.entries();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it.value().isString()) {
-            _keyring.write(it.key(), it.value().toString());
-            noteHeldByKeyring(it.key(), true);
-        } else if (it.value().isNull()) {
-            _keyring.remove(it.key());
-            noteHeldByKeyring(it.key(), false);
+    try {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it.value().isString()) {
+                // Noted first: a hand-over cut short leaves no keyring copy unnoted, so a
+                // removal made while the file still serves is kept for the keyring.
+                noteHeldByKeyring(it.key(), true);
+                _keyring.write(it.key(), it.value().toString());
+            } else if (it.value().isNull()) {
+                _keyring.remove(it.key());
+                noteHeldByKeyring(it.key(), false);
+            }
         }
+        _file.erase();
+    } catch (const SecureStorageUnavailable &) {
+        throw;
+    } catch (const SecureStorageError &) {
+        return false;
     }
-    _file.erase();
-    return kept;
+    if (handed)
+        *handed = kept;
+    return true;
 }
 
 std::optional<QString> KeyringWithFileFallback::read(const QString &key)
 {
+    if (_mode == Mode::fileHandOverRefused) {
+        // The file's copy is the newer one; what the file does not keep, the keyring may.
+        if (const QJsonValue entry = _file.entries().value(key); !entry.isUndefined())
+            return entryValue(entry);
+    } else if (keptInFile()) {
+        return readFile(key);
+    }
     std::optional<QString> value;
-    QJsonObject adopted;
     try {
-        if (!onKeyring([&] { value = _keyring.read(key); }, &adopted))
+        if (!reachKeyring([&] { value = _keyring.read(key); }))
             return readFile(key);
     } catch (const SecureStorageError &) {
         // The keyring refused this read: a copy the file keeps still counts.
@@ -74,27 +96,43 @@ std::optional<QString> KeyringWithFileFallback::read(const QString &key)
             return kept;
         throw;
     }
-    // What the file handed over on this first request is the newer copy.
-    if (const QJsonValue entry = adopted.value(key); !entry.isUndefined())
-        return entry.isString() ? std::optional<QString>(entry.toString()) : std::nullopt;
+    if (_mode == Mode::unknown) {
+        // The keyring answers: it takes the file over before it serves the run.
+        QJsonObject handed;
+        bool whole = false;
+        if (!reachKeyring([&] { whole = handOver(&handed); }))
+            return readFile(key);
+        _mode = whole ? Mode::keyring : Mode::fileHandOverRefused;
+        // What the file kept is the newer copy, whether it went over or not.
+        if (const QJsonValue entry = whole ? handed.value(key) : _file.entries().value(key); !entry.isUndefined())
+            return entryValue(entry);
+    }
     noteHeldByKeyring(key, value.has_value());
     return value;
 }
 
 void KeyringWithFileFallback::write(const QString &key, const QString &value)
 {
-    if (onKeyring([&] { _keyring.write(key, value); }))
+    settleBeforeChange();
+    if (!keptInFile() && reachKeyring([&] { _keyring.write(key, value); })) {
+        _mode = Mode::keyring;
         noteHeldByKeyring(key, true);
-    else
-        _file.write(key, value);
+        return;
+    }
+    _file.write(key, value);
 }
 
 void KeyringWithFileFallback::remove(const QString &key)
 {
-    if (onKeyring([&] { _keyring.remove(key); }))
+    settleBeforeChange();
+    if (!keptInFile() && reachKeyring([&] { _keyring.remove(key); })) {
+        _mode = Mode::keyring;
         noteHeldByKeyring(key, false);
-    else if (heldByKeyring(key))
-        _file.markRemoved(key); // the keyring's copy goes when it answers again
+        return;
+    }
+    // A keyring copy goes when the keyring takes the file over.
+    if (_mode == Mode::fileHandOverRefused || heldByKeyring(key))
+        _file.markRemoved(key);
     else
         _file.remove(key);
 }

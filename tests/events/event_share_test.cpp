@@ -3,6 +3,8 @@
 #include "platform/recording_share_sheet.h"
 #include "platform/url_opener.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -41,12 +43,15 @@ QString line(const QString &ics, const QString &name)
     return {};
 }
 
-// Writes the file to the artifacts folder and runs the checker on it with the values
-// it must give back.
+// Writes the file, keeps a copy in the artifacts folder and runs the checker on it with
+// the values it must give back.
 void checkWithPython(const ArcheryEvent &event, const EventShare::Details &details, const QJsonObject &expected)
 {
     FakeClock clock(QDateTime(QDate(2027, 3, 1), QTime(10, 0)));
-    const QString path = EventShare::writeIcs(event, details, clock, testArtifactDir());
+    const QString written = EventShare::writeIcs(event, details, clock);
+    const QString path = QDir(testArtifactDir()).filePath(QFileInfo(written).fileName());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(written, path));
     const QString json = path + QStringLiteral(".expected.json");
     QFile file(json);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -158,11 +163,14 @@ TEST(EventsShare, DescriptionAndLinks)
     EXPECT_FALSE(EventShare::openGoogleCalendar(opener, event, std::nullopt));
 
     FakeClock clock;
-    TempDataDir folder;
-    const std::optional<QString> message = EventShare::addToCalendar(opener, event, std::nullopt, clock, folder.path());
-    EXPECT_EQ(message, QStringLiteral("No calendar app registered for .ics files -- the file is at ") + folder.file("A_B_Shoot.ics"));
+    const std::optional<QString> message = EventShare::addToCalendar(opener, event, std::nullopt, clock);
+    const QString prefix = QStringLiteral("No calendar app registered for .ics files -- the file is at ");
+    ASSERT_TRUE(message && message->startsWith(prefix));
+    const QString path = message->mid(prefix.size());
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("A_B_Shoot.ics"));
+    EXPECT_TRUE(QFileInfo(path).isFile()) << "the file stays for the user to import";
     RecordingShareSheet sheet;
-    EventShare::invite(sheet, nullptr, event, std::nullopt, clock, folder.path());
+    EventShare::invite(sheet, nullptr, event, std::nullopt, clock);
     ASSERT_EQ(sheet.files.size(), 1);
     EXPECT_EQ(sheet.files.first().mimeType, QStringLiteral("text/calendar"));
     EXPECT_EQ(sheet.files.first().subject, QStringLiteral("Invite: A+B Shoot"));

@@ -4,6 +4,7 @@
 #include "features/events/reminder_service.h"
 #include "platform/share_sheet.h"
 #include "platform/url_opener.h"
+#include "platform/work_folder.h"
 #include "support/clock.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,28 @@ bool isWebUrl(const QString &text)
 QString inviteText(const ArcheryEvent &event, const EventShare::Details &details)
 {
     return QStringLiteral("Want to shoot ") + event.title + QStringLiteral("?\n\n") + EventShare::description(event, details);
+}
+
+// The folder of the calendar file handed to the calendar app last: the app reads it
+// when it likes, so it stays until the next one is written or the program quits.
+QString &handedOutFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The file under its readable name, alone in a new folder of the program's work folder
+// (so the name never meets a file or link already there); answers its path.
+QString writeIcsFile(const ArcheryEvent &event, const EventShare::Details &details, const Clock &clock)
+{
+    const QDir folder = WorkFolder::newFolder(WorkFolder::area(WorkArea::calendar), QStringLiteral("event_"));
+    try {
+        return WorkFolder::newFile(folder, EventShare::fileName(event.title).chopped(4), QStringLiteral(".ics"),
+                                   EventShare::buildIcs(event, details, clock).toUtf8());
+    } catch (...) {
+        WorkFolder::remove(folder.path());
+        throw;
+    }
 }
 
 } // namespace
@@ -174,20 +198,23 @@ QString EventShare::fileName(const QString &title)
     return (name.isEmpty() ? QStringLiteral("event") : name) + QStringLiteral(".ics");
 }
 
-QString EventShare::writeIcs(const ArcheryEvent &event, const Details &details, const Clock &clock, const QString &folder)
+QString EventShare::writeIcs(const ArcheryEvent &event, const Details &details, const Clock &clock)
 {
-    const QString path = QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(fileName(event.title));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(buildIcs(event, details, clock).toUtf8()) < 0)
-        throw std::runtime_error(QStringLiteral("The calendar file could not be written: %1").arg(file.errorString()).toStdString());
+    removeCalendarFile();
+    const QString path = writeIcsFile(event, details, clock);
+    handedOutFolder() = QFileInfo(path).path();
     return path;
 }
 
-std::optional<QString> EventShare::addToCalendar(UrlOpener &opener, const ArcheryEvent &event, const Details &details,
-                                                 const Clock &clock, const QString &folder)
+void EventShare::removeCalendarFile()
 {
-    const QString path = writeIcs(event, details, clock, folder);
+    WorkFolder::remove(std::exchange(handedOutFolder(), QString()));
+}
+
+std::optional<QString> EventShare::addToCalendar(UrlOpener &opener, const ArcheryEvent &event, const Details &details,
+                                                 const Clock &clock)
+{
+    const QString path = writeIcs(event, details, clock);
     if (opener.open(QUrl::fromLocalFile(path)))
         return std::nullopt;
     return QStringLiteral("No calendar app registered for .ics files -- the file is at ") + path;
@@ -237,14 +264,18 @@ bool EventShare::inviteByEmail(UrlOpener &opener, const ArcheryEvent &event, con
 }
 
 void EventShare::invite(ShareSheet &sheet, QWidget *parent, const ArcheryEvent &event, const Details &details,
-                        const Clock &clock, const QString &folder)
+                        const Clock &clock)
 {
-    const QString path = writeIcs(event, details, clock, folder);
+    const QString path = writeIcsFile(event, details, clock);
+    // The share sheet takes the bytes: the file is done with once they are read.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The calendar file could not be read back");
+    const bool opened = file.open(QIODevice::ReadOnly);
     SharedFile shared;
-    shared.bytes = file.readAll();
+    shared.bytes = opened ? file.readAll() : QByteArray();
+    file.close();
+    WorkFolder::remove(QFileInfo(path).path());
+    if (!opened)
+        throw std::runtime_error("The calendar file could not be read back");
     shared.fileName = QFileInfo(path).fileName();
     shared.mimeType = QStringLiteral("text/calendar");
     shared.subject = QStringLiteral("Invite: ") + event.title;

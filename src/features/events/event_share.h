@@ -21,19 +21,23 @@ public:
     using Details = std::optional<EventDetails>;
 
     static QString buildIcs(const ArcheryEvent &event, const Details &details, const Clock &clock);
-    // Writes the file into `folder` (the temporary folder when empty); answers its path.
-    // Throws std::runtime_error when it cannot be written.
-    static QString writeIcs(const ArcheryEvent &event, const Details &details, const Clock &clock,
-                            const QString &folder = QString());
+    // Writes the file for the calendar app under its readable name, in a folder of its
+    // own in the program's work folder, and answers its path. The file stays for the
+    // app to read until the next one is written or removeCalendarFile runs. Throws
+    // std::runtime_error when it cannot be written.
+    static QString writeIcs(const ArcheryEvent &event, const Details &details, const Clock &clock);
+    // Removes the file writeIcs wrote last; run when the program quits.
+    static void removeCalendarFile();
     // Writes the file and opens it; answers the message to show when nothing opened it.
     static std::optional<QString> addToCalendar(UrlOpener &opener, const ArcheryEvent &event, const Details &details,
-                                                const Clock &clock, const QString &folder = QString());
+                                                const Clock &clock);
     static QUrl googleCalendarUrl(const ArcheryEvent &event, const Details &details);
     static bool openGoogleCalendar(UrlOpener &opener, const ArcheryEvent &event, const Details &details);
     static QUrl emailInviteUrl(const ArcheryEvent &event, const Details &details);
     static bool inviteByEmail(UrlOpener &opener, const ArcheryEvent &event, const Details &details);
+    // Shares the file and the invitation text; the file is removed once it is read.
     static void invite(ShareSheet &sheet, QWidget *parent, const ArcheryEvent &event, const Details &details,
-                       const Clock &clock, const QString &folder = QString());
+                       const Clock &clock);
 
     static QString description(const ArcheryEvent &event, const Details &details, bool forIcs = false);
     static QString fileName(const QString &title);

@@ -9,6 +9,9 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPointer>
@@ -194,20 +197,24 @@ TEST_F(HearthEventSheet, CalendarFileAndShareFailuresAreSaid)
     button(QStringLiteral("Share .ics"))->click();
     EXPECT_EQ(message(), QStringLiteral("Couldn't share the invite."));
 
-    // The calendar file's place is taken by a folder of the same name.
+    // The calendar file's place cannot be made: a file stands where the program's cache
+    // folder belongs.
     QTemporaryDir blocked;
-    ASSERT_TRUE(QDir(blocked.path()).mkpath(EventShare::fileName(event.title)));
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", blocked.path().toUtf8());
-    button(QStringLiteral("Add to my calendar (.ics)"))->click();
-    const QString calendarMessage = message();
-    world.share.failing = false;
-    button(QStringLiteral("Share .ics"))->click();
-    const QString shareMessage = message();
-    if (saved.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", saved);
+    QString calendarMessage;
+    QString shareMessage;
+    {
+        const ScopedVariable cacheHome("XDG_CACHE_HOME", blocked.path().toUtf8());
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cache).path()));
+        QFile standIn(cache);
+        ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+        standIn.close();
+        button(QStringLiteral("Add to my calendar (.ics)"))->click();
+        calendarMessage = message();
+        world.share.failing = false;
+        button(QStringLiteral("Share .ics"))->click();
+        shareMessage = message();
+    }
     EXPECT_EQ(calendarMessage, QStringLiteral("Couldn't create the calendar file."));
     EXPECT_EQ(shareMessage, QStringLiteral("Couldn't create the calendar file."));
 }

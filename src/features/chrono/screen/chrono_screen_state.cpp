@@ -21,6 +21,7 @@
 #include "feedback/chrono_capture.h"
 #include "platform/keep_awake.h"
 #include "platform/audio/microphone_errors.h"
+#include "platform/work_folder.h"
 #include "sensors/device_sensors.h"
 #include "support/clock.h"
 #include "support/error_log.h"
@@ -36,6 +37,7 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -144,8 +146,6 @@ void fillDefaults(ChronoNeighbours &n, ServiceRegistry &services)
             });
         };
     }
-    if (n.tempDir.isEmpty())
-        n.tempDir = QDir::tempPath();
 }
 
 ChronoAiGuard &aiGuardOf(ServiceRegistry &services)
@@ -362,12 +362,17 @@ void ChronoScreenState::start()
             _live = std::move(live);
         } catch (const MicrophoneError &) {
             _live.reset();
-            const QString path = QDir(_n.tempDir).filePath(QStringLiteral("chrono_%1.wav").arg(_clock.nowMs()));
+            // A new file of the program's own, so the recorder never writes through a
+            // file or link that was there.
+            const QDir folder = _n.tempDir.isEmpty() ? WorkFolder::area(WorkArea::recordings) : QDir(_n.tempDir);
+            _recordingPath = WorkFolder::newFile(folder, QStringLiteral("chrono_%1").arg(_clock.nowMs()),
+                                                 QStringLiteral(".wav"));
             _fileMic.begin();
             try {
-                _recorder.startFile(path, _device);
+                _recorder.startFile(_recordingPath, _device);
             } catch (...) {
                 _fileMic.end();
+                dropRecording();
                 throw;
             }
         }
@@ -552,6 +557,7 @@ void ChronoScreenState::stop()
         }
         _fileMic.end();
         if (!path) {
+            dropRecording();
             _phase = ChronoPhase::idle;
             _error = QStringLiteral("The recording didn't save. Tap Arm and try again.");
             redraw();
@@ -562,6 +568,7 @@ void ChronoScreenState::stop()
         const QByteArray bytes = opened ? file.readAll() : QByteArray();
         file.close();
         QFile::remove(*path);
+        dropRecording();
         if (!opened) {
             failRead(false, QStringLiteral("the recording file could not be opened"));
             return;
@@ -581,6 +588,12 @@ void ChronoScreenState::stop()
         return;
     }
     analyseSamples(std::move(samples), LiveCapture::sampleRate);
+}
+
+void ChronoScreenState::dropRecording()
+{
+    if (!_recordingPath.isEmpty())
+        QFile::remove(std::exchange(_recordingPath, QString()));
 }
 
 void ChronoScreenState::failRead(bool noAudio, const QString &error)
@@ -622,6 +635,7 @@ void ChronoScreenState::dispose()
     _fileMic.end();
     _live.reset();
     _recorder.dispose();
+    dropRecording();
     _memory.flush();
     _awake.reset();
 }

@@ -60,7 +60,8 @@ struct ChronoNeighbours
         background;
     // Picks a bow for "Use" (bow ids and display names); none when dismissed.
     std::function<std::optional<qint64>(const QList<std::pair<qint64, QString>> &bows)> chooseBow;
-    // The folder of temporary recordings.
+    // The folder of the fallback recordings; the recordings area of the program's own
+    // work folder when empty.
     QString tempDir;
 };
 
@@ -213,6 +214,7 @@ private:
     void ensureModelSource();
     void failStart(const QString &error);
     void failRead(bool noAudio, const QString &error);
+    void dropRecording();
     void analyseSamples(std::vector<int16_t> samples, int rate);
     void multibandReading(std::function<void(std::optional<ChronoReading>)> done);
     void finish(std::optional<ChronoReading> reading, bool addToHistory, const QString &failure, bool deferSave = false);
@@ -268,6 +270,8 @@ private:
     ShotSensor _shotSensor;
     std::optional<QDateTime> _armedAt;
     MicSession _fileMic;
+    // The file recording's file while it exists; it goes once read, or with the screen.
+    QString _recordingPath;
     QMetaObject::Connection _amplitudeSub;
     std::unique_ptr<SpikePairDetector> _spikes;
     quint64 _pairTimer = 0;

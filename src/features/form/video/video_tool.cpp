@@ -1,5 +1,7 @@
 #include "features/form/video/video_tool.h"
 
+#include "platform/work_folder.h"
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,21 +17,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-// `name` in `parent` as a folder only the user can enter, made when missing. A link (or
-// a file) in its place is removed first, so nothing is ever written through a link.
-QDir ownFolder(const QDir &parent, const QString &name)
-{
-    const QString path = parent.filePath(name);
-    const QFileInfo found(path);
-    if (found.isSymLink() || (found.exists() && !found.isDir()))
-        QFile::remove(path);
-    parent.mkdir(name, kOwnerOnly); // fails harmlessly when another call made it first
-    const QFileInfo made(path);
-    if (made.isSymLink() || !made.isDir() || !QFile::setPermissions(path, kOwnerOnly))
-        throw std::runtime_error(("Couldn't create the folder " + path).toStdString());
-    return QDir(path);
-}
 
 // The folders in `folder` whose names match `names`, never a link, last changed before `cutoff`.
 QFileInfoList staleVideoFolders(const QDir &folder, const QStringList &names, const QDateTime &cutoff)
@@ -129,15 +116,12 @@ QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, c
 
 QDir videoWorkFolder()
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty() || !QDir().mkpath(cache))
-        throw std::runtime_error("Couldn't find a cache folder for the video work files.");
-    return ownFolder(QDir(cache), QStringLiteral("video_work"));
+    return WorkFolder::area(WorkArea::video);
 }
 
 QDir makeCallFolder(const QString &holder)
 {
-    const QDir parent = ownFolder(videoWorkFolder(), holder);
+    const QDir parent = WorkFolder::ownFolder(videoWorkFolder(), holder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // mkdir fails on a folder that exists: a name another call took first goes to the next.
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -150,12 +134,13 @@ QDir makeCallFolder(const QString &holder)
 
 void removeStaleVideoTemporaries(const QDateTime &now)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
+    const QString root = WorkFolder::rootPath();
+    if (root.isEmpty())
         return;
-    const QDir work(QDir(cache).filePath(QStringLiteral("video_work")));
+    const QFileInfo rootInfo(root);
+    const QDir work(WorkFolder::areaPath(WorkArea::video));
     const QFileInfo workInfo(work.path());
-    if (workInfo.isSymLink() || !workInfo.isDir())
+    if (rootInfo.isSymLink() || !rootInfo.isDir() || workInfo.isSymLink() || !workInfo.isDir())
         return;
     const QDateTime cutoff = now.addDays(-1);
     // Only what makeCallFolder and the overlay and list writers name is removed.

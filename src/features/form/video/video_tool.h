@@ -62,9 +62,9 @@ QString threeDecimals(double value);
 QString stampedPath(const QDir &parent, const QString &prefix, qint64 epochMs, const QString &suffix = {});
 
 // The program's own folder for video work files (analysis and motion frames, overlay
-// frames, frame lists): "video_work" in the user's cache folder, readable by the user
-// alone. Made when missing; a link in its place is removed, never followed. Throws
-// when it cannot be made.
+// frames, frame lists): the video area of the program's work folder, readable by the
+// user alone. Made when missing; a link in its place is removed, never followed.
+// Throws when it cannot be made.
 QDir videoWorkFolder();
 
 // A new folder for one call in `holder` of the video work folder, named by the current
