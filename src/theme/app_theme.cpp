@@ -174,6 +174,11 @@ QColor AppTheme::selectedRowColor() const
     return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
 }
 
+QColor AppTheme::disabledText() const
+{
+    return QColor::fromRgba(_colors.onSurfaceVariant);
+}
+
 QColor AppTheme::amberText() const
 {
     // The amber secondary colour reads at only 2.3:1 on white: on light surfaces the
@@ -207,10 +212,12 @@ QPalette AppTheme::palette() const
     p.setColor(QPalette::Mid, c(s.outlineVariant));
     p.setColor(QPalette::Dark, c(s.outline));
     p.setColor(QPalette::Shadow, c(s.shadow));
-    QColor disabled = c(s.onSurface);
-    disabled.setAlphaF(0.38f);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabled);
+    // Every colour a disabled control draws its text or its icon in: icons read the
+    // disabled group of whichever role they are drawn in.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
+                                     QPalette::HighlightedText, QPalette::PlaceholderText, QPalette::Link,
+                                     QPalette::LinkVisited, QPalette::Highlight})
+        p.setColor(QPalette::Disabled, role, disabledText());
     return p;
 }
 
@@ -238,13 +245,15 @@ QTabBar::tab:selected { color: @primary; }
 QFrame[role="card"] { background: @surfaceContainerHigh; border: none; border-radius: 16px; margin: 0px; }
 QFrame[role="card"][active="true"] { background: @selectedRow; }
 QFrame[role="divider"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+/* Fields draw their text and placeholder in the palette's colours: a colour set here would
+   make Qt draw the placeholder in that colour at half strength, too faint to read. */
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QTimeEdit {
-    background: @surfaceContainerHighest; color: @onSurface; border: 2px solid transparent;
+    background: @surfaceContainerHighest; border: 2px solid transparent;
     border-radius: 12px; padding: 12px 14px; selection-background-color: @primary; selection-color: @onPrimary; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus,
 QDateEdit:focus, QTimeEdit:focus { border-color: @primary; }
 *[error="true"], *[error="true"]:focus { border-color: @inputError; }
-QLabel[role="errorText"], QLabel[role="placeholderValue"], QLabel[pending="true"] { color: @amberText; }
+QLabel[role="errorText"], QLabel[role="placeholderValue"], QLabel[pending="true"], QLabel[role="amberText"] { color: @amberText; }
 QLabel[role="alertText"] { color: @error; }
 QLabel[role="muted"] { color: @onSurfaceVariant; }
 *[role="errorContainer"] { background: @errorContainer; color: @onErrorContainer; border: none; border-radius: 12px; }
@@ -294,7 +303,7 @@ QToolTip { background: @inverseSurface; color: @onInverseSurface; border: none; 
         {"@selectedRow", selectedRowColor().name()},
         {"@amberText", amberText().name()},
         {"@disabledFill", cssAlpha(s.onSurface, 0.12)},
-        {"@disabledText", cssAlpha(s.onSurface, 0.38)},
+        {"@disabledText", disabledText().name()},
         {"@page", pageBackground().name()},
         {"@inputError", css(inputErrorColor)},
     };

@@ -14,7 +14,8 @@ enum class Brightness { light, dark };
 // through dynamic properties, set before the widget is shown or followed by a
 // re-polish (setStyleProperty in theme/ui/style_properties.h does both):
 //   "role" on frames and labels: card, divider, navigationBar, muted,
-//       errorText (amber input error), alertText (error colour), placeholderValue
+//       errorText (amber input error), alertText (error colour), amberText (a mark
+//       in amber, such as a best score), placeholderValue
 //       (amber "still to choose" text), errorContainer (box in the error-container
 //       colours, its labels in on-error-container);
 //   "pending"=true on labels: the amber "still to fill" highlight;
@@ -47,6 +48,10 @@ public:
     // The tint of the selected row of a choice list (primary container at 50 %
     // over the page), given opaque so that its labels' contrast can be checked.
     QColor selectedRowColor() const;
+    // The text and icons of disabled controls: the muted text colour, which reads
+    // 4.5:1 or better on the disabled fill over the page and over the cards, so that
+    // a disabled button still says what it is waiting for.
+    QColor disabledText() const;
     QPalette palette() const;
     QString styleSheet() const;
 

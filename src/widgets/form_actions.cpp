@@ -1,6 +1,8 @@
 #include "widgets/form_actions.h"
 
 #include "support/form_rules.h"
+#include "theme/app_theme.h"
+#include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
@@ -109,8 +111,7 @@ void FormActions::showIcons()
 {
     // The icons take the colour of their button's text, in the current theme.
     const ColorScheme &colors = themeColors(this);
-    QColor disabledText = rgba(colors.onSurface);
-    disabledText.setAlphaF(0.38f);
+    const QColor disabledText = themeOf(palette()).disabledText();
     if (_delete)
         _delete->setIcon(stockIcon(QStringLiteral("delete"), rgba(colors.error)));
     _save->setIcon(_busy ? progressRingIcon(disabledText, _angle)

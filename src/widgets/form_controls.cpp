@@ -153,6 +153,14 @@ void CappedText::changeEvent(QEvent *event)
         refresh();
 }
 
+QSize CappedText::minimumSizeHint() const
+{
+    QSize size = QLabel::minimumSizeHint();
+    if (_maxLines)
+        size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM"))));
+    return size;
+}
+
 void CappedText::refresh()
 {
     // Whole lines up to the limit, the last one elided; never a cut line.

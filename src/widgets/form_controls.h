@@ -41,6 +41,10 @@ public:
     void setMaxLines(std::optional<int> maxLines, Qt::TextElideMode overflow = Qt::ElideRight);
     void setText(const QString &text);
     QString fullText() const { return _fullText; }
+    // With a line limit, the text never asks for more width than a few letters: it
+    // wraps or elides to the width it gets, so that one long word (a name typed
+    // without spaces) cannot widen its page.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,6 +3,7 @@
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 
 #include <QLabel>
@@ -64,6 +65,15 @@ QLabel *heading(const QString &text, double scale, QWidget *parent)
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
+    return label;
+}
+
+QLabel *nameText(const QString &text, int maxLines, QWidget *parent)
+{
+    auto *label = new CappedText(QString(), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setMaxLines(maxLines);
+    label->setText(text);
     return label;
 }
 

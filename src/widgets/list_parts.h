@@ -31,6 +31,9 @@ QLabel *smallMuted(const QString &text, QWidget *parent = nullptr);
 QLabel *bodyText(const QString &text, QWidget *parent = nullptr);
 // A title in a larger, bold font.
 QLabel *heading(const QString &text, double scale = 1.3, QWidget *parent = nullptr);
+// A name or title the user typed, read as plain text: it wraps to `maxLines` lines and
+// ends in an ellipsis beyond them, so that one long word cannot widen its page.
+QLabel *nameText(const QString &text, int maxLines = 2, QWidget *parent = nullptr);
 
 // A flat 36 px icon button with a tooltip, in `color` when given.
 QToolButton *iconButton(const QString &icon, const QString &tooltip, std::optional<QColor> color = std::nullopt,

@@ -1,5 +1,8 @@
 #include "widgets/message_bar.h"
 
+#include "theme/ui/theme_follower.h"
+#include "widgets/keyboard/tap_keys.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -11,24 +14,32 @@
 
 namespace {
 
-// A control the user works with, shown in `window` (not scrolled or clipped away).
+// A control the user works with, or a row of a list that opens on a click, shown in
+// `window` (not scrolled or clipped away).
 bool isShownControl(const QWidget *widget)
 {
     const bool control = qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget)
-                         || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+                         || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+                         || widget->findChild<TapKeys *>(QString(), Qt::FindDirectChildrenOnly);
     return control && widget->isVisible() && !widget->visibleRegion().isEmpty();
 }
 
-// The top of the bar placed at the foot of `window` but above every control it would
-// cover there (a sheet's or a dialog's buttons), so it never hides one. When no such
-// place is left the bar stays at the foot.
+// The part of `widget` that shows in `window`: its visible region, in window coordinates.
+QRect shownRect(const QWidget *widget, const QWidget *window)
+{
+    return widget->visibleRegion().boundingRect().translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+// The top of the bar placed at the foot of `window` but above every control and list
+// row it would cover there (a sheet's or a dialog's buttons, the last rows of a list),
+// so it never hides one. When no such place is left the bar stays at the foot.
 int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
 {
     QList<QRect> controls;
     for (const QWidget *widget : window->findChildren<QWidget *>()) {
         if (widget == bar || bar->isAncestorOf(widget) || widget->window() != window || !isShownControl(widget))
             continue;
-        controls.append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+        controls.append(shownRect(widget, window));
     }
     QRect place(bar->x(), foot, bar->width(), bar->height());
     for (bool moved = true; moved;) {
@@ -67,19 +78,15 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
     bar->setWordWrap(true);
     bar->setMargin(14);
     bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
-    bar->setPalette(pal);
+    // The inverse colours of the theme shown, also after a switch while the bar shows.
+    followSchemeColor(bar, QPalette::Window, &ColorScheme::inverseSurface);
+    followSchemeColor(bar, QPalette::WindowText, &ColorScheme::onInverseSurface);
     QPushButton *button = nullptr;
     if (action) {
         button = new QPushButton(action->label, bar);
         button->setObjectName(QStringLiteral("messageBarAction"));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        QPalette buttonPal = button->palette();
-        buttonPal.setColor(QPalette::ButtonText, pal.color(QPalette::Link));
-        button->setPalette(buttonPal);
         button->adjustSize();
         bar->setContentsMargins(0, 0, button->width() + 8, 0);
         QPointer<QLabel> guard(bar);

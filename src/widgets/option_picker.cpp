@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,10 +21,35 @@ namespace {
 
 constexpr double sheetHeightShare = 0.70;
 
-// One row of the choice list; the whole row is the button.
+// A row of the choice list: a button as high and as wide as the texts laid out in it
+// need, so that a long title or description wraps inside the sheet rather than
+// running past its edge.
+class ChoiceRow final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+    }
+};
+
+// One row of the choice list; the whole row is the button. The title wraps to two
+// lines and ends in an ellipsis beyond them (a name may be one long word); the
+// description wraps whole.
 QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
 {
-    auto *row = new QPushButton(parent);
+    auto *row = new ChoiceRow(parent);
+    // A button keeps its width hint as its least width: the row may be narrower, down
+    // to what its wrapped texts need.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->setFlat(true);
     row->setObjectName(QStringLiteral("optionRow"));
     setButtonVariant(row, "option");
@@ -33,7 +59,8 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
     layout->setContentsMargins(16, 6, 16, 6);
     layout->setSpacing(8);
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(list.labels[index], row);
+    auto *title = new CappedText(list.labels[index], row);
+    title->setMaxLines(2);
     const bool selected = index == list.selected;
     if (selected) {
         QFont font = title->font();
@@ -45,6 +72,7 @@ QPushButton *itemRow(QWidget *parent, const OptionChoiceList &list, int index)
     const QString subtitle = std::size_t(index) < list.subtitles.size() ? list.subtitles[std::size_t(index)] : QString();
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, row);
+        sub->setWordWrap(true);
         setStyleRole(sub, "muted");
         texts->addWidget(sub);
     }

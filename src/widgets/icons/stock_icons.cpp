@@ -627,14 +627,12 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         QColor color = _schemeRole ? schemeColor(_schemeRole)
-                                   : _color.value_or(QGuiApplication::palette().color(
-                                         mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
-        if (mode == QIcon::Disabled && _schemeRole && !_disabledColor) // a disabled button's text colour
-            color = QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
-        if (mode == QIcon::Disabled && _disabledColor)
-            color = *_disabledColor;
-        else if (mode == QIcon::Disabled && _color)
-            color.setAlphaF(color.alphaF() * 0.38);
+                                   : _color.value_or(QGuiApplication::palette().color(QPalette::Active, _role));
+        // Disabled, an icon takes the colour of a disabled button's text, whatever it
+        // is drawn in otherwise: a faded copy of its own colour can vanish on the
+        // disabled fill.
+        if (mode == QIcon::Disabled)
+            color = _disabledColor.value_or(QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
         paintStockIcon(*painter, _name, rect, color);
     }
 

@@ -5,6 +5,7 @@
 #include "app/app_shell.h"
 #include "app/main_window.h"
 #include "ui/desk/desk_checks.h"
+#include "ui/first_contact/layout_checks.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_controls.h"

@@ -25,13 +25,6 @@ QColor ink(const QIcon &icon, QIcon::Mode mode = QIcon::Normal, int size = 18)
     return best;
 }
 
-QColor withAlpha(QRgb rgb, double alpha)
-{
-    QColor color = rgba(rgb);
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 void shot(QWidget *widget, const QString &name, bool dark)
 {
     QCoreApplication::processEvents();
@@ -47,6 +40,7 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         SCOPED_TRACE(dark ? "dark" : "light");
         ScopedAppTheme theme(dark);
         const ColorScheme &colors = themeColors(dark);
+        const QColor disabledText = (dark ? AppTheme::dark() : AppTheme::light()).disabledText();
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
         FormActionsOptions options;
@@ -67,7 +61,7 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         EXPECT_TRUE(nearArgb(ink(save->icon()), rgba(colors.onPrimary)));
         EXPECT_TRUE(nearArgb(ink(actions->deleteButton()->icon()), rgba(colors.error)));
         // A disabled Save draws its tick in the disabled text colour, not a grey copy of the light one.
-        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled), withAlpha(colors.onSurface, 0.38)));
+        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled), disabledText));
         EXPECT_TRUE(nearArgb(ink(field->pickButton()->icon()), rgba(colors.primary)));
         EXPECT_TRUE(nearArgb(ink(field->removeButton()->icon()), rgba(colors.error)));
         shot(host.get(), QStringLiteral("form_icons"), dark);
@@ -78,7 +72,7 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         EXPECT_FALSE(save->isEnabled());
         const QImage ring = save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
         EXPECT_NE(ring, tick);
-        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled, 16), withAlpha(colors.onSurface, 0.38)));
+        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled, 16), disabledText));
         auto *spin = actions->findChild<QTimer *>();
         ASSERT_TRUE(spin && spin->isActive());
         ASSERT_TRUE(QMetaObject::invokeMethod(spin, "timeout"));

@@ -583,7 +583,7 @@ QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString
         row.trailing.append(camera);
     }
     QToolButton *remove =
-        listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), errorColor(palette()));
+        listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), &ColorScheme::error);
     remove->setObjectName(QStringLiteral("deleteSession"));
     connect(remove, &QToolButton::clicked, this, [this, sessionId] {
         if (!sessionId)

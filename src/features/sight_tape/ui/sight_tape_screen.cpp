@@ -46,6 +46,11 @@
 
 namespace {
 
+// The least width of the preview column beside the form, on a page at least
+// `previewRoomyPageWidth` wide.
+constexpr int previewColumnWidth = 168;
+constexpr int previewRoomyPageWidth = 600;
+
 QLabel *muted(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -352,11 +357,28 @@ void SightTapeScreen::refresh()
     }
 }
 
+void SightTapeScreen::sizePreviewColumn()
+{
+    const int tape = std::clamp(int(std::lround(style().forRendering().widthIn * 80 + 28)), 76, 120) + 16;
+    // Where the page has room, the column is wider than a narrow tape, so that the tape
+    // stands clear of the form and the note shown before there is a tape reads in
+    // whole words; a narrow page keeps its width for the form.
+    const bool roomy = width() >= previewRoomyPageWidth;
+    const int wanted = roomy ? std::max(tape, previewColumnWidth) : tape;
+    if (_previewScroll->width() != wanted || _previewScroll->minimumWidth() != wanted)
+        _previewScroll->setFixedWidth(wanted);
+}
+
+void SightTapeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    sizePreviewColumn();
+}
+
 void SightTapeScreen::rebuildPreview()
 {
     const TapeStyle s = style();
-    const int width = std::clamp(int(std::lround(s.forRendering().widthIn * 80 + 28)), 76, 120);
-    _previewScroll->setFixedWidth(width + 16);
+    sizePreviewColumn();
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 12, 0, 12);

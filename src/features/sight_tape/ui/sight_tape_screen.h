@@ -60,11 +60,16 @@ public:
     // Builds the form again (a theme switch in tests).
     void buildFormForTest() { buildForm(); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildForm();
     void refresh();
     void rebuildResults();
     void rebuildPreview();
+    // The preview column's width for the tape style and the page's width.
+    void sizePreviewColumn();
     void setStyle(const TapeStyle &style);
     TapeStyle style() const;
     void showMessage(const TapeMessage &message);

@@ -69,9 +69,6 @@ QLabel *text(const QString &content, bool muted, bool small, QWidget *parent)
 QLabel *errorText(const QString &content, bool small, QWidget *parent)
 {
     QLabel *label = text(content, false, small, parent);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    label->setPalette(pal);
     label->setProperty("role", QStringLiteral("errorText"));
     return label;
 }

@@ -369,9 +369,7 @@ void GuidedPlayer::refresh()
     _voiceError->setVisible(s->voiceError().has_value());
     if (s->voiceError()) {
         _voiceError->setText(*s->voiceError());
-        QPalette errorPalette = _voiceError->palette();
-        errorPalette.setColor(QPalette::WindowText, errorColor(pal));
-        _voiceError->setPalette(errorPalette);
+        setStyleRole(_voiceError, "alertText");
     }
     _voiceStatus->setVisible(s->voiceControl());
     _voiceStatus->setText(s->listening() ? voiceListening : QStringLiteral("Starting the microphone..."));

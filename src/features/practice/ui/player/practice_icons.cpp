@@ -135,10 +135,10 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = _color.value_or(
-            QGuiApplication::palette().color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, _role));
-        if (mode == QIcon::Disabled && _color)
-            color.setAlphaF(color.alphaF() * 0.38);
+        // Disabled, the colour of a disabled button's text (a faded own colour can vanish).
+        const QColor color = mode == QIcon::Disabled
+                                 ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText)
+                                 : _color.value_or(QGuiApplication::palette().color(QPalette::Active, _role));
         const double side = std::min(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

@@ -54,13 +54,17 @@ QWidget *rowContent(QWidget *leading, const QString &title, const QString &subti
         row->addWidget(leading, 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *titleLabel = bodyText(title);
+    // Names and subtitles (which repeat names) end in an ellipsis past their lines.
+    auto *titleLabel = nameText(title);
     titleLabel->setObjectName(QStringLiteral("title"));
     text->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *sub = smallMuted(subtitle);
+        auto *sub = nameText(subtitle, subtitleLines);
+        setStyleRole(sub, "muted");
+        QFont font = sub->font();
+        font.setPointSizeF(font.pointSizeF() * 0.88);
+        sub->setFont(font);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * subtitleLines + 2);
         text->addWidget(sub);
     }
     row->addLayout(text, 1);

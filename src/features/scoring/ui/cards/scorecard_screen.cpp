@@ -9,6 +9,7 @@
 #include "features/scoring/ui/score_dialogs.h"
 #include "features/scoring/ui/zone_target.h"
 #include "support/service_registry.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/catalog_photo.h"
 #include "widgets/form_controls.h"
@@ -390,9 +391,7 @@ void ScorecardScreen::askTargetCount()
     auto *warning = new QLabel(dialog);
     warning->setObjectName(QStringLiteral("targetWarning"));
     warning->setWordWrap(true);
-    QPalette pal = warning->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    warning->setPalette(pal);
+    setStyleRole(warning, "alertText");
     column->addWidget(warning);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);

@@ -8,6 +8,8 @@
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
+#include "theme/ui/style_properties.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/catalog_photo.h"
@@ -260,9 +262,7 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("error"));
     _error->setWordWrap(true);
-    QPalette pal = _error->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    _error->setPalette(pal);
+    setStyleRole(_error, "alertText");
     _error->hide();
     column->addWidget(_error);
     FormActionsOptions actions;
@@ -459,9 +459,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(_name);
     _nameError = new QLabel(body);
     _nameError->setObjectName(QStringLiteral("nameError"));
-    QPalette errPal = _nameError->palette();
-    errPal.setColor(QPalette::WindowText, errorColor(errPal));
-    _nameError->setPalette(errPal);
+    setStyleRole(_nameError, "alertText");
     _nameError->hide();
     column->addWidget(_nameError);
     const auto refreshName = [this] { highlightPending(_nameLabel, _name->text().trimmed().isEmpty()); };
@@ -707,9 +705,7 @@ void CourseEditorScreen::refreshTargets()
         auto *remove = new QToolButton(row);
         remove->setText(QStringLiteral("✕"));
         remove->setToolTip(QStringLiteral("Remove this target"));
-        QPalette pal = remove->palette();
-        pal.setColor(QPalette::ButtonText, errorColor(pal));
-        remove->setPalette(pal);
+        followSchemeColor(remove, QPalette::ButtonText, &ColorScheme::error);
         connect(remove, &QToolButton::clicked, this, [this, i] {
             const QString name = _targets[i].title();
             QPointer<CourseEditorScreen> self(this);

@@ -10,6 +10,7 @@
 #include "platform/ui/desktop_share_sheet.h"
 #include "support/future_then.h"
 #include "support/service_registry.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 #include "widgets/kit/kit_colors.h"
@@ -50,9 +51,7 @@ bool isFormatError(std::exception_ptr error)
 
 void colourAsError(QLabel *label)
 {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    label->setPalette(pal);
+    setStyleRole(label, "alertText");
 }
 
 QLabel *wrapped(const QString &text, QWidget *parent)

@@ -7,6 +7,7 @@
 #include "platform/ui/desktop_share_sheet.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
+#include "theme/ui/theme_follower.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
 #include "widgets/text_case.h"
@@ -84,9 +85,7 @@ public:
         del->setText(QStringLiteral("\u2715"));
         del->setToolTip(QStringLiteral("Delete"));
         del->setAccessibleName(QStringLiteral("Delete"));
-        QPalette p = del->palette();
-        p.setColor(QPalette::ButtonText, errorColor(p));
-        del->setPalette(p);
+        followSchemeColor(del, QPalette::ButtonText, &ColorScheme::error);
         connect(del, &QToolButton::clicked, this, [remove = std::move(remove)] { remove(); });
         row->addWidget(del);
     }

@@ -13,6 +13,7 @@
 #include "features/scoring/ui/round_list/score_screen.h"
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
 #include "support/service_registry.h"
 #include "widgets/message_bar.h"
@@ -304,13 +305,9 @@ void ShootRecapScreen::rebuild()
                     QFont f = cell->font();
                     f.setBold(true);
                     cell->setFont(f);
-                    QPalette p = cell->palette();
-                    p.setColor(QPalette::WindowText, secondaryColor());
-                    cell->setPalette(p);
+                    setStyleRole(cell, "amberText");
                 } else if (it != archer.scores.end() && it->second == 0) {
-                    QPalette p = cell->palette();
-                    p.setColor(QPalette::WindowText, errorColor(p));
-                    cell->setPalette(p);
+                    setStyleRole(cell, "alertText");
                 }
             } else {
                 cell = new QLabel(RoundSummary::endCell(archer, r));

@@ -8,6 +8,7 @@
 #include "features/scoring/ui/cards/card_parts.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
+#include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/form_controls.h"
@@ -216,9 +217,7 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
                        inner);
     _hint->setObjectName(QStringLiteral("nobodyHint"));
     _hint->setWordWrap(true);
-    QPalette pal = _hint->palette();
-    pal.setColor(QPalette::WindowText, errorColor(pal));
-    _hint->setPalette(pal);
+    setStyleRole(_hint, "alertText");
     column->addWidget(_hint);
     _start = new QPushButton(QStringLiteral("Start scoring"), inner);
     _start->setObjectName(QStringLiteral("startScoring"));

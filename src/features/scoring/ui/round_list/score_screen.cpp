@@ -79,6 +79,9 @@ ScoreList::ScoreList(ServiceRegistry &registry, QWidget *parent)
     _newRound = new QPushButton(QStringLiteral("+ New round"), this);
     _newRound->setObjectName(QStringLiteral("newRound"));
     _newRound->setMinimumHeight(48);
+    // The list stops above the floating button's strip, so that the button covers no
+    // row or control wherever the list is scrolled, at any window size.
+    _column->setContentsMargins(0, 0, 0, _newRound->sizeHint().height() + 2 * 16);
     connect(_newRound, &QPushButton::clicked, this, [this] { newRound(); });
     connect(&_rounds, &ShootRepository::changed, this, &ScoreList::rebuild);
     connect(&_courses, &CourseRepository::changed, this, &ScoreList::rebuild);
@@ -275,10 +278,6 @@ QList<QWidget *> ScoreList::items()
     if (finished.isEmpty())
         views << new SectionNote(QStringLiteral("Finished rounds land here. Swipe one left, or use its trash icon, to "
                                                 "delete it (you can undo for a few seconds)."));
-    // Room at the end so the floating button covers no row.
-    auto *room = new QWidget;
-    room->setFixedHeight(80);
-    views << room;
     return views;
 }
 
@@ -292,8 +291,6 @@ void ScoreList::rebuild()
     const QList<QWidget *> views = items();
     AdaptiveSectionsOptions options;
     options.breakpoint = 900;
-    // Room under the last row for the floating button, so it never covers that row's controls.
-    options.padding.setBottom(_newRound->sizeHint().height() + 2 * 16);
     auto *sections = new AdaptiveSections(std::vector<QWidget *>(views.begin(), views.end()), options, this);
     sections->setObjectName(QStringLiteral("scoreSections"));
     _body = sections;

@@ -1,5 +1,6 @@
 #include "features/tools/ui/hub/tool_tile.h"
 
+#include "theme/ui/style_properties.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 
@@ -70,12 +71,7 @@ ToolTile::ToolTile(Options options, QWidget *parent)
         if (_missing)
             nf.setWeight(QFont::DemiBold);
         _need->setFont(nf);
-        QPalette pal = _need->palette();
-        if (_missing)
-            pal.setColor(QPalette::WindowText, errorColor(pal));
-        else
-            pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
-        _need->setPalette(pal);
+        setStyleRole(_need, _missing ? "alertText" : "muted");
         texts->addWidget(_need);
     }
     row->addLayout(texts, 1);
