@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,11 @@ protected:
         for (const bool dark : {false, true}) {
             theme.apply(dark);
             screen->rebuild();
+            settle();
+            // The events column's radius line and list in view.
+            if (auto *list = screen->findChild<QScrollArea *>(QStringLiteral("homeList")))
+                if (QWidget *line = visibleChild<QWidget>(screen.get(), QStringLiteral("radiusLine")))
+                    list->ensureWidgetVisible(line, 0, 300);
             settle();
             saveHomeShot(screen.get(), name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
         }

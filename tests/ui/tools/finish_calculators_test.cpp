@@ -54,7 +54,10 @@ TEST_F(FinishCalculators, ArrowBuilderShowsNoResultBesideAFieldsMessage)
         EXPECT_TRUE(screen.field(c.field)->error()->contains(c.message)) << screen.field(c.field)->error()->toStdString();
         EXPECT_EQ(screen.resultLines(), QStringList()) << c.typed.toStdString();
         EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("result")), nullptr);
-        EXPECT_NE(named<QWidget>(&screen, QStringLiteral("fillIn")), nullptr);
+        auto *note = named<QWidget>(&screen, QStringLiteral("fillIn"));
+        ASSERT_NE(note, nullptr);
+        ASSERT_NE(note->findChild<QLabel *>(), nullptr);
+        EXPECT_EQ(note->findChild<QLabel *>()->text(), arrow_builder::fixFieldsNote);
         EXPECT_TRUE(screen.pointTable().isEmpty());
         ASSERT_TRUE(screen.updateButton());
         EXPECT_FALSE(screen.updateButton()->isEnabled());

@@ -344,6 +344,10 @@ void ArrowBuildScreen::rebuild()
     const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt;
     const std::optional<double> drawWeight = bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt;
     _result->reserveFor(arrow_builder::tallestResultLines(b, drawWeight, ref));
+    // A typed part out of its range says why there is no result, also before it was edited.
+    for (NumberField *f : _fields)
+        if (!f->acceptable() && !f->text().trimmed().isEmpty())
+            f->validate();
     const bool complete = usable();
     if (complete) {
         _resultLines = arrow_builder::resultLines(b, drawWeight, ref);
@@ -351,7 +355,7 @@ void ArrowBuildScreen::rebuild()
         card->setObjectName(QStringLiteral("result"));
         _result->setContent(card);
     } else {
-        auto *note = new SectionNote(arrow_builder::fillInNote);
+        auto *note = new SectionNote(arrow_builder::complete(b) ? arrow_builder::fixFieldsNote : arrow_builder::fillInNote);
         note->setObjectName(QStringLiteral("fillIn"));
         _result->setContent(note);
     }
