@@ -233,7 +233,9 @@ QRectF DiagramPainter::_tearLabel(QPointF d, double W, QSizeF label, double *len
     QRectF box;
     for (double reach = 0.32 * W; reach >= 0.2 * W; reach -= 0.01 * W) {
         const TearShape shape(c, d, r, W, reach);
-        const double aside = 0.09 * W + label.height() / 2 + 2;
+        // Beside the tip: past the cuts' fan, by the word's half extent across the tear.
+        const double aside = 0.09 * W * std::sin(0.9) + 4 + std::abs(p.x()) * label.width() / 2
+                             + std::abs(p.y()) * label.height() / 2;
         for (const QPointF centre : {c + (reach + 0.24 * W) * d, shape.tip + aside * p, shape.tip - aside * p}) {
             box = boxAt(centre);
             if (shape.clearOf(box, c, r)) {
