@@ -282,8 +282,11 @@ void EventRepository::fetchDetails(const ArcheryEvent &event, std::function<void
 void EventRepository::storePlace(const QString &place, const std::optional<LatLon> &position, bool lasting)
 {
     _placeCache.insert(place, position);
-    if (!lasting)
+    if (!lasting) {
+        _unansweredPlaces.insert(place);
         return;
+    }
+    _unansweredPlaces.remove(place);
     SqlRow row;
     row.insert(QStringLiteral("place"), place);
     row.insert(QStringLiteral("lat"), position ? QVariant(position->first) : QVariant());
@@ -320,6 +323,14 @@ void EventRepository::resolvePlace(const QString &text, std::function<void(std::
         for (const auto &callback : waiting)
             callback(answer);
     });
+}
+
+void EventRepository::forgetUnfoundPlace(const QString &text)
+{
+    const QString place = text.trimmed();
+    if (const auto it = _placeCache.constFind(place); it != _placeCache.constEnd() && !*it)
+        _placeCache.erase(it);
+    _unansweredPlaces.remove(place);
 }
 
 std::optional<LatLon> EventRepository::coordsFor(const QString &place) const

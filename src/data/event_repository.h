@@ -120,6 +120,12 @@ public:
 
     void resolvePlace(const QString &place, std::function<void(std::optional<LatLon>)> done);
     std::optional<LatLon> coordsFor(const QString &place) const;
+    // Whether the last lookup of the place got no answer (no network, a time-out, a
+    // failed request), as opposed to the service's own "not found".
+    bool placeUnanswered(const QString &place) const { return _unansweredPlaces.contains(place.trimmed()); }
+    // Drops what is held for a place without coordinates, so that the next
+    // resolvePlace asks the service again.
+    void forgetUnfoundPlace(const QString &place);
     std::optional<double> milesFrom(const ArcheryEvent &event, const LatLon &home) const;
     bool inRange(const ArcheryEvent &event, const std::optional<LatLon> &home, int radiusMiles) const;
     bool geocoding() const { return _geocoding; }
@@ -140,6 +146,8 @@ private:
     std::optional<QString> _error;
     std::optional<QDateTime> _lastRefresh;
     QHash<QString, std::optional<LatLon>> _placeCache;
+    // Places whose last lookup got no answer; held for this run only.
+    QSet<QString> _unansweredPlaces;
     QHash<QString, QList<std::function<void(std::optional<LatLon>)>>> _pendingPlaces;
     QSet<QString> _detailsLoading;
     bool _geocoding = false;

@@ -49,6 +49,8 @@ public:
 
     // Form-level validation: shows the message even before the first edit.
     bool validate();
+    // Whether the text passes the field's rules now, whether or not its message shows.
+    bool acceptable() const { return !check(text(), rules()); }
     std::optional<QString> error() const { return _error; }
     bool unitInLabel() const { return _unitInLabel; }
     QLineEdit *lineEdit() const { return _edit; }

@@ -84,16 +84,38 @@ CalendarMonth calendar(const EventsColumnInput &in, const QDate &month)
                                 flag(withReminders));
 }
 
-QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location)
+QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location, PlaceState place)
 {
     if (radiusMiles <= 0)
         return QStringLiteral("All events, everywhere");
     if (!home) {
         if (location.trimmed().isEmpty())
             return QStringLiteral("Set a location on your profile to filter events by distance.");
+        if (place == PlaceState::noAnswer)
+            return QStringLiteral("Couldn't find \"") + location
+                   + QStringLiteral("\": the place lookup got no answer. Check your connection.");
+        if (place == PlaceState::notFound)
+            return QStringLiteral("Couldn't find \"") + location
+                   + QStringLiteral("\". Check the location on your profile.");
         return QStringLiteral("Finding \"") + location + QStringLiteral("\"…");
     }
     return QStringLiteral("Within %1 mi of ").arg(radiusMiles) + location;
+}
+
+bool offersPlaceRetry(int radiusMiles, const std::optional<LatLon> &home, const QString &location, PlaceState place)
+{
+    return radiusMiles > 0 && !home && !location.trimmed().isEmpty()
+           && (place == PlaceState::noAnswer || place == PlaceState::notFound);
+}
+
+bool unfiltered(const EventsColumnInput &in)
+{
+    return in.radiusMiles > 0 && !in.home && !in.resolving && in.place != PlaceState::lookingUp;
+}
+
+QString unfilteredNote()
+{
+    return QStringLiteral("Not filtered by distance: events from everywhere are listed.");
 }
 
 QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const SourceFailures &sourceErrors)
@@ -108,11 +130,13 @@ QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const SourceFa
     return note + QStringLiteral(".");
 }
 
-QString nothingShownNote(int radiusMiles, const std::optional<QDate> &selectedDay)
+QString nothingShownNote(int radiusMiles, const std::optional<QDate> &selectedDay, bool unfiltered)
 {
     if (selectedDay)
         return QStringLiteral("Nothing on ") + formatSkeleton(*selectedDay, DateSkeleton::MMMEd)
-               + QStringLiteral(" within range.");
+               + (unfiltered ? QStringLiteral(".") : QStringLiteral(" within range."));
+    if (unfiltered)
+        return QStringLiteral("Nothing upcoming.");
     return QStringLiteral("Nothing upcoming within %1 miles -- widen the radius on your profile.").arg(radiusMiles);
 }
 

@@ -3,6 +3,7 @@
 #include "data/event_repository.h"
 #include "data/models/maintenance_reminder.h"
 #include "features/home/calendar_month.h"
+#include "features/home/home_place.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ struct EventsColumnInput
     bool resolving = false;
     std::optional<QDate> selectedDay;
     QDate today;
+    // How the lookup of `location` stands (a missing home is looked up until told).
+    PlaceState place = PlaceState::none;
 };
 
 // Which one of its forms the listing under the calendar takes.
@@ -44,12 +47,21 @@ QList<ArcheryEvent> shownEvents(const EventsColumnInput &in);
 Listing listing(const EventsColumnInput &in);
 CalendarMonth calendar(const EventsColumnInput &in, const QDate &month);
 
-// "All events, everywhere", the Finding form, the set-a-location hint or "Within …".
-QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location);
+// "All events, everywhere", the Finding form, the set-a-location hint, the could-not-
+// find form once the lookup has ended without a place, or "Within …".
+QString radiusLine(int radiusMiles, const std::optional<LatLon> &home, const QString &location,
+                   PlaceState place = PlaceState::none);
+// Whether the radius line offers to look the place up again.
+bool offersPlaceRetry(int radiusMiles, const std::optional<LatLon> &home, const QString &location, PlaceState place);
+// Whether the events are listed unfiltered although a radius is set: no home is
+// known and none is being looked up.
+bool unfiltered(const EventsColumnInput &in);
+// The note over an unfiltered list.
+QString unfilteredNote();
 // The note while no events are held, before any refresh or after one.
 QString noEventsNote(const std::optional<QDateTime> &lastRefresh, const SourceFailures &sourceErrors);
-// The note when nothing is listed.
-QString nothingShownNote(int radiusMiles, const std::optional<QDate> &selectedDay);
+// The note when nothing is listed (an unfiltered list names no radius).
+QString nothingShownNote(int radiusMiles, const std::optional<QDate> &selectedDay, bool unfiltered = false);
 // "Updated " and the refresh time.
 QString updatedLine(const QDateTime &lastRefresh);
 // The subtitle of an event row.

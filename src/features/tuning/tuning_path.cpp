@@ -8,7 +8,8 @@ const QList<TuningStage> &TuningPath::stages()
         {QStringLiteral("setup"), QStringLiteral("Initial setup"),
          QStringLiteral("Cam timing, centre shot, nocking point, peep and sight levels -- the basics everything else "
                         "depends on."),
-         false},
+         false,
+         QStringLiteral("Centre shot, nocking point and sight levels -- the basics everything else depends on.")},
         {QStringLiteral("paper"), QStringLiteral("Paper tuning"),
          QStringLiteral("Shoot through paper and fix what the tear shows. Photograph it and the app reads it for you."),
          false},

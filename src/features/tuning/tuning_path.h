@@ -16,6 +16,14 @@ struct TuningStage
     QString title;
     QString summary;
     bool advanced = false;
+    // The summary for a bow without cams, where its steps differ; empty otherwise.
+    QString summaryWithoutCams = {};
+
+    // The summary naming the steps a session of this stage asks on a bow of `kind`.
+    QString summaryFor(BowKind kind) const
+    {
+        return kind == BowKind::noCams && !summaryWithoutCams.isEmpty() ? summaryWithoutCams : summary;
+    }
 
     bool operator==(const TuningStage &) const = default;
 };

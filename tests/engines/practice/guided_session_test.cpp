@@ -358,7 +358,7 @@ TEST_F(PolishDrillNoMicrophone, SaysSoAtOnceAndTheDrillGoesOn)
     QObject::connect(&s, &GuidedSession::changed, [&changes] { ++changes; });
     s.start();
     EXPECT_EQ(deaf.listenCount(), 1);
-    EXPECT_EQ(s.voiceError(), GuidedSession::permissionMessage);
+    EXPECT_EQ(s.voiceError(), GuidedSession::noMicrophoneMessage);
     EXPECT_FALSE(s.voiceControl());
     EXPECT_FALSE(s.listening());
     EXPECT_GT(changes, 0);

@@ -331,8 +331,8 @@ TEST_F(MentorDictationFailing, RecogniserThatCannotStartShowsTheMessage)
     addArcher();
     auto screen = chat();
     clickOn(screen->micButton());
-    const QString message = QStringLiteral("Couldn't start voice input -- check that microphone/speech permission is "
-                                           "allowed for Quivora in your device settings.");
+    const QString message = QStringLiteral("Couldn't start voice input -- check that Quivora may use the microphone in "
+                                           "your system's privacy or sound settings.");
     ASSERT_TRUE(waitUntil([&] { return barText(screen.get()) == message; }));
     EXPECT_FALSE(screen->listening());
     EXPECT_EQ(speech.listenCount(), 0);

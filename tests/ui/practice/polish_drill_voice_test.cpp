@@ -31,7 +31,7 @@ TEST_F(PolishDrillVoice, NoMicrophoneIsSaidAtOnce)
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(status->isVisible()) << status->text().toStdString();
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->text(), GuidedSession::permissionMessage);
+    EXPECT_EQ(error->text(), GuidedSession::noMicrophoneMessage);
     services.time.advance(3000);
     EXPECT_NE(session->phase(), GuidedPhase::idle);
     EXPECT_FALSE(status->isVisible());

@@ -98,8 +98,9 @@ std::optional<qint64> activeId(const ServiceRegistry &registry)
 const QString starterText = QStringLiteral(
     "Ask about form, faults, practice planning, or anything else about your shooting. A few ideas to start:");
 
-const QString voiceUnavailable = QStringLiteral("Couldn't start voice input -- check that microphone/speech permission "
-                                                "is allowed for Quivora in your device settings.");
+const QString voiceUnavailable = QStringLiteral("Couldn't start voice input -- check that Quivora may use the microphone "
+                                                "in your system's privacy or sound settings.");
+const QString noMicrophone = QStringLiteral("No microphone found. Connect one to ask by voice.");
 
 // A turn's rounded bubble, painted in its own fill rather than by a style sheet per
 // bubble: a long thread has many.
@@ -730,6 +731,9 @@ void CoachChatScreen::startListening()
                     self->setInputText(result.words);
             },
             options);
+    } catch (const NoMicrophoneSpeechError &) {
+        setListening(false);
+        showMessageBar(this, noMicrophone, 4000);
     } catch (const SpeechRecognizerError &) {
         setListening(false);
         showMessageBar(this, voiceUnavailable, 4000);

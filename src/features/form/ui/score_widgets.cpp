@@ -1,6 +1,7 @@
 #include "features/form/ui/score_widgets.h"
 
 #include "theme/ui/style_properties.h"
+#include "widgets/picture_fit.h"
 #include "widgets/kit/overlay_picture.h"
 #include "widgets/list_parts.h"
 #include "widgets/keyboard/tap_keys.h"
@@ -219,7 +220,14 @@ PosePicture::PosePicture(const QImage &image, std::optional<QSizeF> imageSize, s
                          double fallbackRatio, QWidget *parent)
     : QWidget(parent), _image(image)
 {
-    _ratio = imageSize && imageSize->height() > 0 ? imageSize->width() / imageSize->height() : fallbackRatio;
+    // The box takes the ratio of the picture shown; the measured size only stands in
+    // while there is no picture yet.
+    if (!_image.isNull() && _image.height() > 0)
+        _ratio = double(_image.width()) / _image.height();
+    else if (imageSize && imageSize->height() > 0 && imageSize->width() > 0)
+        _ratio = imageSize->width() / imageSize->height();
+    else
+        _ratio = fallbackRatio;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (landmarks && imageSize) {
         const ColorScheme &scheme = listparts::schemeOf(parent ? parent : this);
@@ -258,10 +266,11 @@ void PosePicture::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(box, 12, 12);
     p.setClipPath(clip);
-    if (_image.isNull())
+    if (_image.isNull()) {
         p.fillRect(box, palette().color(QPalette::AlternateBase));
-    else
-        p.drawImage(box, _image);
+    } else {
+        p.drawImage(fitRect(QSizeF(_image.size()), box), _image);
+    }
 }
 
 namespace {

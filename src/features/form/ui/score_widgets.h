@@ -103,7 +103,7 @@ private:
     QImage _image;
 };
 
-// A picture stretched into a rounded box of its aspect ratio, with a skeleton over it.
+// A picture in a rounded box of its own aspect ratio, with a skeleton over it.
 class PosePicture : public QWidget
 {
     Q_OBJECT

@@ -233,13 +233,28 @@ std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDat
         return calendar;
     });
 
-    const QString radiusText = home::radiusLine(in.radiusMiles, in.home, in.location);
-    add(fields({QStringLiteral("radiusLine"), radiusText}), [&] {
+    const QString radiusText = home::radiusLine(in.radiusMiles, in.home, in.location, in.place);
+    const bool retry = home::offersPlaceRetry(in.radiusMiles, in.home, in.location, in.place);
+    add(fields({QStringLiteral("radiusLine"), radiusText, QString::number(retry)}), [&] {
         auto *radius = styledText(radiusText, "muted", 0.85);
         radius->setTextFormat(Qt::PlainText);
         radius->setObjectName(QStringLiteral("radiusLine"));
         radius->setContentsMargins(4, 4, 4, 4);
-        return radius;
+        if (!retry)
+            return static_cast<QWidget *>(radius);
+        auto *again = profiles::textButton(QStringLiteral("Retry"));
+        again->setObjectName(QStringLiteral("retryPlace"));
+        again->setIcon(stockIcon(QStringLiteral("refresh"), QPalette::Highlight));
+        again->setIconSize(QSize(16, 16));
+        again->setToolTip(QStringLiteral("Look the location up again"));
+        QObject::connect(again, &QPushButton::clicked, again, [run = actions.retryPlace] {
+            if (run)
+                run();
+        });
+        auto *row = hbox({radius, again}, 4);
+        static_cast<QBoxLayout *>(row->layout())->setStretch(0, 1);
+        row->setObjectName(QStringLiteral("radiusRow"));
+        return row;
     });
 
     switch (home::listing(in)) {
@@ -265,8 +280,11 @@ std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDat
     }
 
     const QList<ArcheryEvent> shown = home::shownEvents(in);
+    const bool unfiltered = home::unfiltered(in);
+    if (unfiltered)
+        note(QStringLiteral("unfilteredNote"), home::unfilteredNote());
     if (shown.isEmpty())
-        note(QStringLiteral("eventsNote"), home::nothingShownNote(in.radiusMiles, in.selectedDay));
+        note(QStringLiteral("eventsNote"), home::nothingShownNote(in.radiusMiles, in.selectedDay, unfiltered));
     for (const MaintenanceReminder &reminder : home::maintenanceRows(in.reminders, in.selectedDay)) {
         const QString bow = bowName(profiles, reminder);
         add(fields({QStringLiteral("maintenanceRow"), reminderText(reminder), bow}), [&] {

@@ -23,6 +23,8 @@ struct EventsColumnActions
     std::function<void(const MaintenanceReminder &reminder)> markDone;
     std::function<void(const MaintenanceReminder &reminder)> openReminder;
     std::function<void()> refresh;
+    // Looks the archer's place up again after it could not be found.
+    std::function<void()> retryPlace;
 };
 
 // The right-hand items of the Home page: "Your events" (due reminders and marked

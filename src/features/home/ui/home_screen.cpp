@@ -430,7 +430,8 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
                                archer.location,
                                _place.resolving(),
                                _selectedDay,
-                               today()};
+                               today(),
+                               _place.state()};
     EventsColumnActions actions;
     QPointer<HomeScreen> self(this);
     actions.showMonth = [self](const QDate &month) {
@@ -476,6 +477,15 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
             options.existing = reminder;
             PageBuilders::of(self->_services).runShowReminderForm(self, options);
         });
+    };
+    actions.retryPlace = [self] {
+        if (!self)
+            return;
+        self->_place.retry(self->_services.get<EventRepository>(), [self] {
+            if (self)
+                self->queueRebuild(EventsPart);
+        });
+        self->queueRebuild(EventsPart);
     };
     actions.refresh = [self] {
         if (self)

@@ -47,7 +47,11 @@ QString phraseEcho()
 
 const QString GuidedSession::notAvailableMessage = QStringLiteral("Voice control is not available on this device.");
 const QString GuidedSession::permissionMessage =
-    QStringLiteral("Voice control needs the microphone and speech permission. Check Quivora in your device settings.");
+    QStringLiteral("Voice control could not use the microphone. Check that Quivora may use it in your system's "
+                   "privacy or sound settings.");
+const QString GuidedSession::noMicrophoneMessage =
+    QStringLiteral("No microphone found, so voice control is off. Connect a microphone and turn voice control on "
+                   "again.");
 
 GuidedSession::GuidedSession(QList<GuidedCard> cards, Services services, QObject *parent)
     : QObject(parent), _cards(std::move(cards)), _services(services)
@@ -544,7 +548,7 @@ void GuidedSession::listenOnce()
     } catch (const NoMicrophoneSpeechError &) {
         // Nothing to listen with: say so now, and the drill goes on without voice.
         _listenBusy = false;
-        voiceOff(permissionMessage);
+        voiceOff(noMicrophoneMessage);
         return;
     } catch (const SpeechRecognizerError &) {
         _listening = false;

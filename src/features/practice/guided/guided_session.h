@@ -35,6 +35,7 @@ public:
 
     static const QString notAvailableMessage;
     static const QString permissionMessage;
+    static const QString noMicrophoneMessage;
 
     GuidedSession(QList<GuidedCard> cards, Services services, QObject *parent = nullptr);
     ~GuidedSession() override;

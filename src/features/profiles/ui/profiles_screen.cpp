@@ -13,6 +13,7 @@
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "features/support/ui/feedback_screen.h"
+#include "widgets/picture_fit.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/brand/brand_marks.h"
@@ -100,7 +101,9 @@ protected:
         circle.addEllipse(QRectF(rect()));
         if (!_photo.isNull()) {
             painter.setClipPath(circle);
-            painter.drawImage(QRectF(rect()), _photo);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            // Cover the circle, cropping the longer side.
+            painter.drawImage(coverRect(QSizeF(_photo.size()), QRectF(rect())), _photo);
             return;
         }
         painter.fillPath(circle, QColor::fromRgba(AppTheme::secondaryColor));

@@ -48,5 +48,7 @@ ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &build);
 
 inline const QString fillInNote =
     QStringLiteral("Fill in the length, shaft weight and point weight to see the result.");
+// The note in the result's place while a filled-in field is out of its range.
+inline const QString fixFieldsNote = QStringLiteral("Correct the marked fields to see the result.");
 
 } // namespace arrow_builder

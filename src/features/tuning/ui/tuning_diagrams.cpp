@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -150,6 +152,104 @@ void DiagramPainter::paint(QPainter &painter, StepDiagram diagram, const QString
     painter.restore();
 }
 
+namespace {
+
+// The shortest distance from `point` to the segment a-b.
+double distanceToSegment(QPointF point, QPointF a, QPointF b)
+{
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF nearest = a + t * ab;
+    return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
+}
+
+// Whether a segment comes within `reach` of the box.
+bool segmentNear(const QRectF &box, QPointF a, QPointF b, double reach)
+{
+    const QRectF grown = box.adjusted(-reach, -reach, reach, reach);
+    if (grown.contains(a) || grown.contains(b))
+        return true;
+    const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int i = 0; i < 4; ++i) {
+        if (distanceToSegment(corners[i], a, b) <= reach)
+            return true;
+        // The segment crossing the box's edge between two corners.
+        const QPointF c = corners[i], e = corners[(i + 1) % 4];
+        const auto side = [](QPointF p, QPointF q, QPointF r) {
+            return (q.x() - p.x()) * (r.y() - p.y()) - (q.y() - p.y()) * (r.x() - p.x());
+        };
+        if (side(a, b, c) * side(a, b, e) < 0 && side(c, e, a) * side(c, e, b) < 0)
+            return true;
+    }
+    return false;
+}
+
+// The tear drawing of a direction: the tip, the triangle's base corners and the three
+// vane cuts, for a tear of `length` from the hole's centre.
+struct TearShape
+{
+    QPointF tip, left, right;
+    std::array<std::pair<QPointF, QPointF>, 3> cuts;
+
+    TearShape(QPointF c, QPointF d, double r, double W, double length)
+    {
+        tip = c + length * d;
+        const QPointF p(-d.y(), d.x());
+        left = c + 0.8 * r * p;
+        right = c - 0.8 * r * p;
+        const QPointF start = tip - 4 * d;
+        int i = 0;
+        for (const double turn : {-0.9, 0.0, 0.9})
+            cuts[std::size_t(i++)] = {start, start + 0.09 * W * rotated(d, turn)};
+    }
+
+    // Whether the box keeps 2 clear of every stroke and of the hole.
+    bool clearOf(const QRectF &box, QPointF c, double r) const
+    {
+        const double gap = 2;
+        if (segmentNear(box, tip, left, gap) || segmentNear(box, left, right, gap) || segmentNear(box, right, tip, gap))
+            return false;
+        for (const auto &[from, to] : cuts)
+            if (segmentNear(box, from, to, gap + 0.75))
+                return false;
+        const QPointF nearest(std::clamp(c.x(), box.left(), box.right()), std::clamp(c.y(), box.top(), box.bottom()));
+        return std::hypot(nearest.x() - c.x(), nearest.y() - c.y()) > r + gap;
+    }
+};
+
+} // namespace
+
+QRectF DiagramPainter::_tearLabel(QPointF d, double W, QSizeF label, double *length)
+{
+    const QPointF c(W / 2, W / 2);
+    const double r = 0.11 * W;
+    const QPointF p(-d.y(), d.x());
+    const auto boxAt = [&](QPointF centre) {
+        return _keepInside(QRectF(centre - QPointF(label.width() / 2, label.height() / 2), label), W, W);
+    };
+    // The tear as long as it can be up to 0.32 W, with the word beyond its tip, else
+    // beside it, wherever it clears the drawing.
+    QRectF box;
+    for (double reach = 0.32 * W; reach >= 0.2 * W; reach -= 0.01 * W) {
+        const TearShape shape(c, d, r, W, reach);
+        // Beside the tip: past the cuts' fan, by the word's half extent across the tear.
+        const double aside = 0.09 * W * std::sin(0.9) + 4 + std::abs(p.x()) * label.width() / 2
+                             + std::abs(p.y()) * label.height() / 2;
+        for (const QPointF centre : {c + (reach + 0.24 * W) * d, shape.tip + aside * p, shape.tip - aside * p}) {
+            box = boxAt(centre);
+            if (shape.clearOf(box, c, r)) {
+                if (length)
+                    *length = reach;
+                return box;
+            }
+        }
+    }
+    if (length)
+        *length = 0.32 * W;
+    return boxAt(c + 0.56 * W * d);
+}
+
 void DiagramPainter::_tear(QPainter &painter, const QString &option, double W, const StepDiagramColors &colors)
 {
     const QPointF c(W / 2, W / 2);
@@ -164,17 +264,17 @@ void DiagramPainter::_tear(QPainter &painter, const QString &option, double W, c
         }
         return;
     }
-    const QPointF tip = c + 0.32 * W * *d;
-    const QPointF p(-d->y(), d->x());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.ink);
-    painter.drawPolygon(QPolygonF{tip, c + 0.8 * r * p, c - 0.8 * r * p});
-    const QPointF start = tip - 4 * *d;
-    for (const double turn : {-0.9, 0.0, 0.9})
-        line(painter, start, start + 0.09 * W * rotated(*d, turn), colors.ink, 1.5);
     const QFont font = labelFont(8, true);
     const QString word = QStringLiteral("nock");
-    text(painter, _keepInside(textBox(word, font, tip + 0.24 * W * *d), W, W), word, font, colors.accent);
+    double length = 0.32 * W;
+    const QRectF label = _tearLabel(*d, W, textBox(word, font, QPointF()).size(), &length);
+    const TearShape shape(c, *d, r, W, length);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.ink);
+    painter.drawPolygon(QPolygonF{shape.tip, shape.left, shape.right});
+    for (const auto &[from, to] : shape.cuts)
+        line(painter, from, to, colors.ink, 1.5);
+    text(painter, label, word, font, colors.accent);
     disc(painter, c, r, colors.ink);
 }
 

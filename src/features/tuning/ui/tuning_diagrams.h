@@ -35,6 +35,10 @@ public:
     static std::optional<QPointF> _dir(const QString &option);
     // True when `word` occurs in the lower-cased text as a whole word.
     static bool _hasWord(const QString &lowerText, const QString &word);
+    // Where a tear towards `d` puts its "nock" word of that size in a square of side
+    // `size`, clear of the drawing; `length` gets the length of the tear that leaves
+    // the word that room.
+    static QRectF _tearLabel(QPointF d, double size, QSizeF label, double *length = nullptr);
     // Moves a text box so that it lies at least 2 inside every edge of the square.
     static QRectF _keepInside(QRectF box, double width, double height);
 

@@ -197,7 +197,9 @@ void TuningPathCard::rebuild()
         }
         row->addStretch(1);
         column->addLayout(row);
-        column->addWidget(smallMuted(stage.summary));
+        QLabel *summary = smallMuted(stage.summaryFor(_kind));
+        summary->setObjectName(QStringLiteral("path-summary"));
+        column->addWidget(summary);
         auto *button = new QPushButton(
             stockIcon(open ? QStringLiteral("arrow_forward") : tuningparts::stageIcon(stage.id), QPalette::ButtonText),
             (open ? QStringLiteral("Continue ") : QStringLiteral("Start ")) + stage.title.toLower());

@@ -765,8 +765,9 @@ void promptNextTuningStage(QWidget *context, ServiceRegistry &services, qint64 b
     QPointer<QWidget> navigatorOf = context;
     ServiceRegistry *registry = &services;
     const Clock &clock = services.find<Clock>() ? services.get<Clock>() : Clock::system();
+    const BowKind kind = tuningparts::kindOfBow(services, bowId);
     openAdaptiveSheet(
-        [stage](AdaptiveSheet &sheet) -> QWidget * {
+        [stage, kind](AdaptiveSheet &sheet) -> QWidget * {
             auto *content = new QWidget;
             content->setObjectName(QStringLiteral("next-stage-sheet"));
             auto *column = new QVBoxLayout(content);
@@ -778,7 +779,7 @@ void promptNextTuningStage(QWidget *context, ServiceRegistry &services, qint64 b
             QLabel *title = heading(QStringLiteral("Next up: ") + stage.title, 1.4);
             title->setAlignment(Qt::AlignHCenter);
             column->addWidget(title);
-            QLabel *summary = bodyText(stage.summary);
+            QLabel *summary = bodyText(stage.summaryFor(kind));
             summary->setAlignment(Qt::AlignHCenter);
             column->addWidget(summary);
             if (stage.advanced) {

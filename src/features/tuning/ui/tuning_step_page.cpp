@@ -279,13 +279,13 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
             tip = QStringLiteral("Tip: set this arrow's vane count and style (tap Edit beside the Arrow picker on the "
                                  "Tuning screen) so the vane slits aren't mistaken for the tear.");
         else if (f.spins())
-            tip = QStringLiteral("Reading for ") + f.summary() + QStringLiteral(" vanes: the small slits they cut are "
+            tip = QStringLiteral("Reading for ") + f.summary() + QStringLiteral(": the small slits the vanes cut are "
                                                                                "expected, and ")
                   + f.vaneStyle.value_or(QString())
                   + QStringLiteral(" vanes spin the arrow so those slits curl -- the real tear is the one long cut.");
         else
             tip = QStringLiteral("Reading for ") + f.summary()
-                  + QStringLiteral(" vanes: the small slits they cut are expected and ignored -- only a clearly longer "
+                  + QStringLiteral(": the small slits the vanes cut are expected and ignored -- only a clearly longer "
                                    "cut counts as a tear.");
         QLabel *label = smallMuted(tip);
         label->setObjectName(QStringLiteral("fletching-tip"));

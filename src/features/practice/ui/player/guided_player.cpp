@@ -362,7 +362,7 @@ void GuidedPlayer::refresh()
 
     const double fraction = done ? 0.0 : double(s->countdown()) / std::max(1, s->countdownTotal());
     const QString barLabel = done     ? QStringLiteral("All done")
-                             : paused ? QStringLiteral("Paused. Say \"continue\", or tap the screen")
+                             : paused ? GuidedPlayer::pausedLabel(s->voiceControl())
                                       : QStringLiteral("Next step in %1 s").arg(s->countdown());
     _countdown->set(fraction, barLabel, !done, paused);
 
@@ -386,6 +386,12 @@ void GuidedPlayer::refresh()
                                  rgba(themeColors(this).onSecondaryContainer)));
     _back->setIcon(practiceIcon(QStringLiteral("skip_previous"), tool_parts::primary(pal)));
     _next->setIcon(practiceIcon(QStringLiteral("skip_next"), tool_parts::primary(pal)));
+}
+
+QString GuidedPlayer::pausedLabel(bool voiceControl)
+{
+    return voiceControl ? QStringLiteral("Paused. Say \"continue\", or click Continue or the screen")
+                        : QStringLiteral("Paused. Click Continue or the screen to go on");
 }
 
 void GuidedPlayer::finishTapped()

@@ -49,6 +49,9 @@ public:
         double progress = 0;
     };
     static BreathLine breathLine(const GuidedCard &card, int silenceLeft);
+    // The countdown bar's text while paused: what resumes the drill, the spoken word
+    // only while voice control listens.
+    static QString pausedLabel(bool voiceControl);
 
 protected:
     void changeEvent(QEvent *event) override;

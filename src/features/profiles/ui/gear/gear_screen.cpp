@@ -15,33 +15,52 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-GearScreen::GearScreen(ServiceRegistry &services, QWidget *parent) : QWidget(parent)
+GearScreen::GearScreen(ServiceRegistry &services, QWidget *parent) : QWidget(parent), _services(services)
 {
     setObjectName(QStringLiteral("Gear"));
     auto *master = new QWidget;
-    auto *masterColumn = new QVBoxLayout(master);
-    masterColumn->setContentsMargins(0, 0, 0, 0);
-    masterColumn->setSpacing(0);
-
-    BrandAppBar::Options bar;
-    bar.title = QStringLiteral("Gear");
-    bar.icon = QStringLiteral("settings");
-    bar.showBackAtRoot = true;
-    if (const std::optional<ArcherProfile> archer = services.get<ArcherRepository>().active()) {
-        auto *name = new QLabel(archer->name);
-        name->setTextFormat(Qt::PlainText);
-        name->setObjectName(QStringLiteral("archer-name"));
-        bar.actions.append(name);
-    }
-    masterColumn->addWidget(new BrandAppBar(std::move(bar)));
+    _masterColumn = new QVBoxLayout(master);
+    _masterColumn->setContentsMargins(0, 0, 0, 0);
+    _masterColumn->setSpacing(0);
+    buildBar();
     _list = new GearList(services);
-    masterColumn->addWidget(_list, 1);
+    _masterColumn->addWidget(_list, 1);
+    connect(&services.get<ArcherRepository>(), &Repository::changed, this, &GearScreen::buildBar);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _panes = new MasterDetail(
         master, [&services] { return new GearInitial(services); }, this, 1000, 400);
     column->addWidget(_panes);
+}
+
+void GearScreen::buildBar()
+{
+    const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
+    const std::optional<QString> name = archer ? std::optional<QString>(archer->name) : std::nullopt;
+    if (_bar && name == _barName)
+        return;
+    _barName = name;
+    BrandAppBar::Options bar;
+    bar.title = QStringLiteral("Gear");
+    bar.icon = QStringLiteral("settings");
+    bar.showBackAtRoot = true;
+    if (name) {
+        auto *label = new QLabel(*name);
+        label->setTextFormat(Qt::PlainText);
+        label->setObjectName(QStringLiteral("archer-name"));
+        bar.actions.append(label);
+    }
+    auto *fresh = new BrandAppBar(std::move(bar));
+    if (_bar) {
+        _masterColumn->replaceWidget(_bar, fresh);
+        _bar->hide();
+        _bar->setParent(nullptr);
+        _bar->deleteLater();
+    } else {
+        _masterColumn->insertWidget(0, fresh);
+    }
+    _bar = fresh;
 }
 
 GearInitial::GearInitial(ServiceRegistry &services, QWidget *parent) : QWidget(parent), _services(services)

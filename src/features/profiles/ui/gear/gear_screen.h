@@ -4,8 +4,10 @@
 
 #include <optional>
 
+class BrandAppBar;
 class GearList;
 class MasterDetail;
+class QVBoxLayout;
 class ServiceRegistry;
 
 // The gear page: the equipment list beside the bow page of the bow in use (side by
@@ -18,8 +20,17 @@ public:
 
     GearList *list() const { return _list; }
     MasterDetail *panes() const { return _panes; }
+    BrandAppBar *bar() const { return _bar; }
 
 private:
+    // The app bar, with the active archer's name at its right; built anew when the
+    // active archer or their name changes.
+    void buildBar();
+
+    ServiceRegistry &_services;
+    QVBoxLayout *_masterColumn;
+    BrandAppBar *_bar = nullptr;
+    std::optional<QString> _barName;
     GearList *_list;
     MasterDetail *_panes;
 };

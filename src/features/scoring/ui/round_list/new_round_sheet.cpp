@@ -9,6 +9,7 @@
 #include "support/clock.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/picture_fit.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/form_controls.h"
@@ -390,8 +391,10 @@ QPixmap friendAvatar(const RosterFriend &friendRow, const QPalette &palette)
     const QImage photo = friendRow.photo ? QImage(*friendRow.photo) : QImage();
     if (!photo.isNull()) {
         painter.setClipPath(clip);
-        painter.drawImage(disc, photo.scaled(chipAvatarSize * ratio, chipAvatarSize * ratio,
-                                             Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF cover = coverRect(QSizeF(photo.size()), disc);
+        painter.drawImage(cover, photo.scaled((cover.size() * ratio).toSize(), Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation));
     } else if (friendRow.photo) {
         painter.setPen(QPen(palette.color(QPalette::PlaceholderText), 1.5));
         painter.drawEllipse(disc.adjusted(1, 1, -1, -1));

@@ -220,6 +220,12 @@ ArrowBuild ArrowBuildScreen::build() const
     return b;
 }
 
+bool ArrowBuildScreen::usable() const
+{
+    return arrow_builder::complete(build())
+           && std::all_of(_fields.begin(), _fields.end(), [](const NumberField *f) { return f->acceptable(); });
+}
+
 void ArrowBuildScreen::applyArrow(const ArrowProfile &arrow)
 {
     _startArrowId = arrow.id;
@@ -338,20 +344,24 @@ void ArrowBuildScreen::rebuild()
     const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt;
     const std::optional<double> drawWeight = bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt;
     _result->reserveFor(arrow_builder::tallestResultLines(b, drawWeight, ref));
-    const bool complete = arrow_builder::complete(b);
+    // A typed part out of its range says why there is no result, also before it was edited.
+    for (NumberField *f : _fields)
+        if (!f->acceptable() && !f->text().trimmed().isEmpty())
+            f->validate();
+    const bool complete = usable();
     if (complete) {
         _resultLines = arrow_builder::resultLines(b, drawWeight, ref);
         QFrame *card = arrowResultCard(_resultLines);
         card->setObjectName(QStringLiteral("result"));
         _result->setContent(card);
     } else {
-        auto *note = new SectionNote(arrow_builder::fillInNote);
+        auto *note = new SectionNote(arrow_builder::complete(b) ? arrow_builder::fixFieldsNote : arrow_builder::fillInNote);
         note->setObjectName(QStringLiteral("fillIn"));
         _result->setContent(note);
     }
     if (complete)
         _after->addWidget(pointSection(b, ref));
-    _after->addWidget(actions(b));
+    _after->addWidget(actions());
     // The fields stay where they are while the card and the parts around them change.
     layOutPageNow(_scroll);
 }
@@ -400,12 +410,12 @@ QWidget *ArrowBuildScreen::pointSection(const ArrowBuild &b, const BuildReferenc
     return section;
 }
 
-QWidget *ArrowBuildScreen::actions(const ArrowBuild &b)
+QWidget *ArrowBuildScreen::actions()
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 8, 0, 0);
-    const bool complete = arrow_builder::complete(b);
+    const bool complete = usable();
     _use = nullptr;
     _update = nullptr;
     if (_returnBuild) {
@@ -445,7 +455,7 @@ void ArrowBuildScreen::save()
 {
     auto &profiles = _services.get<ProfileRepository>();
     const auto arrow = profiles.arrowById(_startArrowId);
-    if (!arrow || !arrow_builder::complete(build()))
+    if (!arrow || !usable())
         return;
     QPointer<ArrowBuildScreen> self(this);
     try {
@@ -460,7 +470,7 @@ void ArrowBuildScreen::save()
 void ArrowBuildScreen::useNumbers()
 {
     const ArrowBuild b = build();
-    if (!_returnBuild || !arrow_builder::complete(b))
+    if (!_returnBuild || !usable())
         return;
     if (_onUse)
         _onUse(b);

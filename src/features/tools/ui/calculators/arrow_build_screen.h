@@ -35,6 +35,9 @@ public:
 
     NumberField *field(Field f) const { return _fields[size_t(f)]; }
     ArrowBuild build() const;
+    // A complete build whose every field passes its rules: only then are results shown
+    // and the build kept.
+    bool usable() const;
     std::optional<qint64> startArrowId() const { return _startArrowId; }
     std::optional<qint64> bowId() const { return _bowId; }
     int vaneCount() const { return _vaneCount; }
@@ -58,7 +61,7 @@ private:
     void rebuild();
     BuildReference reference() const;
     QWidget *pointSection(const ArrowBuild &b, const BuildReference &ref);
-    QWidget *actions(const ArrowBuild &b);
+    QWidget *actions();
 
     ServiceRegistry &_services;
     bool _returnBuild;

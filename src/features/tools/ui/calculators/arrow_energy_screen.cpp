@@ -528,7 +528,12 @@ void ArrowEnergyScreen::refresh()
     const double peep = arrow_energy::peepHeight(InputMemory::instance().initialText(QStringLiteral("tape.peepHeight"),
                                                                                      QStringLiteral("4.5")));
     const ArrowSetup main = setup();
-    _mainRows = _tables.main.rows(main, _metric, peep, zeroDistance());
+    // No result beside a field's own message.
+    const std::initializer_list<const NumberField *> fields{_speed, _weight, _diameter, _zero};
+    const bool fieldsPass =
+        std::all_of(fields.begin(), fields.end(), [](const NumberField *f) { return f->acceptable(); });
+    _mainRows = fieldsPass ? _tables.main.rows(main, _metric, peep, zeroDistance())
+                           : std::make_shared<const std::vector<PerformanceRow>>();
     const std::optional<ArrowSetup> other = compareSetup();
     if (other)
         _compareRows = _tables.compare.rows(*other, _metric, peep, zeroDistance());

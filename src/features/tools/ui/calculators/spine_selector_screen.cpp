@@ -301,7 +301,10 @@ void SpineSelectorScreen::redraw()
     _resultTitle = nullptr;
     _guidance = nullptr;
     _plausibility.clear();
-    const bool complete = in.complete();
+    // No result beside a field's own message.
+    const std::initializer_list<const NumberField *> fields{_weight, _length, _point, _insert, _knownSpeed, _knownWeight};
+    const bool complete =
+        in.complete() && std::all_of(fields.begin(), fields.end(), [](const NumberField *f) { return f->acceptable(); });
     _nothing->setVisible(!complete);
     _view->setVisible(complete);
     if (!complete) {
