@@ -9,6 +9,7 @@
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/keyboard/field_wheel_guard.h"
+#include "widgets/option_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -154,13 +155,13 @@ TEST(MendBowFormWheel, ScrollingOverTheFinishBoxChoosesNoFinish)
         auto *form = sheet->findChild<BowForm *>();
         if (!form)
             return;
-        QComboBox *finish = form->finishBox();
+        QWidget *finish = form->finishField();
         QScrollArea *scroller = nullptr; // the scroller nearest the box
         for (QWidget *w = finish; w && !scroller; w = w->parentWidget())
             scroller = qobject_cast<QScrollArea *>(w);
         if (!scroller)
             return;
-        finishes = finish->count();
+        finishes = int(form->finishNames().size());
         QScrollBar *bar = scroller->verticalScrollBar();
         bar->setValue(0);
         QApplication::processEvents();
@@ -169,7 +170,7 @@ TEST(MendBowFormWheel, ScrollingOverTheFinishBoxChoosesNoFinish)
         wheelDownOver(finish);
         QApplication::processEvents();
         scrolled = bar->value() - before;
-        finishIndex = finish->currentIndex();
+        finishIndex = int(form->finishNames().indexOf(form->finishField()->displayedText()));
         for (const bool dark : {true, false}) {
             theme.apply(dark);
             QApplication::processEvents();
