@@ -523,19 +523,21 @@ TEST(FinishSheetLayer, TheLabelSheetsOutsideLayerGoesOverTheWindowAndShowsIt)
     settle();
 }
 
-class FinishDialogPlacement : public ::testing::TestWithParam<QSize>
+// The program's window, also one that reaches past the screen's edge (on a second
+// screen, say), where a dialog kept on the screen would leave the window.
+class FinishDialogPlacement : public ::testing::TestWithParam<QRect>
 {
 };
 
 TEST_P(FinishDialogPlacement, TheStopSharingQuestionOpensInsideTheWindow)
 {
-    const QSize size = GetParam();
+    const QRect placed = GetParam();
     ScopedAppTheme theme(false);
     RunningProgram::Setup setup;
     setup.seed = seedGuestArcher;
     RunningProgram program(setup);
     MainWindow &window = program.window();
-    window.setGeometry(QRect(QPoint(60, 40), size));
+    window.setGeometry(placed);
     showActive(window);
     ShootRepository &rounds = program.registry().get<ShootRepository>();
     NewRound made;
@@ -563,7 +565,7 @@ TEST_P(FinishDialogPlacement, TheStopSharingQuestionOpensInsideTheWindow)
     for (const bool dark : {false, true}) {
         theme.apply(dark);
         QApplication::processEvents();
-        question->grab().save(shotName(QStringLiteral("finish_stop_sharing_%1").arg(size.width()), dark));
+        question->grab().save(shotName(QStringLiteral("finish_stop_sharing_%1").arg(placed.width()), dark));
     }
     question->reject();
     if (sheet && sheet->isVisible())
@@ -571,9 +573,11 @@ TEST_P(FinishDialogPlacement, TheStopSharingQuestionOpensInsideTheWindow)
     settle();
 }
 
-INSTANTIATE_TEST_SUITE_P(Finish, FinishDialogPlacement, ::testing::Values(QSize(480, 600), QSize(1000, 700)),
-                         [](const ::testing::TestParamInfo<QSize> &info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+INSTANTIATE_TEST_SUITE_P(Finish, FinishDialogPlacement,
+                         ::testing::Values(QRect(60, 40, 480, 600), QRect(60, 40, 1000, 700), QRect(500, 200, 480, 600)),
+                         [](const ::testing::TestParamInfo<QRect> &info) {
+                             return "At" + std::to_string(info.param.x()) + "_" + std::to_string(info.param.y()) + "_"
+                                    + std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });
 
 } // namespace

@@ -31,13 +31,20 @@
 
 namespace {
 
-// One notch of the wheel, away from the user (down the page), over the middle of `target`.
+// One notch of the wheel, away from the user (down the page), over the middle of `target`,
+// delivered as the window system's wheel is: a widget that leaves it hands it to its parent.
 void wheelDownOver(QWidget *target)
 {
-    const QPointF at = QRectF(target->rect()).center();
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
+    QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted() || w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+        at = w->mapToParent(at);
+    }
 }
 
 struct WheelField
