@@ -6,9 +6,11 @@
 #include "features/update/ui/update_gate.h"
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
+#include "widgets/dialog_placement.h"
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
+#include "widgets/keyboard/segment_keys.h"
 #include "widgets/keyboard/tab_order.h"
 
 #include <QAction>
@@ -26,6 +28,8 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new FieldWheelGuard(this);
     new DesktopKeys(this);
     new TabOrder(this);
+    new SegmentKeys(this);
+    new DialogPlacement(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setShortcut(DesktopKeys::quitKeys());

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -23,6 +24,7 @@ constexpr int dialogMaxWidth = 560;
 constexpr int dialogEdge = 24;
 constexpr double dialogMaxHeightShare = 0.85;
 constexpr double sheetDefaultHeightShare = 9.0 / 16.0;
+constexpr int sheetCornerRadius = 28;
 
 // The sheet's content in a frameless vertical scroller that asks for the content's
 // own size: a sheet capped below its content's height scrolls inside the cap.
@@ -103,9 +105,11 @@ void whenFinishedDeliver(QDialog *dialog, QObject *context, std::function<void(i
     }
 }
 
-// A clear layer over the sheet's window, with a hole where the sheet is, that turns
-// a press outside the sheet into a dismissal. The window under a modal sheet takes no
-// presses itself; this layer is the sheet's own child window, so it is not blocked.
+// A layer over the sheet's window, with a hole where the sheet is, that turns a press
+// outside the sheet into a dismissal. The window under a modal sheet takes no presses
+// itself; this layer is the sheet's own child window, so it is not blocked. It shows
+// a picture of the window it covers rather than see-through pixels, which a window
+// system without a compositor paints black.
 class SheetOutsideLayer final : public QWidget
 {
 public:
@@ -113,9 +117,15 @@ public:
         : QWidget(sheet, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), _sheet(sheet)
     {
         setObjectName(QStringLiteral("sheetOutside"));
-        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setPicture(const QPixmap &picture)
+    {
+        _picture = picture;
+        update();
     }
 
 protected:
@@ -126,8 +136,16 @@ protected:
             _sheet->reject();
     }
 
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        p.drawPixmap(0, 0, _picture);
+    }
+
 private:
     QDialog *_sheet;
+    QPixmap _picture;
 };
 
 } // namespace
@@ -165,8 +183,18 @@ AdaptiveSheet::~AdaptiveSheet()
 
 bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == _window && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        if (_outside && event->type() == QEvent::Resize)
+            // The window's picture once its own layout has followed the new size.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_window && isVisible())
+                        static_cast<SheetOutsideLayer *>(_outside)->setPicture(_window->grab());
+                },
+                Qt::QueuedConnection);
         place();
+    }
     if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
         && event->type() == QEvent::LayoutRequest) {
         // The content's layout settles in its own handling of this event: measure after it.
@@ -222,10 +250,22 @@ void AdaptiveSheet::showEvent(QShowEvent *event)
         if (QWidget *first = FocusLanding::firstControl(this))
             first->setFocus(Qt::OtherFocusReason);
     if (_outside) {
+        static_cast<SheetOutsideLayer *>(_outside)->setPicture(_window->grab());
         _outside->show();
         raise();
         activateWindow();
     }
+}
+
+void AdaptiveSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A window manager stacks a window that opens while another has the keys below
+    // that one, which puts the layer under the program's window: once the sheet has
+    // the keys, the layer goes on top of the program's window and the sheet.
+    if (event->type() == QEvent::ActivationChange && _outside && isVisible() && isActiveWindow()
+        && _outside->isVisible())
+        _outside->raise();
 }
 
 void AdaptiveSheet::hideEvent(QHideEvent *event)
@@ -259,8 +299,13 @@ void AdaptiveSheet::place()
     }
     if (_outside) {
         _outside->setGeometry(frame);
-        _outside->setMask(QRegion(0, 0, frame.width(), frame.height())
-                          - QRegion(geometry().translated(-frame.topLeft())));
+        // The hole has the sheet's own rounded outline: the corners show the window.
+        const QRect sheet = geometry().translated(-frame.topLeft());
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(_bottom ? sheet.adjusted(0, 0, 0, sheetCornerRadius) : sheet),
+                               sheetCornerRadius, sheetCornerRadius);
+        const QRegion hole = QRegion(outline.toFillPolygon().toPolygon()) & QRegion(sheet);
+        _outside->setMask(QRegion(0, 0, frame.width(), frame.height()) - hole);
     }
 }
 
@@ -273,14 +318,14 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (_bottom) {
         // Rounded at the top only: the bottom edge sits on the window's edge.
-        p.drawRoundedRect(box.adjusted(0, 0, 0, 28), 28, 28);
+        p.drawRoundedRect(box.adjusted(0, 0, 0, sheetCornerRadius), sheetCornerRadius, sheetCornerRadius);
         if (_options.showDragHandle) {
             p.setPen(Qt::NoPen);
             p.setBrush(palette().color(QPalette::Mid));
             p.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
         }
     } else {
-        p.drawRoundedRect(box, 28, 28);
+        p.drawRoundedRect(box, sheetCornerRadius, sheetCornerRadius);
     }
 }
 

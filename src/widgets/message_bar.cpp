@@ -5,12 +5,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -89,8 +92,24 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
         button->setCursor(Qt::PointingHandCursor);
         button->adjustSize();
         bar->setContentsMargins(0, 0, button->width() + 8, 0);
+        // A click leaves the keys where they are; Tab still reaches the action.
+        button->setFocusPolicy(Qt::TabFocus);
+        auto keysBefore = std::make_shared<QPointer<QWidget>>();
+        QObject::connect(qApp, &QApplication::focusChanged, bar, [button, keysBefore](QWidget *old, QWidget *now) {
+            if (now == button && old != button)
+                *keysBefore = old;
+        });
         QPointer<QLabel> guard(bar);
-        QObject::connect(button, &QPushButton::clicked, bar, [guard, run = action->run] {
+        QObject::connect(button, &QPushButton::clicked, bar, [guard, button, keysBefore, run = action->run] {
+            // The keys go back to where they came from: left on the button, the bar's
+            // hiding would hand them to the next control of the window.
+            if (button->hasFocus()) {
+                QWidget *before = *keysBefore;
+                if (before && before->isVisible() && before->isEnabled())
+                    before->setFocus(Qt::OtherFocusReason);
+                else
+                    button->clearFocus();
+            }
             if (guard) {
                 guard->hide();
                 guard->deleteLater();

@@ -1,5 +1,6 @@
 #include "widgets/keyboard/tab_order.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -36,6 +37,8 @@ private:
         _seen.insert(widget);
         if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
             _stops.push_back(widget);
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+            visitRowWidgets(view);
         if (isWholeField(widget))
             return;
         if (const QLayout *layout = widget->layout())
@@ -43,6 +46,19 @@ private:
         for (QObject *object : widget->children())
             if (auto *child = qobject_cast<QWidget *>(object))
                 visit(child);
+    }
+
+    // The controls a list shows in its rows (a row's remove button) follow the list,
+    // row by row, before what comes after the list.
+    void visitRowWidgets(const QAbstractItemView *view)
+    {
+        const QAbstractItemModel *model = view->model();
+        if (!model)
+            return;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                if (QWidget *shown = view->indexWidget(model->index(row, column, view->rootIndex())))
+                    visit(shown);
     }
 
     void visitLayout(const QLayout *layout)

@@ -15,6 +15,7 @@
 #include "ui/profiles/profiles_test_support.h"
 #include "widgets/form_actions.h"
 #include "widgets/number_field.h"
+#include "widgets/option_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ TEST(ProfilesForms, PurchaseFinishBowChoiceCatalogFillsAndBuilder)
     EXPECT_TRUE(form.purchase()->isOpen());
     EXPECT_EQ(form.purchase()->costField()->text(), QStringLiteral("899.99"));
     EXPECT_EQ(form.finishNames().first(), QStringLiteral("Default"));
-    EXPECT_EQ(form.finishBox()->currentIndex(), 0); // a finish the make lacks shows "Default"
+    EXPECT_EQ(form.finishField()->displayedText(), QStringLiteral("Default")); // a finish the make lacks
     form.purchase()->remove();
     BowProfile saved;
     QObject::connect(&form, &BowForm::saved, [&](const BowProfile &b) { saved = b; });

@@ -9,6 +9,7 @@
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/keyboard/field_wheel_guard.h"
+#include "widgets/option_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,20 @@
 
 namespace {
 
-// One notch of the wheel, away from the user (down the page), over the middle of `target`.
+// One notch of the wheel, away from the user (down the page), over the middle of `target`,
+// delivered as the window system's wheel is: a widget that leaves it hands it to its parent.
 void wheelDownOver(QWidget *target)
 {
-    const QPointF at = QRectF(target->rect()).center();
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
+    QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted() || w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+        at = w->mapToParent(at);
+    }
 }
 
 struct WheelField
@@ -154,13 +162,13 @@ TEST(MendBowFormWheel, ScrollingOverTheFinishBoxChoosesNoFinish)
         auto *form = sheet->findChild<BowForm *>();
         if (!form)
             return;
-        QComboBox *finish = form->finishBox();
+        QWidget *finish = form->finishField();
         QScrollArea *scroller = nullptr; // the scroller nearest the box
         for (QWidget *w = finish; w && !scroller; w = w->parentWidget())
             scroller = qobject_cast<QScrollArea *>(w);
         if (!scroller)
             return;
-        finishes = finish->count();
+        finishes = int(form->finishNames().size());
         QScrollBar *bar = scroller->verticalScrollBar();
         bar->setValue(0);
         QApplication::processEvents();
@@ -169,7 +177,7 @@ TEST(MendBowFormWheel, ScrollingOverTheFinishBoxChoosesNoFinish)
         wheelDownOver(finish);
         QApplication::processEvents();
         scrolled = bar->value() - before;
-        finishIndex = finish->currentIndex();
+        finishIndex = int(form->finishNames().indexOf(form->finishField()->displayedText()));
         for (const bool dark : {true, false}) {
             theme.apply(dark);
             QApplication::processEvents();

@@ -30,13 +30,28 @@ QString bowName(const ProfileRepository &profiles, const MaintenanceReminder &re
     return bow ? bow->name : QString();
 }
 
+// Which event or reminder a row stands for, whatever else of it changed.
+QString eventKey(const ArcheryEvent &event)
+{
+    return QStringList{QStringLiteral("event"), event.id ? QString::number(*event.id) : QString(), event.source,
+                       event.title, QString::number(event.startDate.toMSecsSinceEpoch())}
+        .join(QChar(0x1f));
+}
+
+QString reminderKey(const MaintenanceReminder &reminder)
+{
+    return QStringList{QStringLiteral("reminder"), reminder.id ? QString::number(*reminder.id) : QString(),
+                       reminder.uuid.value_or(QString())}
+        .join(QChar(0x1f));
+}
+
 QPushButton *doneButton(const MaintenanceReminder &reminder, const EventsColumnActions &actions)
 {
     auto *done = profiles::textButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("reminderDone"));
-    QObject::connect(done, &QPushButton::clicked, done, [reminder, run = actions.markDone] {
+    QObject::connect(done, &QPushButton::clicked, done, [reminder, run = actions.markDone, done] {
         if (run)
-            run(reminder);
+            run(reminder, done);
     });
     return done;
 }
@@ -80,6 +95,7 @@ QWidget *reminderCard(const MaintenanceReminder &reminder, const EventsColumnInp
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     }
     card->subtitleLabel()->setObjectName(QStringLiteral("reminderDue"));
+    card->setProperty(homeRowKey, reminderKey(reminder));
     return card;
 }
 
@@ -101,9 +117,9 @@ QWidget *eventRow(const ArcheryEvent &event, bool marked, const QString &subtitl
     star->setToolTip(marked ? QStringLiteral("Unmark") : QStringLiteral("I'm going"));
     star->setAccessibleName(star->toolTip());
     star->setCursor(Qt::PointingHandCursor);
-    QObject::connect(star, &QToolButton::clicked, star, [event, run = actions.toggleMark] {
+    QObject::connect(star, &QToolButton::clicked, star, [event, run = actions.toggleMark, star] {
         if (run)
-            run(event);
+            run(event, star);
     });
     auto *row = new profiles::CardRow(new DateBadge(event.startDate.date(), marked, home::kindIcon(event.kind)),
                                       event.title, subtitle, star,
@@ -113,6 +129,7 @@ QWidget *eventRow(const ArcheryEvent &event, bool marked, const QString &subtitl
                                       });
     row->setObjectName(QStringLiteral("eventRow"));
     row->setAccessibleName(event.title);
+    row->setProperty(homeRowKey, eventKey(event));
     return row;
 }
 
@@ -292,6 +309,7 @@ std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDat
                                               reminder.title, home::maintenanceSubtitle(reminder, bow),
                                               doneButton(reminder, actions), openingReminder(reminder, actions));
             row->setObjectName(QStringLiteral("maintenanceRow"));
+            row->setProperty(homeRowKey, reminderKey(reminder));
             return row;
         });
     }

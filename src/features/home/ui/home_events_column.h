@@ -19,13 +19,18 @@ struct EventsColumnActions
     std::function<void(const QDate &day)> tapDay;
     std::function<void(const QDate &day)> focusDay;
     std::function<void(const ArcheryEvent &event)> openEvent;
-    std::function<void(const ArcheryEvent &event)> toggleMark;
-    std::function<void(const MaintenanceReminder &reminder)> markDone;
+    // `pressed`: the control pressed (the star, the Done), alive for the call.
+    std::function<void(const ArcheryEvent &event, QWidget *pressed)> toggleMark;
+    std::function<void(const MaintenanceReminder &reminder, QWidget *pressed)> markDone;
     std::function<void(const MaintenanceReminder &reminder)> openReminder;
     std::function<void()> refresh;
     // Looks the archer's place up again after it could not be found.
     std::function<void()> retryPlace;
 };
+
+// The property naming what a row of the column stands for (its kind and the event or
+// reminder it shows), the same in every build while that is the same.
+inline constexpr char homeRowKey[] = "homeRowKey";
 
 // The right-hand items of the Home page: "Your events" (due reminders and marked
 // events), "Upcoming events" with the refresh action, the month calendar, the radius

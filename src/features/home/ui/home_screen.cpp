@@ -34,8 +34,11 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/focus_ring.h"
 #include "widgets/kit/equipment_icons.h"
+#include "widgets/layout_now.h"
 #include "widgets/master_detail.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
@@ -43,6 +46,7 @@
 #include "widgets/keyboard/tap_keys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +57,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -218,9 +225,37 @@ void HomeScreen::rebuildParts(unsigned parts)
     // marked, a reminder done, a day picked), not on whatever follows it.
     FocusMemory keys = FocusMemory::take(this);
     const QPointer<QWidget> keyHolder = keys.isEmpty() ? nullptr : QApplication::focusWidget();
-    if (keys.isEmpty() && _keysToGiveBack)
-        keys = *_keysToGiveBack; // an Undo of the message bar: back to the Done it undid
+    bool byKeyboard = keyHolder && FocusRing::isShownAround(keyHolder);
+    std::optional<RowControl> keysRow = rowControlOf(keyHolder);
+    if (_keysToGiveBack) {
+        // An Undo of the message bar: back to the Done it undid.
+        keysRow = _keysToGiveBack->first;
+        byKeyboard = _keysToGiveBack->second;
+    }
     _keysToGiveBack.reset();
+    const std::optional<PressedPlace> pressed = std::exchange(_pressed, std::nullopt);
+    if (keyHolder && _list && _list->isAncestorOf(keyHolder) && keyHolder->objectName() == QLatin1String("monthGrid"))
+        _calendarFocus = static_cast<MonthGrid *>(keyHolder.data())->focusDay();
+    else
+        _calendarFocus.reset();
+    // The items after the one holding the keys, then those before it, nearest first:
+    // when that item goes, the first of them still shown takes the keys.
+    std::vector<QPointer<QWidget>> neighbours;
+    if (keyHolder) {
+        const auto holding = std::find_if(_items.begin(), _items.end(), [&](const QPointer<QWidget> &item) {
+            return item && (item == keyHolder || item->isAncestorOf(keyHolder));
+        });
+        if (holding != _items.end()) {
+            neighbours.assign(holding + 1, _items.end());
+            neighbours.insert(neighbours.end(), std::make_reverse_iterator(holding), _items.rend());
+        }
+        // Parked while the page changes: a focused control that the build hides,
+        // moves or deletes would hand the keys to the next control of the chain (the
+        // calendar) and scroll the page to it.
+        keyHolder->clearFocus();
+    }
+    const int scroll = _list ? _list->verticalScrollBar()->value() : 0;
+
     const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
     if (!archer || !_list || archer->id != _archerId || _freshPage) {
         _freshPage = false;
@@ -232,6 +267,7 @@ void HomeScreen::rebuildParts(unsigned parts)
         delete _viewer;
         _viewerSpec.reset();
         _keptEvents.sweep();
+        _items.clear();
         return;
     }
     _archerId = archer->id;
@@ -252,12 +288,6 @@ void HomeScreen::rebuildParts(unsigned parts)
         _list->setObjectName(QStringLiteral("homeList"));
         column->addWidget(_list, 1);
     }
-    const int scroll = _list->verticalScrollBar()->value();
-    if (QWidget *focus = QApplication::focusWidget();
-        focus && _list->isAncestorOf(focus) && focus->objectName() == QLatin1String("monthGrid"))
-        _calendarFocus = static_cast<MonthGrid *>(focus)->focusDay();
-    else
-        _calendarFocus.reset();
 
     auto &events = _services.get<EventRepository>();
     _place.resolve(events, archer->location, [self = QPointer<HomeScreen>(this)] {
@@ -285,24 +315,74 @@ void HomeScreen::rebuildParts(unsigned parts)
         items.push_back(item);
     items.insert(items.end(), _events.begin(), _events.end());
     _list->setChildren(items);
+    _items.assign(items.begin(), items.end());
     for (const QPointer<QWidget> &old : oldDashboard)
         delete old.data();
     if (parts & EventsPart)
         _keptEvents.sweep();
 
-    if (scroll > 0 && _list->verticalScrollBar()->value() != scroll)
-        QTimer::singleShot(0, _list, [list = _list, scroll] { list->verticalScrollBar()->setValue(scroll); });
+    // Laid out at once, so that the page keeps its place from this frame on: where it
+    // was, or with the row whose control was pressed where it was in the view.
+    if (QWidget *listPage = _list->widget(); listPage && _list->isVisible()) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(listPage, &request);
+        layOutPageNow(_list);
+    }
+    int place = scroll;
+    if (pressed)
+        if (const QWidget *control = findRowControl(pressed->control))
+            place = control->mapTo(_list->widget(), QPoint(0, 0)).y() - pressed->viewY;
+    QScrollBar *bar = _list->verticalScrollBar();
+    bar->setValue(place);
+    if (place > 0 && bar->value() != place)
+        QTimer::singleShot(0, _list, [list = _list, place] { list->verticalScrollBar()->setValue(place); });
+
     if (_calendarFocus)
         if (auto *grid = _list->findChild<MonthGrid *>(); grid && !grid->hasFocus())
             grid->setFocus();
-    if (!keys.isEmpty())
-        // Once the new parts show (on the next turn of the loop).
-        QTimer::singleShot(0, this, [this, keys, keyHolder] {
-            QWidget *focus = QApplication::focusWidget();
-            if ((keyHolder && focus == keyHolder) || (focus && focus->window() != window()))
-                return;
-            keys.restore(this);
-        });
+    if (keys.isEmpty() && !keysRow)
+        return;
+    const auto keysPlaced = [this] {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && isAncestorOf(focus) && FocusLanding::isControl(focus);
+    };
+    if (keysPlaced())
+        return;
+    const Qt::FocusReason reason = byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+    if (keysRow) {
+        // The same control of the same row, made anew.
+        if (QWidget *control = findRowControl(*keysRow); control && FocusLanding::isControl(control)) {
+            control->setFocus(reason);
+            return;
+        }
+    } else if (keys.restore(this)) {
+        return;
+    }
+    // The control and its row went: the keys go to what took their place, its
+    // control of the same kind (the next card's Done) when it has one.
+    for (const QPointer<QWidget> &near : neighbours) {
+        if (!near || !near->isVisible() || std::find(items.begin(), items.end(), near.data()) == items.end())
+            continue;
+        QWidget *control = nullptr;
+        if (keysRow)
+            if (QWidget *alike = near->findChild<QWidget *>(keysRow->controlName); alike && alike->isVisible())
+                control = alike;
+        if (!control)
+            control = FocusLanding::firstControl(near);
+        if (control) {
+            control->setFocus(reason);
+            return;
+        }
+    }
+    if (keys.isEmpty())
+        return;
+    // Nothing shown yet to take them (the page is hidden): once the new parts show.
+    QTimer::singleShot(0, this, [this, keys, keysPlaced] {
+        const QWidget *focus = QApplication::focusWidget();
+        if (keysPlaced() || (focus && focus->window() != window()))
+            return;
+        keys.restore(this);
+    });
 }
 
 QWidget *HomeScreen::titleBar(const ArcherProfile &archer, int streak)
@@ -457,13 +537,13 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
         if (self)
             showEventSheet(self, self->_services, event);
     };
-    actions.toggleMark = [self](const ArcheryEvent &event) {
+    actions.toggleMark = [self](const ArcheryEvent &event, QWidget *pressed) {
         if (self)
-            self->toggleMark(event);
+            self->toggleMark(event, pressed);
     };
-    actions.markDone = [self](const MaintenanceReminder &reminder) {
+    actions.markDone = [self](const MaintenanceReminder &reminder, QWidget *pressed) {
         if (self)
-            self->markDone(reminder);
+            self->markDone(reminder, pressed);
     };
     actions.openReminder = [self](const MaintenanceReminder &reminder) {
         if (!self)
@@ -494,8 +574,42 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
     return buildEventsColumn(in, _monthShown, _services.get<ProfileRepository>(), actions, _calendarFocus, _keptEvents);
 }
 
-void HomeScreen::toggleMark(const ArcheryEvent &event)
+std::optional<HomeScreen::RowControl> HomeScreen::rowControlOf(const QWidget *control) const
 {
+    const QWidget *page = _list ? _list->widget() : nullptr;
+    if (!control || !page || !page->isAncestorOf(control))
+        return std::nullopt;
+    for (const QWidget *row = control; row && row != page; row = row->parentWidget()) {
+        const QVariant key = row->property(homeRowKey);
+        if (key.isValid())
+            return RowControl{row->objectName(), key.toString(), control->objectName()};
+    }
+    return std::nullopt;
+}
+
+QWidget *HomeScreen::findRowControl(const RowControl &place) const
+{
+    QWidget *page = _list ? _list->widget() : nullptr;
+    if (!page)
+        return nullptr;
+    for (QWidget *row : page->findChildren<QWidget *>(place.rowName)) {
+        if (!row->isVisible() || row->property(homeRowKey).toString() != place.rowKey)
+            continue;
+        QWidget *control = row->objectName() == place.controlName ? row : row->findChild<QWidget *>(place.controlName);
+        return control && control->isVisible() ? control : row;
+    }
+    return nullptr;
+}
+
+void HomeScreen::notePressed(QWidget *pressed)
+{
+    if (const std::optional<RowControl> control = rowControlOf(pressed))
+        _pressed = PressedPlace{*control, pressed->mapTo(_list->viewport(), QPoint(0, 0)).y()};
+}
+
+void HomeScreen::toggleMark(const ArcheryEvent &event, QWidget *pressed)
+{
+    notePressed(pressed);
     auto &events = _services.get<EventRepository>();
     if (events.isMarked(event)) {
         events.unmark(event);
@@ -506,12 +620,16 @@ void HomeScreen::toggleMark(const ArcheryEvent &event)
         warnIfRemindersBlocked(this);
 }
 
-void HomeScreen::markDone(const MaintenanceReminder &reminder)
+void HomeScreen::markDone(const MaintenanceReminder &reminder, QWidget *pressed)
 {
+    notePressed(pressed);
     const QPointer<QWidget> messages = messageArea(this);
     const QPointer<HomeScreen> self(this);
     auto &reminders = _services.get<ReminderRepository>();
-    const FocusMemory keys = FocusMemory::take(this);
+    // The Done pressed takes the keys back when the Done is undone.
+    std::optional<std::pair<RowControl, bool>> keys;
+    if (const std::optional<RowControl> done = rowControlOf(pressed))
+        keys.emplace(*done, FocusRing::isShownAround(pressed));
     reminders.markDone(reminder);
     if (!self || !messages)
         return;

@@ -6,13 +6,13 @@
 #include "data/models/maintenance_reminder.h"
 #include "features/home/home_place.h"
 #include "features/home/ui/kept_widgets.h"
-#include "widgets/keyboard/focus_memory.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AdaptiveSections;
@@ -65,8 +65,26 @@ private:
     QWidget *activeGear(const ArcherProfile &archer);
     QWidget *recentScores(const ArcherProfile &archer);
     std::vector<QWidget *> rightItems(const ArcherProfile &archer);
-    void markDone(const MaintenanceReminder &reminder);
-    void toggleMark(const ArcheryEvent &event);
+    void markDone(const MaintenanceReminder &reminder, QWidget *pressed);
+    void toggleMark(const ArcheryEvent &event, QWidget *pressed);
+    // A control on a row of the events column, known by what the row stands for, so
+    // that the next build finds the one made in its place.
+    struct RowControl
+    {
+        QString rowName;     // the row's object name ("eventRow")
+        QString rowKey;      // what the row stands for
+        QString controlName; // the control's object name ("eventStar")
+    };
+    std::optional<RowControl> rowControlOf(const QWidget *control) const;
+    QWidget *findRowControl(const RowControl &place) const;
+    // Where a control was pressed: the next build keeps its row's control at the same
+    // place in the view (under the pointer).
+    struct PressedPlace
+    {
+        RowControl control;
+        int viewY = 0; // its top in the list's view
+    };
+    void notePressed(QWidget *pressed);
     void startFirstRefresh();
 
     ServiceRegistry &_services;
@@ -88,7 +106,10 @@ private:
     std::optional<BowSpec> _viewerSpec;
     bool _viewerDark = false;
     std::optional<QDate> _calendarFocus;
-    std::optional<FocusMemory> _keysToGiveBack; // where the keys were before a Done that is undone
+    // Where the keys were before a Done that is undone, and whether by keyboard.
+    std::optional<std::pair<RowControl, bool>> _keysToGiveBack;
+    std::optional<PressedPlace> _pressed;
+    std::vector<QPointer<QWidget>> _items; // the list's items, in their order, as last set
     bool _queued = false;
     unsigned _dirty = 0;
     bool _freshPage = false; // the theme changed: every part is made anew

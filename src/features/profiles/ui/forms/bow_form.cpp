@@ -17,10 +17,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
 
-#include <QComboBox>
 #include <QGridLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -89,16 +86,26 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
     column->addLayout(names);
 
     _finish = _bow ? _bow->finish : std::nullopt;
-    _finishBox = new QComboBox;
-    _finishBox->setAccessibleName(QStringLiteral("Finish"));
-    _finishBox->setIconSize(QSize(28, 18));
-    connect(_finishBox, &QComboBox::activated, this, [this](int index) {
-        const QString name = _finishBox->itemData(index).toString();
-        _finish = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-    });
+    OptionPickerFieldBase::Options finishOptions;
+    finishOptions.label = QStringLiteral("Riser finish");
+    finishOptions.placeholder = QStringLiteral("Default");
+    OptionPickerField<QString>::Items finishItems;
+    finishItems.labelOf = [](const QString &name) { return name.isEmpty() ? QStringLiteral("Default") : name; };
+    finishItems.onChanged = [this](const std::optional<QString> &name) {
+        _finish = name && !name->isEmpty() ? name : std::nullopt;
+    };
+    finishItems.trailingOf = [this](const QString &name) -> QWidget * {
+        for (const BowFinish &finish : _finishes)
+            if (finish.name == name)
+                return new FinishSwatch(finish, QSize(28, 18));
+        return nullptr;
+    };
+    finishItems.owner = this;
+    _finishField = new OptionPickerField<QString>(finishOptions, std::move(finishItems));
+    _finishField->setObjectName(QStringLiteral("finish"));
     connect(_make, &QLineEdit::editingFinished, this, &BowForm::refreshFinishes);
     connect(_model, &QLineEdit::editingFinished, this, &BowForm::refreshFinishes);
-    column->addWidget(_finishBox);
+    column->addWidget(_finishField);
     refreshFinishes();
 
     auto *grid = new QGridLayout;
@@ -155,32 +162,23 @@ void BowForm::applyCatalogBow(const CatalogBow &entry)
 
 void BowForm::refreshFinishes()
 {
-    const QList<BowFinish> finishes = CatalogData::instance().finishesFor(_make->text(), _model->text());
-    const QColor empty = palette().color(QPalette::Mid);
-    _finishBox->clear();
-    _finishBox->addItem(QStringLiteral("Default"), QString());
-    for (const BowFinish &finish : finishes) {
-        QPixmap swatch(28, 18);
-        swatch.fill(Qt::transparent);
-        {
-            QPainter painter(&swatch);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(0, 0, 28, 18), 4, 4);
-            painter.setClipPath(clip);
-            paintFinish(painter, QRectF(0, 0, 28, 18), finish, empty);
-        }
-        _finishBox->addItem(QIcon(swatch), finish.name, finish.name);
+    _finishes = CatalogData::instance().finishesFor(_make->text(), _model->text());
+    std::vector<QString> names{QString()};
+    bool listed = false;
+    for (const BowFinish &finish : _finishes) {
+        names.push_back(finish.name);
+        listed = listed || (_finish && finish.name == *_finish);
     }
-    const int at = _finish ? _finishBox->findData(*_finish) : -1;
-    _finishBox->setCurrentIndex(at > 0 ? at : 0);
+    _finishField->setOptions(std::move(names));
+    // A finish the make does not list shows as "Default", and is kept.
+    _finishField->setValue(listed ? *_finish : QString());
 }
 
 QStringList BowForm::finishNames() const
 {
-    QStringList names;
-    for (int i = 0; i < _finishBox->count(); ++i)
-        names << _finishBox->itemText(i);
+    QStringList names{QStringLiteral("Default")};
+    for (const BowFinish &finish : _finishes)
+        names << finish.name;
     return names;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/catalog/catalog_entries.h"
 #include "data/models/bow_profile.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +14,8 @@ class FormActions;
 class FormProblem;
 class NumberField;
 class PurchaseSection;
-class QComboBox;
+template<class T>
+class OptionPickerField;
 class QPushButton;
 class RequiredTextField;
 class ServiceRegistry;
@@ -37,8 +40,9 @@ public:
     FormProblem *problem() const { return _problem; }
     std::optional<QString> catalogId() const { return _catalogId; }
     PurchaseSection *purchase() const { return _purchase; }
-    // The finish drop-down: "Default" and the finishes of the make and model typed.
-    QComboBox *finishBox() const { return _finishBox; }
+    // The riser finish picker: "Default" and the finishes of the make and model typed
+    // (its value: the finish name, empty for "Default").
+    OptionPickerField<QString> *finishField() const { return _finishField; }
     QStringList finishNames() const;
     std::optional<QString> finish() const { return _finish; }
     void refreshFinishes();
@@ -57,7 +61,8 @@ private:
     AutocompleteTextField *_make;
     AutocompleteTextField *_model;
     PurchaseSection *_purchase;
-    QComboBox *_finishBox;
+    OptionPickerField<QString> *_finishField;
+    QList<BowFinish> _finishes; // those the picker offers after "Default"
     std::optional<QString> _finish;
     std::map<QString, NumberField *> _fields;
     FormProblem *_problem;
