@@ -69,6 +69,11 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
             QWidget *focus = QApplication::focusWidget();
             if (!window->isVisible() || (focus && focus->window() != window))
                 return;
+            // Another sheet, dialog or menu that opened meanwhile keeps the keys: the
+            // window under it takes none (its keys and its close would go nowhere).
+            if (QWidget *open = QApplication::activeModalWidget(); (open && open->isVisible())
+                                                                   || QApplication::activePopupWidget())
+                return;
             // The window the modal sheet covered takes the keys again (a window
             // system that does not hand them back on its own leaves them nowhere).
             if (!window->isActiveWindow())
@@ -355,13 +360,17 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 std::optional<QVariant> showAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)> &build, QWidget *context,
                                           const AdaptiveSheetOptions &options)
 {
-    std::optional<QVariant> value;
+    // Shared with the sheet: it may outlive this call.
+    auto value = std::make_shared<std::optional<QVariant>>();
     QEventLoop loop;
     QPointer<AdaptiveSheet> sheet = openAdaptiveSheet(
-        build, context, [&value](const std::optional<QVariant> &result) { value = result; }, options);
+        build, context, [value](const std::optional<QVariant> &result) { *value = result; }, options);
     QObject::connect(sheet, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(sheet, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (sheet && sheet->isVisible())
         loop.exec(QEventLoop::DialogExec);
-    return value;
+    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
+    if (sheet && sheet->isVisible())
+        sheet->reject();
+    return *value;
 }

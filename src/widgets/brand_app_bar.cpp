@@ -132,6 +132,9 @@ void BrandAppBar::rebuild()
         // Never deleted at once: a style change may be walking over every widget of
         // the application right now, and would reach a freed one.
         layout()->removeWidget(_row);
+        // Hidden first: a row laid out a moment ago still has a queued show coming,
+        // which would open it as a window of its own once it has no parent.
+        _row->hide();
         _row->setParent(nullptr);
         _row->deleteLater();
     }

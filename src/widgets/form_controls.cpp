@@ -21,6 +21,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <memory>
+
 QColor errorColor(const QPalette &palette)
 {
     return QColor::fromRgba(themeOf(palette).scheme().error);
@@ -297,13 +299,17 @@ QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &m
 
 bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)
 {
-    bool confirmed = false;
+    // Shared with the dialog: it may outlive this call.
+    auto confirmed = std::make_shared<bool>(false);
     QEventLoop loop;
     QPointer<QDialog> dialog = confirmDelete(
-        context, title, message, [&confirmed](bool answer) { confirmed = answer; }, action);
+        context, title, message, [confirmed](bool answer) { *confirmed = answer; }, action);
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (dialog && dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);
-    return confirmed;
+    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+    return *confirmed;
 }

@@ -12,14 +12,17 @@
 // this executable; a few seeds also run against the local stand-in and must end
 // exactly as they do in process.
 //
-// QUIVORA_SYNC_SCENARIOS sets the number of scenarios (default 10,000);
-// QUIVORA_SYNC_SEED replays one seed alone.
+// QUIVORA_SYNC_SCENARIOS sets the number of scenarios (default 10,000; 1,000 in the
+// sanitizer build); QUIVORA_SYNC_SEED replays one seed alone.
 
 #include "sync_test_support.h"
+
+#include "common/sanitizer_slowdown.h"
 
 #include "data/local_stamps.h"
 #include "data/shoot_repository.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -35,7 +38,13 @@ namespace {
 
 // Scenarios one world of three devices lives through before a new one starts.
 constexpr int kScenariosPerWorld = 10;
-constexpr int kDefaultScenarios = 10000;
+// Every scenario in the normal build. The sanitizers run this code about ten times
+// slower: there a tenth, so that its share of the sanitizer run fits the suite's limit.
+constexpr int kDefaultScenarios = sanitizerSlowdown > 1 ? 1000 : 10000;
+// What one scenario may take a shard on a busy machine (about 40 ms of work in the
+// normal build), and a shard's start; the shards' wait is sized from them.
+constexpr qint64 kScenarioAllowanceMs = 250 * sanitizerSlowdown;
+constexpr qint64 kShardStartAllowanceMs = 30000 * sanitizerSlowdown;
 constexpr quint32 kFirstSeed = 1000;
 
 // One version of a row: what it holds, its stamp, and whether it is deleted.
@@ -560,11 +569,22 @@ TEST(SyncSimulator, SeededScenariosConverge)
                      {QStringLiteral("--gtest_filter=SyncSimulator.SeededScenariosConverge")});
         children.push_back(std::move(child));
     }
+    // One wait for all the shards, sized from the scenarios the busiest one runs.
+    const int worldsPerShard = (worlds + shards - 1) / shards;
+    const qint64 waitMs = kShardStartAllowanceMs + qint64(worldsPerShard) * kScenariosPerWorld * kScenarioAllowanceMs;
+    const QDeadlineTimer deadline(waitMs);
     for (int i = 0; i < shards; ++i) {
         QProcess &child = *children[size_t(i)];
-        const bool ended = child.waitForFinished(20 * 60 * 1000);
+        const bool ended = child.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
         const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        EXPECT_TRUE(ended) << "shard " << i << " did not end within " << waitMs / 1000 << " s (the wait for "
+                           << worldsPerShard * kScenariosPerWorld << " scenarios):\n"
+                           << output.right(6000).toStdString();
+        EXPECT_TRUE(!ended || (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0))
             << "shard " << i << " failed:\n" << output.right(6000).toStdString();
         for (const QString &line : output.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("[ sync simulator ]")))

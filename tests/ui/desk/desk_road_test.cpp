@@ -397,6 +397,20 @@ void runRoad(bool dark)
     ASSERT_TRUE(waitUntil([&] { return rounds.byId(round.id)->finishedAt.has_value(); }));
     auto *recap = shown<ShootRecapScreen>(&window);
     ASSERT_NE(recap, nullptr);
+    // An achievement the round earned is celebrated a moment after the last change, and
+    // its overlay takes every key while it shows: the check runs now, and the archer
+    // closes what it brings by Enter, as one would, before the keys go on.
+    CelebrationService &celebrations = program.registry().get<CelebrationService>();
+    const auto closeCelebrations = [&] {
+        celebrations.check();
+        return waitUntil([&] {
+            for (CelebrationOverlay *overlay : window.findChildren<CelebrationOverlay *>())
+                if (overlay->isVisible() && !overlay->finished())
+                    typeKey(overlay, Qt::Key_Return);
+            return !celebrations.current();
+        });
+    };
+    ASSERT_TRUE(closeCelebrations());
     snap("11_recap");
 
     // The totals as CSV: Export's menu, the save dialog in the documents folder, Enter.
@@ -428,16 +442,8 @@ void runRoad(bool dark)
     typeKey(giveKeys(&window), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
     for (NavigationStack *stack : window.findChildren<NavigationStack *>())
         stack->popToRoot();
-    // An achievement the round earned is celebrated a moment after the last change, so on
-    // a slow machine it may come up only now: the archer closes it by Enter, as one would.
-    CelebrationService &celebrations = program.registry().get<CelebrationService>();
-    celebrations.check();
-    ASSERT_TRUE(waitUntil([&] {
-        for (CelebrationOverlay *overlay : window.findChildren<CelebrationOverlay *>())
-            if (overlay->isVisible() && !overlay->finished())
-                typeKey(overlay, Qt::Key_Return);
-        return !celebrations.current();
-    }));
+    // Whatever is still celebrated is closed before the round of Tabs.
+    ASSERT_TRUE(closeCelebrations());
     QApplication::processEvents();
     ASSERT_TRUE(tabTo(&window, named(QStringLiteral("round-%1").arg(round.id))));
     const PolishKeys::TabRound listRound = PolishKeys::tabRound(&window);

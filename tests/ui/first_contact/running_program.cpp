@@ -3,11 +3,14 @@
 #include "app/app_inputs.h"
 #include "app/brand_splash.h"
 #include "app/startup.h"
+#include "common/sanitizer_slowdown.h"
 #include "data/app_database.h"
+#include "data/event_repository.h"
 #include "data/profile_repository.h"
 #include "data/shoot_repository.h"
 #include "platform/secure_storage.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 
@@ -24,6 +27,25 @@ void restoreVariable(const char *name, const std::optional<QByteArray> &value)
         qputenv(name, *value);
     else
         qunsetenv(name);
+}
+
+// Where every shown widget of `window` sits, in order.
+QList<std::pair<const QWidget *, QRect>> placesOf(const QWidget *window)
+{
+    QList<std::pair<const QWidget *, QRect>> places;
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        if (w->isVisible())
+            places.append({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+    return places;
+}
+
+// An animation of the window that is under way and comes to an end (not a spinner).
+bool animating(const QWidget *window)
+{
+    for (const QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>())
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -88,6 +110,25 @@ void RunningProgram::quit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _services.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool RunningProgram::settle()
+{
+    if (!_window)
+        return true;
+    const EventRepository *events = _services->registry.find<EventRepository>();
+    QList<std::pair<const QWidget *, QRect>> last;
+    int still = 0;
+    return waitUntil([&] {
+        if ((events && events->refreshing()) || animating(_window.get())) {
+            still = 0;
+            return false;
+        }
+        QList<std::pair<const QWidget *, QRect>> now = placesOf(_window.get());
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+        return still >= 2;
+    }, 10000 * sanitizerSlowdown);
 }
 
 void seedGuestArcher(AppDatabase &database)

@@ -48,6 +48,12 @@ public:
     // Closes the window and stops every service, as quitting does; the data folder stays.
     void quit();
 
+    // Waits until the window rests as the user would look at it: no events refresh under
+    // way (its end rebuilds Home), no animation running in it (a banner sliding in), and
+    // two turns of the event loop in a row that move or resize none of its widgets.
+    // False when it did not come to rest (a limit for a hang, not a wait for time).
+    bool settle();
+
 private:
     std::unique_ptr<TempDataDir> _ownData;
     QString _dataDir;

@@ -151,7 +151,8 @@ protected:
     void stopAt(const QString &name, const std::function<QWidget *()> &page)
     {
         SCOPED_TRACE(name.toStdString());
-        QApplication::processEvents();
+        // Measured as the user sees it: once the page has come to rest.
+        EXPECT_TRUE(program->settle()) << "the page does not come to rest";
         const WalkStop stop{stopName(name), &program->window(), page(), dark, false};
         for (const WalkCheck &check : walkChecks()) {
             SCOPED_TRACE(check.name);

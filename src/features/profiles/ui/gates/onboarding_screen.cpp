@@ -103,14 +103,18 @@ QVBoxLayout *bareColumn(QWidget *owner)
 
 bool confirmSignOut(QWidget *context)
 {
-    bool confirmed = false;
+    // Shared with the dialog: it may outlive this call.
+    auto confirmed = std::make_shared<bool>(false);
     QEventLoop loop;
-    QPointer<QDialog> dialog = confirmSignOut(context, [&confirmed](bool yes) { confirmed = yes; });
+    QPointer<QDialog> dialog = confirmSignOut(context, [confirmed](bool yes) { *confirmed = yes; });
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (dialog && dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);
-    return confirmed;
+    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+    return *confirmed;
 }
 
 OnboardingScreen::OnboardingScreen(ServiceRegistry &services, QWidget *parent)
