@@ -6,6 +6,7 @@
 #include "features/update/ui/update_gate.h"
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
+#include "widgets/keyboard/container_focus.h"
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
@@ -26,6 +27,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new FieldWheelGuard(this);
     new DesktopKeys(this);
     new TabOrder(this);
+    new ContainerFocus(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setShortcut(DesktopKeys::quitKeys());

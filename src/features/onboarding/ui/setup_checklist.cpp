@@ -11,13 +11,16 @@
 #include "theme/ui/theme_follower.h"
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/message_bar.h"
 #include "widgets/placed_visibility.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -84,6 +87,20 @@ QString SetupChecklist::actionLabel(SetupAction action, qsizetype bowCount, qsiz
 
 void SetupChecklist::rebuild()
 {
+    // The keys on a step that is done now (or lost with a sheet that did it) go on
+    // to the next step's button, once the sheet has given them back.
+    const bool handKeysOn = _content && isVisible() && FocusLanding::keysLostOrInside(_content);
+    if (handKeysOn) {
+        QTimer::singleShot(0, this, [self = QPointer<SetupChecklist>(this)] {
+            if (!self || !self->isVisible() || !self->_content || QApplication::activeModalWidget())
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            if (FocusLanding::isControl(focus) && focus->isVisible() && !self->isAncestorOf(focus))
+                return;
+            if (auto *next = self->_content->findChild<QPushButton *>(QStringLiteral("setupAction")))
+                next->setFocus(Qt::OtherFocusReason);
+        });
+    }
     if (_content) {
         _content->hide();
         _content->deleteLater();
