@@ -8,6 +8,9 @@
 ContainerFocus::ContainerFocus(QObject *parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
+    // Widgets polished before (measured while the window was being built) are set now.
+    for (QWidget *widget : QApplication::allWidgets())
+        release(widget);
 }
 
 ContainerFocus::~ContainerFocus()

@@ -6,7 +6,7 @@
 // a scroll area holding a page of controls (not a list or a text view, which are
 // controls themselves) is no Tab stop, so Tab goes from control to control and the
 // focus ring never goes round a whole page. Each such area is set so when Qt
-// polishes it, before it first shows.
+// polishes it, before it first shows (those that were there already, at once).
 class ContainerFocus : public QObject
 {
     Q_OBJECT

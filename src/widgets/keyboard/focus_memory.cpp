@@ -1,6 +1,5 @@
 #include "widgets/keyboard/focus_memory.h"
 
-#include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_ring.h"
 
 #include <QAbstractButton>
@@ -83,29 +82,18 @@ bool FocusMemory::restore(QWidget *root) const
             return true;
         }
     }
-    // The control is gone or cannot take the focus: stay on its nearest named
-    // ancestor that still holds one (the list whose step was done goes on to the
-    // next step's button).
-    // A named control of the same kind there (the button of a list's next step) is
-    // looked for first, at every level; then any control.
-    const QString kind = _path.last().section(QLatin1Char('|'), 0, 1);
-    const bool namedKind = !kind.section(QLatin1Char('|'), 1, 1).isEmpty();
-    for (const bool sameKind : {true, false}) {
-        if (sameKind && !namedKind)
+    // The control is gone or cannot take the focus: stay on its named ancestor.
+    const QStringList ancestors = _path.mid(0, _path.size() - 1);
+    if (ancestors.isEmpty())
+        return false;
+    for (QWidget *w : all) {
+        if (!isNamed(w) || pathOf(w, root) != ancestors)
             continue;
-        for (qsizetype depth = _path.size() - 1; depth > 0; --depth) {
-            const QStringList ancestors = _path.mid(0, depth);
-            for (QWidget *w : all) {
-                if (!isNamed(w) || pathOf(w, root) != ancestors)
-                    continue;
-                for (QWidget *inside : w->findChildren<QWidget *>())
-                    if (canTakeFocus(inside) && FocusLanding::isControl(inside)
-                        && (!sameKind || keyOf(inside).section(QLatin1Char('|'), 0, 1) == kind)) {
-                        inside->setFocus(reason);
-                        return true;
-                    }
+        for (QWidget *inside : w->findChildren<QWidget *>())
+            if (canTakeFocus(inside)) {
+                inside->setFocus(reason);
+                return true;
             }
-        }
     }
     return false;
 }

@@ -18,9 +18,8 @@ public:
 
     bool isEmpty() const { return _path.isEmpty(); }
     // Focuses the matching control inside `root`. When it is gone or disabled, the
-    // first enabled control of its nearest named ancestor that has one takes the
-    // focus instead, so the keys stay on the same card. Returns whether any control
-    // took it.
+    // first enabled control of its nearest named ancestor takes the focus instead,
+    // so the keys stay on the same card. Returns whether any control took it.
     bool restore(QWidget *root) const;
 
 private:
