@@ -8,6 +8,8 @@
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/tab_order.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -135,7 +137,6 @@ AppShell::AppShell(RootBuilders roots, QWidget *parent)
       _bottomBar(new SectionNavigation(Qt::Horizontal, this))
 {
     setAccessibleName(QStringLiteral("app shell"));
-    setFocusPolicy(Qt::StrongFocus);
 
     for (int i = 0; i < sectionCount; ++i) {
         QWidget *root = roots[std::size_t(i)] ? roots[std::size_t(i)]() : makeSectionPlaceholder(i);
@@ -173,11 +174,11 @@ AppShell::AppShell(RootBuilders roots, QWidget *parent)
     for (int i = 0; i < sectionCount; ++i) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, i] { select(i, false); });
+        connect(shortcut, &QShortcut::activated, this, [this, i] { selectByKeys(i); });
     }
     qApp->installEventFilter(this);
     applyWidth(width());
-    QTimer::singleShot(0, this, [this] { setFocus(); });
+    reclaimFocus();
 }
 
 AppShell::~AppShell()
@@ -235,6 +236,25 @@ void AppShell::select(int index, bool reselectPops)
     reclaimFocus();
 }
 
+void AppShell::selectByKeys(int index)
+{
+    select(index, false);
+    // The keys follow into the page shown, from wherever they were (a section's
+    // button, the page left): onto the control last used there, else its first.
+    QTimer::singleShot(0, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *page = currentStack()->top();
+        if (!isVisible() || (focus && focus->window() != window()) || !page
+            || (FocusLanding::isControl(focus) && page->isAncestorOf(focus) && focus->isVisible()))
+            return;
+        QWidget *last = page->focusWidget();
+        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last))
+            last->setFocus(Qt::ShortcutFocusReason);
+        else if (QWidget *control = firstControlOfPage())
+            control->setFocus(Qt::ShortcutFocusReason);
+    });
+}
+
 void AppShell::back()
 {
     if (!popOpenDetail(currentStack()))
@@ -261,23 +281,33 @@ void AppShell::reclaimFocus()
         if (!isVisible())
             return;
         // Keep the focus where the user is (a rail button pressed with Space, a
-        // field typed in); only focus lost with a hidden page moves, into the page
-        // now shown, or to the shell when that page takes no focus.
-        const QWidget *focus = QApplication::focusWidget();
-        if (focus && focus->isVisible() && (focus == this || isAncestorOf(focus)))
+        // field typed in); only focus lost with a hidden page, or left on no
+        // control, moves: into the page now shown, or to its section's button when
+        // that page takes no focus. Never onto the window or a frame of the page.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->window() != window())
+            return; // a sheet or another window has the keys
+        if (FocusLanding::isControl(focus) && focus->isVisible() && isAncestorOf(focus))
             return;
-        if (QWidget *page = currentStack()->top()) {
-            for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-                if (!page->isAncestorOf(w))
-                    break;
-                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                    w->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-            }
-        }
-        setFocus();
+        if (QWidget *control = firstControlOfPage())
+            control->setFocus(Qt::OtherFocusReason);
     });
+}
+
+QWidget *AppShell::firstControlOfPage() const
+{
+    if (QWidget *page = currentStack()->top()) {
+        // The first control in the order of the screen, not the first field further down.
+        TabOrder::followLayout(window());
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w))
+                continue;
+            if (w->isVisible() && w->isEnabled() && FocusLanding::isControl(w))
+                return w;
+        }
+    }
+    SectionNavigation *navigation = _wide ? _rail : _bottomBar;
+    return navigation->destination(_index);
 }
 
 bool AppShell::rootStackCanPop() const
@@ -296,7 +326,7 @@ bool AppShell::handleKey(const QKeyEvent &event)
     const bool ctrlOnly = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier)
                           && !mods.testFlag(Qt::MetaModifier);
     if (ctrlOnly && event.key() >= Qt::Key_1 && event.key() <= Qt::Key_5) {
-        select(event.key() - Qt::Key_1, false);
+        selectByKeys(event.key() - Qt::Key_1);
         return true;
     }
     if (!isBackKey(event))

@@ -96,7 +96,12 @@ protected:
 
 private:
     void applyWidth(int width);
+    // Ctrl+digit: the section, with the keys on a control of its page.
+    void selectByKeys(int index);
     void reclaimFocus();
+    // The control of the shown page that takes the keys when it shows: its first
+    // one, else the section's own button.
+    QWidget *firstControlOfPage() const;
     bool rootStackCanPop() const;
 
     int _index = 0;

@@ -7,6 +7,7 @@
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
 #include "widgets/dialog_placement.h"
+#include "widgets/keyboard/container_focus.h"
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
 #include "widgets/keyboard/focus_ring.h"
@@ -30,6 +31,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new TabOrder(this);
     new SegmentKeys(this);
     new DialogPlacement(this);
+    new ContainerFocus(this);
     // Ctrl+Q quits, as closing the window does.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setShortcut(DesktopKeys::quitKeys());

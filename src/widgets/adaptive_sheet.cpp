@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,6 +52,15 @@ public:
     }
 };
 
+// The page `widget` is on: the widget a page stack shows, else its window.
+QWidget *pageOf(QWidget *widget)
+{
+    QWidget *page = widget;
+    while (!page->isWindow() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    return page;
+}
+
 // Gives the keys back, once `dialog` has closed, to `opener` (its first control
 // when it is no control itself); when the opener went with a page rebuilt meanwhile
 // (a card saved from the sheet), to the control built in its place. A control the
@@ -64,8 +74,9 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
                                                                                          : Qt::MouseFocusReason;
     auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
     const QPointer<QWidget> openerAlive(opener);
-    QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, memory, reason] {
-        QTimer::singleShot(0, window, [window, openerAlive, memory, reason] {
+    const QPointer<QWidget> openerPage(pageOf(opener));
+    QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, openerPage, memory, reason] {
+        QTimer::singleShot(0, window, [window, openerAlive, openerPage, memory, reason] {
             QWidget *focus = QApplication::focusWidget();
             if (!window->isVisible() || (focus && focus->window() != window))
                 return;
@@ -78,8 +89,8 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
             // system that does not hand them back on its own leaves them nowhere).
             if (!window->isActiveWindow())
                 window->activateWindow();
-            if (openerAlive) {
-                if (FocusLanding::isControl(focus) || !openerAlive->isVisible() || !openerAlive->isEnabled())
+            if (openerAlive && openerAlive->isVisible() && openerAlive->isEnabled()) {
+                if (FocusLanding::isControl(focus))
                     return;
                 QWidget *target = FocusLanding::isControl(openerAlive) ? openerAlive.data()
                                                                        : FocusLanding::firstControl(openerAlive);
@@ -87,7 +98,19 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
                     target->setFocus(reason);
                 return;
             }
-            memory->restore(window);
+            // The opener went, or hides on its way out (a list rebuilt by the save):
+            // the keys go to the control built in its place, else to the nearest
+            // one of its part of the page (the next step's button of a checklist),
+            // else to the page's first control. A page the closing opened in place
+            // of the opener's keeps them.
+            const bool pageLeft = !openerPage || !openerPage->isVisible();
+            if (pageLeft && FocusLanding::isControl(focus) && focus->isVisible())
+                return;
+            if (memory->restore(window))
+                return;
+            if (!pageLeft && !(FocusLanding::isControl(focus) && focus->isVisible()))
+                if (QWidget *first = FocusLanding::firstControl(openerPage))
+                    first->setFocus(reason);
         });
     });
 }

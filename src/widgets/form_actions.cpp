@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/form_check.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
@@ -15,7 +16,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStringListModel>
 #include <QTimer>
 
@@ -48,6 +51,15 @@ void closePage(QWidget *widget, bool asked)
             return;
         }
     }
+}
+
+// The page or sheet `widget` is part of: the widget just below its window or its page stack.
+QWidget *formPage(QWidget *widget)
+{
+    QWidget *page = widget;
+    while (page->parentWidget() && !page->isWindow() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    return page;
 }
 
 } // namespace
@@ -86,10 +98,19 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     });
     showIcons();
     connect(_cancel, &QPushButton::clicked, this, &FormActions::cancel);
-    connect(_save, &QPushButton::clicked, this, [this] {
-        if (_options.onSave)
-            _options.onSave();
-    });
+    connect(_save, &QPushButton::clicked, this, &FormActions::save);
+}
+
+void FormActions::save()
+{
+    if (!_options.onSave)
+        return;
+    QPointer<FormActions> self(this);
+    _options.onSave();
+    // A Save that found a problem leaves its form open and idle: the user is shown
+    // the problem, wherever the form was scrolled to.
+    if (self && isVisible() && !_busy)
+        FormCheck::revealFirstInvalid(formPage(this));
 }
 
 void FormActions::setBusy(bool busy)

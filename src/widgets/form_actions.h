@@ -22,7 +22,9 @@ struct FormActionsOptions
 };
 
 // The button row that ends every edit form: Delete (optional, confirmed first),
-// Cancel and the save button. While busy all three are disabled.
+// Cancel and the save button. While busy all three are disabled. A Save that
+// leaves the form open with a problem shown brings the first one into view with
+// the keys in it (FormCheck).
 class FormActions : public QWidget
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void save();
     void cancel();
     void askDelete();
     void showIcons();

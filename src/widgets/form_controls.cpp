@@ -5,6 +5,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/drawn_icon.h"
+#include "widgets/form_check.h"
 #include "widgets/placed_visibility.h"
 #include "widgets/question_dialog.h"
 
@@ -69,6 +70,7 @@ void showFieldError(QWidget *input, QLabel *errorLabel, const std::optional<QStr
 {
     errorLabel->setText(message.value_or(QString()));
     setVisibleInPage(errorLabel, message.has_value());
+    FormCheck::markInvalid(input, message.has_value(), errorLabel);
     if (input->property("error").toBool() != message.has_value()) {
         input->setProperty("error", message.has_value());
         // The style sheet reads the property when the widget is polished.
@@ -275,6 +277,7 @@ void FormProblem::setMessage(const std::optional<QString> &message)
     _text->setText(message.value_or(QString()));
     // A form may set its problem before the box is placed: it then shows with its page.
     setVisibleInPage(this, message.has_value());
+    FormCheck::markInvalid(this, message.has_value());
     setAccessibleDescription(message.value_or(QString()));
     // Screen readers announce a changed message.
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);

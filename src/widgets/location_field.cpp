@@ -1,5 +1,6 @@
 #include "widgets/location_field.h"
 
+#include "widgets/form_check.h"
 #include "sensors/location_lookup.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
@@ -137,6 +138,7 @@ void LocationField::showError(std::optional<QString> message)
     _error = std::move(message);
     _errorLabel->setText(_error.value_or(QString()));
     _errorLabel->setVisible(_error.has_value());
+    FormCheck::markInvalid(this, _error.has_value());
     updateSuffix();
 }
 

@@ -1,5 +1,11 @@
 #include "widgets/navigation_stack.h"
 
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/focus_memory.h"
+
+#include <QApplication>
+#include <QTimer>
+
 NavigationStack::NavigationStack(QWidget *root, QWidget *parent) : QStackedWidget(parent)
 {
     addWidget(root);
@@ -7,6 +13,11 @@ NavigationStack::NavigationStack(QWidget *root, QWidget *parent) : QStackedWidge
 
 void NavigationStack::push(QWidget *page)
 {
+    // The control that opens a page lies in the page under it, or beside this
+    // stack (a list opening its detail pane).
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window() && FocusLanding::isControl(focus) && !page->isAncestorOf(focus))
+        _openedFrom[page] = {focus, std::make_shared<const FocusMemory>(FocusMemory::take(window()))};
     addWidget(page);
     setCurrentWidget(page);
     emit changed();
@@ -15,18 +26,46 @@ void NavigationStack::push(QWidget *page)
 void NavigationStack::removeTop()
 {
     QWidget *page = widget(count() - 1);
+    _openedFrom.erase(page);
     removeWidget(page);
     page->hide();
     // A page may be closing itself from one of its own handlers.
     page->deleteLater();
 }
 
+void NavigationStack::handKeysBack(const OpenedFrom &from)
+{
+    // Once the turn is over: the page under may rebuild the opener meanwhile (a card
+    // saved from the page), and a page opened next places the keys itself.
+    QTimer::singleShot(0, this, [this, from] {
+        QWidget *focus = QApplication::focusWidget();
+        if (!isVisible() || (focus && focus->window() != window()) || QApplication::activeModalWidget())
+            return;
+        if (from.opener && from.opener->isVisible() && from.opener->isEnabled()) {
+            from.opener->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (from.memory && from.memory->restore(window()))
+            return;
+        if (FocusLanding::isControl(focus) && focus->isVisible() && !isAncestorOf(focus))
+            return;
+        if (QWidget *first = FocusLanding::firstControl(currentWidget()))
+            first->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 bool NavigationStack::pop()
 {
     if (!canPop())
         return false;
+    QWidget *page = widget(count() - 1);
+    const bool keysInside = FocusLanding::keysLostOrInside(page);
+    const auto opened = _openedFrom.find(page);
+    const OpenedFrom from = opened != _openedFrom.end() ? opened->second : OpenedFrom{};
     removeTop();
     setCurrentIndex(count() - 1);
+    if (keysInside)
+        handKeysBack(from);
     emit changed();
     return true;
 }
@@ -46,9 +85,17 @@ void NavigationStack::popToRoot()
 {
     if (!canPop())
         return;
+    QWidget *first = widget(1);
+    const auto opened = _openedFrom.find(first);
+    const OpenedFrom from = opened != _openedFrom.end() ? opened->second : OpenedFrom{};
+    bool keysInside = !FocusLanding::isControl(QApplication::focusWidget());
+    for (int i = 1; i < count(); ++i)
+        keysInside = keysInside || widget(i)->isAncestorOf(QApplication::focusWidget());
     while (canPop())
         removeTop();
     setCurrentIndex(0);
+    if (keysInside)
+        handKeysBack(from);
     emit changed();
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
+
+#include <map>
+#include <memory>
+
+class FocusMemory;
 
 // A page that has its say when the user asks to leave it (a back button, Cancel,
 // Escape, the platform's back action). It closes itself, e.g. with
@@ -13,7 +19,10 @@ public:
 };
 
 // A stack of full pages: the first page is the root, the last one is shown.
-// Every section of the shell and every detail pane owns one.
+// Every section of the shell and every detail pane owns one. A page closed while
+// it held the keys gives them back to what opened it (the control that had them
+// when it was pushed, or the one built again in its place), else to the first
+// control of the page shown again.
 class NavigationStack : public QStackedWidget
 {
     Q_OBJECT
@@ -41,5 +50,15 @@ signals:
     void changed();
 
 private:
+    // Where the keys were when a page was pushed.
+    struct OpenedFrom
+    {
+        QPointer<QWidget> opener;
+        std::shared_ptr<const FocusMemory> memory;
+    };
+
     void removeTop();
+    void handKeysBack(const OpenedFrom &from);
+
+    std::map<const QWidget *, OpenedFrom> _openedFrom;
 };

@@ -1,5 +1,6 @@
 #include "widgets/number_field.h"
 
+#include "widgets/form_check.h"
 #include "support/decimal_number_formatter.h"
 #include "support/form_rules.h"
 #include "widgets/form_controls.h"
@@ -127,6 +128,7 @@ void NumberField::showError(const std::optional<QString> &message)
 {
     _error = message;
     showFieldError(_edit, _errorLabel, message);
+    FormCheck::markInvalid(this, message.has_value());
 }
 
 void NumberField::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "widgets/option_picker.h"
 
+#include "widgets/form_check.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -295,6 +296,7 @@ void OptionPickerFieldBase::showError(const std::optional<QString> &message)
     _error = message;
     _errorLabel->setText(message.value_or(QString()));
     _errorLabel->setVisible(message.has_value());
+    FormCheck::markInvalid(this, message.has_value());
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/required_text_field.h"
 
+#include "widgets/form_check.h"
 #include "widgets/text_case.h"
 
 #include "widgets/form_controls.h"
@@ -100,4 +101,5 @@ void RequiredTextField::showError(const std::optional<QString> &message)
 {
     _error = message;
     showFieldError(editor(), _errorLabel, message);
+    FormCheck::markInvalid(this, message.has_value());
 }

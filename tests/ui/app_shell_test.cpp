@@ -37,7 +37,8 @@ struct ShellFixture
         EXPECT_TRUE(waitUntil([&] { return app.isActiveWindow(); }, 1000));
         shell = app.shell();
         EXPECT_TRUE(shell && shell->isVisible());
-        EXPECT_TRUE(waitUntil([&] { return shell->hasFocus(); }, 1000));
+        // The keys are in the shell, on a control: its pages here hold none, so its section's button.
+        EXPECT_TRUE(waitUntil([&] { return shell->isAncestorOf(QApplication::focusWidget()); }, 1000));
     }
 
     QWidget *page(const QString &name)

@@ -1,5 +1,7 @@
 #include "widgets/keyboard/focus_landing.h"
 
+#include "widgets/keyboard/tap_keys.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -40,6 +42,9 @@ bool FocusLanding::isControl(const QWidget *widget)
         || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
         || qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QTabBar *>(widget)
         || qobject_cast<const QTextEdit *>(widget))
+        return true;
+    // A card that opens on Enter or Space is a control.
+    if (widget->findChild<TapKeys *>(QString(), Qt::FindDirectChildrenOnly))
         return true;
     // A scrolled frame or a stack holds controls; it is none itself.
     if (qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QStackedWidget *>(widget))

@@ -374,7 +374,12 @@ TEST_P(PolishKeyWalk, AppearanceAndHomeGoDownTheScreen)
     // Home: the checklist's Hide at the top, before the recent scores.
     section(Qt::Key_1);
     const QList<QWidget *> homeStops = roundFrom(namedStop(QStringLiteral("streakButton")));
-    ASSERT_GE(stopIndex(homeStops, namedStop(QStringLiteral("hideGettingStarted"))), 0);
+    const int hide = stopIndex(homeStops, namedStop(QStringLiteral("hideGettingStarted")));
+    ASSERT_GE(hide, 0);
+    // Measured with the page scrolled back to its top, as the user sees the order (the
+    // round leaves it scrolled to wherever it ended, under the fixed header).
+    homeStops[hide]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
     EXPECT_TRUE(PolishKeys::stopsGoingUp(homeStops).isEmpty())
         << PolishKeys::stopsGoingUp(homeStops).join('\n').toStdString();
     snap(QStringLiteral("home"));

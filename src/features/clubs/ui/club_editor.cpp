@@ -7,6 +7,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/flow_row.h"
+#include "widgets/form_check.h"
 #include "widgets/form_controls.h"
 #include "widgets/location_field.h"
 #include "widgets/message_bar.h"
@@ -211,6 +212,10 @@ void ClubEditor::refresh()
     if (_contactNote)
         tone(_contactNote, !_draft.contactMissing() ? "muted" : _tried ? "alertText" : "errorText");
     _chips->setVisible(_draft.kind == ClubKind::club);
+    // What a Save found missing, for the form's check to show.
+    FormCheck::markInvalid(_name, _tried && _draft.nameMissing(), _nameError);
+    FormCheck::markInvalid(_location, _tried && _addressNote && _draft.addressMissing(), _addressNote);
+    FormCheck::markInvalid(_website, _tried && _contactNote && _draft.contactMissing(), _contactNote);
     const QString needed = _tried ? _draft.stillNeededText() : QString();
     _stillNeeded->setText(needed);
     _stillNeeded->setVisible(!needed.isEmpty());
@@ -225,6 +230,7 @@ void ClubEditor::save()
     if (!_draft.complete()) {
         _tried = true;
         refresh();
+        FormCheck::revealFirstInvalid(this);
         return;
     }
     _saving = true;

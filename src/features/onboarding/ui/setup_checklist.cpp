@@ -11,13 +11,16 @@
 #include "theme/ui/theme_follower.h"
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/message_bar.h"
 #include "widgets/placed_visibility.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -84,6 +87,9 @@ QString SetupChecklist::actionLabel(SetupAction action, qsizetype bowCount, qsiz
 
 void SetupChecklist::rebuild()
 {
+    // The keys on a step that is done now go on to the next step's button.
+    if (_content && isVisible() && FocusLanding::keysLostOrInside(_content))
+        handKeysToNextStep();
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -167,6 +173,22 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
     return rowWidget;
 }
 
+void SetupChecklist::handKeysToNextStep()
+{
+    // Once the turn is over: after the list is built again, and after a sheet that
+    // did the step has given the keys back to its opener (or to what took its place).
+    QTimer::singleShot(0, this, [self = QPointer<SetupChecklist>(this)] {
+        if (!self || !self->isVisible() || !self->_content || QApplication::activeModalWidget())
+            return;
+        // Asked for with the keys on the step's button or lost with it; the sheet's
+        // handing back may have put them beside the list meanwhile.
+        if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() != self->window())
+            return;
+        if (auto *next = self->_content->findChild<QPushButton *>(QStringLiteral("setupAction")))
+            next->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void SetupChecklist::openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows)
 {
     std::optional<ArrowProfile> arrow;
@@ -181,15 +203,24 @@ void SetupChecklist::openVaneDetails(const std::optional<ArcherProfile> &archer,
 void SetupChecklist::run(SetupAction action, const std::optional<ArcherProfile> &archer,
                          const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows)
 {
+    // The sheets of the steps run until they close; a step done there moves the keys on.
+    const QPointer<SetupChecklist> self(this);
+    const auto stepDone = [self] {
+        if (self)
+            self->handKeysToNextStep();
+    };
     switch (action) {
     case SetupAction::profile:
         showArcherForm(this, _services, archer);
+        stepDone();
         return;
     case SetupAction::addBow:
         showBowForm(this, _services, std::nullopt);
+        stepDone();
         return;
     case SetupAction::addArrow:
         showArrowForm(this, _services, std::nullopt);
+        stepDone();
         return;
     case SetupAction::selectGear:
         break;

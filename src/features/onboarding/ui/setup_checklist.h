@@ -37,6 +37,9 @@ private:
     void rebuild();
     QWidget *row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,
                  const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows);
+    // Puts the keys on the next step's button once the turn is over, unless another
+    // window has them by then.
+    void handKeysToNextStep();
     void openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows);
 
     ServiceRegistry &_services;

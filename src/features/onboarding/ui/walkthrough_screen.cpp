@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -156,7 +157,18 @@ OnScreenFlag &WalkthroughScreen::onScreen()
 WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent) : QWidget(parent), _services(services)
 {
     setObjectName(QStringLiteral("WalkthroughScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys sit on its buttons, never on the screen as a whole; the arrows page
+    // from wherever they are (a field keeps its own).
+    for (const auto &[key, step] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, -1}}) {
+        auto *arrow = new QShortcut(QKeySequence(key), this);
+        arrow->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(arrow, &QShortcut::activated, this, [this, step = step] {
+            if (step > 0)
+                _next();
+            else
+                _slider->slideTo(_page - 1);
+        });
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 20);
     column->setSpacing(12);
@@ -212,7 +224,7 @@ WalkthroughScreen::~WalkthroughScreen()
 void WalkthroughScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    setFocus();
+    _main->setFocus(Qt::OtherFocusReason);
     if (_announced)
         return;
     _announced = true;

@@ -6,6 +6,7 @@
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/form_check.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
 #include "widgets/icons/stock_icons.h"
@@ -194,7 +195,11 @@ void FeedbackScreen::_submit()
 {
     const bool subjectOk = _subject->validate();
     const bool detailsOk = _details->validate();
-    if (!subjectOk || !detailsOk || _sending)
+    if (!subjectOk || !detailsOk) {
+        FormCheck::revealFirstInvalid(this);
+        return;
+    }
+    if (_sending)
         return;
     _sending = true;
     _error.reset();

@@ -10,6 +10,7 @@
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
 #include "theme/ui/scheme_of.h"
+#include "widgets/form_check.h"
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/keyboard/tap_keys.h"
@@ -203,6 +204,8 @@ void MeasurementGuideScreen::_edit(Dim dim)
     connect(save, &QPushButton::clicked, &dialog, [&dialog, field] {
         if (field->validate())
             dialog.accept();
+        else
+            FormCheck::reveal(field);
     });
     if (dialog.exec() != QDialog::Accepted)
         return;

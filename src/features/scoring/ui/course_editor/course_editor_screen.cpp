@@ -15,6 +15,7 @@
 #include "widgets/catalog_photo.h"
 #include "widgets/field_grid.h"
 #include "widgets/flow_row.h"
+#include "widgets/form_check.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
@@ -452,19 +453,25 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
             connect(clubs, &ClubRepository::changed, this, &CourseEditorScreen::refreshFavorites);
     }
 
-    _nameLabel = new QLabel(QStringLiteral("Course name"), body);
-    column->addWidget(_nameLabel);
-    _name = field(QString(), start.name, body);
+    // The name with its label and message, one part for the check on Save.
+    _nameBox = new QWidget(body);
+    auto *nameColumn = new QVBoxLayout(_nameBox);
+    nameColumn->setContentsMargins(0, 0, 0, 0);
+    nameColumn->setSpacing(column->spacing());
+    _nameLabel = new QLabel(QStringLiteral("Course name"), _nameBox);
+    nameColumn->addWidget(_nameLabel);
+    _name = field(QString(), start.name, _nameBox);
     _name->setObjectName(QStringLiteral("name"));
-    column->addWidget(_name);
-    _nameError = new QLabel(body);
+    nameColumn->addWidget(_name);
+    _nameError = new QLabel(_nameBox);
     _nameError->setObjectName(QStringLiteral("nameError"));
     setStyleRole(_nameError, "alertText");
     _nameError->hide();
-    column->addWidget(_nameError);
+    nameColumn->addWidget(_nameError);
+    column->addWidget(_nameBox);
     const auto refreshName = [this] { highlightPending(_nameLabel, _name->text().trimmed().isEmpty()); };
     connect(_name, &QLineEdit::textEdited, this, [this, refreshName] {
-        _nameError->hide();
+        showNameError(std::nullopt);
         refreshName();
     });
     refreshName();
@@ -506,19 +513,31 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     connect(_photoField, &PhotoField::photoChanged, this, [this](const std::optional<QString> &p) { _photo = p; });
     column->addWidget(_photoField);
 
-    auto *add = new QPushButton(QStringLiteral("Add target"), body);
+    // The targets' header with "Add target" and the message of a Save without targets.
+    _targetsBox = new QWidget(body);
+    auto *targetsColumn = new QVBoxLayout(_targetsBox);
+    targetsColumn->setContentsMargins(0, 0, 0, 0);
+    targetsColumn->setSpacing(column->spacing());
+    auto *add = new QPushButton(QStringLiteral("Add target"), _targetsBox);
     add->setObjectName(QStringLiteral("addTarget"));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, [this] { editTarget(std::nullopt); });
     auto *headerRow = new QHBoxLayout;
-    _header = new QLabel(body);
+    _header = new QLabel(_targetsBox);
     _header->setObjectName(QStringLiteral("targetsHeader"));
     QFont bold = _header->font();
     bold.setBold(true);
     _header->setFont(bold);
     headerRow->addWidget(_header, 1);
     headerRow->addWidget(add);
-    column->addLayout(headerRow);
+    targetsColumn->addLayout(headerRow);
+    _targetsError = new QLabel(_targetsBox);
+    _targetsError->setObjectName(QStringLiteral("targetsError"));
+    _targetsError->setWordWrap(true);
+    _targetsError->setPalette(errPal);
+    _targetsError->hide();
+    targetsColumn->addWidget(_targetsError);
+    column->addWidget(_targetsBox);
     _emptyNote = caption(QStringLiteral("Add each station in shooting order. Long-press and drag to reorder."), body);
     _emptyNote->setWordWrap(true);
     column->addWidget(_emptyNote);
@@ -634,7 +653,21 @@ bool CourseEditorScreen::dirty() const { return snapshot() != _initial; }
 void CourseEditorScreen::setName(const QString &name)
 {
     _name->setText(name);
-    _nameError->hide();
+    showNameError(std::nullopt);
+}
+
+void CourseEditorScreen::showNameError(const std::optional<QString> &message)
+{
+    _nameError->setText(message.value_or(QString()));
+    _nameError->setVisible(message.has_value());
+    FormCheck::markInvalid(_nameBox, message.has_value());
+}
+
+void CourseEditorScreen::showTargetsError(const std::optional<QString> &message)
+{
+    _targetsError->setText(message.value_or(QString()));
+    _targetsError->setVisible(message.has_value());
+    FormCheck::markInvalid(_targetsBox, message.has_value());
 }
 
 void CourseEditorScreen::setSystem(const QString &system)
@@ -672,6 +705,8 @@ void CourseEditorScreen::moveTarget(int from, int to)
 void CourseEditorScreen::refreshTargets()
 {
     _header->setText(QStringLiteral("%1 targets").arg(_targets.size()));
+    if (!_targets.isEmpty())
+        showTargetsError(std::nullopt);
     _emptyNote->setVisible(_targets.isEmpty());
     _list->setVisible(!_targets.isEmpty());
     _list->clear();
@@ -772,9 +807,11 @@ Course CourseEditorScreen::edited() const
 
 void CourseEditorScreen::save()
 {
-    if (_name->text().trimmed().isEmpty()) {
-        _nameError->setText(QStringLiteral("Give the course a name"));
-        _nameError->show();
+    const bool named = !_name->text().trimmed().isEmpty();
+    showNameError(named ? std::nullopt : std::optional<QString>(QStringLiteral("Give the course a name")));
+    showTargetsError(_targets.isEmpty() ? std::optional<QString>(noTargetsMessage) : std::nullopt);
+    if (!named || _targets.isEmpty()) {
+        FormCheck::revealFirstInvalid(this);
         return;
     }
     try {

@@ -118,8 +118,12 @@ public:
     void requestLeave();
     void backRequested() override { requestLeave(); }
 
+    // What a Save of a course without targets says.
+    static constexpr const char *noTargetsMessage = "Add at least one target to save this course.";
+
     FormActions *actions() const { return _actions; }
     QLabel *nameError() const { return _nameError; }
+    QLabel *targetsError() const { return _targetsError; }
     QLabel *header() const { return _header; }
     QLineEdit *clubField() const { return _club; }
     QLineEdit *notesField() const { return _notes; }
@@ -129,6 +133,8 @@ public:
     void refreshFavorites();
 
 private:
+    void showNameError(const std::optional<QString> &message);
+    void showTargetsError(const std::optional<QString> &message);
     void refreshTargets();
     void refreshChipSelection();
     void leave();
@@ -142,6 +148,7 @@ private:
     QList<CourseTarget> _targets;
     QString _initial;
 
+    QWidget *_nameBox;
     QLineEdit *_name;
     QLabel *_nameLabel;
     QLabel *_nameError;
@@ -152,7 +159,9 @@ private:
     PhotoField *_photoField;
     QVBoxLayout *_favoritesSlot = nullptr;
     QWidget *_favorites = nullptr;
+    QWidget *_targetsBox;
     QLabel *_header;
+    QLabel *_targetsError;
     QLabel *_emptyNote;
     QListWidget *_list;
     FormActions *_actions;

@@ -24,8 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace listparts;
@@ -258,8 +256,6 @@ bool ReminderForm::save()
     const QStringList missing = reminders::missingParts(_title->text(), _interval->text());
     if (!titleOk || !intervalOk || !missing.isEmpty()) {
         _problem->setMessage(stillNeeded(missing).value_or(QStringLiteral("Check the highlighted fields.")));
-        if (auto *scroll = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
-            scroll->verticalScrollBar()->setValue(0);
         return false;
     }
     const std::optional<MaintenanceReminder> &existing = _options.existing;
