@@ -534,7 +534,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     _targetsError = new QLabel(_targetsBox);
     _targetsError->setObjectName(QStringLiteral("targetsError"));
     _targetsError->setWordWrap(true);
-    _targetsError->setPalette(errPal);
+    setStyleRole(_targetsError, "alertText");
     _targetsError->hide();
     targetsColumn->addWidget(_targetsError);
     column->addWidget(_targetsBox);
