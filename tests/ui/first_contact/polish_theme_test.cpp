@@ -280,9 +280,12 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
             ++compared;
             const auto same = std::find_if(fresh.begin(), fresh.end(),
                                            [&](const DrawnPiece &f) { return f.image == piece.image; });
-            if (same == fresh.end())
+            // The focus ring frames whatever control has the keys, and a switch may hand
+            // them on to another control: only its ink is compared, below.
+            const bool followsTheKeys = piece.what.endsWith(QLatin1String(" focusRing"));
+            if (same == fresh.end() && !followsTheKeys)
                 stale << piece.what;
-            else
+            else if (same != fresh.end())
                 fresh.erase(same);
             if (const std::optional<QColor> ink = singleInk(piece.image);
                 ink && !piece.what.contains(QLatin1String("Bubble")) && contrastRatio(*ink, piece.behind) < 3.0)
