@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -195,4 +196,15 @@ void DevBackend::refuseNextAuthorize(const QString &error, const QString &descri
 {
     call("POST", QStringLiteral("/__test/oauth_refusal"),
          {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
+}
+
+qint64 DevBackend::residentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
 }

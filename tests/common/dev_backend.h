@@ -46,6 +46,8 @@ public:
     QString dataDir() const { return _data.path(); }
     // The stand-in's process id (its memory can be read from /proc).
     qint64 processId() const { return _process.processId(); }
+    // The stand-in's resident memory in KiB (VmRSS), or -1 when it cannot be read.
+    qint64 residentKiB() const;
     // Everything the stand-in has printed on its error output so far.
     QString printed();
 

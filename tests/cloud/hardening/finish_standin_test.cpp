@@ -19,17 +19,6 @@ const QString wrongPasswordText = QStringLiteral("Invalid login credentials");
 const QString limitShownText = QStringLiteral("Too many codes or tries for this email. Wait up to an hour, then try again.");
 const QString notConfirmedText = QStringLiteral("Email not confirmed");
 
-qint64 residentMemoryKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 // What the program's account card shows for a refused sign-in.
 QString shownForSignIn(ProgramAccount &account, const QString &email, const QString &password)
 {
@@ -118,7 +107,7 @@ TEST(FinishStandInMemory, ThreeLargeFeedbackPostsLeaveItUnder100MB)
     };
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(post(empties), 200) << i;
-    const qint64 resident = residentMemoryKiB(backend.processId());
+    const qint64 resident = backend.residentKiB();
     ASSERT_GT(resident, 0);
     EXPECT_LT(resident, 100 * 1024) << resident << " KiB";
 

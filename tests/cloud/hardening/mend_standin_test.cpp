@@ -32,17 +32,6 @@ QString guessNotIn(const QJsonArray &mails, int index)
     }
 }
 
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 } // namespace
 
 // Ask a fresh code every five wrong guesses, as fast as the backend answers: the
@@ -200,10 +189,10 @@ TEST(MendStandInMemory, LargeAnonymousPostsLeaveItsMemoryBounded)
         return accepted;
     };
     EXPECT_EQ(post(40), 40);
-    const qint64 before = residentKiB(backend.processId());
+    const qint64 before = backend.residentKiB();
     ASSERT_GT(before, 0);
     EXPECT_EQ(post(1000), 1000);
-    const qint64 after = residentKiB(backend.processId());
+    const qint64 after = backend.residentKiB();
     // 500 MiB went in; what stays is the record budget and the allocator's slack.
     EXPECT_LT(after - before, 64 * 1024) << before << " KiB before, " << after << " KiB after";
 
