@@ -72,6 +72,10 @@ protected:
         EXPECT_TRUE(QFileInfo(QDir(shared.path()).filePath(QStringLiteral("Spring_Shoot.ics"))).isSymLink());
     }
 
+    // A work folder of its own: a calendar file another test left for its calendar app
+    // is not this one's to count.
+    TempDataDir cache;
+    ScopedVariable cacheHome{"XDG_CACHE_HOME", cache.path().toUtf8()};
     TempDataDir shared; // the system's temporary folder, where anyone may write
     ScopedVariable tmp{"TMPDIR", shared.path().toUtf8()};
     TempDataDir home;

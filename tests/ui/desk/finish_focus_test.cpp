@@ -324,6 +324,7 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
     step = setupButton(&window());
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->text(), QStringLiteral("Add my bow"));
+    EXPECT_TRUE(keysReach([&] { return setupButton(&window()); })) << "the keys go on to the next step";
 
     // "Add my bow": Cancel gives the keys back to it; a Save with the axle-to-axle
     // over its bound shows the field.
@@ -350,6 +351,7 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
     ASSERT_NE(step, nullptr);
     EXPECT_TRUE(onHome()) << "the keys are on " << DeskChecks::describe(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(step->text(), QStringLiteral("Add my arrows"));
+    EXPECT_TRUE(keysReach([&] { return setupButton(&window()); })) << "the keys go on to the next step";
 
     inSheet<ArrowForm>([&] { pressByKeys(setupButton(&window())); }, [&](ArrowForm *form) {
         form->nameField()->setText(QStringLiteral("Practice arrows"));
@@ -370,6 +372,11 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
     pressByKeys(step);
     QApplication::processEvents();
     EXPECT_KEYS_ON_A_CONTROL("Use these");
+    // The setup is done: the keys go on to the tuning path that takes its place.
+    auto *card = window().findChild<QWidget *>(QStringLiteral("gettingStartedCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return card->isAncestorOf(QApplication::focusWidget()); }))
+        << "the keys are on " << DeskChecks::describe(QApplication::focusWidget()).toStdString();
 
     // Each section by Ctrl+digit puts the keys on a control of its page, and Tab
     // stops at no frame around controls.

@@ -7,6 +7,7 @@
 // the window system puts it (the popup, the modal sheet, the window), so a sheet
 // blocks the window under it as it does for a user.
 //
+// After each step, the window under an open sheet or dialog does not hold the keys.
 // After each seed: nothing crashed; Escape closes whatever was open and leaves no
 // window but the program's showing (and no plain window showed meanwhile); the
 // database passes its integrity check; and a close of the window by the window
@@ -78,6 +79,7 @@ public:
     class SynchronousDelivery;
     template<typename Delivery>
     static bool handleCloseEvent(QWindow *window);
+    static bool flushWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
 };
 
 namespace random_walk {
@@ -274,6 +276,26 @@ private:
             QApplication::setActiveWindow(target);
     }
 
+    // The window under an open sheet or dialog never holds the keys: Qt drops every key
+    // sent there, Escape and the window manager's close included. A window system hands
+    // the keys over a moment after a window shows: what it has queued is counted first.
+    void checkKeysNotUnderSheet()
+    {
+        const auto keysUnderSheet = [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            return modal && modal->isVisible() && modal != _window && QApplication::activeWindow() == _window
+                   && !QApplication::activePopupWidget();
+        };
+        if (!keysUnderSheet())
+            return;
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
+        if (keysUnderSheet())
+            fault(QStringLiteral("the window held the keys under an open %1 after step %2: %3")
+                      .arg(QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()))
+                      .arg(_step)
+                      .arg(recent.mid(std::max<qsizetype>(0, recent.size() - 6)).join(QStringLiteral(" | "))));
+    }
+
     void next()
     {
         if (!_window) {
@@ -283,6 +305,7 @@ private:
         }
         if (!_window->isVisible())
             fault(QStringLiteral("the program's window closed at step %1").arg(_step));
+        checkKeysNotUnderSheet();
         if (_left > 0) {
             --_left;
             ++_step;

@@ -11,6 +11,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/box_layouts.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -79,6 +80,9 @@ void GettingStartedCard::load()
 
 void GettingStartedCard::rebuild()
 {
+    // A step done changes what this card shows: the keys that were on the old card, or
+    // went with it, go on to the next step of the new one.
+    const bool keysGoOn = _content && isVisible() && FocusLanding::keysLostOrInside(_content);
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -102,6 +106,12 @@ void GettingStartedCard::rebuild()
     // it out that arrives while it is still hidden is dropped, and its rows would keep
     // the height they had before it grew.
     _content->show();
+    if (!keysGoOn)
+        return;
+    if (auto *checklist = _content->findChild<SetupChecklist *>())
+        checklist->handKeysToNextStep();
+    else
+        FocusLanding::focusFirstControlSoon(_content); // the tuning path, once the setup is done
 }
 
 QWidget *GettingStartedCard::tuningCard(qint64 activeBowId)

@@ -33,13 +33,15 @@ public:
     void run(SetupAction action, const std::optional<ArcherProfile> &archer, const QList<BowProfile> &bows,
              const QList<ArrowProfile> &arrows);
 
+    // Puts the keys on the next step's button once the turn is over, unless another
+    // window has them by then. A card that builds a new list in place of one that held
+    // them (a step done in its sheet) asks its new list for this.
+    void handKeysToNextStep();
+
 private:
     void rebuild();
     QWidget *row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,
                  const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows);
-    // Puts the keys on the next step's button once the turn is over, unless another
-    // window has them by then.
-    void handKeysToNextStep();
     void openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows);
 
     ServiceRegistry &_services;
