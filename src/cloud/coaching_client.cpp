@@ -5,6 +5,8 @@
 #include "cloud/future_chain.h"
 #include "cloud/retry_transient.h"
 
+#include <QPointer>
+
 namespace {
 
 const ConnectivityService *installedConnectivity = nullptr;
@@ -90,15 +92,23 @@ QFuture<QString> invokeCoaching(const QJsonObject &body, int timeoutS, const Coa
         return failedFuture<QString>(std::make_exception_ptr(
             CoachingException(deviceOffline(line) ? CoachingFailure::offline : CoachingFailure::server,
                               QStringLiteral("The backend is not available."))));
-    BackendClient *client = line.client;
+    // A retry waits seconds on a timer: the client and the connectivity may be gone by
+    // then (signed out, the program closing), which ends the call instead.
+    const QPointer<BackendClient> client(line.client);
+    const QPointer<const ConnectivityService> connectivity(line.connectivity);
     auto promise = startedPromise<QString>();
     QFuture<QString> result = promise->future();
     QFuture<FunctionResponse> call = retryTransient<FunctionResponse>(
-        [client, body, timeoutS] { return client->invoke(QStringLiteral("ai-coaching"), body, timeoutS * 1000); }, 1,
-        line.retryScheduler);
-    whenFinished<FunctionResponse>(call, [promise, line, timeoutS](QFuture<FunctionResponse> done) {
+        [client, body, timeoutS] {
+            if (!client)
+                throw CoachingException(CoachingFailure::server, QStringLiteral("The backend is not available."));
+            return client->invoke(QStringLiteral("ai-coaching"), body, timeoutS * 1000);
+        },
+        1, line.retryScheduler);
+    whenFinished<FunctionResponse>(call, [promise, client, connectivity, timeoutS](QFuture<FunctionResponse> done) {
+        const CoachingLine now{client.data(), connectivity.data(), nullptr};
         if (std::exception_ptr failure = failureOf(done))
-            return failPromise(*promise, std::make_exception_ptr(mapped(failure, timeoutS, line)));
+            return failPromise(*promise, std::make_exception_ptr(mapped(failure, timeoutS, now)));
         const FunctionResponse reply = done.result();
         if (reply.status < 200 || reply.status > 299)
             return failPromise(*promise, std::make_exception_ptr(fromStatus(reply.status, reply.data)));

@@ -119,6 +119,31 @@ TEST_F(HostedCoaching, TimeOutPerAttemptIsTimeoutOnlineAndOfflineWhenTheDeviceIs
     }
 }
 
+class FinishCoachingRetry : public HostedCoaching
+{
+};
+
+// A retry waits on a timer: when the client went meanwhile (signed out, the program
+// closing), the call ends with a failure instead of reaching the client that is gone.
+TEST_F(FinishCoachingRetry, ARetryAfterTheClientWentEndsTheCall)
+{
+    ManualScheduler retries;
+    backend.queueAi(aiReply(500, error("model down")));
+    const QFuture<QString> call =
+        invokeCoaching({}, 50, CoachingLine{&device.client(), &connectivity, &retries});
+    ASSERT_TRUE(waitUntil([&] { return retries.active() == 1; })) << "the retry is set after the first failure";
+    device.device.client.reset();
+    retries.advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return call.isFinished(); }));
+    try {
+        call.result();
+        ADD_FAILURE() << "the call answered";
+    } catch (const CoachingException &e) {
+        EXPECT_EQ(e.failure(), CoachingFailure::server);
+        EXPECT_EQ(e.error(), QStringLiteral("The backend is not available."));
+    }
+}
+
 TEST_F(HostedCoaching, RequestsCarryTheirPromptsTurnsAndImages)
 {
     TempDataDir dir;
