@@ -256,6 +256,35 @@ TEST_F(MentorHub, PracticeSuggestionLogsTheWholeQuestion)
     EXPECT_EQ(log().entries().size(), 1);
 }
 
+class FinishLateCoachReply : public MentorHub
+{
+};
+
+// The program's services go (the program closing) while a practice suggestion is
+// asked: its late answer, or failure, touches none of them.
+TEST_F(FinishLateCoachReply, AReplyAfterTheServicesWentTouchesNone)
+{
+    addArcher();
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        auto services = std::make_unique<ServiceRegistry>();
+        addServices(*services);
+        auto list = std::make_unique<CoachingList>(*services);
+        int answers = 0;
+        list->suggestPractice([&](std::optional<ReminderSuggestion>) { ++answers; });
+        ASSERT_EQ(coach.calls.size(), fails ? 2 : 1);
+        list.reset();
+        services.reset();
+        if (fails)
+            coach.fail(1, CoachingFailure::server);
+        else
+            coach.answer(0, QStringLiteral("Group & tuning check"));
+        QApplication::processEvents();
+        EXPECT_EQ(answers, 0);
+    }
+    EXPECT_TRUE(log().entries().isEmpty());
+}
+
 TEST_F(MentorHub, Screenshots)
 {
     const qint64 id = *addArcher(QStringLiteral("youth")).id;

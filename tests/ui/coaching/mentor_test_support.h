@@ -123,21 +123,27 @@ protected:
     MentorFixture()
     {
         database = AppDatabase::openFile(data.file(QStringLiteral("quivora.db")));
-        registry.addExternal(*database);
-        registry.addExternal<Clock>(clock);
-        auto &archerStore = registry.add(std::make_unique<ArcherRepository>(*database, clock));
+        addServices(registry);
+        setHintArchers(&registry.get<ArcherRepository>());
+    }
+
+    // The services the coaching pages use, over the fixture's file, clock and coach.
+    void addServices(ServiceRegistry &into)
+    {
+        into.addExternal(*database);
+        into.addExternal<Clock>(clock);
+        auto &archerStore = into.add(std::make_unique<ArcherRepository>(*database, clock));
         archerStore.load();
-        registry.add(std::make_unique<ProfileRepository>(*database, archerStore, clock)).load();
-        registry.add(std::make_unique<ShootRepository>(*database, clock)).load();
-        registry.add(std::make_unique<TuningRepository>(*database, clock)).load();
-        registry.add(std::make_unique<ReminderRepository>(*database, clock)).load();
-        registry.add(std::make_unique<PracticeSessionRepository>(*database, clock)).load();
-        registry.add(std::make_unique<PhotoGroupRepository>(*database, clock)).load();
-        registry.add(std::make_unique<ProgramRepository>(*database, clock)).load();
-        registry.add(std::make_unique<CoachingLogRepository>(*database, clock)).load();
-        registry.add(std::make_unique<PageBuilders>());
-        registry.addExternal<CoachRequests>(coach);
-        setHintArchers(&archerStore);
+        into.add(std::make_unique<ProfileRepository>(*database, archerStore, clock)).load();
+        into.add(std::make_unique<ShootRepository>(*database, clock)).load();
+        into.add(std::make_unique<TuningRepository>(*database, clock)).load();
+        into.add(std::make_unique<ReminderRepository>(*database, clock)).load();
+        into.add(std::make_unique<PracticeSessionRepository>(*database, clock)).load();
+        into.add(std::make_unique<PhotoGroupRepository>(*database, clock)).load();
+        into.add(std::make_unique<ProgramRepository>(*database, clock)).load();
+        into.add(std::make_unique<CoachingLogRepository>(*database, clock)).load();
+        into.add(std::make_unique<PageBuilders>());
+        into.addExternal<CoachRequests>(coach);
     }
     ~MentorFixture() override
     {

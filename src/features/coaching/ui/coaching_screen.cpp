@@ -53,11 +53,13 @@ QPushButton *filledButton(const QString &label)
     return button;
 }
 
-// Calls `then` once `future` ends, whatever happens to the page meanwhile.
+// Calls `then` once `future` ends, whatever happens to the page meanwhile, while
+// `owner` lives: a service of the registry `then` uses, so that with the program's
+// services gone (the program closing) nothing is called.
 template<class T, class Then>
-void whenDone(QFuture<T> future, Then then)
+void whenDone(QFuture<T> future, QObject *owner, Then then)
 {
-    auto *watcher = new QFutureWatcher<T>;
+    auto *watcher = new QFutureWatcher<T>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then] {
         watcher->deleteLater();
         then(watcher->future());
@@ -366,7 +368,7 @@ void CoachingList::suggestPractice(ReminderFormOptions::SuggestionDone done)
     QPointer<CoachingList> self(this);
     ServiceRegistry *registry = &_registry;
     const std::optional<qint64> archer = archerId();
-    whenDone(CoachRequests::of(_registry).chat({}, question, summary),
+    whenDone(CoachRequests::of(_registry).chat({}, question, summary), &_registry.get<CoachingLogRepository>(),
              [self, registry, archer, question, done](QFuture<QString> finished) {
                  try {
                      const QString reply = finished.result();
