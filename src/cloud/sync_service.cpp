@@ -333,8 +333,8 @@ QString SyncService::status() const
 {
     if (_running)
         return QStringLiteral("Syncing…");
-    if (_lastMessage)
-        return *_lastMessage;
+    if (const std::optional<QString> message = lastMessage())
+        return *message;
     if (!_lastSyncAt)
         return QStringLiteral("Not synced yet");
     return QStringLiteral("Synced ") + _lastSyncAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -378,6 +378,7 @@ void SyncService::_onAuthChanged()
 {
     const bool signedIn = currentUserId().has_value();
     if (signedIn && !_wasSignedIn) {
+        _signOutNotice.reset();
         _firstSyncDone = false;
         if (!_running) {
             _wasSignedIn = signedIn;
@@ -1461,12 +1462,12 @@ QFuture<void> SyncService::_syncBeforeSignOut()
             // The changes stay in this file, and in a copy the user is told about.
             try {
                 const QString backup = _backupLocalData(QStringLiteral("sign-out"));
-                _lastMessage = QStringLiteral("Some changes could not be sent before signing out. They are kept in "
-                                              "the backup %1.")
-                                   .arg(QDir::toNativeSeparators(backup));
+                _signOutNotice = QStringLiteral("Some changes could not be sent before signing out. They are kept in "
+                                                "the backup %1.")
+                                     .arg(QDir::toNativeSeparators(backup));
             } catch (const std::exception &) {
-                _lastMessage = QStringLiteral("Some changes could not be sent before signing out. They are kept on "
-                                              "this computer.");
+                _signOutNotice = QStringLiteral("Some changes could not be sent before signing out. They are kept "
+                                                "on this computer.");
             }
             emit changed();
         } else {

@@ -90,7 +90,9 @@ public:
 
     bool running() const { return _running; }
     std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
-    std::optional<QString> lastMessage() const { return _lastMessage; }
+    // The last problem; after a sign-out that could not send everything, where the
+    // changes are kept, until the next sign-in.
+    std::optional<QString> lastMessage() const { return _signOutNotice ? _signOutNotice : _lastMessage; }
     bool firstSyncDone() const { return _firstSyncDone; }
     bool archersSynced() const { return _archersSynced; }
     bool rerunQueued() const { return _rerunQueued; }
@@ -209,6 +211,8 @@ private:
     bool _running = false;
     std::optional<QDateTime> _lastSyncAt;
     std::optional<QString> _lastMessage;
+    // Outlives the run the sign-out cut short, and any that ends after it.
+    std::optional<QString> _signOutNotice;
     bool _firstSyncDone = false;
     bool _archersSynced = false;
     bool _rerunQueued = false;

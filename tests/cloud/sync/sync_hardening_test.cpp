@@ -413,7 +413,8 @@ TEST_F(SyncHardeningAccountSwitch, AFailedSyncAtSignOutNamesTheBackup)
     EXPECT_FALSE(device.auth.signedIn());
     ASSERT_EQ(backups(QStringLiteral("sign-out")).size(), 1);
     const QString backup = device.dir.file(backups(QStringLiteral("sign-out")).first());
-    EXPECT_TRUE(device.sync.lastMessage().value_or(QString()).contains(QDir::toNativeSeparators(backup)));
+    EXPECT_TRUE(device.sync.lastMessage().value_or(QString()).contains(QDir::toNativeSeparators(backup)))
+        << device.sync.lastMessage().value_or(QStringLiteral("(no message)")).toStdString();
     SqlConnection copy(backup);
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT COUNT(*) FROM arrows WHERE name = 'Unsent'")).toInt(), 1);
 }
