@@ -9,7 +9,8 @@
 //
 // After each step, the window under an open sheet or dialog does not hold the keys.
 // After each seed: nothing crashed; Escape closes whatever was open and leaves no
-// window but the program's showing (and no plain window showed meanwhile); the
+// window but the program's showing (and no plain window showed meanwhile); a page that
+// an open form waits on is left (Tab out of a text field, then Escape); the
 // database passes its integrity check; and a close of the window by the window
 // manager quits the program's event loop, or shows the dialog that holds it.
 //
@@ -218,6 +219,7 @@ public:
         guard.start(120000 * sanitizerSlowdown);
         QTimer::singleShot(0, this, &Walk::next);
         _loop.exec();
+        _ended = true;
         return !hung;
     }
 
@@ -346,6 +348,44 @@ private:
             return;
         }
         _loop.quit();
+        // The loop of a form that waits on a page it opened (the arrow form's sheet steps
+        // aside for the builder) runs under this one until the page is left.
+        QTimer::singleShot(0, this, &Walk::leaveWaitingPage);
+    }
+
+    static bool focusInText()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            return !line->isReadOnly();
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+            return !spin->isReadOnly();
+        if (auto *combo = qobject_cast<QComboBox *>(focus))
+            return combo->isEditable();
+        return qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
+    }
+
+    // Runs only while the walk's loop has not ended after it was told to. Escape in a
+    // text field keeps its editing meaning and leaves no page, so the keys leave the
+    // field first, as a user's would; then Escape again, and whatever that opens is
+    // Escaped too. A wait that still does not end is a fault, not a hang.
+    void leaveWaitingPage()
+    {
+        if (_ended)
+            return;
+        if (++_leaveTries > 80) {
+            QWidget *focus = QApplication::focusWidget();
+            fault(QStringLiteral("the walk's loop did not end: a wait with nothing open that Escape closes (the keys in %1)")
+                      .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing")));
+            QCoreApplication::exit(1); // ends the waits under it
+            return;
+        }
+        giveKeys();
+        if (focusInText())
+            key(Qt::Key_Tab);
+        else
+            key(Qt::Key_Escape);
+        QTimer::singleShot(0, this, &Walk::next);
     }
 
     void act()
@@ -619,6 +659,8 @@ private:
     int _step = 0;
     int _escapes = 0;
     int _finalEscapes = 0;
+    int _leaveTries = 0;
+    bool _ended = false;
     int _time = 1000;
     QEventLoop _loop;
 };

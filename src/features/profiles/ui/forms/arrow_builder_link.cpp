@@ -13,12 +13,14 @@ void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBu
 {
     auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
     page->setOnUse([done](const ArrowBuild &result) { done(result); });
-    // A form in a sheet has no page stack of its own: the builder goes on the stack of
-    // the screen that opened the sheet, and the sheet steps aside while it is up and
-    // comes back, with the builder's numbers, when it closes.
+    // A form in a sheet has no page stack of its own: the sheet steps aside while the
+    // builder is up and comes back, with the builder's numbers, when it closes. The
+    // form is still open meanwhile, so the builder covers the whole window, as the sheet
+    // did: on a section's stack, a switch of section would leave the form waiting out
+    // of sight, with nothing on screen that closes it.
     QPointer<AdaptiveSheet> sheet = context ? qobject_cast<AdaptiveSheet *>(context->window()) : nullptr;
     QWidget *host = sheet && sheet->opener() ? sheet->opener() : context;
-    if (NavigationStack *stack = NavigationStack::of(host))
+    if (NavigationStack *stack = sheet ? NavigationStack::outermostOf(host) : NavigationStack::of(host))
         stack->push(page);
     else if (!openDetail(host, page))
         return;
