@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -310,4 +311,71 @@ TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)
         EXPECT_FALSE(rig.state().autoMode());
         rig.close();
     });
+}
+
+namespace {
+
+using FinishChronoWindows = ChronoScreenView;
+
+// Every plain window (not a dialog, menu or tip) other than `known` that shows while it lives.
+class PlainWindowWatch : public QObject
+{
+public:
+    explicit PlainWindowWatch(const QWidget *known) : _known(known) { qApp->installEventFilter(this); }
+    ~PlainWindowWatch() override { qApp->removeEventFilter(this); }
+    const QStringList &shown() const { return _shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(watched);
+            if (widget != _known && widget->isWindow() && widget->windowType() == Qt::Window)
+                _shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                              + widget->objectName() + QStringLiteral(" holding ")
+                              + QString::number(widget->findChildren<QWidget *>().size()) + QStringLiteral(" widgets");
+        }
+        return false;
+    }
+
+private:
+    const QWidget *_known;
+    QStringList _shown;
+};
+
+} // namespace
+
+// The page is rebuilt on every change. A tile left open (the weight estimate, the manual
+// sensitivity and scope) comes back open, its body shown only once it sits in the page:
+// shown before, it opened as a window of its own for a moment, which took the keys from
+// the program's window.
+TEST_F(FinishChronoWindows, AnOpenTileRebuiltShowsNoWindowOfItsOwn)
+{
+    rig.shot();
+    rig.open();
+    rig.record(5.0);
+    ASSERT_TRUE(rig.state().reading());
+    ExpandTile *estimate = nullptr;
+    for (ExpandTile *tile : rig.screen->findChildren<ExpandTile *>())
+        if (tile->text() == QStringLiteral("Don't have a scale? Estimate weight"))
+            estimate = tile;
+    ASSERT_TRUE(estimate);
+    estimate->setChecked(true);
+    find<ExpandTile>(QStringLiteral("manualTile"))->setChecked(true);
+    QApplication::processEvents();
+
+    const QPointer<QWidget> before = find<QWidget>(QStringLiteral("arrowGpi"));
+    PlainWindowWatch watch(rig.screen.get());
+    rig.state().setCelsius(true); // any change rebuilds the page
+    ASSERT_TRUE(waitFor([&] { return !before; }));
+    EXPECT_TRUE(watch.shown().isEmpty()) << watch.shown().join(QStringLiteral(", ")).toStdString();
+    // Both came back open, in the page.
+    const auto *gpi = find<QWidget>(QStringLiteral("arrowGpi"));
+    ASSERT_TRUE(gpi);
+    EXPECT_TRUE(gpi->isVisible());
+    EXPECT_EQ(gpi->window(), rig.screen.get());
+    const auto *scope = find<QWidget>(QStringLiteral("scopeRange"));
+    ASSERT_TRUE(scope);
+    EXPECT_TRUE(scope->isVisible());
+    EXPECT_EQ(scope->window(), rig.screen.get());
 }

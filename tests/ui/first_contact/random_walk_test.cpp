@@ -268,14 +268,21 @@ private:
     }
 
     // A window manager gives the keys to the window in front when the one that had
-    // them closes (the offscreen platform does not).
+    // them closes (the offscreen platform does not). It does so through the window
+    // system, which delivers the change before the next input: Qt's active window and
+    // the platform's focus window agree from then on. (Setting the active window in
+    // Qt alone leaves the platform's focus window behind, a state no window system
+    // makes: a widget that takes the focus in that window then asks the platform to
+    // activate it again, and that request lands after a sheet the next input opens.)
     void giveKeys()
     {
         QWidget *target = front();
-        if (QApplication::activePopupWidget() || !target->isVisible())
+        if (QApplication::activePopupWidget() || !target->isVisible() || !target->windowHandle())
             return;
-        if (QApplication::activeWindow() != target)
-            QApplication::setActiveWindow(target);
+        if (QApplication::activeWindow() == target && QGuiApplication::focusWindow() == target->windowHandle())
+            return;
+        target->windowHandle()->requestActivate();
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     // The window under an open sheet or dialog never holds the keys: Qt drops every key

@@ -417,12 +417,14 @@ QWidget *ChronoScreen::setupSection()
                                                    "reading."));
         const bool open = _open[QStringLiteral("estimate")];
         tile->setChecked(open);
-        estimateBody->setVisible(open);
         connect(tile, &ExpandTile::toggled, estimateBody, [this, estimateBody](bool on) {
             _open[QStringLiteral("estimate")] = on;
             estimateBody->setVisible(on);
         });
         children.push_back(vbox({tile, estimateBody}, 4));
+        // Shown or hidden once it sits in its column: a widget with no parent yet
+        // that is shown opens as a window of its own.
+        estimateBody->setVisible(open);
     }
     const QString key = QStringLiteral("setup");
     const bool open = _open.count(key) ? _open[key] : true;
@@ -688,13 +690,14 @@ QWidget *ChronoScreen::recordingBlock()
     tile->setObjectName(QStringLiteral("manualTile"));
     const bool open = _open[QStringLiteral("manual")];
     tile->setChecked(open);
-    manual->setVisible(open);
     connect(tile, &ExpandTile::toggled, manual, [this, manual](bool on) {
         _open[QStringLiteral("manual")] = on;
         manual->setVisible(on);
     });
     in->addWidget(tile);
     in->addWidget(manual);
+    // Once it has a parent: shown before, it would open as a window of its own.
+    manual->setVisible(open);
     col->addWidget(box);
     col->addSpacing(4);
     col->addWidget(helpHint(QStringLiteral(
