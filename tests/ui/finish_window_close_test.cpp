@@ -8,6 +8,7 @@
 
 #include "common/test_support.h"
 #include "ui/ui_test_support.h"
+#include "ui/plain_window_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +20,6 @@
 
 namespace finish_window_close {
 
-// Records every plain window (not a dialog, menu or tip) other than `known` that shows
-// while it lives.
-class PlainWindowWatch : public QObject
-{
-public:
-    explicit PlainWindowWatch(const QWidget *known) : _known(known) { qApp->installEventFilter(this); }
-    ~PlainWindowWatch() override { qApp->removeEventFilter(this); }
-    const QStringList &shown() const { return _shown; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<const QWidget *>(watched);
-            if (widget != _known && widget->isWindow() && widget->windowType() == Qt::Window)
-                _shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                              + widget->objectName();
-        }
-        return false;
-    }
-
-private:
-    const QWidget *_known;
-    QStringList _shown;
-};
 
 // An app bar rebuilt twice in one turn (a new title, then a theme change) takes its old
 // row out of the page before the row's queued show arrives: the row never opens as a

@@ -13,6 +13,7 @@
 #include "ui/road_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_controls.h"
+#include "ui/plain_window_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +22,6 @@
 
 namespace {
 
-// Records every plain window (not a dialog, menu or tip) that shows while it lives,
-// other than `known`.
-class PlainWindowWatch : public QObject
-{
-public:
-    explicit PlainWindowWatch(const QWidget *known = nullptr) : _known(known) { qApp->installEventFilter(this); }
-    ~PlainWindowWatch() override { qApp->removeEventFilter(this); }
-    const QStringList &shown() const { return _shown; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<const QWidget *>(watched);
-            if (widget != _known && widget->isWindow() && widget->windowType() == Qt::Window)
-                _shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                              + widget->objectName();
-        }
-        return false;
-    }
-
-private:
-    const QWidget *_known;
-    QStringList _shown;
-};
 
 TEST(PolishStrayWindows, AFormProblemSetBeforeItIsPlacedShowsWithItsPage)
 {

@@ -7,6 +7,7 @@
 #include "platform/accessibility_settings.h"
 #include "widgets/expand_tile.h"
 #include "widgets/range_slider.h"
+#include "ui/plain_window_watch.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -316,32 +317,6 @@ TEST_F(ChronoScreenView, ScopeIsOneRangeSlider)
 namespace {
 
 using FinishChronoWindows = ChronoScreenView;
-
-// Every plain window (not a dialog, menu or tip) other than `known` that shows while it lives.
-class PlainWindowWatch : public QObject
-{
-public:
-    explicit PlainWindowWatch(const QWidget *known) : _known(known) { qApp->installEventFilter(this); }
-    ~PlainWindowWatch() override { qApp->removeEventFilter(this); }
-    const QStringList &shown() const { return _shown; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<const QWidget *>(watched);
-            if (widget != _known && widget->isWindow() && widget->windowType() == Qt::Window)
-                _shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                              + widget->objectName() + QStringLiteral(" holding ")
-                              + QString::number(widget->findChildren<QWidget *>().size()) + QStringLiteral(" widgets");
-        }
-        return false;
-    }
-
-private:
-    const QWidget *_known;
-    QStringList _shown;
-};
 
 } // namespace
 
