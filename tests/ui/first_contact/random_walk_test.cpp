@@ -300,7 +300,7 @@ private:
         QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
         if (keysUnderSheet())
             fault(QStringLiteral("the window held the keys under an open %1 after step %2: %3")
-                      .arg(QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()))
+                      .arg(describeWindow(QApplication::activeModalWidget()))
                       .arg(_step)
                       .arg(recent.mid(std::max<qsizetype>(0, recent.size() - 6)).join(QStringLiteral(" | "))));
     }
