@@ -6,8 +6,11 @@
 
 #include "app/app_shell.h"
 #include "data/models/shoot_round.h"
+#include "data/archer_repository.h"
 #include "data/profile_repository.h"
+#include "features/home/ui/active_gear_dialog.h"
 #include "features/profiles/ui/profile_entry_points.h"
+#include "features/profiles/ui/forms/arrow_form.h"
 #include "features/tools/ui/calculators/arrow_build_screen.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
@@ -107,6 +110,46 @@ TEST(FinishArrowBuilderDetour, ASectionSwitchCannotLeaveTheFormWaitingOutOfSight
     showArrowForm(home, program.registry(), arrows.first());
     settle();
     EXPECT_TRUE(stepsRan);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A form opened over a dialog (the active gear's "Add a new arrow...") offers no
+// builder: its page would open in the window behind that dialog, out of reach.
+TEST(FinishArrowBuilderDetour, AFormOverADialogOffersNoBuilderBehindIt)
+{
+    RunningProgram program(RunningProgram::Setup{.seed = seedGuestArcher});
+    seedWalkGear(program.registry());
+    AppShell *shell = program.shell();
+    ASSERT_NE(shell, nullptr);
+    shell->select(AppShell::Home, true);
+    ASSERT_TRUE(program.settle());
+    const std::optional<ArcherProfile> archer = program.registry().get<ArcherRepository>().active();
+    ASSERT_TRUE(archer);
+    QWidget *home = shell->currentStack()->top();
+    const QPointer<QDialog> gear = pickActiveGear(home, program.registry(), *archer);
+    ASSERT_TRUE(gear && gear->isVisible());
+
+    bool stepsRan = false;
+    QTimer::singleShot(0, shell, [&] {
+        stepsRan = true;
+        CloseAll closing{shell, qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())};
+        ASSERT_TRUE(closing.sheet && closing.sheet->isVisible());
+        settle();
+        EXPECT_EQ(named<QPushButton>(closing.sheet, QStringLiteral("Open in arrow builder")), nullptr);
+        auto *form = closing.sheet->findChild<ArrowForm *>();
+        ASSERT_NE(form, nullptr);
+        form->_openBuilder();
+        settle();
+        for (const ArrowBuildScreen *builder : program.window().findChildren<ArrowBuildScreen *>())
+            EXPECT_FALSE(builder->isVisible()) << "the builder opened behind the dialog";
+        EXPECT_TRUE(closing.sheet->isVisible());
+    });
+    showArrowForm(gear, program.registry(), std::nullopt);
+    settle();
+    EXPECT_TRUE(stepsRan);
+    ASSERT_TRUE(gear);
+    gear->reject();
+    settle();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -6,11 +6,34 @@
 #include "widgets/navigation_stack.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
+
+namespace {
+
+// A dialog open besides `sheet` and its own: the sheet was opened over it.
+bool dialogUnder(const QWidget *sheet)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != sheet && window->isVisible() && window->isModal() && qobject_cast<QDialog *>(window)
+            && !sheet->isAncestorOf(window))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool canOpenArrowBuilder(const QWidget *context)
+{
+    const auto *sheet = context ? qobject_cast<const AdaptiveSheet *>(context->window()) : nullptr;
+    return !sheet || !dialogUnder(sheet);
+}
 
 void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
                       std::function<void(const std::optional<ArrowBuild> &)> done)
 {
+    if (!canOpenArrowBuilder(context))
+        return;
     auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
     page->setOnUse([done](const ArrowBuild &result) { done(result); });
     // A form in a sheet has no page stack of its own: the sheet steps aside while the

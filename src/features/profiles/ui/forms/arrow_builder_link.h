@@ -8,6 +8,10 @@
 class QWidget;
 class ServiceRegistry;
 
+// Whether the builder can open from `context` where the user reaches it: not from a
+// form in a sheet over a dialog, since the builder's page would sit behind that dialog.
+bool canOpenArrowBuilder(const QWidget *context);
+
 // Pushes the arrow builder in return mode, starting from `build`; "Use these numbers"
 // hands the finished build to `done` and closes the builder.
 void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,

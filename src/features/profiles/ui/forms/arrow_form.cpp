@@ -229,9 +229,9 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
     auto *estimate = tonalButton(QStringLiteral("Estimate from the parts"));
     connect(estimate, &QPushButton::clicked, this, &ArrowForm::_estimate);
     tools->addWidget(estimate);
-    auto *builder = textButton(QStringLiteral("Open in arrow builder"));
-    connect(builder, &QPushButton::clicked, this, &ArrowForm::_openBuilder);
-    tools->addWidget(builder);
+    _builderButton = textButton(QStringLiteral("Open in arrow builder"));
+    connect(_builderButton, &QPushButton::clicked, this, &ArrowForm::_openBuilder);
+    tools->addWidget(_builderButton);
     tools->addStretch();
     column->addLayout(tools);
     column->addWidget(mutedLabel(QStringLiteral(
@@ -524,6 +524,14 @@ void ArrowForm::applyBuild(const ArrowBuild &build)
         _vaneGroup->button(_vaneCount - 2)->setChecked(true);
     field(QStringLiteral("Finished arrow weight"))->setText(fmt(build.totalGrains(), 0));
     clearProblem();
+}
+
+void ArrowForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened over a dialog (the active gear's "Add a new arrow..."), the builder would
+    // open behind it, out of reach.
+    _builderButton->setVisible(canOpenArrowBuilder(this));
 }
 
 void ArrowForm::_openBuilder()

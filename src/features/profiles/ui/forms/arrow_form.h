@@ -56,6 +56,9 @@ signals:
     void saved();
     void deleted();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void clearProblem();
     void remove();
@@ -77,6 +80,7 @@ private:
     OptionPickerField<int> *_spineField;
     PurchaseSection *_purchase;
     QHash<QString, QPushButton *> _pickButtons;
+    QPushButton *_builderButton = nullptr;
     QButtonGroup *_vaneGroup = nullptr;
 };
 
