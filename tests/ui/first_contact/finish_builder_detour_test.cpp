@@ -61,16 +61,27 @@ struct CloseAll
     }
 };
 
+// The program with Robin and his gear, on Home.
+class FinishArrowBuilderDetour : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        seedWalkGear(program.registry());
+        shell = program.shell();
+        ASSERT_NE(shell, nullptr);
+        shell->select(AppShell::Home, true);
+        ASSERT_TRUE(program.settle());
+    }
+
+    RunningProgram program{RunningProgram::Setup{.seed = seedGuestArcher}};
+    AppShell *shell = nullptr;
+};
+
 // Opened from a page of a section, the builder covers the sections as the sheet did:
 // Ctrl+3 does not leave it, and its Back brings the form back, which then closes.
-TEST(FinishArrowBuilderDetour, ASectionSwitchCannotLeaveTheFormWaitingOutOfSight)
+TEST_F(FinishArrowBuilderDetour, ASectionSwitchCannotLeaveTheFormWaitingOutOfSight)
 {
-    RunningProgram program(RunningProgram::Setup{.seed = seedGuestArcher});
-    seedWalkGear(program.registry());
-    AppShell *shell = program.shell();
-    ASSERT_NE(shell, nullptr);
-    shell->select(AppShell::Home, true);
-    ASSERT_TRUE(program.settle());
     const QList<ArrowProfile> arrows = program.registry().get<ProfileRepository>().arrows();
     ASSERT_FALSE(arrows.isEmpty());
     QWidget *home = shell->currentStack()->top();
@@ -115,14 +126,8 @@ TEST(FinishArrowBuilderDetour, ASectionSwitchCannotLeaveTheFormWaitingOutOfSight
 
 // A form opened over a dialog (the active gear's "Add a new arrow...") offers no
 // builder: its page would open in the window behind that dialog, out of reach.
-TEST(FinishArrowBuilderDetour, AFormOverADialogOffersNoBuilderBehindIt)
+TEST_F(FinishArrowBuilderDetour, AFormOverADialogOffersNoBuilderBehindIt)
 {
-    RunningProgram program(RunningProgram::Setup{.seed = seedGuestArcher});
-    seedWalkGear(program.registry());
-    AppShell *shell = program.shell();
-    ASSERT_NE(shell, nullptr);
-    shell->select(AppShell::Home, true);
-    ASSERT_TRUE(program.settle());
     const std::optional<ArcherProfile> archer = program.registry().get<ArcherRepository>().active();
     ASSERT_TRUE(archer);
     QWidget *home = shell->currentStack()->top();
