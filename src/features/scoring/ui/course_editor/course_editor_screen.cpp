@@ -43,6 +43,17 @@
 
 namespace {
 
+// A hidden, wrapping message in the alert colour, shown when a Save finds a problem.
+QLabel *alertLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    setStyleRole(label, "alertText");
+    label->hide();
+    return label;
+}
+
 const QChar separator(0x0001);
 
 QString capitalised(const QString &text) { return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1); }
@@ -260,11 +271,7 @@ CourseTargetSheet::CourseTargetSheet(const std::optional<CourseTarget> &target, 
     _notes = field(QStringLiteral("steep downhill, shoot from the left stake, 12 is hard to see in shade…"),
                    target ? target->notes : QString(), this);
     column->addWidget(_notes);
-    _error = new QLabel(this);
-    _error->setObjectName(QStringLiteral("error"));
-    _error->setWordWrap(true);
-    setStyleRole(_error, "alertText");
-    _error->hide();
+    _error = alertLabel(QStringLiteral("error"), this);
     column->addWidget(_error);
     FormActionsOptions actions;
     actions.onSave = [this] { save(); };
@@ -531,11 +538,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     headerRow->addWidget(_header, 1);
     headerRow->addWidget(add);
     targetsColumn->addLayout(headerRow);
-    _targetsError = new QLabel(_targetsBox);
-    _targetsError->setObjectName(QStringLiteral("targetsError"));
-    _targetsError->setWordWrap(true);
-    setStyleRole(_targetsError, "alertText");
-    _targetsError->hide();
+    _targetsError = alertLabel(QStringLiteral("targetsError"), _targetsBox);
     targetsColumn->addWidget(_targetsError);
     column->addWidget(_targetsBox);
     _emptyNote = caption(QStringLiteral("Add each station in shooting order. Long-press and drag to reorder."), body);
