@@ -11,6 +11,11 @@ function(quivora_test_suite name folder)
   add_executable(${name} ${suite_sources} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp
                  ${CMAKE_SOURCE_DIR}/tests/common/leftover_check.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The suites are glue around the code they test, which keeps its own flags: at -O1 they
+  # compile in about half the time of -O2 and run as fast where it matters.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quivora_test_common GTest::gtest GTest::gmock)
   # One precompiled header per kind of suite: the first suite of a kind builds it, the
   # others reuse it (the extra definitions some suites carry are not used by its headers).
