@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/modal_stand_in.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,7 +27,8 @@ public:
     virtual void share(QWidget *parent, const QByteArray &pdf, const QString &fileName) = 0;
 };
 
-// A print service that records what it is given; `failing` makes every call throw.
+// A print service that records what it is given; `failing` makes every call throw. Each
+// call goes through a stand-in for the print or save dialog, which runs its own event loop first.
 class RecordingPrintService final : public PrintService
 {
 public:
@@ -37,12 +40,14 @@ public:
 
     void print(QWidget *, const QByteArray &pdf, const QString &jobName) override
     {
+        runModalStandInLoop();
         if (failing)
             throw PrintError("printer unavailable");
         printed.append({pdf, jobName});
     }
     void share(QWidget *, const QByteArray &pdf, const QString &fileName) override
     {
+        runModalStandInLoop();
         if (failing)
             throw PrintError("share unavailable");
         shared.append({pdf, fileName});

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/modal_stand_in.h"
 #include "platform/share_sheet.h"
 
 #include <QList>
 
-// A share sheet that records what it is given; `failing` makes every call throw.
+// A share sheet that records what it is given; `failing` makes every call throw. A file
+// goes through a stand-in for the save dialog, which runs its own event loop first.
 class RecordingShareSheet final : public ShareSheet
 {
 public:
@@ -23,6 +25,7 @@ public:
     }
     void shareFile(QWidget *, const SharedFile &file) override
     {
+        runModalStandInLoop();
         if (failing)
             throw ShareError("share sheet unavailable");
         files.append(file);

@@ -7,6 +7,7 @@
 #include "widgets/photo_field.h"
 
 #include "common/test_support.h"
+#include "ui/dialog_stand_in.h"
 #include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
@@ -144,14 +145,19 @@ TEST(Controls, AdaptiveSectionsSplitOnlyWhenWideWithTwoSections)
 class FakePicker final : public MediaPicker
 {
 public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &limits) override
+    std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &limits) override
     {
         lastLimits = limits;
+        if (!runStandInDialog(parent, QStringLiteral("Choose a photo")))
+            return std::nullopt;
         if (!errorCode.isEmpty())
             throw PickerError(errorCode);
         return next;
     }
-    std::optional<QString> pickVideo(QWidget *) override { return next; }
+    std::optional<QString> pickVideo(QWidget *parent) override
+    {
+        return runStandInDialog(parent, QStringLiteral("Choose a video")) ? next : std::nullopt;
+    }
 
     std::optional<QString> next;
     QString errorCode;

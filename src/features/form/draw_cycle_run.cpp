@@ -609,6 +609,8 @@ void DrawCycleRun::exportOverlay()
             if (!result.path) {
                 emit message(result.toolMissing ? ffmpegMissingMessage() : exportFailed, 4000);
             } else {
+                // The save dialog runs its own event loop, in which the page and this run can go.
+                QPointer<DrawCycleRun> alive(this);
                 try {
                     QFile file(*result.path);
                     if (!file.open(QIODevice::ReadOnly))
@@ -618,6 +620,8 @@ void DrawCycleRun::exportOverlay()
                 } catch (...) {
                     error = std::current_exception();
                 }
+                if (!alive)
+                    return;
             }
         }
         if (error) {

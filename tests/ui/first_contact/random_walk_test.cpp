@@ -6,6 +6,8 @@
 // window sizes from the smallest up, and section switches. The input goes in where
 // the window system puts it (the popup, the modal sheet, the window), so a sheet
 // blocks the window under it as it does for a user.
+// Photo and video pickers, save and print dialogs are stand-in windows that run their own
+// event loop before they answer, as the real dialogs do.
 //
 // After each step, the window under an open sheet or dialog does not hold the keys.
 // After each seed: nothing crashed; Escape closes whatever was open and leaves no
@@ -25,11 +27,12 @@
 #include "data/sql_connection.h"
 #include "platform/memory_secure_storage.h"
 #include "platform/print_service.h"
-#include "platform/recording_share_sheet.h"
+#include "platform/share_sheet.h"
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "platform/ui/media_picker.h"
 #include "platform/url_opener.h"
+#include "ui/dialog_stand_in.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/option_picker.h"
@@ -48,12 +51,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
@@ -109,13 +115,73 @@ QList<quint32> seedsFrom(const QString &text)
 
 // ---- Stand-ins for what would leave the process --------------------------------------
 
-// The picker's user cancels every pick.
-class CancelledPicker final : public MediaPicker
+// The system's pickers, save and print dialogs: each opens a modal stand-in window that
+// runs its own event loop before it answers, as the real dialog does (the walk's input
+// meanwhile goes to that window, where Escape cancels). Every other photo pick that is not
+// cancelled hands over a small photo; a video pick is always cancelled (nothing to analyse).
+class DialogPicker final : public MediaPicker
 {
 public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &) override { return std::nullopt; }
-    std::optional<QString> pickVideo(QWidget *) override { return std::nullopt; }
+    explicit DialogPicker(QString photo) : _photo(std::move(photo)) {}
+    std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &) override
+    {
+        ++opened;
+        const bool answered = runStandInDialog(parent, QStringLiteral("Choose a photo"));
+        return answered && opened % 2 == 1 ? std::optional<QString>(_photo) : std::nullopt;
+    }
+    std::optional<QString> pickVideo(QWidget *parent) override
+    {
+        ++opened;
+        runStandInDialog(parent, QStringLiteral("Choose a video"));
+        return std::nullopt;
+    }
+    int opened = 0;
+
+private:
+    QString _photo;
 };
+
+class DialogShareSheet final : public ShareSheet
+{
+public:
+    TextShared shareText(QWidget *, const QString &, const QString &) override { return TextShared::toMailProgram; }
+    void shareFile(QWidget *parent, const SharedFile &file) override
+    {
+        ++opened;
+        runStandInDialog(parent, file.subject);
+    }
+    int opened = 0;
+};
+
+class DialogPrintService final : public PrintService
+{
+public:
+    void print(QWidget *parent, const QByteArray &, const QString &jobName) override
+    {
+        ++opened;
+        runStandInDialog(parent, jobName);
+    }
+    void share(QWidget *parent, const QByteArray &, const QString &fileName) override
+    {
+        ++opened;
+        runStandInDialog(parent, fileName);
+    }
+    int opened = 0;
+};
+
+// A small photo of a target face for the picks that hand one over.
+QString writeWalkPhoto(const QTemporaryDir &folder)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setBrush(QColor(255, 200, 0));
+    painter.drawEllipse(QPointF(160, 120), 90, 90);
+    painter.end();
+    const QString path = folder.filePath(QStringLiteral("face.png"));
+    image.save(path);
+    return path;
+}
 
 // Addresses handed to the desktop (a maker's page, a mail link) are kept, not opened.
 class UrlSink : public QObject
@@ -145,7 +211,7 @@ private:
 // mail program, replaced for the life of the object.
 struct StandIns
 {
-    StandIns()
+    StandIns() : picker(writeWalkPhoto(folder))
     {
         setAppShareSheet(&share);
         setAppPrintService(&print);
@@ -160,9 +226,13 @@ struct StandIns
     StandIns(const StandIns &) = delete;
     StandIns &operator=(const StandIns &) = delete;
 
-    RecordingShareSheet share;
-    RecordingPrintService print;
-    CancelledPicker picker;
+    // The dialogs the walk reached.
+    int dialogsOpened() const { return share.opened + print.opened + picker.opened; }
+
+    QTemporaryDir folder;
+    DialogShareSheet share;
+    DialogPrintService print;
+    DialogPicker picker;
     UrlSink urls;
 };
 
@@ -754,6 +824,7 @@ struct SeedResult
 {
     QStringList faults;
     QStringList recent;
+    int dialogs = 0;
 };
 
 SeedResult walkSeed(quint32 seed, int steps)
@@ -779,6 +850,7 @@ SeedResult walkSeed(quint32 seed, int steps)
         result.faults << QStringLiteral("the walk did not end (a hang, or a loop Escape does not leave)");
     result.faults += walk.faults;
     result.recent = walk.recent;
+    result.dialogs = standIns.dialogsOpened();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 
@@ -823,11 +895,13 @@ TEST(FinishRandomWalk, SeededInputLeavesTheProgramWholeAndACloseQuits)
     QElapsedTimer timer;
     timer.start();
     int failed = 0;
+    int dialogs = 0;
     for (const quint32 seed : seeds) {
         // Named before it runs: a crash leaves this line as the last one.
         std::printf("[ random walk ] seed %u\n", seed);
         std::fflush(stdout);
         const SeedResult result = walkSeed(seed, steps);
+        dialogs += result.dialogs;
         if (!result.faults.isEmpty()) {
             ++failed;
             ADD_FAILURE() << "seed " << seed << " (replay with QUIVORA_RANDOM_WALK_SEEDS=" << seed << "):\n  "
@@ -835,8 +909,8 @@ TEST(FinishRandomWalk, SeededInputLeavesTheProgramWholeAndACloseQuits)
                           << result.recent.join(QStringLiteral("\n  ")).toStdString();
         }
     }
-    std::printf("[ random walk ] %lld seeds of %d steps in %.1f s, %d failed\n", qlonglong(seeds.size()), steps,
-                timer.elapsed() / 1000.0, failed);
+    std::printf("[ random walk ] %lld seeds of %d steps in %.1f s, %d pickers or file dialogs opened, %d failed\n",
+                qlonglong(seeds.size()), steps, timer.elapsed() / 1000.0, dialogs, failed);
 }
 
 } // namespace random_walk

@@ -630,7 +630,8 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
     }
     applyTheme(false);
 
-    // A second tap on the selected row opens the entry; "Save" writes the value.
+    // A second tap on the selected row opens the entry once the tap is over; "Save" writes the value.
+    guide.tapRow(profiles::Dim::drawLength);
     QTimer::singleShot(0, [] {
         ASSERT_TRUE(waitUntil([] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -644,8 +645,7 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
             if (button->text() == QLatin1String("Save"))
                 button->click();
     });
-    guide.tapRow(profiles::Dim::drawLength);
-    EXPECT_EQ(services.profiles().bowById(bow.id)->drawLengthIn, 29);
+    EXPECT_TRUE(waitUntil([&] { return services.profiles().bowById(bow.id)->drawLengthIn == 29; }, 3000));
 }
 
 TEST(ProfilesForms, AFailedWriteKeepsTheFormAndItsEntries)

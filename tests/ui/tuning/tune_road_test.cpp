@@ -22,6 +22,7 @@
 #include "features/tuning/ui/tuning_session_screen.h"
 #include "notifications/nudge_service.h"
 #include "platform/ui/media_picker.h"
+#include "ui/dialog_stand_in.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 #include "widgets/expand_tile.h"
@@ -51,8 +52,15 @@ private:
 class TearPicker final : public MediaPicker
 {
 public:
-    std::optional<QString> pickPhoto(QWidget *, const PhotoPickLimits &) override { return path; }
-    std::optional<QString> pickVideo(QWidget *) override { return std::nullopt; }
+    std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &) override
+    {
+        return runStandInDialog(parent, QStringLiteral("Choose a photo")) ? std::optional(path) : std::nullopt;
+    }
+    std::optional<QString> pickVideo(QWidget *parent) override
+    {
+        runStandInDialog(parent, QStringLiteral("Choose a video"));
+        return std::nullopt;
+    }
     QString path;
 };
 

@@ -287,8 +287,13 @@ void EventSheet::shareIcs()
 {
     const QPointer<QWidget> messages = messageArea(this);
     std::optional<QString> message;
+    // The save dialog runs its own event loop, in which this sheet can close: the share
+    // works on its own copies.
+    const ArcheryEvent event = _event;
+    ShareSheet &sheet = shareSheetOf(_services);
+    const StoreClock clock(_events);
     try {
-        EventShare::invite(shareSheetOf(_services), window(), _event, shownDetails(), StoreClock(_events));
+        EventShare::invite(sheet, window(), event, shownDetails(), clock);
     } catch (const ShareError &error) {
         ErrorLog::record(QStringLiteral("Share invite"), error);
         message = QString::fromLatin1(eventsheet::shareFailedText);

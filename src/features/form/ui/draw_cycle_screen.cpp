@@ -10,6 +10,7 @@
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/ui/desktop_share_sheet.h"
+#include "support/after_event.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,16 +70,19 @@ QList<DrawCycleEntry> DrawCycleScreen::entries() const
 
 void DrawCycleScreen::pick()
 {
+    QPointer<DrawCycleScreen> alive(this);
     std::optional<QString> video;
     try {
         video = pickAndStoreVideo(this);
     } catch (const std::exception &e) {
+        if (!alive)
+            return;
         _needs.reportBug(QStringLiteral("Draw cycle"), QString::fromUtf8(e.what()));
         showMessageBar(this, QStringLiteral("Couldn't read that video. Try recording it again, or pick a different "
                                             "clip."));
         return;
     }
-    if (video)
+    if (alive && video)
         _run->analyse(*video);
 }
 
@@ -107,7 +112,9 @@ void DrawCycleScreen::buildBody(QVBoxLayout *column)
     auto *add = new QPushButton(stockIcon(QStringLiteral("movie")), QStringLiteral("Add video"));
     add->setObjectName(QStringLiteral("addVideo"));
     add->setEnabled(!s.analysing);
-    connect(add, &QPushButton::clicked, this, &DrawCycleScreen::pick);
+    // The picker runs its own event loop: not inside the click of a button that a
+    // rebuild meanwhile deletes.
+    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     addViewer(column);

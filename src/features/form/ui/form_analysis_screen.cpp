@@ -9,6 +9,7 @@
 #include "feedback/ui/disagree_button.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/ui/media_picker.h"
+#include "support/after_event.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,16 +67,19 @@ QList<FormCheckEntry> FormAnalysisScreen::entries() const
 
 void FormAnalysisScreen::pick()
 {
+    QPointer<FormAnalysisScreen> alive(this);
     std::optional<QString> photo;
     try {
         photo = pickAndStorePhoto(this, QString(MediaFolder::formPhotos), PhotoPickLimits{85, 1600, std::nullopt});
     } catch (const std::exception &e) {
+        if (!alive)
+            return;
         _needs.reportBug(QStringLiteral("Form check"), QString::fromUtf8(e.what()));
         showMessageBar(this, QStringLiteral("Couldn't analyse that photo. Try another one: side-on, whole body in "
                                             "frame, in good light."));
         return;
     }
-    if (photo)
+    if (alive && photo)
         _run->analyse(*photo);
 }
 
@@ -94,7 +99,9 @@ void FormAnalysisScreen::buildBody(QVBoxLayout *column)
     auto *add = new QPushButton(stockIcon(QStringLiteral("camera_alt")), QStringLiteral("Add photo"));
     add->setObjectName(QStringLiteral("addPhoto"));
     add->setEnabled(!s.analysing);
-    connect(add, &QPushButton::clicked, this, &FormAnalysisScreen::pick);
+    // The picker runs its own event loop: not inside the click of a button that a
+    // rebuild meanwhile deletes.
+    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     if (s.photo) {

@@ -2,6 +2,7 @@
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
+#include "support/after_event.h"
 #include "support/coalesced_call.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -155,10 +156,16 @@ DateButton::DateButton(const QString &label, std::optional<QDate> date, QDate fi
     setAccessibleName(label);
     refresh();
     connect(this, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QDate> chosen = pickDate(this, _first, _last, _date.value_or(_fallback))) {
+        // The date dialog runs its own event loop: not inside this button's click, and
+        // with this button possibly gone (a rebuilt form) when it answers.
+        afterThisEvent(this, [this] {
+            QPointer<DateButton> alive(this);
+            const std::optional<QDate> chosen = pickDate(this, _first, _last, _date.value_or(_fallback));
+            if (!alive || !chosen)
+                return;
             setDate(*chosen);
             emit picked(*chosen);
-        }
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "support/after_event.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
@@ -366,9 +367,13 @@ QWidget *BowDetailScreen::colorRows(const BowProfile &bow)
         }
         auto *custom = new ColorSwatch(std::nullopt, QStringLiteral("Custom colour"), current && !inPalette);
         connect(custom, &QToolButton::clicked, this, [this, pick, current] {
-            const QColor color = QColorDialog::getColor(current ? QColor::fromRgba(QRgb(*current)) : Qt::white, this);
-            if (color.isValid())
-                pick(qint64(color.rgba()));
+            // The colour dialog runs its own event loop: not inside the swatch's click, and
+            // over the window, which a rebuild of this page meanwhile does not delete.
+            afterThisEvent(this, [this, pick, current] {
+                const QColor color = QColorDialog::getColor(current ? QColor::fromRgba(QRgb(*current)) : Qt::white, window());
+                if (color.isValid())
+                    pick(qint64(color.rgba()));
+            });
         });
         layout->addWidget(custom);
         layout->addStretch();

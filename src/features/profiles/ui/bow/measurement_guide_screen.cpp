@@ -6,6 +6,7 @@
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "support/after_event.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -107,7 +109,9 @@ MeasurementGuideScreen::MeasurementGuideScreen(ServiceRegistry &services, qint64
 void MeasurementGuideScreen::tapRow(Dim dim)
 {
     if (_selected == dim) {
-        _edit(dim);
+        // The dialog runs its own event loop: not inside the row's tap, which a rebuild
+        // meanwhile can delete.
+        afterThisEvent(this, [this, dim] { _edit(dim); });
         return;
     }
     _selected = dim;
@@ -207,7 +211,8 @@ void MeasurementGuideScreen::_edit(Dim dim)
         else
             FormCheck::reveal(field);
     });
-    if (dialog.exec() != QDialog::Accepted)
+    QPointer<MeasurementGuideScreen> alive(this);
+    if (dialog.exec() != QDialog::Accepted || !alive)
         return;
     const double value = parseNum(field->text(), 0);
     if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bowId))

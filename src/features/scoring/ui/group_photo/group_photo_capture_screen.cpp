@@ -4,6 +4,7 @@
 #include "feedback/analysis_log.h"
 #include "feedback/metric_capture.h"
 #include "feedback/ui/disagree_button.h"
+#include "support/after_event.h"
 #include "support/form_rules.h"
 #include "support/future_then.h"
 #include "support/upright_image.h"
@@ -87,8 +88,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         const QRectF r = photoRect();
-        if (r.contains(event->position()))
-            _screen->tapPhoto(event->position() - r.topLeft());
+        if (!r.contains(event->position()))
+            return;
+        // A tap rebuilds the page, this area with it: not while the area is inside its event.
+        const QPointF tap = event->position() - r.topLeft();
+        afterThisEvent(_screen, [screen = _screen, tap] { screen->tapPhoto(tap); });
     }
     void resizeEvent(QResizeEvent *) override
     {
@@ -167,7 +171,13 @@ void GroupPhotoCaptureScreen::rebuild()
         for (const RoundFormat &f : faces)
             list->addItem(f.description().isEmpty() ? f.name() : f.name() + QStringLiteral("\n") + f.description());
         connect(list, &QListWidget::itemClicked, this, [this, list, faces](QListWidgetItem *item) {
-            chooseFormat(faces[list->row(item)]);
+            // The list is still inside its mouse event: the rebuild that deletes it, and the
+            // picker with its own event loop, wait until that event is over.
+            const RoundFormat chosen = faces[list->row(item)];
+            afterThisEvent(this, [this, chosen] {
+                if (_step == Step::format)
+                    chooseFormat(chosen);
+            });
         });
         column->addWidget(list, 1);
         return;
@@ -237,12 +247,16 @@ void GroupPhotoCaptureScreen::closeScreen() { closeCurrentPage(this); }
 
 void GroupPhotoCaptureScreen::pickPhoto()
 {
+    // The picker runs its own event loop, in which this page can be closed.
+    QPointer<GroupPhotoCaptureScreen> alive(this);
     std::optional<QString> path;
     try {
         path = pickAndStorePhoto(this, MediaFolder::groupPhotos);
     } catch (const std::exception &) {
         path.reset();
     }
+    if (!alive)
+        return;
     QImage image;
     if (path) {
         QFile file(*path);

@@ -8,6 +8,7 @@
 #include "feedback/analysis_log.h"
 #include "feedback/metric_capture.h"
 #include "feedback/ui/disagree_button.h"
+#include "support/after_event.h"
 #include "support/future_then.h"
 #include "support/service_registry.h"
 #include "support/upright_image.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -222,7 +224,7 @@ void PhotoPlotScreen::rebuild()
     _area = new Area(this);
     auto *pick = new QPushButton(QStringLiteral("Photo of the face"), _area);
     pick->setObjectName(QStringLiteral("pickPhoto"));
-    connect(pick, &QPushButton::clicked, this, &PhotoPlotScreen::pickPhoto);
+    connect(pick, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pickPhoto(); }); });
     auto *areaLayout = new QVBoxLayout(_area);
     areaLayout->addWidget(pick, 0, Qt::AlignCenter);
     column->addWidget(_area, 1);
@@ -305,11 +307,15 @@ void PhotoPlotScreen::setPhoto(const QString &path)
 
 void PhotoPlotScreen::pickPhoto()
 {
+    // The picker runs its own event loop, in which this page can be closed.
+    QPointer<PhotoPlotScreen> alive(this);
     try {
-        if (const auto path = pickAndStorePhoto(this, MediaFolder::facePhotos))
+        const auto path = pickAndStorePhoto(this, MediaFolder::facePhotos);
+        if (alive && path)
             setPhoto(*path);
     } catch (const std::exception &) {
-        showStatus(QStringLiteral("Couldn't store that photo."));
+        if (alive)
+            showStatus(QStringLiteral("Couldn't store that photo."));
     }
 }
 
