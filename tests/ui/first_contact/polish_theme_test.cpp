@@ -15,6 +15,7 @@
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/first_contact/theme_walk.h"
+#include "ui/road_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/progress_ring.h"
@@ -267,6 +268,10 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
 {
     const bool firstIntoDark = GetParam();
     ScopedAppTheme theme(!firstIntoDark);
+    // The wind and weather page asks for the place and the weather as it opens: a server
+    // on loopback answers at once (with no weather), so that the page shows its
+    // Refresh button, not its spinner, wherever a walk reads it.
+    const road::LoopbackWeather weather(QByteArrayLiteral("{}"));
 
     // The pages as a program started in the theme the walk switches them into draws them.
     std::map<QString, std::vector<DrawnPiece>> started;
