@@ -11,6 +11,7 @@
 #include "features/tools/ui/hub/tools_screen.h"
 #include "theme/app_theme.h"
 #include "ui/first_contact/running_program.h"
+#include "ui/first_contact/theme_walk.h"
 #include "ui/ui_test_support.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
@@ -143,11 +144,15 @@ std::unique_ptr<RunningProgram> startProgram()
     return program;
 }
 
-// A place of the table: its name and how to bring it up in the running program.
+std::vector<Reading> readPlace(const QString &place, QWidget *page);
+
+// A place of the table: its name, how to bring it up in the running program and what
+// the table reads there.
 struct Place
 {
     QString name;
     std::function<QWidget *(RunningProgram &)> open;
+    std::function<std::vector<Reading>(const QString &, QWidget *)> read = readPlace;
 };
 
 QWidget *pushed(RunningProgram &program, int section, QWidget *page)
@@ -227,94 +232,132 @@ void readMessageBar(QWidget *window, std::vector<Reading> &out)
                        action->palette().color(QPalette::ButtonText), shownAt(action, QPoint(4, action->height() / 2))});
 }
 
+// Every place of the table, the message bar last (over whatever page shows then).
+std::vector<Place> placesWithMessageBar()
+{
+    std::vector<Place> list = places();
+    list.push_back({QStringLiteral("message_bar"),
+                    [](RunningProgram &p) -> QWidget * {
+                        showMessageBar(&p.window(), QStringLiteral("Round deleted"), 600000,
+                                       MessageAction{QStringLiteral("Undo"), [] {}});
+                        settle();
+                        return &p.window();
+                    },
+                    [](const QString &, QWidget *window) {
+                        std::vector<Reading> out;
+                        readMessageBar(window, out);
+                        return out;
+                    }});
+    return list;
+}
+
 QString keyOf(const Reading &r)
 {
     return r.place + QLatin1Char('|') + r.part;
 }
 
-// Every place, in a program started in `dark`'s theme (`switched` false) or started in
-// the other one and switched while each place shows.
-std::vector<Reading> readAll(ScopedAppTheme &theme, bool dark, bool switched, bool screenshots)
+// A reading and the theme it was read in.
+struct ThemedReading
 {
-    theme.apply(switched ? !dark : dark);
+    Reading reading;
+    bool dark = false;
+};
+
+// Every place the walk switches into `dark`, in a program started in that theme.
+std::vector<ThemedReading> readStarted(ScopedAppTheme &theme, bool dark, bool firstIntoDark)
+{
+    theme.apply(dark);
     std::unique_ptr<RunningProgram> program = startProgram();
-    std::vector<Reading> all;
-    const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    for (const Place &place : places()) {
-        theme.apply(switched ? !dark : dark);
-        settle();
-        QWidget *page = place.open(*program);
-        settle();
-        if (switched) {
-            theme.apply(dark);
-            settle();
-        }
-        if (!page)
+    const std::vector<Place> list = placesWithMessageBar();
+    std::vector<ThemedReading> all;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (switchedIntoDark(i, firstIntoDark) != dark)
             continue;
-        for (const Reading &r : readPlace(place.name, page))
-            all.push_back(r);
-        if (screenshots)
-            program->window().grab().save(testArtifactDir()
-                                          + QStringLiteral("/finish_theme_%1_%2.png").arg(place.name, themeName));
-    }
-    theme.apply(switched ? !dark : dark);
-    settle();
-    showMessageBar(&program->window(), QStringLiteral("Round deleted"), 600000,
-                   MessageAction{QStringLiteral("Undo"), [] {}});
-    settle();
-    if (switched) {
-        theme.apply(dark);
+        QWidget *page = list[i].open(*program);
         settle();
+        if (page)
+            for (const Reading &r : list[i].read(list[i].name, page))
+                all.push_back({r, dark});
     }
-    readMessageBar(&program->window(), all);
-    if (screenshots)
-        program->window().grab().save(testArtifactDir() + QStringLiteral("/finish_theme_message_bar_%1.png").arg(themeName));
     return all;
 }
 
+// Every place, each opened in one theme and switched into the other while it shows.
+std::vector<ThemedReading> readSwitched(ScopedAppTheme &theme, bool firstIntoDark)
+{
+    theme.apply(!firstIntoDark);
+    std::unique_ptr<RunningProgram> program = startProgram();
+    const std::vector<Place> list = placesWithMessageBar();
+    std::vector<ThemedReading> all;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool dark = switchedIntoDark(i, firstIntoDark);
+        QWidget *page = list[i].open(*program);
+        settle();
+        theme.apply(dark);
+        settle();
+        if (!page)
+            continue;
+        for (const Reading &r : list[i].read(list[i].name, page))
+            all.push_back({r, dark});
+        program->window().grab().save(testArtifactDir()
+                                      + QStringLiteral("/finish_theme_%1_%2.png")
+                                            .arg(list[i].name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    return all;
+}
+
+// Each parameter walks every place once, the first switched into dark (true) or light;
+// the two walks together read every place started and switched in both themes.
 class FinishThemeContrast : public ::testing::TestWithParam<bool>
 {
 };
 
 TEST_P(FinishThemeContrast, TextsAndIconsReadWellStartedAndSwitched)
 {
-    const bool dark = GetParam();
-    const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    ScopedAppTheme theme(dark);
-    const std::vector<Reading> started = readAll(theme, dark, false, false);
-    const std::vector<Reading> switched = readAll(theme, dark, true, true);
+    const bool firstIntoDark = GetParam();
+    ScopedAppTheme theme(!firstIntoDark);
+    const std::vector<ThemedReading> started = [&] {
+        std::vector<ThemedReading> all = readStarted(theme, false, firstIntoDark);
+        for (ThemedReading &r : readStarted(theme, true, firstIntoDark))
+            all.push_back(std::move(r));
+        return all;
+    }();
+    const std::vector<ThemedReading> switched = readSwitched(theme, firstIntoDark);
     std::map<QString, QColor> startedInk;
-    for (const Reading &r : started)
-        startedInk[keyOf(r)] = r.ink;
+    for (const ThemedReading &r : started)
+        startedInk[keyOf(r.reading)] = r.reading.ink;
 
-    QFile table(testArtifactDir() + QStringLiteral("/finish_contrast_%1.md").arg(themeName));
+    QFile table(testArtifactDir()
+                + QStringLiteral("/finish_contrast_first_into_%1.md").arg(firstIntoDark ? "dark" : "light"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QTextStream out(&table);
-    out << "| how | place | part | ink | behind | ratio | needed |\n|---|---|---|---|---|---|---|\n";
+    out << "| how | theme | place | part | ink | behind | ratio | needed |\n|---|---|---|---|---|---|---|---|\n";
     QStringList faint, unlike;
     for (const auto &[how, readings] : {std::pair{"started", &started}, std::pair{"switched", &switched}})
-        for (const Reading &r : *readings) {
+        for (const auto &[r, dark] : *readings) {
+            const char *themeName = dark ? "dark" : "light";
             const double ratio = r.ink.isValid() ? contrastRatio(r.ink, r.behind) : 0.0;
-            out << how << " | " << r.place << " | " << r.part << " | " << r.ink.name() << " | " << r.behind.name()
-                << " | " << QString::number(ratio, 'f', 2) << " | " << r.needed << " |\n";
+            out << how << " | " << themeName << " | " << r.place << " | " << r.part << " | " << r.ink.name() << " | "
+                << r.behind.name() << " | " << QString::number(ratio, 'f', 2) << " | " << r.needed << " |\n";
             if (ratio < r.needed)
-                faint << QStringLiteral("%1 %2 %3: %4 on %5 (%6:1)")
-                             .arg(QString::fromLatin1(how), r.place, r.part, r.ink.name(), r.behind.name())
+                faint << QStringLiteral("%1 %2 %3 %4: %5 on %6 (%7:1)")
+                             .arg(QString::fromLatin1(how), QString::fromLatin1(themeName), r.place, r.part,
+                                  r.ink.name(), r.behind.name())
                              .arg(ratio, 0, 'f', 2);
         }
-    for (const Reading &r : switched) {
+    for (const auto &[r, dark] : switched) {
         const auto found = startedInk.find(keyOf(r));
         if (found != startedInk.end() && !near(found->second, r.ink, 2))
-            unlike << QStringLiteral("%1 %2: %3 switched, %4 started")
-                          .arg(r.place, r.part, r.ink.name(), found->second.name());
+            unlike << QStringLiteral("%1 %2 (%3): %4 switched, %5 started")
+                          .arg(r.place, r.part, dark ? QStringLiteral("dark") : QStringLiteral("light"), r.ink.name(),
+                               found->second.name());
     }
-    EXPECT_TRUE(faint.isEmpty()) << themeName.toStdString() << ", below the ratio needed:\n  "
-                                 << faint.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_TRUE(unlike.isEmpty()) << themeName.toStdString() << ", switched unlike started:\n  "
-                                  << unlike.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(faint.isEmpty()) << "below the ratio needed:\n  " << faint.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(unlike.isEmpty()) << "switched unlike started:\n  " << unlike.join(QStringLiteral("\n  ")).toStdString();
     // The places of the table are all there: the target rows' ✕, a disabled icon, placeholders.
     const auto count = [&](const QString &part) {
-        return std::count_if(switched.begin(), switched.end(), [&](const Reading &r) { return r.part.contains(part); });
+        return std::count_if(switched.begin(), switched.end(),
+                             [&](const ThemedReading &r) { return r.reading.part.contains(part); });
     };
     EXPECT_EQ(count(QStringLiteral("remove target")), 2);
     EXPECT_GE(count(QStringLiteral("disabled icon of Finish the checklist")), 1);
@@ -323,7 +366,7 @@ TEST_P(FinishThemeContrast, TextsAndIconsReadWellStartedAndSwitched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Finish, FinishThemeContrast, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "dark" : "light"; });
+                         [](const auto &info) { return info.param ? "FirstIntoDark" : "FirstIntoLight"; });
 
 // The theme's own colours for a disabled control and a placeholder, in both themes:
 // every role a disabled text or icon can be drawn in reads on the disabled fill over

@@ -14,8 +14,11 @@
 #include "features/tools/ui/hub/tool_tile.h"
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
+#include "ui/first_contact/theme_walk.h"
+#include "ui/road_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/progress_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -239,41 +242,66 @@ void settle()
     }
 }
 
+// Opens `stop` and lets it come to rest: a page that looks something up (the wind and
+// weather page asks for the place and the weather as it opens) shows its spinner and
+// hides its buttons until the answer is in, so its icons are read after that.
+void openAtRest(const Stop &stop, RunningProgram &program)
+{
+    stop.open();
+    settle();
+    // The ring is a plain widget to Qt's meta-object system: found by its C++ type.
+    waitUntil([&program] {
+        const QList<QWidget *> widgets = program.window().findChildren<QWidget *>();
+        return std::none_of(widgets.begin(), widgets.end(),
+                            [](const QWidget *w) { return dynamic_cast<const ProgressRing *>(w) && w->isVisible(); });
+    });
+    settle();
+}
+
+// Each parameter walks every page once, the first switched into dark (true) or light;
+// the two walks together switch every page both ways.
 class PolishThemeSwitch : public ::testing::TestWithParam<bool>
 {
 };
 
 TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
 {
-    const bool toDark = GetParam();
-    const QString themeName = toDark ? QStringLiteral("dark") : QStringLiteral("light");
-    ScopedAppTheme theme(toDark);
+    const bool firstIntoDark = GetParam();
+    ScopedAppTheme theme(!firstIntoDark);
+    // The wind and weather page asks for the place and the weather as it opens: a server
+    // on loopback answers at once (with no weather), so that the page shows its
+    // Refresh button, not its spinner, wherever a walk reads it.
+    const road::LoopbackWeather weather(QByteArrayLiteral("{}"));
 
-    // The pages as a program started in the target theme draws them.
+    // The pages as a program started in the theme the walk switches them into draws them.
     std::map<QString, std::vector<DrawnPiece>> started;
-    {
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
         std::unique_ptr<RunningProgram> program = startSeeded();
-        for (const Stop &stop : stopsOf(*program)) {
-            stop.open();
-            settle();
-            started[stop.name] = drawnPieces(&program->window());
-        }
+        const std::vector<Stop> stops = stopsOf(*program);
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            if (switchedIntoDark(i, firstIntoDark) == dark) {
+                openAtRest(stops[i], *program);
+                started[stops[i].name] = drawnPieces(&program->window());
+            }
     }
 
     // The same pages opened in the other theme and switched while they show.
-    theme.apply(!toDark);
+    theme.apply(!firstIntoDark);
     std::unique_ptr<RunningProgram> program = startSeeded();
+    const std::vector<Stop> stops = stopsOf(*program);
     int compared = 0;
-    for (const Stop &stop : stopsOf(*program)) {
-        SCOPED_TRACE(stop.name.toStdString());
-        theme.apply(!toDark);
-        settle();
-        stop.open();
-        settle();
-        theme.apply(toDark);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const Stop &stop = stops[i];
+        const bool dark = switchedIntoDark(i, firstIntoDark);
+        const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE((stop.name + QStringLiteral(", switched to ") + themeName).toStdString());
+        openAtRest(stop, *program);
+        theme.apply(dark);
         settle();
         program->window().grab().save(testArtifactDir()
                                       + QStringLiteral("/polish_theme_%1_%2.png").arg(stop.name, themeName));
+        ASSERT_TRUE(started.count(stop.name)) << "no page started " << themeName.toStdString();
         std::vector<DrawnPiece> fresh = started[stop.name];
         QStringList stale, faint;
         for (const DrawnPiece &piece : drawnPieces(&program->window())) {
@@ -302,7 +330,7 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(PolishTheme, PolishThemeSwitch, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "DarkAfterLight" : "LightAfterDark");
+                             return std::string(info.param ? "FirstIntoDark" : "FirstIntoLight");
                          });
 
 } // namespace
