@@ -12,7 +12,7 @@
 #   less the tests in EXCLUDE (given entries of their own elsewhere), in n shards
 #   (GoogleTest's GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), <executable>.<i>of<n>. GoogleTest
 #   picks a shard's tests before it shuffles them, so a shuffled run keeps each shard's set.
-#   COST is the expected time of one shard.
+#   COST is the expected time of one shard; the tests alone, being the longest, start first.
 
 # The sanitizers slow the tests down about threefold; the limit grows with them.
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
@@ -42,7 +42,8 @@ function(quivora_test_entries executable)
   set(excluded ${ARG_EXCLUDE})
   foreach(filter IN LISTS ARG_ALONE)
     string(REPLACE "*" "all" label "${filter}")
-    quivora_test_entry(${executable}.${label} ${executable} ARGS --gtest_filter=${filter})
+    # The tests alone are the long ones: they start first.
+    quivora_test_entry(${executable}.${label} ${executable} ARGS --gtest_filter=${filter} COST 1000)
     list(APPEND excluded ${filter})
   endforeach()
   set(shard_args "")
