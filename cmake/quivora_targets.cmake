@@ -1,5 +1,6 @@
 # quivora_test_suite(<name> <folder> [GUI] [LIBS libs...])
-# One executable per suite: every .cpp in the folder plus the shared test helpers.
+# One executable per suite: every .cpp in the folder plus the shared test helpers. Its ctest
+# entries come from quivora_test_entries (quivora_test_entries.cmake).
 function(quivora_test_suite name folder)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE suite_sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
@@ -38,12 +39,4 @@ function(quivora_test_suite name folder)
   endif()
   target_compile_definitions(${name} PRIVATE QUIVORA_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/test-artifacts")
   quivora_unity_groups(${name} BATCH ${QUIVORA_UNITY_TEST_BATCH} PACK_FOLDERS)
-  add_test(NAME ${name} COMMAND ${name})
-  # The sanitizers slow a suite down about threefold; its time limit grows with it.
-  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
-    set(timeout 2700)
-  else()
-    set(timeout 900)
-  endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()

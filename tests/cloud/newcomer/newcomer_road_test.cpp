@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "cloud/device_id.h"
 #include "common/dev_backend.h"
+#include "common/sanitizer_slowdown.h"
 #include "data/app_database.h"
 #include "data/archer_repository.h"
 #include "features/clubs/ui/club_directory_screen.h"
@@ -44,6 +45,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
@@ -117,9 +119,13 @@ void clickAt(QWidget *target, QPoint at)
 void applyTheme(bool dark)
 {
     const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet());
+    // Each of these restyles every widget of the program: only what changes is set.
+    if (QApplication::style()->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (QApplication::palette() != theme.palette())
+        QApplication::setPalette(theme.palette());
+    if (qApp->styleSheet() != theme.styleSheet())
+        qApp->setStyleSheet(theme.styleSheet());
 }
 
 template<class T>
@@ -428,10 +434,10 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     const QStringList guestSteps{QStringLiteral("guest_started"), QStringLiteral("guest_prompt_shown"),
                                  QStringLiteral("guest_account_opened")};
     QStringList events;
-    waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         events = funnelEvents(program.backend);
         return std::all_of(guestSteps.begin(), guestSteps.end(), [&](const QString &step) { return events.contains(step); });
-    }, 10000);
+    }, 10000 * sanitizerSlowdown)) << "heard: " << events.join(QStringLiteral(", ")).toStdString();
     for (const QString &step : guestSteps)
         EXPECT_EQ(events.count(step), 1) << step.toStdString();
 }

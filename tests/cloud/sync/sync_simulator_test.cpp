@@ -8,12 +8,13 @@
 // lost, nothing goes back to an older version, nothing deleted comes back, and no
 // row is missed), and a live round holds nothing its own deletion deleted.
 //
-// The bulk runs against the in-process backend, sharded over child processes of
-// this executable; a few seeds also run against the local stand-in and must end
-// exactly as they do in process.
+// The bulk runs against the in-process backend; a few seeds also run against the
+// local stand-in and must end exactly as they do in process.
 //
 // QUIVORA_SYNC_SCENARIOS sets the number of scenarios (default 10,000; 1,000 in the
-// sanitizer build); QUIVORA_SYNC_SEED replays one seed alone.
+// sanitizer build); QUIVORA_SYNC_SEED replays one seed alone. QUIVORA_SYNC_SHARD
+// ("index/count", from 0) runs every count-th world from index only: ctest runs the
+// scenarios as several entries side by side, each with a part of its own.
 
 #include "sync_test_support.h"
 
@@ -22,10 +23,7 @@
 #include "data/local_stamps.h"
 #include "data/shoot_repository.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -41,10 +39,6 @@ constexpr int kScenariosPerWorld = 10;
 // Every scenario in the normal build. The sanitizers run this code about ten times
 // slower: there a tenth, so that its share of the sanitizer run fits the suite's limit.
 constexpr int kDefaultScenarios = sanitizerSlowdown > 1 ? 1000 : 10000;
-// What one scenario may take a shard on a busy machine (about 40 ms of work in the
-// normal build), and a shard's start; the shards' wait is sized from them.
-constexpr qint64 kScenarioAllowanceMs = 250 * sanitizerSlowdown;
-constexpr qint64 kShardStartAllowanceMs = 30000 * sanitizerSlowdown;
 constexpr quint32 kFirstSeed = 1000;
 
 // One version of a row: what it holds, its stamp, and whether it is deleted.
@@ -524,6 +518,22 @@ int scenarioCount()
                : kDefaultScenarios;
 }
 
+// The part of the worlds this process runs: every count-th world from index.
+struct SyncShard
+{
+    int index = 0;
+    int count = 1;
+};
+
+SyncShard syncShard()
+{
+    const QString shard = qEnvironmentVariable("QUIVORA_SYNC_SHARD");
+    if (shard.isEmpty())
+        return {};
+    const int count = std::max(1, shard.section(QLatin1Char('/'), 1, 1).toInt());
+    return {shard.section(QLatin1Char('/'), 0, 0).toInt(), count};
+}
+
 TEST(SyncSimulator, SeededScenariosConverge)
 {
     const int fixedSeed = qEnvironmentVariableIntValue("QUIVORA_SYNC_SEED");
@@ -532,65 +542,18 @@ TEST(SyncSimulator, SeededScenariosConverge)
         ASSERT_FALSE(problem) << problem->toStdString();
         return;
     }
-    const int scenarios = scenarioCount();
-    const int worlds = (scenarios + kScenariosPerWorld - 1) / kScenariosPerWorld;
+    const int worlds = (scenarioCount() + kScenariosPerWorld - 1) / kScenariosPerWorld;
+    const SyncShard shard = syncShard();
+    ASSERT_TRUE(shard.index >= 0 && shard.index < shard.count) << "QUIVORA_SYNC_SHARD is index/count, index below count";
     QElapsedTimer timer;
     timer.start();
-
-    // A child process runs the worlds of its shard ("index/count").
-    const QString shard = qEnvironmentVariable("QUIVORA_SYNC_SHARD");
-    if (!shard.isEmpty()) {
-        const int index = shard.section(QLatin1Char('/'), 0, 0).toInt();
-        const int count = std::max(1, shard.section(QLatin1Char('/'), 1, 1).toInt());
-        int ran = 0;
-        for (int w = index; w < worlds; w += count) {
-            const std::optional<QString> problem = runWorld(kFirstSeed + quint32(w), kScenariosPerWorld);
-            ASSERT_FALSE(problem) << problem->toStdString();
-            ran += kScenariosPerWorld;
-        }
-        std::printf("[ sync simulator ] shard %s: %d scenarios in %.1f s\n", qPrintable(shard), ran,
-                    timer.elapsed() / 1000.0);
-        return;
+    int ran = 0;
+    for (int w = shard.index; w < worlds; w += shard.count) {
+        const std::optional<QString> problem = runWorld(kFirstSeed + quint32(w), kScenariosPerWorld);
+        ASSERT_FALSE(problem) << problem->toStdString();
+        ran += kScenariosPerWorld;
     }
-
-    const int shards = std::clamp(QThread::idealThreadCount(), 1, std::min(8, worlds));
-    std::vector<std::unique_ptr<QProcess>> children;
-    for (int i = 0; i < shards; ++i) {
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUIVORA_SYNC_SHARD"), QStringLiteral("%1/%2").arg(i).arg(shards));
-        environment.insert(QStringLiteral("QUIVORA_SYNC_SCENARIOS"), QString::number(scenarios));
-        // Qt's own event loop wakes far less often than the GLib one: a run posts
-        // thousands of events.
-        environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
-        child->setProcessEnvironment(environment);
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=SyncSimulator.SeededScenariosConverge")});
-        children.push_back(std::move(child));
-    }
-    // One wait for all the shards, sized from the scenarios the busiest one runs.
-    const int worldsPerShard = (worlds + shards - 1) / shards;
-    const qint64 waitMs = kShardStartAllowanceMs + qint64(worldsPerShard) * kScenariosPerWorld * kScenarioAllowanceMs;
-    const QDeadlineTimer deadline(waitMs);
-    for (int i = 0; i < shards; ++i) {
-        QProcess &child = *children[size_t(i)];
-        const bool ended = child.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_TRUE(ended) << "shard " << i << " did not end within " << waitMs / 1000 << " s (the wait for "
-                           << worldsPerShard * kScenariosPerWorld << " scenarios):\n"
-                           << output.right(6000).toStdString();
-        EXPECT_TRUE(!ended || (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0))
-            << "shard " << i << " failed:\n" << output.right(6000).toStdString();
-        for (const QString &line : output.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("[ sync simulator ]")))
-                std::printf("%s\n", qPrintable(line));
-    }
-    std::printf("[ sync simulator ] %d scenarios on %d processes in %.1f s\n", worlds * kScenariosPerWorld, shards,
+    std::printf("[ sync simulator ] part %d/%d: %d scenarios in %.1f s\n", shard.index + 1, shard.count, ran,
                 timer.elapsed() / 1000.0);
 }
 
