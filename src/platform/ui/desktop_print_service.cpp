@@ -23,8 +23,8 @@
 namespace {
 
 PrintService *installedPrinter = nullptr;
-// Pages are rasterised at no more than this, whatever the printer's resolution.
-constexpr double kRenderDpi = 300;
+// Pages are rasterised at the printer's resolution, but at no more than this.
+constexpr double kMaxRenderDpi = 300;
 // A page this much larger than the paper (in points) still counts as fitting.
 constexpr double kFitTolerancePt = 0.5;
 
@@ -65,11 +65,12 @@ int printPages(QPrinter &printer, QPdfDocument &document)
     if (!painter.begin(&printer))
         throw PrintError("printer refused");
     const double dotsPerPoint = printer.resolution() / 72.0;
+    const double renderDpi = std::min(kMaxRenderDpi, double(printer.resolution()));
     for (int page = 0; page < document.pageCount(); ++page) {
         if (page > 0 && !printer.newPage())
             throw PrintError("printer refused a page");
         const QSizeF points = document.pagePointSize(page);
-        const QImage image = document.render(page, (points * kRenderDpi / 72).toSize());
+        const QImage image = document.render(page, (points * renderDpi / 72).toSize());
         painter.drawImage(QRectF(QPointF(0, 0), points * dotsPerPoint), image);
     }
     painter.end();

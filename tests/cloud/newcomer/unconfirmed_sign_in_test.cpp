@@ -17,11 +17,11 @@
 
 namespace {
 
-const QString email = QStringLiteral("robin@example.com");
-const QString password = QStringLiteral("Archery-123");
+const QString waitingEmail = QStringLiteral("robin@example.com");
+const QString waitingPassword = QStringLiteral("Archery-123");
 
 // The card's visible button with this text, or none.
-QPushButton *visibleButton(QWidget *card, const QString &text)
+QPushButton *cardButton(QWidget *card, const QString &text)
 {
     for (QPushButton *button : card->findChildren<QPushButton *>())
         if (button->isVisible() && button->text() == text)
@@ -29,10 +29,10 @@ QPushButton *visibleButton(QWidget *card, const QString &text)
     return nullptr;
 }
 
-bool clickButton(QWidget *card, const QString &text)
+bool clickCardButton(QWidget *card, const QString &text)
 {
     QApplication::processEvents();
-    QPushButton *button = visibleButton(card, text);
+    QPushButton *button = cardButton(card, text);
     if (!button || !button->isEnabled())
         return false;
     button->click();
@@ -48,11 +48,11 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     {
         // The earlier run: signed up, quit before the code came.
         ProgramAccount earlier(backend);
-        ASSERT_FALSE(earlier.run([&](auto done) { earlier.link.signUp(email, password, done); }));
+        ASSERT_FALSE(earlier.run([&](auto done) { earlier.link.signUp(waitingEmail, waitingPassword, done); }));
     }
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> database = AppDatabase::openFile(dir.filePath(QStringLiteral("quivora.db")));
-    database->setSetting(QStringLiteral("pending_confirmation_email"), email);
+    database->setSetting(QStringLiteral("pending_confirmation_email"), waitingEmail);
     forgetEarlierCodeRequest(*database); // as every start does
     ProgramAccount account(backend);
     ServiceRegistry registry;
@@ -64,17 +64,17 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     card.show();
     ASSERT_EQ(card.mode(), AccountCard::Mode::home);
 
-    ASSERT_TRUE(clickButton(&card, QStringLiteral("Sign in with email")));
-    card.emailEdit()->setText(email);
-    card.passwordEdit()->setText(password);
-    ASSERT_TRUE(clickButton(&card, QStringLiteral("Sign in")));
+    ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Sign in with email")));
+    card.emailEdit()->setText(waitingEmail);
+    card.passwordEdit()->setText(waitingPassword);
+    ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Sign in")));
     ASSERT_TRUE(waitUntil([&] { return !card.busy(); }, 15000));
     ASSERT_EQ(card.errorText(), QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the "
                                                "sign-up screen, or use the link in the email we sent."));
 
-    ASSERT_TRUE(clickButton(&card, QStringLiteral("New here? Create an account")));
+    ASSERT_TRUE(clickCardButton(&card, QStringLiteral("New here? Create an account")));
     ASSERT_EQ(card.mode(), AccountCard::Mode::signUp);
-    ASSERT_NE(visibleButton(&card, QStringLiteral("Resend code")), nullptr);
+    ASSERT_NE(cardButton(&card, QStringLiteral("Resend code")), nullptr);
     for (const bool dark : {false, true}) {
         theme.apply(dark);
         QApplication::processEvents();
@@ -84,17 +84,17 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     theme.apply(false);
     // Offered for the address that waits, not for another one typed.
     card.emailEdit()->setText(QStringLiteral("someone.else@example.com"));
-    EXPECT_EQ(visibleButton(&card, QStringLiteral("Resend code")), nullptr);
+    EXPECT_EQ(cardButton(&card, QStringLiteral("Resend code")), nullptr);
     card.emailEdit()->setText(QStringLiteral(" Robin@Example.com "));
 
-    ASSERT_TRUE(clickButton(&card, QStringLiteral("Resend code")));
+    ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Resend code")));
     ASSERT_TRUE(waitUntil([&] { return !card.busy(); }, 15000));
     EXPECT_EQ(card.errorText(), std::nullopt) << card.errorText()->toStdString();
     ASSERT_EQ(card.mode(), AccountCard::Mode::pending);
     EXPECT_EQ(card.doneText(), QStringLiteral("We sent a new code to Robin@Example.com."));
     EXPECT_EQ(database->getSetting(QStringLiteral("pending_confirmation_email")), QStringLiteral("Robin@Example.com"));
 
-    const QString code = backend.lastCode(email);
+    const QString code = backend.lastCode(waitingEmail);
     card.codeEdit()->setText(code);
     emit card.codeEdit()->textEdited(code);
     ASSERT_TRUE(waitUntil([&] { return account.link.signedIn(); }, 15000));

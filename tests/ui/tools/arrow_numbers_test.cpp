@@ -6,7 +6,7 @@
 #include "features/tools/calculators/arrow_builder_rules.h"
 #include "features/tools/ui/calculators/arrow_build_screen.h"
 #include "ui/tools/calc_test_support.h"
-#include "widgets/form_check.h"
+#include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 // Types as a user does: the text changes and the field counts as edited.
-void typeInto(NumberField *field, const QString &text)
+void typeNumber(NumberField *field, const QString &text)
 {
     field->lineEdit()->setText(text);
     emit field->lineEdit()->textEdited(text);
@@ -65,10 +65,13 @@ TEST_F(LastArrowFormEstimate, ARefusedSaveLeavesTheWeightAsTyped)
         form.field(QStringLiteral("Length"))->setText(QStringLiteral("28"));
         const auto fill = [&form](const Fields &fields) {
             for (const auto &[label, text] : fields) {
-                if (label == QLatin1String("Name"))
-                    form.nameField()->setText(text);
-                else
-                    typeInto(form.field(label), text);
+                if (label == QLatin1String("Name")) {
+                    auto *line = qobject_cast<QLineEdit *>(form.nameField()->editor());
+                    line->setText(text);
+                    emit line->textEdited(text);
+                } else {
+                    typeNumber(form.field(label), text);
+                }
             }
         };
         NumberField *weight = form.field(QStringLiteral("Finished arrow weight"));
@@ -120,8 +123,8 @@ TEST_F(LastArrowBuilderBalance, ABalancePointPastTheArrowShowsNoResult)
         screen.resize(480, 900);
         screen.show();
         // Either order of typing: the balance point first, then the arrow's length.
-        typeInto(screen.field(ArrowBuildScreen::balance), c.balance);
-        typeInto(screen.field(ArrowBuildScreen::length), c.length);
+        typeNumber(screen.field(ArrowBuildScreen::balance), c.balance);
+        typeNumber(screen.field(ArrowBuildScreen::length), c.length);
         EXPECT_EQ(screen.field(ArrowBuildScreen::balance)->error(), c.message);
         ASSERT_TRUE(screen.useButton());
         EXPECT_EQ(screen.useButton()->isEnabled(), !c.message);
@@ -131,8 +134,8 @@ TEST_F(LastArrowBuilderBalance, ABalancePointPastTheArrowShowsNoResult)
             if (c.length == QLatin1String("28"))
                 screenshots(QStringLiteral("last_builder_balance_past_arrow"), [&] {
                     auto *page = new ArrowBuildScreen(services.registry, std::nullopt, parts, true);
-                    typeInto(page->field(ArrowBuildScreen::length), c.length);
-                    typeInto(page->field(ArrowBuildScreen::balance), c.balance);
+                    typeNumber(page->field(ArrowBuildScreen::length), c.length);
+                    typeNumber(page->field(ArrowBuildScreen::balance), c.balance);
                     return page;
                 });
         } else {
