@@ -51,6 +51,8 @@ public:
     bool validate();
     // Whether the text passes the field's rules now, whether or not its message shows.
     bool acceptable() const { return !check(text(), rules()); }
+    // What the field would say of `text` under its rules; nothing when acceptable.
+    std::optional<QString> problemWith(const QString &text) const { return check(text, rules()); }
     std::optional<QString> error() const { return _error; }
     bool unitInLabel() const { return _unitInLabel; }
     QLineEdit *lineEdit() const { return _edit; }

@@ -19,6 +19,11 @@ QString syncStatusText(const SyncSnapshot &sync)
     return QStringLiteral("The last sync did not finish. It will try again on its own, or tap the refresh icon.");
 }
 
+bool saysEmailNotConfirmed(const QString &serverText)
+{
+    return serverText.toLower().contains(QLatin1String("email not confirmed"));
+}
+
 QString _plainAuthMessage(const QString &serverText)
 {
     const QString text = serverText.toLower();
@@ -27,7 +32,7 @@ QString _plainAuthMessage(const QString &serverText)
         return QStringLiteral("Too many codes or tries for this email. Wait up to an hour, then try again.");
     if (has("invalid login credentials"))
         return QStringLiteral("That email and password don't match. Check them and try again, or tap \"Forgot password?\".");
-    if (has("email not confirmed"))
+    if (saysEmailNotConfirmed(serverText))
         return QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the sign-up screen, or use the "
                               "link in the email we sent.");
     if ((has("token has expired") || has("otp_expired") || has("invalid")) && (has("token") || has("otp")))

@@ -24,6 +24,8 @@ QString syncStatusText(const SyncSnapshot &sync);
 
 // The authentication server's message as the sentence shown on the account card.
 QString _plainAuthMessage(const QString &serverText);
+// Whether the backend's text says the address has not confirmed its sign-up yet.
+bool saysEmailNotConfirmed(const QString &serverText);
 
 // Sign-up input rules; nothing when the input is fine.
 std::optional<QString> emailProblem(const QString &text);

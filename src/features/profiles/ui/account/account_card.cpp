@@ -158,6 +158,11 @@ AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)
         if (!_busy && _mode == Mode::pending)
             verifyCode();
     });
+    // The sign-up form offers a new code for an address that waits for one.
+    connect(_email, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (_signUpResend)
+            _signUpResend->setVisible(awaitsCode(text));
+    });
     if (_account)
         connect(_account, &AccountLink::changed, this, &AccountCard::redraw);
     qApp->installEventFilter(this);
@@ -233,6 +238,7 @@ void AccountCard::_restorePending()
         return;
     }
     if (pending && !pending->isEmpty()) {
+        _awaitingCode = *pending;
         _email->setText(*pending);
         _mode = Mode::pending;
         redraw();
@@ -329,8 +335,19 @@ void AccountCard::forgotPassword()
 void AccountCard::resend()
 {
     const QString email = _email->text().trimmed();
+    // From the sign-up form, a code sent opens the code entry for it.
+    QPointer<AccountCard> self(this);
     _run([this, email](AccountLink::Done done) { _account->resendCode(email, std::move(done)); },
-         QStringLiteral("Sending…"), QStringLiteral("We sent a new code to ") + email + QStringLiteral("."));
+         QStringLiteral("Sending…"), QStringLiteral("We sent a new code to ") + email + QStringLiteral("."), Mode::pending,
+         [self, email] {
+             if (self && self->_mode == Mode::pending && !self->_errorText)
+                 self->storePending(email);
+         });
+}
+
+bool AccountCard::awaitsCode(const QString &email) const
+{
+    return !_awaitingCode.isEmpty() && email.trimmed().compare(_awaitingCode, Qt::CaseInsensitive) == 0;
 }
 
 void AccountCard::signInWithGoogle()
@@ -361,6 +378,7 @@ void AccountCard::confirmAndDeleteAccount()
 
 void AccountCard::storePending(const QString &email)
 {
+    _awaitingCode = email;
     if (AppDatabase *db = _db()) {
         try {
             db->setSetting(pendingKey, email);
@@ -382,7 +400,15 @@ void AccountCard::submitSignIn()
     }
     const QString email = _email->text().trimmed();
     const QString password = _password->text();
-    _run([this, email, password](AccountLink::Done done) { _account->signIn(email, password, std::move(done)); });
+    QPointer<AccountCard> self(this);
+    _run([this, self, email, password](AccountLink::Done done) {
+        _account->signIn(email, password, [self, email, done](const std::optional<AccountFailure> &failure) {
+            // Its sign-up waits for a code: the sign-up form offers a new one.
+            if (self && failure && failure->kind == AccountFailure::Kind::Auth && saysEmailNotConfirmed(failure->message))
+                self->_awaitingCode = email;
+            done(failure);
+        });
+    });
 }
 
 void AccountCard::verifyCode()
@@ -419,6 +445,7 @@ void AccountCard::redraw()
     for (QLineEdit *edit : {_email, _password, _code})
         edit->hide();
     _body = new QWidget(this);
+    _signUpResend = nullptr;
     auto *column = new QVBoxLayout(_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -526,6 +553,14 @@ void AccountCard::redraw()
             forgot->setEnabled(!_busy);
             connect(forgot, &QPushButton::clicked, this, &AccountCard::forgotPassword);
             row->addWidget(forgot);
+        } else {
+            // Where the message of an unconfirmed sign-in sends the user.
+            _signUpResend = textButton(QStringLiteral("Resend code"));
+            _signUpResend->setObjectName(QStringLiteral("signUpResend"));
+            _signUpResend->setEnabled(!_busy);
+            _signUpResend->setVisible(awaitsCode(_email->text()));
+            connect(_signUpResend, &QPushButton::clicked, this, &AccountCard::resend);
+            row->addWidget(_signUpResend);
         }
         column->addLayout(row);
         button(textButton(up ? QStringLiteral("Already have an account? Sign in") : QStringLiteral("New here? Create an account")),

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QPointer>
 
 class AppDatabase;
 class QDialog;
@@ -62,6 +63,9 @@ private:
     void redraw();
     void log(const QString &event, const QJsonObject &properties = {});
     void storePending(const QString &email);
+    // Whether the sign-up of `email` is known to wait for its code: the backend said
+    // so at a sign-in, or a sign-up of this run asked for it.
+    bool awaitsCode(const QString &email) const;
     AppDatabase *_db() const;
 
     ServiceRegistry &_services;
@@ -79,6 +83,8 @@ private:
     QLineEdit *_email;
     QLineEdit *_password;
     QLineEdit *_code;
+    QString _awaitingCode; // the address whose sign-up waits for its code, or empty
+    QPointer<QPushButton> _signUpResend; // "Resend code" of the sign-up form while it shows
     QWidget *_body = nullptr;
     QVBoxLayout *_column;
 };

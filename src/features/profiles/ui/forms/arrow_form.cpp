@@ -369,34 +369,45 @@ void ArrowForm::_estimate()
 void ArrowForm::_save()
 {
     NumberField *total = field(QStringLiteral("Finished arrow weight"));
+    // A blank weight is worked out from the parts. The estimate is checked in the field's
+    // place and written into it only by a save that goes through: a refused save leaves
+    // the field as the user left it, and the next save works it out afresh.
+    std::optional<double> estimate;
     if (parseNum(total->text(), 0) <= 0) {
-        if (const std::optional<double> estimate = _estimatedWeight())
-            total->setText(fmt(*estimate, 0));
-        else if (field(QStringLiteral("GPI"))->text().trimmed().isEmpty()
-                 || field(QStringLiteral("Length"))->text().trimmed().isEmpty())
+        estimate = _estimatedWeight();
+        if (!estimate
+            && (field(QStringLiteral("GPI"))->text().trimmed().isEmpty()
+                || field(QStringLiteral("Length"))->text().trimmed().isEmpty()))
             showMessageBar(this,
                            QStringLiteral("Enter the total arrow weight, or fill in GPI (grains per inch) and shaft "
                                           "length and it will be worked out for you."),
                            4000);
     }
+    const QString totalText = estimate ? fmt(*estimate, 0) : total->text();
     bool valid = _name->validate();
-    valid = validateAll(_fields) && valid;
-    if (!valid) {
+    for (const auto &[label, numberField] : _fields)
+        if (numberField != total || !estimate)
+            valid = numberField->validate() && valid;
+    const std::optional<QString> estimateProblem = estimate ? total->problemWith(totalText) : std::nullopt;
+    if (!valid || estimateProblem) {
         QStringList missing;
         if (_name->text().trimmed().isEmpty())
             missing << QStringLiteral("a name");
         if (!parseDecimal(field(QStringLiteral("Diameter"))->text()))
             missing << QStringLiteral("the diameter");
-        if (parseNum(total->text(), 0) <= 0)
+        if (parseNum(totalText, 0) <= 0)
             missing << QStringLiteral("the total weight (or GPI and shaft length)");
-        _problem->setMessage(stillNeeded(missing).value_or(QStringLiteral("Check the highlighted fields.")));
+        if (valid)
+            _problem->setMessage(QStringLiteral("The parts add up to %1 gr. %2.").arg(totalText, *estimateProblem));
+        else
+            _problem->setMessage(stillNeeded(missing).value_or(QStringLiteral("Check the highlighted fields.")));
         return;
     }
     ArrowProfile arrow = _arrow.value_or(ArrowProfile{});
     const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
     const auto optional = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
     arrow.name = _name->text().trimmed();
-    arrow.totalWeightGrains = number("Finished arrow weight");
+    arrow.totalWeightGrains = parseNum(totalText, 0);
     arrow.diameterIn = number("Diameter");
     arrow.lengthIn = number("Length");
     const PurchaseSection::Values purchase = _purchase->values();
@@ -418,8 +429,11 @@ void ArrowForm::_save()
     arrow.components = withVaneStyle(_components, _vaneStyleKey);
     QPointer<ArrowForm> self(this);
     if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { _services.get<ProfileRepository>().saveArrow(arrow); })
-        && self)
+        && self) {
+        if (estimate)
+            total->setText(totalText);
         emit saved();
+    }
 }
 
 void ArrowForm::remove()

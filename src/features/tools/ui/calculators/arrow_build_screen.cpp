@@ -28,6 +28,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const tool_parts::CalcField fields[] = {
@@ -344,6 +346,9 @@ void ArrowBuildScreen::rebuild()
     const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt;
     const std::optional<double> drawWeight = bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt;
     _result->reserveFor(arrow_builder::tallestResultLines(b, drawWeight, ref));
+    // The balance point lies within the arrow: past its length the field says so.
+    const double balanceMax = fields[balance].max;
+    field(balance)->setMax(b.lengthIn > 0 ? std::min(balanceMax, b.lengthIn) : balanceMax);
     // A typed part out of its range says why there is no result, also before it was edited.
     for (NumberField *f : _fields)
         if (!f->acceptable() && !f->text().trimmed().isEmpty())
