@@ -3,6 +3,7 @@
 // A paper smaller than the page is named before anything prints.
 
 #include "features/sight_tape/tape_pdf.h"
+#include "platform/modal_stand_in.h"
 #include "platform/ui/desktop_print_service.h"
 #include "ui/ui_test_support.h"
 
@@ -11,7 +12,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -30,16 +30,6 @@ namespace {
 // to a fraction of a pixel.
 constexpr double kDpi = 100;
 
-// What a modal dialog does before it answers: it runs an event loop of its own, which
-// delivers what is queued (deferred deletes included).
-void runLikeAModalDialog()
-{
-    QEventLoop loop;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    loop.exec(QEventLoop::DialogExec);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The print dialog and the small-paper question, answered from lists in order; a
 // chosen paper prints to a PDF file.
 class StandInPrintQuestions final : public PrintQuestions
@@ -47,7 +37,7 @@ class StandInPrintQuestions final : public PrintQuestions
 public:
     bool choosePrinter(QWidget *, QPrinter &printer, const QString &) override
     {
-        runLikeAModalDialog();
+        runModalStandInLoop();
         ++dialogs;
         if (papers.isEmpty())
             return false;
@@ -59,7 +49,7 @@ public:
     }
     SmallPaper askSmallPaper(QWidget *, const QString &message) override
     {
-        runLikeAModalDialog();
+        runModalStandInLoop();
         messages << message;
         return answers.isEmpty() ? SmallPaper::cancel : answers.takeFirst();
     }
