@@ -12,7 +12,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,15 +51,6 @@ public:
     }
 };
 
-// The page `widget` is on: the widget a page stack shows, else its window.
-QWidget *pageOf(QWidget *widget)
-{
-    QWidget *page = widget;
-    while (!page->isWindow() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
-        page = page->parentWidget();
-    return page;
-}
-
 // Gives the keys back, once `dialog` has closed, to `opener` (its first control
 // when it is no control itself); when the opener went with a page rebuilt meanwhile
 // (a card saved from the sheet), to the control built in its place. A control the
@@ -74,7 +64,7 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
                                                                                          : Qt::MouseFocusReason;
     auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
     const QPointer<QWidget> openerAlive(opener);
-    const QPointer<QWidget> openerPage(pageOf(opener));
+    const QPointer<QWidget> openerPage(FocusLanding::pageOf(opener));
     QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, openerPage, memory, reason] {
         QTimer::singleShot(0, window, [window, openerAlive, openerPage, memory, reason] {
             QWidget *focus = QApplication::focusWidget();

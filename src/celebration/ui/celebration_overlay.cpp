@@ -7,6 +7,7 @@
 #include "support/timer_scheduler.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/desktop_keys.h"
+#include "widgets/keyboard/focus_landing.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -49,11 +50,12 @@ CelebrationOverlay::CelebrationOverlay(Celebration celebration, std::function<vo
       _buttonOpacity(new QGraphicsOpacityEffect(_button))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys go to its button, never to the layer over the whole window.
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(_celebration.heading + QLatin1Char(' ') + _celebration.title + QStringLiteral(". ")
                       + _celebration.subtitle);
     _button->setCursor(Qt::PointingHandCursor);
-    _button->setFocusPolicy(Qt::NoFocus);
+    _button->setFocusPolicy(Qt::StrongFocus);
     _button->setStyleSheet(QStringLiteral("QPushButton { background: #FFC83D; color: #3A2600; font-size: 16px; "
                                           "font-weight: 800; padding: 14px 36px; border: none; border-radius: 22px; }"));
     _button->setGraphicsEffect(_buttonOpacity);
@@ -273,13 +275,25 @@ void CelebrationHost::rebuild()
 {
     const std::optional<Celebration> current = _service.current();
     const bool show = current && !WalkthroughScreen::onScreen().value();
+    const bool wasShown = _overlay;
+    bool keysInside = false;
     if (_overlay && (!show || !(_overlay->celebration() == *current))) {
+        keysInside = FocusLanding::keysLostOrInside(_overlay);
         _overlay->hide();
         _overlay->deleteLater();
         _overlay = nullptr;
     }
-    if (!show || _overlay)
+    if (!show) {
+        // The last one gone: the keys go back to where they were before the first showed.
+        if (keysInside && _keysBefore && _keysBefore->isVisible() && _keysBefore->isEnabled())
+            _keysBefore->setFocus(Qt::OtherFocusReason);
+        _keysBefore = nullptr;
         return;
+    }
+    if (_overlay)
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); !wasShown && focus && isAncestorOf(focus))
+        _keysBefore = focus;
     // Filters installed later run first (the shell's keys): the overlay's own filter
     // goes to the front while it shows, so Escape closes it before any page sees it.
     qApp->removeEventFilter(this);
@@ -289,7 +303,7 @@ void CelebrationHost::rebuild()
     _overlay->setGeometry(rect());
     _overlay->show();
     _overlay->raise();
-    _overlay->setFocus(Qt::OtherFocusReason);
+    _overlay->button()->setFocus(Qt::OtherFocusReason);
 }
 
 void CelebrationHost::resizeEvent(QResizeEvent *event)
@@ -313,7 +327,9 @@ bool CelebrationHost::eventFilter(QObject *watched, QEvent *event)
     if (QKeySequence(key->keyCombination()) == DesktopKeys::quitKeys())
         return false;
     if (type == QEvent::KeyPress) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+        const bool pressesButton = key->key() == Qt::Key_Space && _overlay->button()->hasFocus();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
+            || pressesButton)
             _overlay->finish();
     }
     event->accept();

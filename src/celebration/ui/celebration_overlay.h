@@ -92,4 +92,5 @@ private:
     std::unique_ptr<TimerScheduler> _ownTimers;
     TimerScheduler *_timers;
     QPointer<CelebrationOverlay> _overlay;
+    QPointer<QWidget> _keysBefore; // where the keys were when the first overlay showed
 };

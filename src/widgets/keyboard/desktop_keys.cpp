@@ -3,6 +3,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/keyboard/focus_landing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
@@ -72,6 +73,29 @@ QAbstractButton *declineButtonOf(QDialog *dialog)
         for (QAbstractButton *button : box->buttons())
             if (box->buttonRole(button) == QDialogButtonBox::RejectRole && button->isVisibleTo(dialog))
                 return button;
+    return nullptr;
+}
+
+// Whether Qt moves the keys along the Tab order when an arrow is pressed on
+// `button`: a push or tool button of no button group, exclusive set or item view.
+bool arrowsTab(const QAbstractButton *button)
+{
+    if (!button || button->autoExclusive() || button->group())
+        return false;
+    const QWidget *parent = button->parentWidget();
+    return !(parent && qobject_cast<const QAbstractItemView *>(parent->parentWidget()));
+}
+
+// The control Tab (`forward`) or Shift+Tab takes the keys to from `from`.
+QWidget *tabNeighbour(QWidget *from, bool forward)
+{
+    const QWidget *window = from->window();
+    for (QWidget *w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == window && w->isEnabled() && w->isVisibleTo(window) && !w->focusProxy()
+            && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
     return nullptr;
 }
 
@@ -160,6 +184,20 @@ void DesktopKeys::focusFirstField(QDialog *dialog)
         start->setFocus(Qt::OtherFocusReason);
 }
 
+bool DesktopKeys::keepsArrowInPage(QWidget *focus, const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const bool forward = key.key() == Qt::Key_Right || key.key() == Qt::Key_Down;
+    if (!forward && key.key() != Qt::Key_Left && key.key() != Qt::Key_Up)
+        return false;
+    if (!arrowsTab(qobject_cast<QAbstractButton *>(focus)))
+        return false;
+    const QWidget *page = FocusLanding::pageOf(focus);
+    const QWidget *next = tabNeighbour(focus, forward);
+    return next && page != next && !page->isAncestorOf(next);
+}
+
 bool DesktopKeys::hasQtsOwnText(const QAbstractButton *button)
 {
     const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
@@ -196,10 +234,14 @@ bool DesktopKeys::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (!isEnter(*key) || key->isAutoRepeat())
-        return false;
     QWidget *focus = QApplication::focusWidget();
     auto *widget = static_cast<QWidget *>(watched);
+    if (widget == focus && keepsArrowInPage(widget, *key)) {
+        key->accept();
+        return true;
+    }
+    if (!isEnter(*key) || key->isAutoRepeat())
+        return false;
     if (widget == focus) {
         auto *button = qobject_cast<QAbstractButton *>(widget);
         if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {

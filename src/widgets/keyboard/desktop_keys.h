@@ -20,6 +20,9 @@ class QWidget;
 //  - a dialog with text fields opens with the focus in its first field; one
 //    without opens on its default button, else its first control, and never on
 //    a button that deletes (the declining button takes the keys instead);
+//  - an arrow on a plain push or tool button, which Qt takes as Tab, stays on
+//    the page the button is on: at the page's first or last control it does
+//    nothing, rather than take the keys off to the section rail;
 //  - an "&" in the text of a button or tab shows as itself: the program uses no
 //    mnemonics, so a lone "&" ("Bow & equipment") is escaped when it is shown.
 //    The standard buttons of a button box ("&Save" of the file dialog) and every
@@ -46,6 +49,9 @@ protected:
 
 private:
     static bool isEnter(const QKeyEvent &key);
+    // Whether `key` is an arrow that would take the keys from the plain button
+    // `focus` off its page.
+    static bool keepsArrowInPage(QWidget *focus, const QKeyEvent &key);
     static void showAmpersands(QWidget *widget);
     static bool hasQtsOwnText(const QAbstractButton *button);
     static void focusFirstField(QDialog *dialog);

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +56,14 @@ bool FocusLanding::isControl(const QWidget *widget)
     return meta != &QWidget::staticMetaObject && meta != &QFrame::staticMetaObject;
 }
 
+QWidget *FocusLanding::pageOf(QWidget *widget)
+{
+    QWidget *page = widget;
+    while (!page->isWindow() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    return page;
+}
+
 QWidget *FocusLanding::firstControl(QWidget *root)
 {
     if (!root)
@@ -75,6 +84,29 @@ bool FocusLanding::keysLostOrInside(const QWidget *part)
 {
     const QWidget *focus = QApplication::focusWidget();
     return !isControl(focus) || (part && part->isAncestorOf(focus));
+}
+
+bool FocusLanding::keysLostOrInsideUnderDialog(const QWidget *part)
+{
+    if (keysLostOrInside(part))
+        return true;
+    const QWidget *dialog = QApplication::activeModalWidget();
+    return part && dialog && dialog->window() != part->window() && part->isAncestorOf(part->window()->focusWidget());
+}
+
+void FocusLanding::whenNoDialogOpen(QObject *context, std::function<void()> then)
+{
+    QTimer::singleShot(0, context, [context, then = std::move(then)] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            then();
+            return;
+        }
+        // The dialog queues its hand-back as it finishes; this comes after it.
+        QObject::connect(
+            dialog, &QDialog::finished, context, [context, then] { whenNoDialogOpen(context, then); },
+            Qt::SingleShotConnection);
+    });
 }
 
 void FocusLanding::focusFirstControlSoon(QWidget *root)

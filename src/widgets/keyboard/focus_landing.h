@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // Where the keys land when what held them goes away or something new opens: never
@@ -12,12 +15,22 @@ public:
     // a slider or a custom control that takes Tab; not a window, a scrolled frame
     // or a container that merely holds the focus.
     static bool isControl(const QWidget *widget);
+    // The page `widget` is on: the widget a page stack shows, else its window.
+    static QWidget *pageOf(QWidget *widget);
     // The first control of `root` in Tab order that can take the focus now,
     // preferring a field to type into; none when `root` has no such control.
     static QWidget *firstControl(QWidget *root);
     // Whether the keys are lost (nothing focused, a window or a frame focused) or
     // lie inside `part`, which is about to go.
     static bool keysLostOrInside(const QWidget *part);
+    // As keysLostOrInside; and, while a dialog over `part`'s window has the keys,
+    // whether that window last held them inside `part` (the button that opened a
+    // sheet, with the page rebuilt by what the sheet saved).
+    static bool keysLostOrInsideUnderDialog(const QWidget *part);
+    // Runs `then` once the turn is over and no modal dialog is open: after the turn
+    // when none is, else once the open one has closed and handed the keys back to
+    // the window under it. Dropped with `context`.
+    static void whenNoDialogOpen(QObject *context, std::function<void()> then);
     // Gives the focus to `root`'s first control once the event loop turns (new
     // pages show their children then), unless `root` has gone or hidden by then,
     // another window took the keys, or `root` holds them on a field already (on

@@ -6,6 +6,7 @@
 #include "data/archer_repository.h"
 #include "data/course_repository.h"
 #include "data/profile_repository.h"
+#include "features/onboarding/ui/page_slider.h"
 #include "features/onboarding/ui/walkthrough_screen.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/forms/arrow_form.h"
@@ -451,6 +452,91 @@ TEST_P(FinishKeysAfterSave, ACourseWithoutTargetsSaysSoAndItsSaveGoesBackToTheLi
 }
 
 INSTANTIATE_TEST_SUITE_P(FinishThemes, FinishKeysAfterSave, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+// The walkthrough's own setup page: each Save leaves the keys on the next step.
+class LastKeysAfterSave : public FinishKeysAfterSave
+{
+protected:
+    // The first profile made by keys: the walkthrough shows over the shell.
+    WalkthroughScreen *createFirstProfile()
+    {
+        ArcherForm *first = shown<ArcherForm>(&window());
+        if (!first)
+            return nullptr;
+        first->nameField()->setText(QStringLiteral("Robin"));
+        first->setStyleValue(QStringLiteral("Recurve"));
+        const QPointer<ArcherForm> creating(first);
+        saveByKeys(first);
+        waitUntil([&] { return !creating || !creating->isVisible(); }, 10000);
+        WalkthroughScreen *tour = nullptr;
+        waitUntil([&] { return (tour = shown<WalkthroughScreen>(&window())) != nullptr; }, 5000);
+        return tour;
+    }
+
+    // The button of the checklist's next step that shows now, if any.
+    QPushButton *nextStep()
+    {
+        for (QPushButton *b : window().findChildren<QPushButton *>(QStringLiteral("setupAction")))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    // Runs the step whose button shows by keys, in its sheet; the keys then come to
+    // the next step's button, which reads `next`.
+    template<class Form>
+    void stepInSheet(const std::function<void(Form *)> &fill, const QString &next)
+    {
+        inSheet<Form>([&] { pressByKeys(nextStep()); }, [&](Form *form) {
+            fill(form);
+            saveByKeys(form);
+        });
+        EXPECT_TRUE(keysReach([&] { return nextStep(); })) << "after the step before " << next.toStdString();
+        ASSERT_NE(nextStep(), nullptr);
+        ASSERT_EQ(nextStep()->text(), next);
+    }
+};
+
+TEST_P(LastKeysAfterSave, TheWalkthroughsSetupPageHandsTheKeysToEachNextStep)
+{
+    WalkthroughScreen *tour = createFirstProfile();
+    ASSERT_NE(tour, nullptr);
+    // Next by keys to the last page: the main button, which waits for the checklist
+    // there, hands the keys to its first step; the pages take no Tab stop.
+    for (int page = 0; page < WalkthroughScreen::pageCount - 1; ++page)
+        pressByKeys(tour->mainButton());
+    ASSERT_TRUE(waitUntil([&] { return tour->_last() && !tour->slider()->animating(); }));
+    EXPECT_FALSE(tour->mainButton()->isEnabled());
+    EXPECT_TRUE(keysReach([&] { return nextStep(); })) << "on the last page";
+    EXPECT_EQ(holderStops(&window()), QStringList());
+    snap(QStringLiteral("walkthrough_setup"));
+
+    // The location is required: a first Save puts the keys in it.
+    stepInSheet<ArcherForm>(
+        [](ArcherForm *form) {
+            saveByKeys(form);
+            typeText(openSheet(), QStringLiteral("Tacoma, WA"));
+        },
+        QStringLiteral("Add my bow"));
+    stepInSheet<BowForm>([](BowForm *form) { form->nameField()->setText(QStringLiteral("Club recurve")); },
+                         QStringLiteral("Add my arrows"));
+    stepInSheet<ArrowForm>(
+        [](ArrowForm *form) {
+            form->nameField()->setText(QStringLiteral("Practice arrows"));
+            form->field(QStringLiteral("Diameter"))->setText(QStringLiteral("0.246"));
+            form->field(QStringLiteral("Finished arrow weight"))->setText(QStringLiteral("350"));
+        },
+        QStringLiteral("Use these"));
+
+    // "Use these" completes the setup: the main button it enables takes the keys.
+    pressByKeys(nextStep());
+    EXPECT_TRUE(keysReach([&] { return tour->mainButton(); }));
+    EXPECT_EQ(tour->mainButton()->text(), QStringLiteral("Start tuning my bow"));
+    snap(QStringLiteral("walkthrough_all_set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LastThemes, LastKeysAfterSave, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace finish_focus

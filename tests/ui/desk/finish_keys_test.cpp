@@ -20,6 +20,7 @@
 #include "features/tools/ui/printing/label_printer_sheet.h"
 #include "widgets/adaptive_sections.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/segment_keys.h"
 #include "widgets/keyboard/tab_order.h"
 #include "widgets/page_builders.h"
@@ -39,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -448,21 +450,69 @@ TEST(FinishCourseKeys, TheScoringSystemAndTheTargetsRemoveButtonsInTabOrder)
     ASSERT_NE(segment, nullptr);
     EXPECT_EQ(segment->property("systemId").toString(), QStringLiteral("ibo"));
 
-    // From the list of targets: each row's ✕, then Cancel and Save.
+    // From the list of targets: each row's moves (those that can move it) and ✕,
+    // then Cancel and Save.
     editor->findChild<QListWidget *>(QStringLiteral("targets"))->setFocus(Qt::TabFocusReason);
     QStringList reached;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         typeKey(&window, Qt::Key_Tab);
         auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         reached << (button ? button->text() : QString::fromStdString(focusName()));
     }
-    ASSERT_GE(reached.size(), 4);
-    EXPECT_EQ(reached.mid(0, 2), (QStringList{QStringLiteral("✕"), QStringLiteral("✕")})) << reached.join(u'|').toStdString();
-    EXPECT_TRUE(reached.mid(2).contains(QStringLiteral("Save"))) << reached.join(u'|').toStdString();
+    ASSERT_GE(reached.size(), 6);
+    EXPECT_EQ(reached.mid(0, 4), (QStringList{QStringLiteral("↓"), QStringLiteral("✕"), QStringLiteral("↑"),
+                                              QStringLiteral("✕")}))
+        << reached.join(u'|').toStdString();
+    EXPECT_TRUE(reached.mid(4).contains(QStringLiteral("Save"))) << reached.join(u'|').toStdString();
     for (const bool dark : {false, true}) {
         theme.apply(dark);
         settle();
         window.grab().save(shotName(QStringLiteral("finish_course_tab"), dark));
+    }
+}
+
+// ---- Arrows on plain buttons ----------------------------------------------------------------
+
+// Qt takes an arrow on a plain button as Tab: it may move along the page, never off
+// it to the section rail.
+TEST(LastPlainButtonArrows, MoveAlongThePageButNeverOffIt)
+{
+    DesktopKeys keys;
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *rail = new QPushButton(QStringLiteral("Home"));
+    row->addWidget(rail);
+    auto *pages = new QStackedWidget;
+    row->addWidget(pages, 1);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *field = new QLineEdit;
+    auto *add = new QPushButton(QStringLiteral("Add"));
+    auto *refresh = new QToolButton;
+    refresh->setText(QStringLiteral("Check for updates"));
+    for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(add), static_cast<QWidget *>(refresh)})
+        column->addWidget(w);
+    pages->addWidget(page);
+    showActive(window);
+
+    struct Case
+    {
+        const char *what;
+        QWidget *from;
+        int key;
+        QWidget *to;
+    };
+    const Case cases[] = {
+        {"Right on the page's last button", refresh, Qt::Key_Right, refresh},
+        {"Down on the page's last button", refresh, Qt::Key_Down, refresh},
+        {"Right on a button with one after it", add, Qt::Key_Right, refresh},
+        {"Left on a button with a field before it", add, Qt::Key_Left, field},
+        {"Up on the last button", refresh, Qt::Key_Up, add},
+    };
+    for (const Case &c : cases) {
+        c.from->setFocus(Qt::TabFocusReason);
+        typeKey(&window, c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.to) << c.what << ": the keys are on " << focusName();
     }
 }
 

@@ -353,3 +353,36 @@ TEST_F(PracticeCelebrationOverlay, Screenshots)
         service->dismiss();
     }
 }
+
+// The overlay's keys sit on its "Nice!" button, not on the layer over the whole
+// window, and go back to where they were once the last celebration is done.
+class LastCelebrationKeys : public PracticeCelebrationOverlay
+{
+};
+
+TEST_F(LastCelebrationKeys, TheButtonHoldsTheKeysAndTheyGoBackAfterTheLast)
+{
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    field->setFocus(Qt::TabFocusReason);
+    queue(QStringLiteral("First round"));
+    queue(QStringLiteral("10 rounds"));
+    ASSERT_TRUE(host->overlay());
+    EXPECT_EQ(host->overlay()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(QApplication::focusWidget(), host->overlay()->button());
+    for (const bool dark : {false, true}) {
+        const ScopedAppTheme theme(dark);
+        QApplication::processEvents();
+        EXPECT_TRUE(host->grab().toImage().save(
+            testArtifactDir() + QStringLiteral("/last_celebration_keys_%1.png").arg(dark ? "dark" : "light")));
+    }
+
+    // Space presses the button; the next overlay's button takes the keys.
+    type(QApplication::focusWidget(), Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(service->queued(), 1);
+    ASSERT_TRUE(host->overlay());
+    EXPECT_EQ(QApplication::focusWidget(), host->overlay()->button());
+    type(QApplication::focusWidget(), Qt::Key_Escape, QString());
+    EXPECT_EQ(service->queued(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}

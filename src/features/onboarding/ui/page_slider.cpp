@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -20,7 +21,18 @@ PageSlider::PageSlider(QList<QWidget *> pages, int durationMs, QEasingCurve curv
         _offset = value.toDouble();
         place();
     });
-    setFocusPolicy(Qt::StrongFocus);
+    // A frame around pages, no control: the keys stay on the controls of the pages
+    // and of the screen around it, which turns the pages by the arrows.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void turnPagesByArrows(QWidget *screen, const std::function<void(int step)> &turn)
+{
+    for (const int step : {1, -1}) {
+        auto *arrow = new QShortcut(QKeySequence(step > 0 ? Qt::Key_Right : Qt::Key_Left), screen);
+        arrow->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(arrow, &QShortcut::activated, screen, [turn, step] { turn(step); });
+    }
 }
 
 bool PageSlider::animating() const
@@ -58,7 +70,9 @@ void PageSlider::place()
         QWidget *page = _pages.at(i);
         const int x = int(std::lround((i - _offset) * w));
         page->setGeometry(x, 0, w, height());
-        page->setVisible(x > -w && x < w);
+        // The page a move goes to shows from its start, so that the keys can go
+        // into it at once.
+        page->setVisible((x > -w && x < w) || i == _current);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 
 // Pages side by side, one filling the view: moved by dragging sideways (a drag
@@ -41,6 +43,10 @@ private:
     std::optional<double> _dragStart;
     double _dragOffset = 0;
 };
+
+// Left and Right turn the pages of `screen` (`turn` gets +1 or -1) wherever the
+// keys are inside it; a field that moves its cursor by the arrows keeps them.
+void turnPagesByArrows(QWidget *screen, const std::function<void(int step)> &turn);
 
 // A centred row of page dots: the current one 22 wide in the primary colour, the
 // others 8 wide in the outline-variant colour; a width change animates over 200 ms.

@@ -200,7 +200,9 @@ PreviewTourScreen::PreviewTourScreen(ServiceRegistry &services, std::function<vo
     : QWidget(parent), _services(services), _done(std::move(done))
 {
     setObjectName(QStringLiteral("PreviewTourScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys sit on its buttons, never on the screen as a whole; the arrows turn
+    // the slides from wherever they are.
+    turnPagesByArrows(this, [this](int step) { turn(step); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 16);
     auto *body = new QWidget;
@@ -291,14 +293,17 @@ void PreviewTourScreen::_leave(const QString &how)
         _done();
 }
 
+void PreviewTourScreen::turn(int step)
+{
+    if (step > 0 && _slide >= _slider->count() - 1)
+        return;
+    _slider->slideTo(_slide + step, !AccessibilitySettings::instance().reducedMotion());
+}
+
 void PreviewTourScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Right && _slide < _slider->count() - 1) {
-        _slider->slideTo(_slide + 1, !AccessibilitySettings::instance().reducedMotion());
-        return;
-    }
-    if (event->key() == Qt::Key_Left) {
-        _slider->slideTo(_slide - 1, !AccessibilitySettings::instance().reducedMotion());
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+        turn(event->key() == Qt::Key_Right ? 1 : -1);
         return;
     }
     QWidget::keyPressEvent(event);

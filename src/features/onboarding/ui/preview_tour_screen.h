@@ -89,6 +89,8 @@ protected:
 private:
     void log(const QString &event, const QJsonObject &properties = {});
     void refresh();
+    // One slide on (+1) or back (-1); nothing past either end.
+    void turn(int step);
 
     ServiceRegistry &_services;
     std::function<void()> _done;

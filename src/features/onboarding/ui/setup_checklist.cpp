@@ -177,16 +177,21 @@ void SetupChecklist::handKeysToNextStep()
 {
     // Once the turn is over: after the list is built again, and after a sheet that
     // did the step has given the keys back to its opener (or to what took its place).
-    QTimer::singleShot(0, this, [self = QPointer<SetupChecklist>(this)] {
-        if (!self || !self->isVisible() || !self->_content || QApplication::activeModalWidget())
+    FocusLanding::whenNoDialogOpen(this, [self = QPointer<SetupChecklist>(this)] {
+        if (!self || !self->isVisible() || !self->_content)
             return;
         // Asked for with the keys on the step's button or lost with it; the sheet's
         // handing back may have put them beside the list meanwhile.
         if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() != self->window())
             return;
-        if (auto *next = self->_content->findChild<QPushButton *>(QStringLiteral("setupAction")))
+        if (QWidget *next = self->nextStepButton())
             next->setFocus(Qt::OtherFocusReason);
     });
+}
+
+QWidget *SetupChecklist::nextStepButton() const
+{
+    return _content ? _content->findChild<QPushButton *>(QStringLiteral("setupAction")) : nullptr;
 }
 
 void SetupChecklist::openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows)

@@ -33,10 +33,12 @@ public:
     void run(SetupAction action, const std::optional<ArcherProfile> &archer, const QList<BowProfile> &bows,
              const QList<ArrowProfile> &arrows);
 
-    // Puts the keys on the next step's button once the turn is over, unless another
-    // window has them by then. A card that builds a new list in place of one that held
+    // Puts the keys on the next step's button once the turn is over (and a dialog
+    // open then has closed), unless another window has them by then. A card that builds a new list in place of one that held
     // them (a step done in its sheet) asks its new list for this.
     void handKeysToNextStep();
+    // The next step's button; none once every step is done.
+    QWidget *nextStepButton() const;
 
 private:
     void rebuild();

@@ -4,6 +4,7 @@
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "features/onboarding/ui/page_slider.h"
+#include "features/onboarding/ui/setup_checklist.h"
 #include "features/onboarding/ui/walkthrough_setup.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "platform/accessibility_settings.h"
@@ -12,6 +13,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/brand/brand_marks.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -24,7 +26,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -159,16 +160,12 @@ WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent)
     setObjectName(QStringLiteral("WalkthroughScreen"));
     // The keys sit on its buttons, never on the screen as a whole; the arrows page
     // from wherever they are (a field keeps its own).
-    for (const auto &[key, step] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, -1}}) {
-        auto *arrow = new QShortcut(QKeySequence(key), this);
-        arrow->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(arrow, &QShortcut::activated, this, [this, step = step] {
-            if (step > 0)
-                _next();
-            else
-                _slider->slideTo(_page - 1);
-        });
-    }
+    turnPagesByArrows(this, [this](int step) {
+        if (step > 0)
+            _next();
+        else
+            _slider->slideTo(_page - 1);
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 20);
     column->setSpacing(12);
@@ -206,6 +203,8 @@ WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent)
     });
     column->addWidget(_main);
 
+    // Connected before the checklist is built, so that this page is built anew
+    // before the checklist would rebuild itself.
     const auto queue = [this] { _refreshSoon.request(); };
     if (auto *archers = services.find<ArcherRepository>())
         connect(archers, &ArcherRepository::changed, this, queue);
@@ -269,8 +268,36 @@ void WalkthroughScreen::rebuildSetupPage()
                      : QStringLiteral("This is what makes the tuning, coaching and speed tools fit you. Every session is "
                                       "tied to the bow and arrow you pick here."),
             1.0, false, "muted"));
-        column->addWidget(makeWalkthroughChecklist(_services));
+        _checklist = makeWalkthroughChecklist(_services);
+        column->addWidget(_checklist);
     }));
+}
+
+void WalkthroughScreen::followSetup()
+{
+    // A step done builds the setup page anew: the keys that were on it, or went with
+    // it, go on.
+    const bool keysGoOn = isVisible() && FocusLanding::keysLostOrInsideUnderDialog(_setupHolder);
+    rebuildSetupPage();
+    refresh();
+    if (keysGoOn)
+        handSetupKeysOn();
+}
+
+void WalkthroughScreen::handSetupKeysOn()
+{
+    if (!walkthroughSetupComplete(_services)) {
+        if (_checklist)
+            _checklist->handKeysToNextStep();
+        return;
+    }
+    FocusLanding::whenNoDialogOpen(this, [self = QPointer<WalkthroughScreen>(this)] {
+        if (!self || !self->isVisible() || !self->_main->isEnabled())
+            return;
+        if (const QWidget *focus = QApplication::focusWidget(); focus && focus->window() != self->window())
+            return; // another window has the keys
+        self->_main->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void WalkthroughScreen::refresh()
@@ -286,6 +313,12 @@ void WalkthroughScreen::refresh()
     const bool complete = walkthroughSetupComplete(_services);
     _main->setIcon(stockIcon(QStringLiteral("build"), QPalette::HighlightedText));
     _main->setText(complete ? QStringLiteral("Start tuning my bow") : QStringLiteral("Finish the checklist to start tuning"));
+    // The main button that brought the keys here waits for the checklist: they go to
+    // its next step rather than on to whatever follows the button.
+    if (!complete && _main->hasFocus()) {
+        if (QWidget *next = _checklist ? _checklist->nextStepButton() : nullptr)
+            next->setFocus(Qt::OtherFocusReason);
+    }
     _main->setEnabled(complete);
 }
 

@@ -11,6 +11,7 @@ class PageSlider;
 class QPushButton;
 class QVariantAnimation;
 class ServiceRegistry;
+class SetupChecklist;
 
 // The full-screen introduction after the first archer profile: six information
 // pages and a seventh that sets up the archer's gear with the setup checklist,
@@ -54,6 +55,11 @@ protected:
 private:
     void refresh();
     void rebuildSetupPage();
+    // The archer or the gear changed: the setup page and the main button follow.
+    void followSetup();
+    // The keys that were on the setup page go on: to the checklist's next step, or
+    // to the main button once the setup is complete.
+    void handSetupKeysOn();
 
     ServiceRegistry &_services;
     int _page = 0;
@@ -63,10 +69,8 @@ private:
     QPushButton *_skip;
     QPushButton *_main;
     QWidget *_setupHolder;
-    CoalescedCall _refreshSoon{this, [this] {
-        rebuildSetupPage();
-        refresh();
-    }};
+    QPointer<SetupChecklist> _checklist;
+    CoalescedCall _refreshSoon{this, [this] { followSetup(); }};
 };
 
 // A gently bobbing icon badge: a circle in the primary container with a soft

@@ -20,7 +20,7 @@ bool walkthroughSetupComplete(ServiceRegistry &services)
     return SetupStatus::from(profiles->arrows(), profiles->bows(), archers->active()).complete();
 }
 
-QWidget *makeWalkthroughChecklist(ServiceRegistry &services)
+SetupChecklist *makeWalkthroughChecklist(ServiceRegistry &services)
 {
     // The dialog opens over the checklist itself, which exists once the action runs.
     auto host = std::make_shared<QPointer<QWidget>>();

@@ -25,8 +25,10 @@
 #include "widgets/option_picker.h"
 #include "widgets/page_builders.h"
 #include "widgets/photo_field.h"
+#include "widgets/segmented_buttons.h"
 #include "widgets/keyboard/tap_keys.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,10 +38,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -494,22 +499,16 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
 
     auto *systems = new QHBoxLayout;
     systems->setSpacing(0);
-    _systems = new QButtonGroup(this);
-    const QList<ScoringSystem> &all = ScoringSystem::all();
-    for (const ScoringSystem &s : all) {
+    QList<QAbstractButton *> systemButtons;
+    for (const ScoringSystem &s : ScoringSystem::all()) {
         auto *b = new QPushButton(s.name(), body);
-        b->setCheckable(true);
-        b->setProperty("variant", QStringLiteral("segment"));
-        if (s.id() == all.first().id())
-            b->setProperty("position", QStringLiteral("first"));
-        else if (s.id() == all.last().id())
-            b->setProperty("position", QStringLiteral("last"));
-        b->setChecked(s.id() == _system);
         b->setProperty("systemId", s.id());
-        _systems->addButton(b);
+        systemButtons << b;
         systems->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, id = s.id()] { _system = id; });
     }
+    _systems = joinSegments(systemButtons, this);
+    setSystem(_system);
     column->addLayout(systems);
 
     column->addWidget(new QLabel(QStringLiteral("Notes"), body));
@@ -554,6 +553,16 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
                 moveTarget(start, row > start ? row - 1 : row);
             });
     connect(_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { editTarget(_list->row(item)); });
+    // Alt+Up and Alt+Down move the station whose row holds the keys.
+    for (const auto &[key, step] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), _list);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            const int row = targetRowOf(QApplication::focusWidget());
+            if (row >= 0)
+                stepTarget(row, step, QApplication::focusWidget()->objectName());
+        });
+    }
     column->addWidget(_list);
 
     FormActionsOptions actions;
@@ -705,6 +714,27 @@ void CourseEditorScreen::moveTarget(int from, int to)
     QMetaObject::invokeMethod(this, [this] { refreshTargets(); }, Qt::QueuedConnection);
 }
 
+void CourseEditorScreen::stepTarget(int index, int step, const QString &keysOn)
+{
+    const int to = index + step;
+    if (index < 0 || index >= _targets.size() || to < 0 || to >= _targets.size())
+        return;
+    _keysAfterMove = TargetKeys{to, keysOn};
+    moveTarget(index, to);
+}
+
+int CourseEditorScreen::targetRowOf(const QWidget *widget) const
+{
+    if (widget == _list)
+        return _list->currentRow();
+    for (int i = 0; i < _list->count(); ++i) {
+        const QWidget *row = _list->itemWidget(_list->item(i));
+        if (row && (row == widget || row->isAncestorOf(widget)))
+            return i;
+    }
+    return -1;
+}
+
 void CourseEditorScreen::refreshTargets()
 {
     _header->setText(QStringLiteral("%1 targets").arg(_targets.size()));
@@ -741,6 +771,7 @@ void CourseEditorScreen::refreshTargets()
         auto *text = new QLabel(t.title() + (sub.isEmpty() ? QString() : QStringLiteral("\n") + sub.join(QStringLiteral(" · "))), row);
         layout->addWidget(text, 1);
         auto *remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("removeTarget"));
         remove->setText(QStringLiteral("✕"));
         remove->setToolTip(QStringLiteral("Remove this target"));
         followSchemeColor(remove, QPalette::ButtonText, &ColorScheme::error);
@@ -755,9 +786,39 @@ void CourseEditorScreen::refreshTargets()
                           },
                           QStringLiteral("Remove"));
         });
+        for (const auto &[name, step, arrow, tip, keys] :
+             {std::tuple{"moveTargetUp", -1, "↑", "Move up", "Alt+Up"},
+              std::tuple{"moveTargetDown", 1, "↓", "Move down", "Alt+Down"}}) {
+            auto *move = new QToolButton(row);
+            move->setObjectName(QString::fromLatin1(name));
+            move->setText(QString::fromUtf8(arrow));
+            move->setAccessibleName(QString::fromLatin1(tip));
+            move->setToolTip(QString::fromLatin1(tip) + QStringLiteral(" (") + QString::fromLatin1(keys) + u')');
+            move->setEnabled(i + step >= 0 && i + step < _targets.size());
+            // The list is built anew once the click is done.
+            connect(move, &QToolButton::clicked, this, [this, i, step = step, name = move->objectName()] {
+                stepTarget(i, step, name);
+            });
+            layout->insertWidget(layout->indexOf(remove), move);
+        }
         layout->addWidget(remove);
         item->setSizeHint(row->sizeHint());
         _list->setItemWidget(item, row);
+    }
+    if (const std::optional<TargetKeys> keys = std::exchange(_keysAfterMove, std::nullopt); keys && keys->row < _list->count()) {
+        // The moved station keeps the keys: on the list, or on its own button of the
+        // same kind (the other one at the end of the list).
+        _list->setCurrentRow(keys->row);
+        QWidget *row = _list->itemWidget(_list->item(keys->row));
+        auto *same = row && !keys->control.isEmpty() ? row->findChild<QToolButton *>(keys->control) : nullptr;
+        if (same && !same->isEnabled() && keys->control.startsWith(QLatin1String("moveTarget")))
+            same = row->findChild<QToolButton *>(keys->control == QLatin1String("moveTargetUp")
+                                                     ? QStringLiteral("moveTargetDown")
+                                                     : QStringLiteral("moveTargetUp"));
+        if (same && same->isEnabled())
+            same->setFocus(Qt::OtherFocusReason);
+        else
+            _list->setFocus(Qt::OtherFocusReason);
     }
 }
 

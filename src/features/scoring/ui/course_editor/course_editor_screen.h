@@ -110,6 +110,10 @@ public:
     void applyTarget(std::optional<int> index, const CourseTarget &target);
     void removeTarget(int index);
     void moveTarget(int from, int to);
+    // Moves the station at `index` one place up (-1) or down (+1), as its row's
+    // buttons and Alt+Up/Down do; the keys go with it, to the control of its row
+    // named `keysOn` (the list itself when that is no control of the row).
+    void stepTarget(int index, int step, const QString &keysOn);
     void editTarget(std::optional<int> index);
     void save();
     // Cancel and every other request to leave (the back button, Escape, the
@@ -136,6 +140,9 @@ private:
     void showNameError(const std::optional<QString> &message);
     void showTargetsError(const std::optional<QString> &message);
     void refreshTargets();
+    // The row of the station list that `widget` is, or lies in; the list's current
+    // row for the list itself; -1 elsewhere.
+    int targetRowOf(const QWidget *widget) const;
     void refreshChipSelection();
     void leave();
     Course edited() const;
@@ -165,6 +172,13 @@ private:
     QLabel *_emptyNote;
     QListWidget *_list;
     FormActions *_actions;
+    // Where the keys go once the list is built after a move by keys.
+    struct TargetKeys
+    {
+        int row;
+        QString control;
+    };
+    std::optional<TargetKeys> _keysAfterMove;
 };
 
 // Fills the page table's course editor entry.

@@ -14,6 +14,7 @@
 #include "widgets/archer_avatar.h"
 #include "widgets/form_controls.h"
 #include "widgets/option_picker.h"
+#include "widgets/segmented_buttons.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -124,12 +125,14 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     column->addWidget(_formatPicker);
 
     auto *units = new QHBoxLayout;
+    units->setSpacing(0);
     _yards = new QPushButton(QStringLiteral("Yards"), inner);
     _metres = new QPushButton(QStringLiteral("Metres"), inner);
-    for (QPushButton *b : {_yards, _metres}) {
-        b->setCheckable(true);
-        units->addWidget(b);
-    }
+    _yards->setObjectName(QStringLiteral("unitYards"));
+    _metres->setObjectName(QStringLiteral("unitMetres"));
+    joinSegments({_yards, _metres}, this);
+    units->addWidget(_yards);
+    units->addWidget(_metres);
     units->addStretch();
     connect(_yards, &QPushButton::clicked, this, [this] { setUnit(DistanceUnit::yards); });
     connect(_metres, &QPushButton::clicked, this, [this] { setUnit(DistanceUnit::meters); });
@@ -145,14 +148,15 @@ NewRoundSheet::NewRoundSheet(ServiceRegistry &registry, const std::optional<Cour
     auto *threeD = new QVBoxLayout(_threeD);
     threeD->setContentsMargins(0, 0, 0, 0);
     auto *systems = new QHBoxLayout;
+    systems->setSpacing(0);
     for (const ScoringSystem &system : ScoringSystem::all()) {
         auto *b = new QPushButton(system.name(), _threeD);
-        b->setCheckable(true);
         b->setProperty("systemId", system.id());
         connect(b, &QPushButton::clicked, this, [this, id = system.id()] { chooseSystem(id); });
         _systemButtons << b;
         systems->addWidget(b);
     }
+    joinSegments({_systemButtons.cbegin(), _systemButtons.cend()}, this);
     systems->addStretch();
     threeD->addLayout(systems);
     _summary = new QLabel(_threeD);
