@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace last_sign_out_scope {
 
 const QString account = QStringLiteral("two.devices@example.test");
 
@@ -49,7 +49,6 @@ bool honoured(DevBackend &backend, const BackendSession &session)
            == 200;
 }
 
-} // namespace
 
 // Two computers of one account: a sign-out on one leaves the other signed in, and
 // the other's next sync, with a renewed token, goes through.
@@ -145,3 +144,5 @@ TEST(LastSignOutScope, ASessionTheBackendEndedIsToldApartFromASignOut)
     first.signIn(account);
     EXPECT_FALSE(link.signedOutByBackend());
 }
+
+} // namespace last_sign_out_scope

@@ -32,7 +32,7 @@
 
 #include <xcb/xcb.h>
 
-namespace {
+namespace last_quit {
 
 enum class Answer { save, discard, stay };
 
@@ -154,7 +154,6 @@ void showActive(QWidget &window)
     waitUntil([&] { return window.isActiveWindow(); }, 2000);
 }
 
-} // namespace
 
 // A sheet open over the window, with or without typed input, maybe under a dialog's
 // nested loop: Ctrl+Q and the window manager's close quit, asking once where input
@@ -369,3 +368,5 @@ TEST(LastQuit, TheQuestionShowsOverTheSheetWithTheKeysOnSave)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+} // namespace last_quit

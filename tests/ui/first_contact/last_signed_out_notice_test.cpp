@@ -18,7 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-namespace {
+namespace last_signed_out_notice {
 
 const QString email = QStringLiteral("robin@example.com");
 const QString password = QStringLiteral("arrows-and-bows-42");
@@ -46,7 +46,6 @@ void signOutEverywhere(DevBackend &backend)
     reply->deleteLater();
 }
 
-} // namespace
 
 TEST(LastSignedOutNotice, TheWelcomePageSaysTheBackendEndedTheSignIn)
 {
@@ -87,3 +86,5 @@ TEST(LastSignedOutNotice, TheWelcomePageSaysTheBackendEndedTheSignIn)
     awaitResult(auth.signIn(email, password));
     EXPECT_TRUE(waitUntil([&] { return !notice() || !notice()->isVisible(); }));
 }
+
+} // namespace last_signed_out_notice
