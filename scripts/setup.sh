@@ -9,7 +9,7 @@ QUIVORA_BUILD="${QUIVORA_BUILD:-$QUIVORA_ROOT/build}"
 
 QUIVORA_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libxcb1-dev
   qtkeychain-qt6-dev libsqlite3-dev
   qt6-positioning-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/program_quit.h"
 #include "build_config.h"
 #include "cloud/update/update_service.h"
 #include "data/app_database.h"
@@ -14,13 +15,15 @@
 #include "widgets/keyboard/segment_keys.h"
 #include "widgets/keyboard/tab_order.h"
 
-#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QScreen>
 
 #include <algorithm>
 
 MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidget *parent)
-    : QMainWindow(parent), _services(services), _app(new QuivoraApp(std::move(inputs), this))
+    : QMainWindow(parent), _services(services), _app(new QuivoraApp(std::move(inputs), this)),
+      _quit(new ProgramQuit(*this))
 {
     setWindowTitle(QStringLiteral("Quivora"));
     setMinimumSize(minimumWindowSize);
@@ -32,12 +35,6 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new SegmentKeys(this);
     new DialogPlacement(this);
     new ContainerFocus(this);
-    // Ctrl+Q quits, as closing the window does.
-    auto *quit = new QAction(QStringLiteral("Quit"), this);
-    quit->setShortcut(DesktopKeys::quitKeys());
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addAction(quit);
     // The update gate is the outermost layer of the root: it can replace all of it.
     UpdateService *updates = services.find<UpdateService>();
     UrlOpener *opener = services.find<UrlOpener>();
@@ -70,4 +67,18 @@ void MainWindow::placeOnScreen()
 {
     if (const QScreen *screen = this->screen())
         setGeometry(openingGeometry(size(), screen->availableGeometry()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!_quit->windowMayClose()) {
+        // A sheet, a dialog or unsaved input holds it: the quit closes them, asking
+        // first where input would be lost, and closes the window after.
+        event->ignore();
+        _quit->request();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    // The program ends with its window, also while another window of its shows.
+    QCoreApplication::quit();
 }

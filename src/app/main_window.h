@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class ProgramQuit;
 class ServiceRegistry;
 class UpdateGate;
 
@@ -29,9 +30,16 @@ public:
     QuivoraApp *app() const { return _app; }
     // The update gate around the root, when an update service is registered.
     UpdateGate *updateGate() const { return _updateGate; }
+    // Quitting: Ctrl+Q anywhere and this window's close.
+    ProgramQuit *quit() const { return _quit; }
+
+protected:
+    // Closing the window quits the program, once nothing holds the quit.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     ServiceRegistry &_services;
     QuivoraApp *_app;
     UpdateGate *_updateGate = nullptr;
+    ProgramQuit *_quit;
 };

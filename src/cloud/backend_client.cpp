@@ -282,8 +282,10 @@ void BackendClient::adoptSession(const BackendSession &session, AuthEvent event)
 void BackendClient::setSession(std::optional<BackendSession> session, AuthEvent event)
 {
     _session = std::move(session);
-    if (_session)
+    if (_session) {
         _sessionUnreadable = false;
+        _sessionEndedByBackend = false;
+    }
     storeSession();
     emit authStateChanged(event);
 }
@@ -361,7 +363,8 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
                 ok = true;
             }
         } else if (!reply.failure && reply.status >= 400 && reply.status < 500) {
-            // The backend no longer honours the refresh token: signed out.
+            // The backend no longer honours the refresh token: it ended this session.
+            _sessionEndedByBackend = true;
             setSession(std::nullopt, AuthEvent::signedOut);
         }
         auto waiters = std::move(_refreshWaiters);
@@ -573,6 +576,8 @@ QFuture<void> BackendClient::signOut()
     Request request;
     request.method = "POST";
     request.path = QStringLiteral("/auth/v1/logout");
+    // This device's session only: the account's other devices stay signed in.
+    request.query.addQueryItem(QStringLiteral("scope"), QStringLiteral("local"));
     request.surface = Surface::auth;
     // The local session ends whatever the backend answers.
     sendNow(request, [promise](const Reply &) { promise->finish(); });

@@ -110,6 +110,9 @@ public:
     // A session was kept but could not be read at start (its keyring did not answer
     // or failed and no copy was found); false again once a session is set.
     bool sessionUnreadable() const { return _sessionUnreadable; }
+    // The backend ended this device's session (it refused the session's renewal: a
+    // sign-out of every device, a password change); false again once a session is set.
+    bool sessionEndedByBackend() const { return _sessionEndedByBackend; }
     const std::optional<BackendSession> &session() const { return _session; }
     std::optional<BackendUser> currentUser() const;
 
@@ -198,6 +201,7 @@ private:
     std::unique_ptr<TimerScheduler> _ownScheduler;
     std::optional<BackendSession> _session;
     bool _sessionUnreadable = false;
+    bool _sessionEndedByBackend = false;
     // Callers waiting for the renewal in flight; empty when none runs.
     std::vector<std::function<void(bool)>> _refreshWaiters;
     bool _refreshing = false;

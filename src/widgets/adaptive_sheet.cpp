@@ -1,17 +1,27 @@
 #include "widgets/adaptive_sheet.h"
 
+#include "widgets/form_actions.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/keyboard/focus_ring.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,6 +60,37 @@ public:
         return content ? content->sizeHint() : QScrollArea::sizeHint();
     }
 };
+
+// What the user has typed or chosen in the fields under `root`, in the fields' order.
+QStringList enteredValues(const QWidget *root)
+{
+    QStringList values;
+    for (const QWidget *w : root->findChildren<QWidget *>()) {
+        const QWidget *holder = w->parentWidget();
+        if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
+            // A spin box's or a combo box's own line is read through its owner.
+            if (!line->isReadOnly() && !qobject_cast<const QAbstractSpinBox *>(holder)
+                && !qobject_cast<const QComboBox *>(holder))
+                values << line->text();
+        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w)) {
+            if (!plain->isReadOnly())
+                values << plain->toPlainText();
+        } else if (const auto *rich = qobject_cast<const QTextEdit *>(w)) {
+            if (!rich->isReadOnly())
+                values << rich->toPlainText();
+        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w)) {
+            values << spin->text();
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            values << combo->currentText();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable()) {
+            values << QString::number(button->isChecked());
+        } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(w);
+                   slider && !qobject_cast<const QScrollBar *>(w)) {
+            values << QString::number(slider->value());
+        }
+    }
+    return values;
+}
 
 // Gives the keys back, once `dialog` has closed, to `opener` (its first control
 // when it is no control itself); when the opener went with a page rebuilt meanwhile
@@ -256,9 +297,53 @@ void AdaptiveSheet::closeWith(const QVariant &value)
     accept();
 }
 
+bool AdaptiveSheet::answersForItself() const
+{
+    return dynamic_cast<const UnsavedInput *>(_content.data()) != nullptr;
+}
+
+QPushButton *AdaptiveSheet::formSave() const
+{
+    QPushButton *save = nullptr;
+    for (const FormActions *row : findChildren<FormActions *>()) {
+        if (!row->isVisibleTo(this))
+            continue;
+        if (save)
+            return nullptr; // more than one form: no one Save for the sheet
+        save = row->saveButton();
+    }
+    return save;
+}
+
+bool AdaptiveSheet::hasUnsavedInput() const
+{
+    if (!isVisible() || !_content || !_opened || answersForItself())
+        return false;
+    if (!_options.holdsInput && !formSave())
+        return false;
+    return enteredValues(_content) != *_opened;
+}
+
+bool AdaptiveSheet::canSaveUnsavedInput() const
+{
+    const QPushButton *save = formSave();
+    return save && save->isEnabled();
+}
+
+bool AdaptiveSheet::saveUnsavedInput()
+{
+    QPushButton *save = formSave();
+    if (!save || !save->isEnabled())
+        return false;
+    save->click();
+    return !isVisible();
+}
+
 void AdaptiveSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!_opened && _content)
+        _opened = enteredValues(_content);
     place();
     // The keys start on the control the content named, else on the sheet's first
     // control (its first field when it has one): never on the sheet's frame.

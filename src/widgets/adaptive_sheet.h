@@ -1,11 +1,16 @@
 #pragma once
 
+#include "widgets/unsaved_input.h"
+
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
+
+class QPushButton;
 
 // Layout breakpoint of the window width: navigation rail and dialogs at or above,
 // bottom bar and bottom sheets below.
@@ -23,13 +28,17 @@ struct AdaptiveSheetOptions
     // A press anywhere in the window outside the sheet dismisses it (for sheets that
     // hold nothing typed that a stray click could lose).
     bool dismissOnOutsidePress = false;
+    // What is typed or chosen in it is input that a quit asks about, also without a
+    // form's button row (a sheet with a Save row always holds input).
+    bool holdsInput = false;
 };
 
 // The modal surface of openAdaptiveSheet; its content closes it with a value.
 // It follows the program's window (the outermost one, also for a sheet opened
 // from a sheet or a dialog): placed again whenever that window is resized or
-// moved. It opens with the keys on its first control.
-class AdaptiveSheet : public QDialog
+// moved. It opens with the keys on its first control. A form in it (a Save row, or
+// `holdsInput`) holds unsaved input once a field differs from what it showed on opening.
+class AdaptiveSheet : public QDialog, public UnsavedInput
 {
     Q_OBJECT
 public:
@@ -55,6 +64,12 @@ public:
     // `dismissOnOutsidePress`.
     QWidget *outsideLayer() const { return _outside; }
 
+    // Content that is a form of its own (an UnsavedInput) answers for itself.
+    bool hasUnsavedInput() const override;
+    bool canSaveUnsavedInput() const override;
+    // Presses the form's Save: true when that closed the sheet.
+    bool saveUnsavedInput() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -64,6 +79,8 @@ protected:
 
 private:
     void place();
+    bool answersForItself() const;
+    QPushButton *formSave() const;
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _opener;
@@ -73,6 +90,8 @@ private:
     bool _bottom;
     QVariant _value;
     QPointer<QWidget> _initialFocus;
+    // The fields' values when the sheet first showed.
+    std::optional<QStringList> _opened;
 };
 
 // Opens `build`'s content modally, without blocking: a bottom sheet in a window

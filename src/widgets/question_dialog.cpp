@@ -9,8 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &answers,
-                     std::function<void(bool yes)> onAnswer)
+namespace {
+
+// The dialog's result for the alternative answer (next to Rejected and Accepted).
+constexpr int alternativeResult = 2;
+
+QDialog *openQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &answers,
+                      const QString &alternative, const char *alternativeVariant,
+                      std::function<void(QuestionAnswer)> onAnswer)
 {
     auto *dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("question"));
@@ -26,6 +32,13 @@ QDialog *askQuestion(QWidget *context, const QString &title, const QString &mess
     text->setMinimumWidth(320);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(dialog);
+    if (!alternative.isEmpty()) {
+        QPushButton *other = buttons->addButton(alternative, QDialogButtonBox::DestructiveRole);
+        other->setFlat(true);
+        setButtonVariant(other, alternativeVariant);
+        other->setObjectName(QStringLiteral("confirmAlternative"));
+        QObject::connect(other, &QPushButton::clicked, dialog, [dialog] { dialog->done(alternativeResult); });
+    }
     QPushButton *cancel = buttons->addButton(answers.cancel, QDialogButtonBox::RejectRole);
     cancel->setFlat(true);
     setButtonVariant(cancel, answers.cancelVariant);
@@ -40,8 +53,29 @@ QDialog *askQuestion(QWidget *context, const QString &title, const QString &mess
     layout->addWidget(buttons);
     whenDialogFinishes(dialog, context, [onAnswer = std::move(onAnswer)](int result) {
         if (onAnswer)
-            onAnswer(result == QDialog::Accepted);
+            onAnswer(result == QDialog::Accepted      ? QuestionAnswer::action
+                     : result == alternativeResult ? QuestionAnswer::alternative
+                                                   : QuestionAnswer::cancel);
     });
     dialog->open();
     return dialog;
+}
+
+} // namespace
+
+QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &answers,
+                     std::function<void(bool yes)> onAnswer)
+{
+    return openQuestion(context, title, message, answers, {}, nullptr,
+                        [onAnswer = std::move(onAnswer)](QuestionAnswer answer) {
+                            if (onAnswer)
+                                onAnswer(answer == QuestionAnswer::action);
+                        });
+}
+
+QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &answers,
+                     const QString &alternative, const char *alternativeVariant,
+                     std::function<void(QuestionAnswer answer)> onAnswer)
+{
+    return openQuestion(context, title, message, answers, alternative, alternativeVariant, std::move(onAnswer));
 }

@@ -24,3 +24,11 @@ struct QuestionButtons
 // give false. Nothing is called once `context` is gone (the dialog then closes).
 QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &buttons,
                      std::function<void(bool yes)> onAnswer);
+
+// The answers of a question with a third button.
+enum class QuestionAnswer { cancel, action, alternative };
+// askQuestion with a third answer: `alternative`, a button in the `alternativeVariant`
+// style at the start of the row (a "Discard" beside "Stay" and "Save").
+QDialog *askQuestion(QWidget *context, const QString &title, const QString &message, const QuestionButtons &buttons,
+                     const QString &alternative, const char *alternativeVariant,
+                     std::function<void(QuestionAnswer answer)> onAnswer);

@@ -224,12 +224,15 @@ class Store:
         self.db.executescript("""
             CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT UNIQUE, password TEXT,
                 confirmed INTEGER, created_at TEXT, provider TEXT);
-            CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT, uid TEXT, exp REAL);
+            CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, kind TEXT, uid TEXT, exp REAL, sid TEXT);
             CREATE TABLE IF NOT EXISTS rows (tbl TEXT, rid TEXT, data TEXT, PRIMARY KEY (tbl, rid));
             CREATE TABLE IF NOT EXISTS objects (bucket TEXT, path TEXT, data BLOB, PRIMARY KEY (bucket, path));
             CREATE TABLE IF NOT EXISTS shares (round_uuid TEXT PRIMARY KEY, uid TEXT, token TEXT);
             CREATE TABLE IF NOT EXISTS signups (id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT, password TEXT);
         """)
+        # A folder from before sessions were told apart: each of its tokens is a session of its own.
+        if "sid" not in [r[1] for r in self.db.execute("PRAGMA table_info(tokens)")]:
+            self.db.execute("ALTER TABLE tokens ADD COLUMN sid TEXT")
         self.lock = threading.RLock()
         self.token_ttl = token_ttl
         self.page_limit = page_limit
@@ -238,8 +241,8 @@ class Store:
         self.users = {r[0]: {"id": r[0], "email": r[1], "password": r[2], "confirmed": bool(r[3]),
                              "created_at": r[4], "provider": r[5]}
                       for r in self.db.execute("SELECT id, email, password, confirmed, created_at, provider FROM users")}
-        self.tokens = {r[0]: {"kind": r[1], "uid": r[2], "exp": r[3]}
-                       for r in self.db.execute("SELECT token, kind, uid, exp FROM tokens")}
+        self.tokens = {r[0]: {"kind": r[1], "uid": r[2], "exp": r[3], "sid": r[4] or r[0]}
+                       for r in self.db.execute("SELECT token, kind, uid, exp, sid FROM tokens")}
         self.tables = {name: {} for name in TABLES}
         self.unique = {}
         self.unsaved = {}     # (table, row id) -> row, or None once deleted; written at commit
@@ -313,9 +316,9 @@ class Store:
                         (user["id"], user["email"], user["password"], int(user["confirmed"]),
                          user["created_at"], user["provider"]))
 
-    def _save_token(self, token, kind, uid, exp):
-        self.tokens[token] = {"kind": kind, "uid": uid, "exp": exp}
-        self.db.execute("INSERT OR REPLACE INTO tokens VALUES (?,?,?,?)", (token, kind, uid, exp))
+    def _save_token(self, token, kind, uid, exp, sid):
+        self.tokens[token] = {"kind": kind, "uid": uid, "exp": exp, "sid": sid}
+        self.db.execute("INSERT OR REPLACE INTO tokens VALUES (?,?,?,?,?)", (token, kind, uid, exp, sid))
 
     def _drop_token(self, token):
         self.tokens.pop(token, None)
@@ -383,11 +386,13 @@ class Store:
                 "app_metadata": {"provider": user["provider"], "providers": [user["provider"]]},
                 "user_metadata": {}, "aud": "authenticated", "role": "authenticated"}
 
-    def session(self, user):
+    def session(self, user, sid=None):
+        """A sign-in's tokens; a refresh passes the session it renews (`sid`), a sign-in starts one."""
         access, refresh = secrets.token_hex(24), secrets.token_hex(24)
+        sid = sid or secrets.token_hex(12)
         now = self.now()
-        self._save_token(access, "access", user["id"], now + self.token_ttl)
-        self._save_token(refresh, "refresh", user["id"], now + 3650 * 86400)
+        self._save_token(access, "access", user["id"], now + self.token_ttl, sid)
+        self._save_token(refresh, "refresh", user["id"], now + 3650 * 86400, sid)
         return {"access_token": access, "token_type": "bearer", "expires_in": self.token_ttl,
                 "expires_at": int(now + self.token_ttl), "refresh_token": refresh,
                 "user": self.public_user(user)}
@@ -468,7 +473,7 @@ class Store:
         self._save_user(user)
         return user
 
-    def auth(self, method, path, query, body, caller):
+    def auth(self, method, path, query, body, caller, bearer=None):
         if path == "/auth/v1/signup":
             email = (body.get("email") or "").strip().lower()
             password = body.get("password") or ""
@@ -554,7 +559,7 @@ class Store:
                 if not token or token["kind"] != "refresh" or token["uid"] not in self.users:
                     raise auth_error(400, "Invalid Refresh Token: Refresh Token Not Found", "refresh_token_not_found")
                 self._drop_token(body["refresh_token"])
-                return 200, self.session(self.users[token["uid"]])
+                return 200, self.session(self.users[token["uid"]], token["sid"])
             if grant == "pkce":
                 entry = self.oauth.pop(body.get("auth_code") or "", None)
                 verifier = body.get("code_verifier") or ""
@@ -566,9 +571,17 @@ class Store:
                 return 200, self.session(self.users[entry[0]])
             raise auth_error(400, "unsupported grant type", "validation_failed")
         if path == "/auth/v1/logout":
+            # As a hosted backend: "local" ends the caller's session, "others" every other
+            # session of the user, "global" (also when no scope is given) all of them.
+            scope = dict(query).get("scope") or "global"
+            if scope not in ("global", "local", "others"):
+                raise auth_error(400, "Parameter \"scope\" must be one of global, local, others", "validation_failed")
             if caller:
+                own = self.tokens[bearer]["sid"]
                 for token, entry in list(self.tokens.items()):
-                    if entry["uid"] == caller["id"]:
+                    if entry["uid"] != caller["id"]:
+                        continue
+                    if scope == "global" or (entry["sid"] == own) == (scope == "local"):
                         self._drop_token(token)
             return 204, None
         if path == "/auth/v1/user":
@@ -1049,7 +1062,8 @@ class Handler(BaseHTTPRequestHandler):
             return status, body, location, "application/json", None, 0
         if path.startswith("/auth/v1/"):
             caller = self.caller(store, "auth") if path in ("/auth/v1/logout", "/auth/v1/user") else None
-            status, body = store.auth(self.command, path, query, json_body(), caller)
+            bearer = (self.headers.get("Authorization") or "")[7:] if caller else None
+            status, body = store.auth(self.command, path, query, json_body(), caller, bearer)
             return status, body, None, "application/json", None, 0
         if path.startswith("/rest/v1/rpc/"):
             caller = self.caller(store, "rest")

@@ -63,6 +63,11 @@ bool AuthAccountLink::earlierSignInUnreadable() const
     return !signedIn() && _auth.client().sessionUnreadable();
 }
 
+bool AuthAccountLink::signedOutByBackend() const
+{
+    return !signedIn() && _auth.client().sessionEndedByBackend();
+}
+
 void AuthAccountLink::signIn(const QString &email, const QString &password, Done done)
 {
     finish(_auth.signIn(email, password), std::move(done));

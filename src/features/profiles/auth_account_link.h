@@ -21,6 +21,7 @@ public:
     QString email() const override;
     QString displayName() const override;
     bool earlierSignInUnreadable() const override;
+    bool signedOutByBackend() const override;
 
     void signIn(const QString &email, const QString &password, Done done) override;
     void signUp(const QString &email, const QString &password, Done done) override;

@@ -38,6 +38,11 @@ public:
     virtual QString displayName() const = 0;
     // Signed out because the sign-in kept from an earlier run could not be read.
     virtual bool earlierSignInUnreadable() const { return false; }
+    // Signed out because the backend ended this computer's sign-in.
+    virtual bool signedOutByBackend() const { return false; }
+    static constexpr const char *signedOutByBackendNotice =
+        "You were signed out on this computer because your sign-in was ended on the server, by a sign-out of "
+        "all devices or a password change. Sign in again to keep syncing.";
 
     virtual void signIn(const QString &email, const QString &password, Done done) = 0;
     virtual void signUp(const QString &email, const QString &password, Done done) = 0;

@@ -243,6 +243,11 @@ void AccountGate::redraw()
             unreadable->setObjectName(QStringLiteral("unreadableSignInNotice"));
             column.push_back(unreadable);
         }
+        if (const auto *account = _services.find<AccountLink>(); account && account->signedOutByBackend()) {
+            QLabel *ended = mutedLabel(QString::fromUtf8(AccountLink::signedOutByBackendNotice));
+            ended->setObjectName(QStringLiteral("signedOutByBackendNotice"));
+            column.push_back(ended);
+        }
         column.push_back(card);
         next = centred(column, 480);
     } else {

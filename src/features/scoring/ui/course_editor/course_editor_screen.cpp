@@ -38,7 +38,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+<<<<<<< HEAD
 #include <QShortcut>
+=======
+#include <QStackedWidget>
+>>>>>>> last-quit
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -869,14 +873,20 @@ Course CourseEditorScreen::edited() const
     return course;
 }
 
-void CourseEditorScreen::save()
+bool CourseEditorScreen::hasUnsavedInput() const
+{
+    const auto *stack = qobject_cast<const QStackedWidget *>(parentWidget());
+    return (!stack || stack->indexOf(const_cast<CourseEditorScreen *>(this)) >= 0) && dirty();
+}
+
+bool CourseEditorScreen::save()
 {
     const bool named = !_name->text().trimmed().isEmpty();
     showNameError(named ? std::nullopt : std::optional<QString>(QStringLiteral("Give the course a name")));
     showTargetsError(_targets.isEmpty() ? std::optional<QString>(noTargetsMessage) : std::nullopt);
     if (!named || _targets.isEmpty()) {
         FormCheck::revealFirstInvalid(this);
-        return;
+        return false;
     }
     try {
         _registry.get<CourseRepository>().save(edited());
@@ -884,10 +894,11 @@ void CourseEditorScreen::save()
         // Deleted elsewhere meanwhile, or the disk refused: the editor stays with the user's work.
         ErrorLog::record(QStringLiteral("Save course"), error);
         showMessageBar(this, QStringLiteral("Couldn't save. Try again."));
-        return;
+        return false;
     }
     requestSyncNow(_registry);
     leave();
+    return true;
 }
 
 void CourseEditorScreen::requestLeave()

@@ -3,6 +3,7 @@
 #include "data/course_repository.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/option_picker.h"
+#include "widgets/unsaved_input.h"
 
 #include <QWidget>
 
@@ -89,7 +90,7 @@ private:
 
 // Creates or edits one course: name, club, location, scoring system, notes, photo and
 // its stations in shooting order. Nothing is written until Save.
-class CourseEditorScreen : public QWidget, public BackGuard
+class CourseEditorScreen : public QWidget, public BackGuard, public UnsavedInput
 {
     Q_OBJECT
 public:
@@ -115,12 +116,18 @@ public:
     // named `keysOn` (the list itself when that is no control of the row).
     void stepTarget(int index, int step, const QString &keysOn);
     void editTarget(std::optional<int> index);
-    void save();
+    // Checks and stores the course, then leaves; false when it was not stored (the
+    // problem shows).
+    bool save();
     // Cancel and every other request to leave (the back button, Escape, the
     // platform's back action come through the page stack): asks first when there
     // are changes.
     void requestLeave();
     void backRequested() override { requestLeave(); }
+
+    // Changes not saved, while the editor is open (a page closed on its way out holds none).
+    bool hasUnsavedInput() const override;
+    bool saveUnsavedInput() override { return save(); }
 
     // What a Save of a course without targets says.
     static constexpr const char *noTargetsMessage = "Add at least one target to save this course.";

@@ -535,5 +535,6 @@ AdaptiveSheet *openNewRoundSheet(QWidget *context, ServiceRegistry &registry, co
             if (closed && *answer)
                 onStart(**answer);
         },
-        AdaptiveSheetOptions{.constraints = std::nullopt, .isScrollControlled = true, .showDragHandle = true});
+        AdaptiveSheetOptions{
+            .constraints = std::nullopt, .isScrollControlled = true, .showDragHandle = true, .holdsInput = true});
 }

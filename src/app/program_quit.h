@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class BlockedWindowClose;
+class QDialog;
+class QWidget;
+class UnsavedInput;
+
+// Quitting from anywhere: Ctrl+Q in any window of the program, and a close of the
+// program's window, also while sheets and dialogs are open over it. Where a sheet
+// or a page holds unsaved input the program asks once (save, discard or stay);
+// then every open dialog is closed, innermost first, so that the event loops they
+// run unwind, and the program's window closes, which quits. Nothing else holds a quit.
+class ProgramQuit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProgramQuit(QWidget &window);
+    ~ProgramQuit() override;
+
+    // Asks to quit. With nothing open and nothing unsaved the window closes at once;
+    // otherwise the rest runs from the event loop.
+    void request();
+    // The window's close: true when it may go through now (the quit is decided, or
+    // nothing holds it). Otherwise the close is to be refused and the quit requested.
+    bool windowMayClose();
+    // A quit was asked for and is neither refused (stay) nor over yet.
+    bool pending() const { return _state != State::idle; }
+    // The question while it is open.
+    QDialog *question() const;
+    // What hands over the window manager's close of the blocked window.
+    BlockedWindowClose &blockedClose() const { return *_blockedClose; }
+
+    static constexpr const char *questionTitle = "Quit with unsaved changes?";
+    static constexpr const char *questionText =
+        "What you entered hasn't been saved. Save it before Quivora closes, or discard it.";
+    static constexpr const char *unsavableText = "What you entered hasn't been saved and will be lost.";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class State { idle, preparing, asking, closing };
+
+    bool holdsNothing() const;
+    // The unsaved input of the program's window and its sheets, innermost sheet first.
+    QList<UnsavedInput *> unsavedInputs() const;
+    void proceed();
+    void ask(const QList<UnsavedInput *> &inputs);
+    void saveAndQuit();
+    void closeDialogs();
+    void unwind();
+    void finish();
+
+    QWidget &_window;
+    State _state = State::idle;
+    int _rounds = 0;
+    QPointer<QDialog> _question;
+    std::unique_ptr<BlockedWindowClose> _blockedClose;
+};
