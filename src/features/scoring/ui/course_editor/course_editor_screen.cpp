@@ -38,11 +38,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-<<<<<<< HEAD
 #include <QShortcut>
-=======
 #include <QStackedWidget>
->>>>>>> last-quit
 #include <QToolButton>
 #include <QVBoxLayout>
 
