@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <limits>
@@ -100,14 +101,19 @@ private:
 };
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
+// Between two looks the thread sleeps until an event comes (a reply, a timer, a posted
+// call), so that a wait leaves the processor to the threads and the processes that
+// bring the state about; a short tick wakes it for a state that comes without one.
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

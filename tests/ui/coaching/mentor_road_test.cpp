@@ -34,6 +34,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -264,13 +266,24 @@ void runRoad(bool dark)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM coaching_log WHERE kind = 'note' AND prompt_summary = ''"), 1);
     snap("4_note");
 
+    // The late answer still comes back after "Stop waiting"; it changes nothing.
+    auto *network = program.services().backend->findChild<QNetworkAccessManager *>();
+    ASSERT_NE(network, nullptr);
+    bool lateAnswerIn = false;
+    const QMetaObject::Connection heard =
+        QObject::connect(network, &QNetworkAccessManager::finished, [&lateAnswerIn](QNetworkReply *reply) {
+            lateAnswerIn = lateAnswerIn || reply->url().path().endsWith(QLatin1String("/functions/v1/ai-coaching"));
+        });
     backend.delayNext(QStringLiteral("/functions/v1/ai-coaching"), 1, 2500);
     clickCentre(namedShown(hub, QStringLiteral("getNote")));
     ASSERT_TRUE(hub->busy());
     clickCentre(buttonWithText(hub, QStringLiteral("Stop waiting")));
     EXPECT_FALSE(hub->busy());
     const QString kept = *hub->note();
-    idle(3500);
+    EXPECT_TRUE(waitUntil([&] { return lateAnswerIn; }, 10000)) << "the late answer never came back";
+    QObject::disconnect(heard);
+    for (int turn = 0; turn < 3; ++turn) // its queued hand-over to the page
+        QApplication::processEvents();
     EXPECT_EQ(hub->note(), kept);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM coaching_log WHERE kind = 'note'"), 1);
     snap("5_note_stopped");

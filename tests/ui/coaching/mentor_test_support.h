@@ -111,12 +111,6 @@ inline void clickOn(QWidget *target)
     QApplication::processEvents();
 }
 
-// Lets the event loop run for `ms` milliseconds.
-inline void idle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 class MentorFixture : public ::testing::Test
 {
 protected:

@@ -333,6 +333,8 @@ TEST(FirstContactRoad, ARestartNeverOpensTheCodePageOfAnEarlierRun)
     RunningProgram program(setup);
     AccountCard *card = shown<AccountCard>(&program.window());
     ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(program.settle());
     EXPECT_EQ(card->mode(), AccountCard::Mode::home);
-    EXPECT_EQ(visibleButton(card, QStringLiteral("Verify")), nullptr);
+    for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+        EXPECT_FALSE(b->isVisible() && b->text() == QLatin1String("Verify")) << "the code page of an earlier run";
 }

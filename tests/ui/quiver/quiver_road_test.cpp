@@ -92,6 +92,7 @@ Seeded seed()
 {
     std::unique_ptr<AppDatabase> db = AppDatabase::open();
     db->setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+    db->setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made" over the road
     ArcherRepository archers(*db);
     archers.load();
     ArcherProfile archer;

@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -157,8 +158,9 @@ void dismissCelebration(QWidget *window, const QString &title, const QString &su
     EXPECT_EQ(overlay->celebration().title, title);
     EXPECT_EQ(overlay->celebration().subtitle, subtitle);
     overlay->setProgress(1.0);
+    const QPointer<CelebrationOverlay> leaving(overlay);
     click(overlay->button());
-    waitUntil([&] { return shown<CelebrationOverlay>(window) == nullptr; }, 3000);
+    EXPECT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }, 3000)) << "the celebration stays";
 }
 
 void runRoad(bool dark)
