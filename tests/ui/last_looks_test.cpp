@@ -126,15 +126,20 @@ TEST_P(LastCourseRowContrast, TheSelectedRowReads)
     QWidget *row = list->itemWidget(list->item(0));
     ASSERT_TRUE(row);
     for (QLabel *label : row->findChildren<QLabel *>()) {
-        if (label->text().isEmpty() || label->width() < 40)
+        if (label->text().isEmpty() || label->minimumWidth() == label->maximumWidth())
             continue; // the round number badge has a fill of its own
         const Probe probe = probeWidget(label, QPoint(label->width() - 2, 2));
         EXPECT_GE(probe.contrast(), 4.5) << label->text().toStdString() << ": " << probe.ink.name().toStdString()
                                          << " on " << probe.background.name().toStdString();
     }
     for (QToolButton *remove : row->findChildren<QToolButton *>()) {
-        const Probe probe = probeWidget(remove, QPoint(1, 1));
-        EXPECT_GE(probe.contrast(), 3.0) << probe.ink.name().toStdString() << " on " << probe.background.name().toStdString();
+        if (remove->toolTip() != QLatin1String("Remove this target"))
+            continue;
+        const QColor ink = remove->palette().color(QPalette::ButtonText);
+        const QColor behind = remove->window()->grab(QRect(remove->mapTo(remove->window(), QPoint(2, 2)), QSize(1, 1)))
+                                  .toImage()
+                                  .pixelColor(0, 0);
+        EXPECT_GE(contrastRatio(ink, behind), 4.5) << ink.name().toStdString() << " on " << behind.name().toStdString();
     }
     editor.grab().save(testArtifactDir() + QStringLiteral("/last_course_selected_row_%1.png").arg(themeName(dark)));
 }
