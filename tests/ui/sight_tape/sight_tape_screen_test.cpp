@@ -422,13 +422,15 @@ TEST_F(LastTapePreview, GrowsWithThePageAndItsNumbersStayReadable)
     for (const int width : {520, 800, 1400}) {
         SCOPED_TRACE(width);
         screen->resize(width, 900);
-        waitUntil([&] {
-            const auto *preview = screen->preview() ? screen->preview()->findChild<TapePreview *>() : nullptr;
-            return preview && preview->pxPerIn() >= narrower;
-        });
-        QApplication::processEvents();
-        const auto *preview = screen->preview()->findChild<TapePreview *>();
-        ASSERT_TRUE(preview);
+        // The preview drawn anew for this width: it fits its column again.
+        const auto shown = [&]() -> const TapePreview * {
+            return screen->preview() ? screen->preview()->findChild<TapePreview *>() : nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            return screen->width() == width && shown() && shown()->width() <= screen->preview()->width()
+                   && shown()->pxPerIn() >= narrower;
+        }));
+        const TapePreview *preview = shown();
         EXPECT_GE(fontPt * preview->pxPerIn() / 72, TapePreview::readableLabelPx - 0.01);
         EXPECT_GE(preview->pxPerIn(), narrower);
         // The whole tape shows across its column.
