@@ -313,11 +313,13 @@ TEST(LastEntryDiagram, LabelsSitByTheNockAndClearOfTheBlock)
         const bool nockRight = QString::fromLatin1(option).contains(QStringLiteral("right"));
         EXPECT_GT(nockRight ? right : left, 0) << "the word by the nock";
         EXPECT_EQ(nockRight ? left : right, 0) << "nothing of it in the other corner";
-        // The block (20 % ink over white) holds nothing darker: no caption over it.
+        // The block (20 % ink over white) holds nothing darker but the faint centre
+        // guide: no caption over it.
         int darker = 0;
         for (int y = int(0.08 * size) + 1; y < int(0.18 * size) - 1; ++y)
             for (int x = int(0.32 * size) + 1; x < int(0.68 * size) - 1; ++x)
-                darker += image.pixelColor(x, y).lightness() < 190;
+                if (std::abs(x - size / 2) > 2)
+                    darker += image.pixelColor(x, y).lightness() < 190;
         EXPECT_EQ(darker, 0);
     }
 }
