@@ -419,22 +419,20 @@ TEST_F(LastTapePreview, GrowsWithThePageAndItsNumbersStayReadable)
     generate();
     const double fontPt = services.registry.get<ThemeSettings>().tapeStyle().fontSizePt;
     double narrower = 0;
+    const auto shown = [&]() -> const TapePreview * {
+        return screen->preview() ? screen->preview()->findChild<TapePreview *>() : nullptr;
+    };
+    // Each width gives another scale than the last: the preview is drawn anew for it.
     for (const int width : {520, 800, 1400}) {
         SCOPED_TRACE(width);
+        const QPointer<const TapePreview> before = shown();
         screen->resize(width, 900);
-        // The preview drawn anew for this width: it fits its column again.
-        const auto shown = [&]() -> const TapePreview * {
-            return screen->preview() ? screen->preview()->findChild<TapePreview *>() : nullptr;
-        };
-        ASSERT_TRUE(waitUntil([&] {
-            return screen->width() == width && shown() && shown()->width() <= screen->preview()->width()
-                   && shown()->pxPerIn() >= narrower;
-        }));
+        ASSERT_TRUE(waitUntil([&] { return screen->width() == width && shown() && shown() != before; }));
         const TapePreview *preview = shown();
+        const QWidget *column = screen->preview()->parentWidget();
+        EXPECT_LE(preview->width(), column->width()) << "the whole tape shows across its column";
         EXPECT_GE(fontPt * preview->pxPerIn() / 72, TapePreview::readableLabelPx - 0.01);
         EXPECT_GE(preview->pxPerIn(), narrower);
-        // The whole tape shows across its column.
-        EXPECT_LE(preview->width(), screen->preview()->width());
         if (width == 1400)
             EXPECT_GT(preview->pxPerIn(), narrower) << "the preview grows with the page";
         narrower = preview->pxPerIn();
