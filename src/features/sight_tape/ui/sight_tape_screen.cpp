@@ -53,8 +53,10 @@ constexpr int previewRoomyPageWidth = 600;
 // On a roomy page the preview column takes this share of the page, up to the most width.
 constexpr double previewPageShare = 0.22;
 constexpr int previewMostColumnWidth = 300;
-// The column's width beyond the tape: 12 px either side of it and 16 for the scroll bar.
+// The column's width beyond the tape: 14 px either side of it and 16 for the scroll
+// bar; a narrow page keeps 6 px either side, leaving its width to the form.
 constexpr int previewColumnExtra = 28 + 16;
+constexpr int previewNarrowColumnExtra = 12 + 16;
 
 QLabel *muted(const QString &text)
 {
@@ -377,13 +379,13 @@ double SightTapeScreen::previewScale() const
 void SightTapeScreen::sizePreviewColumn()
 {
     const double scale = previewScale();
-    const int tape = std::max(76 + 16, int(std::ceil((style().forRendering().widthIn * TapePreview::defaultPxPerIn + 4)
-                                                     * scale / TapePreview::defaultPxPerIn))
-                                           + previewColumnExtra);
     // Where the page has room, the column is wider than a narrow tape, so that the tape
     // stands clear of the form and the note shown before there is a tape reads in
     // whole words; a narrow page keeps its width for the form.
     const bool roomy = width() >= previewRoomyPageWidth;
+    const int tape = std::max(76 + 16, int(std::ceil((style().forRendering().widthIn * TapePreview::defaultPxPerIn + 4)
+                                                     * scale / TapePreview::defaultPxPerIn))
+                                           + (roomy ? previewColumnExtra : previewNarrowColumnExtra));
     const int wanted = roomy ? std::max(tape, previewColumnWidth) : tape;
     if (_previewScroll->width() != wanted || _previewScroll->minimumWidth() != wanted)
         _previewScroll->setFixedWidth(wanted);

@@ -19,7 +19,7 @@ class TapePreview : public QWidget
 public:
     static constexpr double defaultPxPerIn = 80;
     // The least size of the numbers' font on screen, in pixels.
-    static constexpr double readableLabelPx = 12;
+    static constexpr double readableLabelPx = 10;
 
     struct Colours
     {
