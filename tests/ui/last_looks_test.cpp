@@ -385,8 +385,9 @@ TEST(LastClubsPlace, TheChipSaysWhenThePlaceIsNotFound)
 {
     using clubs::HomeLookup;
     const QString place = QStringLiteral("Nowhereville");
-    EXPECT_EQ(clubs::nearChipLabel(250, place, HomeLookup::found), QStringLiteral("Within 250 mi of Nowhereville"));
-    for (const HomeLookup lookup : {HomeLookup::lookingUp, HomeLookup::notFound, HomeLookup::noAnswer})
+    for (const HomeLookup lookup : {HomeLookup::found, HomeLookup::lookingUp})
+        EXPECT_EQ(clubs::nearChipLabel(250, place, lookup), QStringLiteral("Within 250 mi of Nowhereville"));
+    for (const HomeLookup lookup : {HomeLookup::notFound, HomeLookup::noAnswer})
         EXPECT_FALSE(clubs::nearChipLabel(250, place, lookup).contains(QStringLiteral("Within")));
     EXPECT_EQ(clubs::nearChipLabel(250, place, HomeLookup::notFound), QStringLiteral("Couldn't find \"Nowhereville\""));
 }

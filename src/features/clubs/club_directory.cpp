@@ -87,8 +87,8 @@ QString nearChipLabel(int radiusMiles, const QString &location, HomeLookup looku
 {
     const QString quoted = QLatin1Char('"') + location + QLatin1Char('"');
     switch (lookup) {
-    case HomeLookup::found: break;
-    case HomeLookup::lookingUp: return QStringLiteral("Finding ") + quoted + QStringLiteral("…");
+    case HomeLookup::found:
+    case HomeLookup::lookingUp: break;
     case HomeLookup::notFound: return QStringLiteral("Couldn't find ") + quoted;
     case HomeLookup::noAnswer: return QStringLiteral("Couldn't find ") + quoted + QStringLiteral(": no answer");
     }

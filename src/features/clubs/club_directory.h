@@ -49,8 +49,8 @@ enum class HomeLookup {
     noAnswer,  // the lookup got no answer (no network, a time-out)
 };
 
-// The filter chip's label: "Within 50 mi of Columbus, OH" once the place is known;
-// while it is looked up, or when it could not be found, the label says so.
+// The filter chip's label: "Within 50 mi of Columbus, OH", also while the place is
+// looked up; when it could not be found, the label says so.
 QString nearChipLabel(int radiusMiles, const QString &location, HomeLookup lookup = HomeLookup::found);
 
 inline constexpr const char *nothingMatchesText =

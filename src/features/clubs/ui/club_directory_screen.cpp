@@ -236,10 +236,9 @@ void ClubDirectoryScreen::redraw()
         _chipRow->layout()->addWidget(_chip);
         _chipRow->layout()->setAlignment(_chip, Qt::AlignLeft);
     }
-    // The distance filter passes every entry while the place is unknown: the chip
-    // offers it only once the place is found.
+    // A place that could not be found filters nothing: the chip offers no filter then.
     if (_chip)
-        _chip->setEnabled(_lookup == clubs::HomeLookup::found);
+        _chip->setEnabled(_lookup == clubs::HomeLookup::found || _lookup == clubs::HomeLookup::lookingUp);
     if (_chip && _chip->isChecked() != _nearOnly) {
         const QSignalBlocker block(_chip);
         _chip->setChecked(_nearOnly);
