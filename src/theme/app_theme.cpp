@@ -153,6 +153,11 @@ ColorScheme AppTheme::_scheme(Brightness brightness)
     s.onPrimaryContainer = 0xFF0C2A1B;
     s.secondaryContainer = 0xFFD6E8DC;
     s.onSecondaryContainer = 0xFF10261A;
+    // The given amber reads at only 1.6:1 on the light cards and 2.3:1 on white, and
+    // white text on it at 2.3:1: what the light theme draws in the secondary colour
+    // (stars, info icons, legend marks, amber text, marked days) takes a deep amber,
+    // 4.5:1 or better on every light surface and under white text.
+    s.secondary = 0xFF7F5300;
     return s;
 }
 
@@ -181,10 +186,8 @@ QColor AppTheme::disabledText() const
 
 QColor AppTheme::amberText() const
 {
-    // The amber secondary colour reads at only 2.3:1 on white: on light surfaces the
-    // text takes a dark amber, 4.5:1 on the light cards and 6.7:1 on white.
-    constexpr QRgb amberOnLightCards = 0xFF7F5300;
-    return QColor::fromRgba(_brightness == Brightness::light ? amberOnLightCards : inputErrorColor);
+    // The secondary colour: the given amber in dark, the deep amber of the light scheme.
+    return QColor::fromRgba(_colors.secondary);
 }
 
 QPalette AppTheme::palette() const
@@ -290,6 +293,7 @@ QPushButton[variant="segment"] { background: transparent; color: @onSurface; bor
 QPushButton[variant="segment"][position="first"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }
 QPushButton[variant="segment"][position="last"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }
 QPushButton[variant="segment"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
+QListWidget[rows="widgets"]::item:selected { background: @selectedRow; color: @onSurface; }
 QToolTip { background: @inverseSurface; color: @onInverseSurface; border: none; padding: 6px; }
 )css");
     const std::pair<const char *, QString> values[] = {

@@ -23,7 +23,9 @@ enum class Brightness { light, dark };
 //       actions), destructiveText (Delete, Remove: a text button in the error
 //       colour), destructive (filled in the error colours: the confirmed action),
 //       fab, chip, segment, option (a transparent full-width row of a choice list;
-//       with "selected"=true it is tinted, its labels follow the row's colours).
+//       with "selected"=true it is tinted, its labels follow the row's colours);
+//   "rows"="widgets" on a QListWidget whose rows are item widgets: the selected
+//       row takes the selected-row tint, on which the rows' own labels read.
 // Colours come from the scheme of the theme applied, so a live switch of the
 // application's style sheet recolours every widget that uses these properties.
 class AppTheme
@@ -42,8 +44,8 @@ public:
     const ColorScheme &scheme() const { return _colors; }
     // White in light, the surface role in dark.
     QColor pageBackground() const;
-    // The amber used for text (input errors, fields still to fill): the secondary
-    // colour in dark, a darker amber in light.
+    // The amber used for text (input errors, fields still to fill): the scheme's
+    // secondary colour, which is a deeper amber in light.
     QColor amberText() const;
     // The tint of the selected row of a choice list (primary container at 50 %
     // over the page), given opaque so that its labels' contrast can be checked.

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -33,8 +32,6 @@ namespace {
 constexpr int dialogMaxWidth = 560;
 constexpr int dialogEdge = 24;
 constexpr double dialogMaxHeightShare = 0.85;
-constexpr double sheetDefaultHeightShare = 9.0 / 16.0;
-constexpr int sheetCornerRadius = 28;
 
 // The sheet's content in a frameless vertical scroller that asks for the content's
 // own size: a sheet capped below its content's height scrolls inside the cap.
@@ -224,7 +221,8 @@ AdaptiveSheet::AdaptiveSheet(QWidget *window, const AdaptiveSheetOptions &option
       _bottom(!_window || _window->width() < wideWindowWidth)
 {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // An opaque window: a window system without a compositor paints the see-through
+    // corners of a rounded translucent window black.
     auto *layout = new QVBoxLayout(this);
     const int top = _bottom ? (options.showDragHandle ? 22 : 8) : (options.showDragHandle ? 24 : 8);
     layout->setContentsMargins(0, top, 0, 12);
@@ -383,52 +381,58 @@ void AdaptiveSheet::place()
     if (!_window)
         return;
     const QRect frame(_window->mapToGlobal(QPoint(0, 0)), _window->size());
-    const int wanted = sizeHint().height();
     if (_bottom) {
-        int maxHeight = int(frame.height() * (_options.isScrollControlled ? dialogMaxHeightShare : sheetDefaultHeightShare));
+        // A desktop window has room: every sheet opens at its content's height up to
+        // the cap, so that a form shows its fields rather than a sliver of the first.
+        int maxHeight = int(frame.height() * dialogMaxHeightShare);
         int width = frame.width();
         if (_options.constraints) {
             maxHeight = std::min(maxHeight, _options.constraints->height());
             width = std::min(width, _options.constraints->width());
         }
-        const int height = std::min(wanted, maxHeight);
+        const int height = std::min(wantedHeight(width), maxHeight);
         setGeometry(frame.left() + (frame.width() - width) / 2, frame.bottom() + 1 - height, width, height);
     } else {
         const int width = std::min(dialogMaxWidth, frame.width() - 2 * dialogEdge);
         const int maxHeight = std::min(int(frame.height() * dialogMaxHeightShare), frame.height() - 2 * dialogEdge);
-        const int height = std::min(std::max(wanted, minimumSizeHint().height()), maxHeight);
+        const int height = std::min(std::max(wantedHeight(width), minimumSizeHint().height()), maxHeight);
         setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + (frame.height() - height) / 2, width,
                     height);
     }
     if (_outside) {
         _outside->setGeometry(frame);
-        // The hole has the sheet's own rounded outline: the corners show the window.
         const QRect sheet = geometry().translated(-frame.topLeft());
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(_bottom ? sheet.adjusted(0, 0, 0, sheetCornerRadius) : sheet),
-                               sheetCornerRadius, sheetCornerRadius);
-        const QRegion hole = QRegion(outline.toFillPolygon().toPolygon()) & QRegion(sheet);
-        _outside->setMask(QRegion(0, 0, frame.width(), frame.height()) - hole);
+        _outside->setMask(QRegion(0, 0, frame.width(), frame.height()) - QRegion(sheet));
     }
+}
+
+int AdaptiveSheet::wantedHeight(int width) const
+{
+    // Wrapped text is taller in a narrower sheet than its size hint tells: the content
+    // is measured at the width it gets.
+    const int wanted = sizeHint().height();
+    if (!_content || !_content->hasHeightForWidth())
+        return wanted;
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(wanted, margins.top() + _content->heightForWidth(width - margins.left() - margins.right())
+                                + margins.bottom());
 }
 
 void AdaptiveSheet::paintEvent(QPaintEvent *)
 {
+    // Every pixel painted, square corners included: nothing of the window shows
+    // through, with or without a compositor.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    p.setBrush(palette().color(QPalette::Window));
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (_bottom) {
-        // Rounded at the top only: the bottom edge sits on the window's edge.
-        p.drawRoundedRect(box.adjusted(0, 0, 0, sheetCornerRadius), sheetCornerRadius, sheetCornerRadius);
-        if (_options.showDragHandle) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(palette().color(QPalette::Mid));
-            p.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
-        }
-    } else {
-        p.drawRoundedRect(box, sheetCornerRadius, sheetCornerRadius);
+    p.setBrush(Qt::NoBrush);
+    // A bottom sheet's lower edge sits on the window's edge: its outline stops there.
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, _bottom ? 1.0 : -0.5));
+    if (_bottom && _options.showDragHandle) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Mid));
+        p.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
     }
 }
 

@@ -23,7 +23,7 @@ QWidget *sheetHostWindow(QWidget *context);
 struct AdaptiveSheetOptions
 {
     std::optional<QSize> constraints; // bottom-sheet form only
-    bool isScrollControlled = false;  // bottom-sheet form only: may grow to the window height
+    bool isScrollControlled = false;  // kept for callers: every sheet grows to its content, up to 85 %
     bool showDragHandle = false;
     // A press anywhere in the window outside the sheet dismisses it (for sheets that
     // hold nothing typed that a stray click could lose).
@@ -81,6 +81,8 @@ private:
     void place();
     bool answersForItself() const;
     QPushButton *formSave() const;
+    // The height the content asks for in a sheet `width` wide.
+    int wantedHeight(int width) const;
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _opener;

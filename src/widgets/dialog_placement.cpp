@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMargins>
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,6 +66,23 @@ void DialogPlacement::place(QWidget *dialog)
         dialog->setGeometry(placed);
 }
 
+void DialogPlacement::placeMenu(QMenu *menu)
+{
+    QWidget *host = sheetHostWindow(menu);
+    if (!host || host == menu || !host->isVisible())
+        return;
+    // Moved only as far as it takes, and only along a side it fits on: a menu wider
+    // than the window stays where its button put it.
+    const QRect room = host->geometry();
+    QRect placed = menu->geometry();
+    if (placed.width() <= room.width())
+        placed.moveLeft(clampInto(placed.left(), placed.width(), room.left(), room.left() + room.width()));
+    if (placed.height() <= room.height())
+        placed.moveTop(clampInto(placed.top(), placed.height(), room.top(), room.top() + room.height()));
+    if (placed != menu->geometry())
+        menu->setGeometry(placed);
+}
+
 bool DialogPlacement::eventFilter(QObject *watched, QEvent *event)
 {
     // Before the dialog's own handling of its first showing, which would centre it
@@ -73,6 +91,9 @@ bool DialogPlacement::eventFilter(QObject *watched, QEvent *event)
         auto *dialog = qobject_cast<QDialog *>(watched);
         if (dialog && dialog->isWindow() && !qobject_cast<AdaptiveSheet *>(dialog) && !event->spontaneous())
             place(dialog);
+        // A menu opens inside the window too (the window system only keeps it on the screen).
+        if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->isWindow() && !event->spontaneous())
+            placeMenu(menu);
     }
     return QObject::eventFilter(watched, event);
 }

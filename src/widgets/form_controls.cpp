@@ -46,11 +46,6 @@ void useErrorContainer(QWidget *widget)
     setStyleRole(widget, "errorContainer");
 }
 
-QColor secondaryColor()
-{
-    return QColor::fromRgba(AppTheme::secondaryColor);
-}
-
 void highlightPending(QLabel *label, bool pending)
 {
     // The style sheet draws pending labels in the theme's amber for text.

@@ -127,8 +127,6 @@ bool confirmDelete(QWidget *context, const QString &title, const QString &messag
 QColor errorContainerColor(const QPalette &palette);
 QColor onErrorContainerColor(const QPalette &palette);
 QColor errorColor(const QPalette &palette);
-// The theme's secondary colour, which marks fields still to fill.
-QColor secondaryColor();
 // Draws `label` in the secondary colour while `pending`, else in its usual colour.
 void highlightPending(QLabel *label, bool pending);
 // The line under a field that shows its validation message (hidden while none).

@@ -42,7 +42,8 @@ TEST(Hct, MatchesKnownColours)
 
 // Role tables of both schemes. The light column's surface, outline and container
 // roles are the fixed light overrides; everything else is generated from the
-// green seed (the secondary role is the given amber in both).
+// green seed (the secondary role is the given amber in dark and a deep amber that
+// reads on the light surfaces in light).
 TEST(AppTheme, RoleTablesOfBothSchemes)
 {
     struct Row
@@ -56,7 +57,7 @@ TEST(AppTheme, RoleTablesOfBothSchemes)
         {"primaryContainer", 0xFFCFE8D8, 0xFF005235},
         {"onPrimaryContainer", 0xFF0C2A1B, 0xFFAAF2CB},
         {"inversePrimary", 0xFF8FD5B0, 0xFF236A4C},
-        {"secondary", 0xFFE0A030, 0xFFE0A030},
+        {"secondary", 0xFF7F5300, 0xFFE0A030},
         {"onSecondary", 0xFFFFFFFF, 0xFF20352A},
         {"secondaryContainer", 0xFFD6E8DC, 0xFF364B3F},
         {"onSecondaryContainer", 0xFF10261A, 0xFFD0E8D8},

@@ -45,3 +45,13 @@ MaintenanceReminder MaintenanceReminder::copyWith(const QDateTime &done, const Q
     copy.deletedAt.reset();
     return copy;
 }
+
+QString MaintenanceReminder::intervalText() const
+{
+    return intervalDays == 1 ? QStringLiteral("every day") : QStringLiteral("every ") + daysText(intervalDays);
+}
+
+QString MaintenanceReminder::daysText(int days)
+{
+    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+}

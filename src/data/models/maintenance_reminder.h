@@ -29,5 +29,10 @@ struct MaintenanceReminder
     MaintenanceReminder copyWith(const QDateTime &lastDone, const QDateTime &nextDate,
                                  const Clock &clock = Clock::system()) const;
 
+    // "every day" for a daily job, else "every 7 days".
+    QString intervalText() const;
+    // "1 day" or "7 days".
+    static QString daysText(int days);
+
     bool operator==(const MaintenanceReminder &) const = default;
 };

@@ -83,8 +83,15 @@ QString clubSubtitle(const ArcheryClub &club, std::optional<double> miles)
     return parts.join(QStringLiteral(" · "));
 }
 
-QString nearChipLabel(int radiusMiles, const QString &location)
+QString nearChipLabel(int radiusMiles, const QString &location, HomeLookup lookup)
 {
+    const QString quoted = QLatin1Char('"') + location + QLatin1Char('"');
+    switch (lookup) {
+    case HomeLookup::found:
+    case HomeLookup::lookingUp: break;
+    case HomeLookup::notFound: return QStringLiteral("Couldn't find ") + quoted;
+    case HomeLookup::noAnswer: return QStringLiteral("Couldn't find ") + quoted + QStringLiteral(": no answer");
+    }
     return QStringLiteral("Within %1 mi of %2").arg(radiusMiles).arg(location);
 }
 

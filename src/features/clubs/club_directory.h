@@ -41,8 +41,17 @@ std::vector<Listing> visibleClubs(const QList<ArcheryClub> &clubs, const Directo
 // "Location · Indoor, 3D · 12 mi away", empty parts left out; a shop shows no range types.
 QString clubSubtitle(const ArcheryClub &club, std::optional<double> miles);
 
-// The filter chip's label: "Within 50 mi of Columbus, OH".
-QString nearChipLabel(int radiusMiles, const QString &location);
+// Where the lookup of the archer's place stands.
+enum class HomeLookup {
+    found,     // coordinates are known
+    lookingUp, // a lookup runs
+    notFound,  // the lookup answered that there is no such place
+    noAnswer,  // the lookup got no answer (no network, a time-out)
+};
+
+// The filter chip's label: "Within 50 mi of Columbus, OH", also while the place is
+// looked up; when it could not be found, the label says so.
+QString nearChipLabel(int radiusMiles, const QString &location, HomeLookup lookup = HomeLookup::found);
 
 inline constexpr const char *nothingMatchesText =
     "Nothing matches -- try widening the search or turning off the distance filter.";

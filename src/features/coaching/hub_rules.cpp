@@ -48,8 +48,7 @@ QString reminderSubtitle(const MaintenanceReminder &reminder, const QDateTime &n
 {
     if (reminderDue(reminder, now))
         return QStringLiteral("Due ") + monthDay(reminder.nextDate);
-    return QStringLiteral("Next ") + monthDay(reminder.nextDate) + dot + QStringLiteral("every ")
-           + QString::number(reminder.intervalDays) + QStringLiteral(" days");
+    return QStringLiteral("Next ") + monthDay(reminder.nextDate) + dot + reminder.intervalText();
 }
 
 QString programDoneLine(qsizetype done, qsizetype total)

@@ -190,9 +190,12 @@ QString EventShare::buildIcs(const ArcheryEvent &event, const Details &details, 
 QString EventShare::fileName(const QString &title)
 {
     static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    // File systems allow 255 bytes per name: a long title is cut well short of that.
+    constexpr qsizetype longestName = 120;
     QString name = QString(title).replace(others, QStringLiteral("_"));
     if (name.startsWith(QLatin1Char('_')))
         name.remove(0, 1);
+    name.truncate(longestName);
     if (name.endsWith(QLatin1Char('_')))
         name.chop(1);
     return (name.isEmpty() ? QStringLiteral("event") : name) + QStringLiteral(".ics");

@@ -219,7 +219,7 @@ QString reminderCardSubtitle(const MaintenanceReminder &reminder, const QDate &t
 
 QString maintenanceSubtitle(const MaintenanceReminder &reminder, const QString &bowName)
 {
-    return QStringLiteral("Maintenance · every %1 days").arg(reminder.intervalDays) + bowPart(bowName);
+    return QStringLiteral("Maintenance · ") + reminder.intervalText() + bowPart(bowName);
 }
 
 QList<MaintenanceReminder> maintenanceRows(const ReminderRepository &reminders, const std::optional<QDate> &day)
@@ -230,7 +230,8 @@ QList<MaintenanceReminder> maintenanceRows(const ReminderRepository &reminders, 
 QString markDoneMessage(const MaintenanceReminder &reminder)
 {
     return QStringLiteral("Marked \"") + reminder.title
-           + QStringLiteral("\" done. Next one is due in %1 days.").arg(reminder.intervalDays);
+           + QStringLiteral("\" done. Next one is due in ") + MaintenanceReminder::daysText(reminder.intervalDays)
+           + QLatin1Char('.');
 }
 
 QString kindIcon(const QString &kind)

@@ -2,6 +2,8 @@
 
 #include "features/tuning/tuning_workflows.h"
 
+#include <algorithm>
+
 const QList<TuningStage> &TuningPath::stages()
 {
     static const QList<TuningStage> list = {
@@ -88,6 +90,15 @@ std::optional<TuningStage> TuningPath::stageAfter(const QString &workflowId)
             return i + 1 < list.size() ? std::optional<TuningStage>(list[i + 1]) : std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<TuningStage> TuningPath::stageToDoAfter(const QString &workflowId, const QList<TuningPathStep> &path)
+{
+    const auto at = std::find_if(path.cbegin(), path.cend(), [&](const TuningPathStep &s) { return s.stage.id == workflowId; });
+    const auto open = [&](const TuningPathStep &s) { return !s.done && s.stage.id != workflowId; };
+    const auto after = at == path.cend() ? path.cend() : std::find_if(at, path.cend(), open);
+    const auto found = after != path.cend() ? after : std::find_if(path.cbegin(), path.cend(), open);
+    return found == path.cend() ? std::nullopt : std::optional<TuningStage>(found->stage);
 }
 
 QString TuningPath::shortName(const TuningStage &stage)

@@ -53,6 +53,10 @@ public:
     static bool anyGaps(const QList<TuningPathStep> &path);
     static bool isOnPath(const QString &workflowId);
     static std::optional<TuningStage> stageAfter(const QString &workflowId);
+    // The stage to offer once a session of `workflowId` is finished: the first one after
+    // it in `path` that is not done, else the first earlier one not done; none when
+    // every other stage is done.
+    static std::optional<TuningStage> stageToDoAfter(const QString &workflowId, const QList<TuningPathStep> &path);
     static std::optional<TuningStage> stage(const QString &id);
 
     // "setup", "Paper", "Bare-shaft", "Walk-back".

@@ -56,17 +56,20 @@ StepEntry photoReadPatch(const QString &label, const QString &reasoning, double 
     // A confidence that is not a number reads as 0: nothing to round.
     const double sure = std::isnan(confidence) ? 0.0 : confidence;
     const long long pct = std::llround(sure * 100.0);
-    const QString tail = reasoning.isEmpty() ? QString() : QLatin1Char(' ') + reasoning;
+    // A reasoning that opens with the label (the device's own description of the tear)
+    // names it already: the label is not said twice.
+    const QString told = reasoning.startsWith(label)
+                             ? reasoning
+                             : label + QStringLiteral(" --") + (reasoning.isEmpty() ? QString() : QLatin1Char(' ') + reasoning);
     const QString more = plainReasoning ? QString() : extra;
     StepEntry patch;
     if (sure >= 0.8) {
         patch[resultKey] = label;
-        patch[kReading] = label + QStringLiteral(" --") + tail + QStringLiteral(" Confidence ") + QString::number(pct)
-                          + QStringLiteral("%.") + more;
+        patch[kReading] = told + QStringLiteral(" Confidence ") + QString::number(pct) + QStringLiteral("%.") + more;
         patch[kSuggest] = QString();
     } else {
-        patch[kReading] = QStringLiteral("Best guess: ") + label + QStringLiteral(" --") + tail + QStringLiteral(" Only ")
-                          + QString::number(pct) + QStringLiteral("% sure, so check it below.") + more;
+        patch[kReading] = QStringLiteral("Best guess: ") + told + QStringLiteral(" Only ") + QString::number(pct)
+                          + QStringLiteral("% sure, so check it below.") + more;
         patch[kSuggest] = label;
     }
     return patch;

@@ -73,6 +73,30 @@ void addCoachingIcons(QHash<QString, std::function<void(QPainter &, bool)>> &t)
         person(p, {9, 7.5}, 0.85, filled);
         person(p, {17, 9}, 0.65, filled);
     };
+    t["link"] = [](QPainter &p, bool) {
+        stroke(p, roundedRect({2.5, 8.5, 10, 7}, 3.5));
+        stroke(p, roundedRect({11.5, 8.5, 10, 7}, 3.5));
+    };
+    t["content_copy"] = [](QPainter &p, bool filled) {
+        stroke(p, roundedRect({4, 3, 11, 13}, 1.5));
+        shape(p, roundedRect({9, 8, 11, 13}, 1.5), filled);
+    };
+    // A live signal: a dot with two arcs on each side.
+    t["sensors"] = [](QPainter &p, bool filled) {
+        if (filled)
+            disc(p, {12, 12}, 2.5);
+        else
+            ring(p, {12, 12}, 2.2);
+        for (const double r : {5.5, 9.0}) {
+            QPainterPath arcs;
+            const QRectF box(12 - r, 12 - r, 2 * r, 2 * r);
+            arcs.arcMoveTo(box, 135);
+            arcs.arcTo(box, 135, 90);
+            arcs.arcMoveTo(box, -45);
+            arcs.arcTo(box, -45, 90);
+            stroke(p, arcs);
+        }
+    };
     t["link_off"] = [](QPainter &p, bool) {
         stroke(p, roundedRect({2.5, 8.5, 9, 7}, 3.5));
         stroke(p, roundedRect({12.5, 8.5, 9, 7}, 3.5));

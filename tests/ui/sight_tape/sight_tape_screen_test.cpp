@@ -405,6 +405,46 @@ struct SeenHelpControls
     SeenHelpControls(const SeenHelpControls &) = delete;
     SeenHelpControls &operator=(const SeenHelpControls &) = delete;
 };
+// The preview's numbers are readable at every page width, and a wider page shows
+// the tape larger.
+class LastTapePreview : public SightTapeScreenTest
+{
+};
+
+TEST_F(LastTapePreview, GrowsWithThePageAndItsNumbersStayReadable)
+{
+    open();
+    type(TapeField::speed, QStringLiteral("300"));
+    type(TapeField::sightRadius, QStringLiteral("32"));
+    generate();
+    const double fontPt = services.registry.get<ThemeSettings>().tapeStyle().fontSizePt;
+    double narrower = 0;
+    const auto shown = [&]() -> const TapePreview * {
+        return screen->preview() ? screen->preview()->findChild<TapePreview *>() : nullptr;
+    };
+    // Each width gives another scale than the last: the preview is drawn anew for it.
+    for (const int width : {520, 800, 1400}) {
+        SCOPED_TRACE(width);
+        const QPointer<const TapePreview> before = shown();
+        screen->resize(width, 900);
+        ASSERT_TRUE(waitUntil([&] { return screen->width() == width && shown() && shown() != before; }));
+        const TapePreview *preview = shown();
+        const QWidget *column = screen->preview()->parentWidget();
+        EXPECT_LE(preview->width(), column->width()) << "the whole tape shows across its column";
+        EXPECT_GE(fontPt * preview->pxPerIn() / 72, TapePreview::readableLabelPx - 0.01);
+        EXPECT_GE(preview->pxPerIn(), narrower);
+        if (width == 1400)
+            EXPECT_GT(preview->pxPerIn(), narrower) << "the preview grows with the page";
+        narrower = preview->pxPerIn();
+    }
+    shoot(QStringLiteral("last_wide"), [this] {
+        screen->resize(1400, 900);
+        type(TapeField::speed, QStringLiteral("300"));
+        type(TapeField::sightRadius, QStringLiteral("32"));
+        generate();
+    });
+}
+
 } // namespace
 
 // An open sight tape switched to the other theme draws its page, cards, tape and

@@ -182,19 +182,24 @@ TEST_F(TuneScreensSession, FinishingCelebratesCleanPathStagesAndOffersTheNext)
         TuningSteps steps;
         std::optional<QString> subtitle;
         bool sheet;
+        QStringList finishedBefore = {};
     };
     TuningSteps openPaper = allOk("paper");
     openPaper["far"]["status"] = "open";
+    // The cases run in order on one bow: the offer names a stage still to do.
     const QList<Case> cases = {
-        {"walkback", allOk("walkback"), QString("Every stage is done -- your bow is tuned."), false},
         {"paper", allOk("paper"), QString("Next up: Bare-shaft tuning."), true},
         {"paper", openPaper, std::nullopt, false},
         {"yoke", allOk("yoke"), std::nullopt, false},
+        {"walkback", allOk("walkback"), QString("Every stage is done -- your bow is tuned."), false,
+         {"setup", "bareshaft"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.workflow.toStdString());
         while (celebrations->current())
             celebrations->dismiss();
+        for (const QString &stage : c.finishedBefore)
+            store(*bow.id, stage, true, allOk(stage));
         const TuningSession session = store(*bow.id, c.workflow, false, c.steps);
         TuningSessionScreen *screen = open(*session.id);
         ASSERT_TRUE(screen->onSummary());

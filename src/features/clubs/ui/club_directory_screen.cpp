@@ -195,13 +195,19 @@ void ClubDirectoryScreen::_resolveHome()
     _homePlace = location;
     auto *events = _services.find<EventRepository>();
     _home = events ? events->coordsFor(location) : std::nullopt;
-    if (_home || location.trimmed().isEmpty() || !events)
+    _lookup = _home || location.trimmed().isEmpty() ? clubs::HomeLookup::found
+              : events                              ? clubs::HomeLookup::lookingUp
+                                                    : clubs::HomeLookup::noAnswer;
+    if (_lookup != clubs::HomeLookup::lookingUp)
         return;
     QPointer<ClubDirectoryScreen> self(this);
-    events->resolvePlace(location, [self, location](std::optional<LatLon> position) {
+    events->resolvePlace(location, [self, events, location](std::optional<LatLon> position) {
         if (!self || self->_homePlace != location)
             return;
         self->_home = position;
+        self->_lookup = position                          ? clubs::HomeLookup::found
+                        : events->placeUnanswered(location) ? clubs::HomeLookup::noAnswer
+                                                            : clubs::HomeLookup::notFound;
         self->redraw();
     });
 }
@@ -215,7 +221,7 @@ void ClubDirectoryScreen::redraw()
     const int radius = archer ? archer->eventRadiusMiles : 0;
 
     const bool offerChip = archer && !archer->location.trimmed().isEmpty() && radius > 0;
-    const QString chipText = offerChip ? clubs::nearChipLabel(radius, archer->location) : QString();
+    const QString chipText = offerChip ? clubs::nearChipLabel(radius, archer->location, _lookup) : QString();
     if (!offerChip && _chip) {
         delete _chip;
         _chip = nullptr;
@@ -230,6 +236,9 @@ void ClubDirectoryScreen::redraw()
         _chipRow->layout()->addWidget(_chip);
         _chipRow->layout()->setAlignment(_chip, Qt::AlignLeft);
     }
+    // A place that could not be found filters nothing: the chip offers no filter then.
+    if (_chip)
+        _chip->setEnabled(_lookup == clubs::HomeLookup::found || _lookup == clubs::HomeLookup::lookingUp);
     if (_chip && _chip->isChecked() != _nearOnly) {
         const QSignalBlocker block(_chip);
         _chip->setChecked(_nearOnly);

@@ -55,6 +55,7 @@ private:
     bool _nearOnly = false;
     std::optional<clubs::Position> _home;
     std::optional<QString> _homePlace;
+    clubs::HomeLookup _lookup = clubs::HomeLookup::found;
     bool _redrawQueued = false;
 
     QLineEdit *_search;

@@ -50,6 +50,13 @@ namespace {
 // `previewRoomyPageWidth` wide.
 constexpr int previewColumnWidth = 168;
 constexpr int previewRoomyPageWidth = 600;
+// On a roomy page the preview column takes this share of the page, up to the most width.
+constexpr double previewPageShare = 0.22;
+constexpr int previewMostColumnWidth = 300;
+// The column's width beyond the tape: 14 px either side of it and 16 for the scroll
+// bar; a narrow page keeps 6 px either side, leaving its width to the form.
+constexpr int previewColumnExtra = 28 + 16;
+constexpr int previewNarrowColumnExtra = 12 + 16;
 
 QLabel *muted(const QString &text)
 {
@@ -357,13 +364,28 @@ void SightTapeScreen::refresh()
     }
 }
 
+double SightTapeScreen::previewScale() const
+{
+    // The numbers stay readable at every page width; a roomy page gives the tape a
+    // share of its width, so that the preview grows with the page.
+    const TapeStyle s = style().forRendering();
+    const double readable = TapePreview::readablePxPerIn(s);
+    if (width() < previewRoomyPageWidth || s.widthIn <= 0)
+        return readable;
+    const double column = std::min(width() * previewPageShare, double(previewMostColumnWidth));
+    return std::max(readable, (column - previewColumnExtra - 4) / s.widthIn);
+}
+
 void SightTapeScreen::sizePreviewColumn()
 {
-    const int tape = std::clamp(int(std::lround(style().forRendering().widthIn * 80 + 28)), 76, 120) + 16;
+    const double scale = previewScale();
     // Where the page has room, the column is wider than a narrow tape, so that the tape
     // stands clear of the form and the note shown before there is a tape reads in
     // whole words; a narrow page keeps its width for the form.
     const bool roomy = width() >= previewRoomyPageWidth;
+    const int tape = std::max(76 + 16, int(std::ceil((style().forRendering().widthIn * TapePreview::defaultPxPerIn + 4)
+                                                     * scale / TapePreview::defaultPxPerIn))
+                                           + (roomy ? previewColumnExtra : previewNarrowColumnExtra));
     const int wanted = roomy ? std::max(tape, previewColumnWidth) : tape;
     if (_previewScroll->width() != wanted || _previewScroll->minimumWidth() != wanted)
         _previewScroll->setFixedWidth(wanted);
@@ -373,6 +395,18 @@ void SightTapeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     sizePreviewColumn();
+    // A preview drawn for another page width is drawn again at the scale this one gives.
+    const auto *shown = _previewHost ? _previewHost->findChild<TapePreview *>() : nullptr;
+    if (shown && !qFuzzyCompare(shown->pxPerIn(), previewScale()) && !_previewRescaleQueued) {
+        _previewRescaleQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _previewRescaleQueued = false;
+                rebuildPreview();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void SightTapeScreen::rebuildPreview()
@@ -389,15 +423,16 @@ void SightTapeScreen::rebuildPreview()
         layout->addWidget(message, 1);
     } else {
         TapeLayout tapeLayout = _controller->layout(*_controller->tape(), s);
+        const double scale = previewScale();
         const double height = std::max(0, _previewScroll->viewport()->height());
-        const double room = (height - 24) / 80 - (tapeLayout.headerIn() + 0.36);
+        const double room = (height - 24) / scale - (tapeLayout.headerIn() + 0.36);
         if (tapeLayout.travelIn() > 0 && room > tapeLayout.travelIn()) {
             std::vector<TapeMark> stretched = tapeLayout.marks();
             for (TapeMark &m : stretched)
                 m.markIn *= room / tapeLayout.travelIn();
             tapeLayout = tapeLayout.copyWith(stretched);
         }
-        layout->addWidget(new TapePreview(tapeLayout), 0, Qt::AlignHCenter | Qt::AlignTop);
+        layout->addWidget(new TapePreview(tapeLayout, scale), 0, Qt::AlignHCenter | Qt::AlignTop);
         layout->addStretch(1);
     }
     _previewScroll->setWidget(host);

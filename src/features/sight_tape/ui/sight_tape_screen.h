@@ -70,6 +70,8 @@ private:
     void rebuildPreview();
     // The preview column's width for the tape style and the page's width.
     void sizePreviewColumn();
+    // The preview's pixels per inch for the tape style and the page's width.
+    double previewScale() const;
     void setStyle(const TapeStyle &style);
     TapeStyle style() const;
     void showMessage(const TapeMessage &message);
@@ -107,5 +109,6 @@ private:
     TapeStyle _shownStyle;
     bool _shownDial = false;
     bool _building = false;
+    bool _previewRescaleQueued = false;
     BallisticsInputs _panelInputs;
 };

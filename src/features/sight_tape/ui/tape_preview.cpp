@@ -34,7 +34,7 @@ QFont TapePreview::labelFont(const TapeStyle &style)
     case TapeFont::sans:
     case TapeFont::condensed: f.setFamilies({QStringLiteral("sans-serif")}); break;
     }
-    f.setPixelSize(std::max(1, int(std::lround(style.fontSizePt * TapePreview::pxPerIn / 72))));
+    f.setPixelSize(std::max(1, int(std::lround(style.fontSizePt * defaultPxPerIn / 72))));
     f.setWeight(style.font == TapeFont::condensed ? QFont::Light : QFont::Medium);
     if (style.font == TapeFont::condensed)
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
@@ -52,14 +52,22 @@ QFont TapePreview::labelFont(const TapeStyle &style)
     return f;
 }
 
-TapePreview::TapePreview(TapeLayout layout, QWidget *parent) : QWidget(parent), _layout(std::move(layout))
+double TapePreview::readablePxPerIn(const TapeStyle &style)
+{
+    return style.fontSizePt > 0 ? std::max(defaultPxPerIn, readableLabelPx * 72 / style.fontSizePt) : defaultPxPerIn;
+}
+
+TapePreview::TapePreview(TapeLayout layout, double pxPerIn, QWidget *parent)
+    : QWidget(parent), _layout(std::move(layout)), _pxPerIn(pxPerIn > 0 ? pxPerIn : defaultPxPerIn)
 {
     setFixedSize(sizeHint());
 }
 
 QSize TapePreview::sizeHint() const
 {
-    return QSize(int(std::ceil(_layout.widthIn() * pxPerIn + 4)), int(std::ceil(_layout.heightIn() * pxPerIn)));
+    const double scale = _pxPerIn / defaultPxPerIn;
+    return QSize(int(std::ceil((_layout.widthIn() * defaultPxPerIn + 4) * scale)),
+                 int(std::ceil(_layout.heightIn() * _pxPerIn)));
 }
 
 TapePreview::Colours TapePreview::coloursFor(const QWidget *widget)
@@ -71,11 +79,22 @@ TapePreview::Colours TapePreview::coloursFor(const QWidget *widget)
 void TapePreview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paint(p, _layout, coloursFor(this));
+    paint(p, _layout, coloursFor(this), _pxPerIn);
 }
 
-void TapePreview::paint(QPainter &p, const TapeLayout &layout, const Colours &c)
+void TapePreview::paint(QPainter &p, const TapeLayout &layout, const Colours &c, double scaledPxPerIn)
 {
+    // Drawn at 80 pixels per inch, magnified as a whole: ticks, pointers and numbers
+    // keep their proportions at every scale.
+    p.save();
+    p.scale(scaledPxPerIn / defaultPxPerIn, scaledPxPerIn / defaultPxPerIn);
+    paintAt80(p, layout, c);
+    p.restore();
+}
+
+void TapePreview::paintAt80(QPainter &p, const TapeLayout &layout, const Colours &c)
+{
+    constexpr double pxPerIn = defaultPxPerIn;
     p.setRenderHint(QPainter::Antialiasing);
     const TapeStyle &style = layout.style();
     const double W = layout.widthIn() * pxPerIn;

@@ -340,18 +340,28 @@ void DiagramPainter::_entry(QPainter &painter, const QString &option, double W, 
         else
             box.moveBottom(H - 2);
     } else {
+        // In the lower corner on the nock's side.
         box.moveBottom(H - 2);
         if (nock.x() >= W / 2)
-            box.moveLeft(2);
-        else
             box.moveRight(W - 2);
+        else
+            box.moveLeft(2);
     }
     text(painter, box, word, font, colors.accent);
     const QFont captionFont = labelFont(7, false);
     const QString caption = sideView ? QStringLiteral("side view") : QStringLiteral("top view");
     QRectF captionBox = textBox(caption, captionFont, QPointF());
-    captionBox.moveTop(2);
-    captionBox.moveRight(W - 2);
+    if (sideView) {
+        captionBox.moveTop(2);
+        captionBox.moveRight(W - 2);
+    } else {
+        // The target block runs across the top: the caption takes the other lower corner.
+        captionBox.moveBottom(H - 2);
+        if (nock.x() >= W / 2)
+            captionBox.moveLeft(2);
+        else
+            captionBox.moveRight(W - 2);
+    }
     text(painter, captionBox, caption, captionFont, withAlpha(colors.ink, 0.55));
 }
 

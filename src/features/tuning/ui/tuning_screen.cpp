@@ -561,9 +561,7 @@ void TuningScreen::addReminders(QVBoxLayout *column, const BowProfile &bow)
         texts->setSpacing(0);
         texts->addWidget(bodyText(reminder.title));
         QString line = (overdue ? QStringLiteral("Overdue · ") : QString()) + QStringLiteral("next ")
-                       + monthDay(reminder.nextDate) + QStringLiteral(" · every ")
-                       + (reminder.intervalDays == 1 ? QStringLiteral("day")
-                                                     : QString::number(reminder.intervalDays) + QStringLiteral(" days"));
+                       + monthDay(reminder.nextDate) + QStringLiteral(" · ") + reminder.intervalText();
         if (reminder.lastDone)
             line += QStringLiteral(" · last ") + monthDay(*reminder.lastDone);
         QLabel *detail = smallMuted(line);

@@ -591,7 +591,9 @@ void TuningSessionScreen::_finish()
     const TuningWorkflow workflow = *_workflow;
     const qint64 bowId = _draft.bowId;
     const bool clean = workflow.isClean(_draft.steps);
-    const std::optional<TuningStage> next = TuningPath::stageAfter(workflow.id);
+    // The offer names a stage still to do for this bow, never one already done.
+    const std::optional<TuningStage> next = TuningPath::stageToDoAfter(
+        workflow.id, TuningPath::forBow(bowId, _repo.forBow(bowId), tuningparts::kindOfBow(_services, bowId)));
     QPointer<NavigationStack> navigator = NavigationStack::of(this);
     ServiceRegistry &services = _services;
     closeCurrentPage(this);

@@ -242,7 +242,7 @@ void CatalogSheet::rebuildList()
         if (entry.unverified) {
             if (!entry.link.isEmpty()) {
                 auto *info = new QToolButton;
-                info->setIcon(stockIcon(QStringLiteral("info"), secondaryColor()));
+                info->setIcon(stockIcon(QStringLiteral("info"), &ColorScheme::secondary));
                 info->setAutoRaise(true);
                 info->setToolTip(QStringLiteral("Weight read from a listing -- check it on the maker's site"));
                 info->setObjectName(QStringLiteral("makerLink"));

@@ -8,6 +8,7 @@
 #include "features/scoring/ui/score_dialogs.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -123,18 +124,17 @@ void CardFrame::syncWhenShared(qint64 roundId)
 void CardFrame::addLiveButton(ScoreBarActions *bar, const ShootRound &round)
 {
     const bool shared = RoundShareStatus::isSharedLive(round);
-    QToolButton *live = bar->addAction(shared ? QStringLiteral("◉") : QStringLiteral("◎"),
+    QToolButton *live = bar->addAction(QString(),
                                        shared ? QStringLiteral("Live scoring shared")
                                               : QStringLiteral("Share live scoring"),
                                        [this] {
                                            if (const auto current = this->round())
                                                PageBuilders::of(_registry).runShowLiveShareSheet(this, *current);
                                        });
-    if (shared) {
-        QPalette pal = live->palette();
-        pal.setColor(QPalette::ButtonText, pal.color(QPalette::Highlight));
-        live->setPalette(pal);
-    }
+    // A drawn icon, filled in the primary colour while shared: a glyph the fonts may
+    // lack shows as an empty box.
+    live->setIcon(shared ? stockIcon(QStringLiteral("sensors"), &ColorScheme::primary)
+                         : stockIcon(QStringLiteral("sensors_outlined"), QPalette::ButtonText));
 }
 
 void CardFrame::replaceWithRecap()

@@ -344,6 +344,7 @@ void CourseTargetSheet::openModelPicker()
         [models, current, pictures = _pictures](AdaptiveSheet &sheet) {
             auto *list = new QListWidget(&sheet);
             list->setObjectName(QStringLiteral("modelPicker"));
+            setStyleProperty(list, "rows", QStringLiteral("widgets"));
             list->setSpacing(4);
             list->addItem(new QListWidgetItem(stockIcon(QStringLiteral("help")), QStringLiteral("Any / unknown model")));
             for (const CatalogTarget &t : models) {
@@ -546,6 +547,7 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     column->addWidget(_emptyNote);
     _list = new QListWidget(body);
     _list->setObjectName(QStringLiteral("targets"));
+    setStyleProperty(_list, "rows", QStringLiteral("widgets"));
     _list->setDragDropMode(QAbstractItemView::InternalMove);
     _list->setMinimumHeight(160);
     connect(_list->model(), &QAbstractItemModel::rowsMoved, this,

@@ -13,6 +13,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
+#include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_builders.h"
@@ -125,10 +126,7 @@ LiveShareSheet::LiveShareSheet(const ShootRound &round, ShootRepository &rounds,
     column->setSpacing(12);
 
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("◉"), this);
-    QPalette iconPal = icon->palette();
-    iconPal.setColor(QPalette::WindowText, iconPal.color(QPalette::Highlight));
-    icon->setPalette(iconPal);
+    auto *icon = new StockIconBox(QStringLiteral("sensors"), 24, &ColorScheme::primary, this);
     auto *title = new QLabel(QStringLiteral("Share live scoring"), this);
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -172,7 +170,7 @@ LiveShareSheet::LiveShareSheet(const ShootRound &round, ShootRepository &rounds,
     linkRow->addWidget(_linkText, 1);
     auto *copy = new QToolButton(_linkBox);
     copy->setObjectName(QStringLiteral("copy"));
-    copy->setText(QStringLiteral("⧉"));
+    copy->setIcon(stockIcon(QStringLiteral("content_copy_outlined"), QPalette::ButtonText));
     copy->setToolTip(QStringLiteral("Copy link"));
     copy->setAccessibleName(QStringLiteral("Copy link"));
     connect(copy, &QToolButton::clicked, this, &LiveShareSheet::copyLink);
@@ -183,6 +181,7 @@ LiveShareSheet::LiveShareSheet(const ShootRound &round, ShootRepository &rounds,
     _share = new QPushButton(QStringLiteral("Share link"), this);
     _share->setObjectName(QStringLiteral("share"));
     _share->setProperty("filled", true);
+    _share->setIcon(stockIcon(QStringLiteral("share"), QPalette::ButtonText));
     connect(_share, &QPushButton::clicked, this, &LiveShareSheet::shareLink);
     _stop = new QPushButton(QStringLiteral("Stop sharing"), this);
     _stop->setObjectName(QStringLiteral("stop"));
@@ -224,7 +223,9 @@ void LiveShareSheet::rebuild()
     _errorLabel->setVisible(_error.has_value());
 
     _create->setVisible(!linked);
-    _create->setText(_busy ? QStringLiteral("◌  Creating link…") : QStringLiteral("🔗  Create share link"));
+    // Drawn icons: a glyph the fonts may lack shows as an empty box.
+    _create->setText(_busy ? QStringLiteral("Creating link…") : QStringLiteral("Create share link"));
+    _create->setIcon(_busy ? QIcon() : stockIcon(QStringLiteral("link"), QPalette::ButtonText));
     _create->setEnabled(!_busy && hint.isEmpty());
 
     _linkBox->setVisible(linked);

@@ -109,7 +109,7 @@ void RankedShaftDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     switch (spine_advice::fit(s.match.spineError)) {
     case SpineFit::onSpine: fitIcon = QStringLiteral("check_circle"); fitColor = tool_parts::primary(pal); break;
     case SpineFit::little: fitIcon = QStringLiteral("adjust"); fitColor = tool_parts::secondary(pal); break;
-    case SpineFit::beyond: fitIcon = QStringLiteral("remove_circle"); fitColor = tool_parts::outline(pal); break;
+    case SpineFit::beyond: fitIcon = QStringLiteral("remove_circle"); fitColor = tool_parts::onSurfaceVariant(pal); break;
     }
     paintStockIcon(*p, fitIcon, QRectF(add.right() + 8, card.center().y() - 12, 24, 24), fitColor);
     p->restore();

@@ -356,7 +356,7 @@ void SpineSelectorScreen::redraw()
     legendFlow->addWidget(legendItem(QStringLiteral("check_circle"), tool_parts::primary(pal), QStringLiteral("On spine (±25)")));
     legendFlow->addWidget(
         legendItem(QStringLiteral("adjust"), tool_parts::secondary(pal), QStringLiteral("A little stiff/weak (±60)")));
-    legendFlow->addWidget(legendItem(QStringLiteral("remove_circle"), tool_parts::outline(pal),
+    legendFlow->addWidget(legendItem(QStringLiteral("remove_circle"), tool_parts::onSurfaceVariant(pal),
                                      QStringLiteral("Stiff/weak (beyond ±60)")));
     card->layout()->addWidget(legend);
     _result->addWidget(card);
