@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "support/service_registry.h"
+#include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(MainWindow, ClosingTheLastWindowEndsTheEventLoop)
     // The guard goes with the test, so it never ends a later test's event loop.
     QObject guard;
     QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(2); });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(runApplicationLoop(), 0);
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -14,6 +14,17 @@
 #include <cmath>
 
 // The program's own palette for light or dark.
+// Runs the application's event loop until something ends it, as the program's own run
+// does. Closing the program's last window posts a quit of its own besides the one that
+// ended the loop; in a real run the process is gone by then, here it would end the next
+// test's first dialog loop, so it is dropped.
+inline int runApplicationLoop()
+{
+    const int code = QApplication::exec();
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return code;
+}
+
 inline QPalette themePalette(bool dark)
 {
     return (dark ? AppTheme::dark() : AppTheme::light()).palette();

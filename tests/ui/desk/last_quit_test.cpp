@@ -17,6 +17,7 @@
 #include "common/sanitizer_slowdown.h"
 #include "ui/desk/desk_key_support.h"
 #include "ui/first_contact/running_program.h"
+#include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ int runProgram(const std::function<void()> &act)
     QObject guard;
     QTimer::singleShot(0, &guard, act);
     QTimer::singleShot(10000 * sanitizerSlowdown, &guard, [] { QCoreApplication::exit(2); });
-    return QApplication::exec();
+    return runApplicationLoop();
 }
 
 // A sheet with one field and a Save row, as the program's forms are; a Save of

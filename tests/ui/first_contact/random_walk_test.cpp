@@ -804,7 +804,7 @@ CloseOutcome closeFromWindowManager(QWidget &window, QString *detail)
         QCoreApplication::exit(4);
     });
     guard.start(20000 * sanitizerSlowdown);
-    QApplication::exec();
+    runApplicationLoop();
     return outcome;
 }
 
