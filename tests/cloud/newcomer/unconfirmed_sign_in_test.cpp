@@ -98,5 +98,9 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     card.codeEdit()->setText(code);
     emit card.codeEdit()->textEdited(code);
     ASSERT_TRUE(waitUntil([&] { return account.link.signedIn(); }, 15000));
-    EXPECT_EQ(database->getSetting(QStringLiteral("pending_confirmation_email")), QString());
+    // The accepted code forgets the waiting sign-up once its answer is handled, which may
+    // come a turn after the link reports the sign-in.
+    EXPECT_TRUE(waitUntil([&] {
+        return database->getSetting(QStringLiteral("pending_confirmation_email")).value_or(QString()).isEmpty();
+    })) << database->getSetting(QStringLiteral("pending_confirmation_email")).value_or(QString()).toStdString();
 }
