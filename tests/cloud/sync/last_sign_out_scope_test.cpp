@@ -49,6 +49,18 @@ bool honoured(DevBackend &backend, const BackendSession &session)
            == 200;
 }
 
+// The account signed up on one computer and signed in on a second.
+struct OneAccountOnTwoComputers
+{
+    explicit OneAccountOnTwoComputers(DevBackend &backend) : first(backend), second(backend)
+    {
+        first.signUp(backend, account);
+        second.signIn(account);
+    }
+
+    SyncDevice first;
+    SyncDevice second;
+};
 
 // Two computers of one account: a sign-out on one leaves the other signed in, and
 // the other's next sync, with a renewed token, goes through.
@@ -56,9 +68,9 @@ TEST(LastSignOutScope, ASignOutOnOneComputerLeavesTheOtherSignedIn)
 {
     DevBackend backend;
     ASSERT_TRUE(backend.isRunning());
-    SyncDevice first(backend), second(backend);
-    first.signUp(backend, account);
-    second.signIn(account);
+    OneAccountOnTwoComputers computers(backend);
+    SyncDevice &first = computers.first;
+    SyncDevice &second = computers.second;
     ASSERT_TRUE(first.auth.signedIn());
     ASSERT_TRUE(second.auth.signedIn());
 
@@ -126,9 +138,9 @@ TEST(LastSignOutScope, ASessionTheBackendEndedIsToldApartFromASignOut)
 {
     DevBackend backend;
     ASSERT_TRUE(backend.isRunning());
-    SyncDevice first(backend), second(backend);
-    first.signUp(backend, account);
-    second.signIn(account);
+    OneAccountOnTwoComputers computers(backend);
+    SyncDevice &first = computers.first;
+    SyncDevice &second = computers.second;
     AuthAccountLink link(first.auth);
     QUrlQuery everywhere;
     everywhere.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
