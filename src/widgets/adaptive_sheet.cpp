@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -89,6 +90,87 @@ QStringList enteredValues(const QWidget *root)
     return values;
 }
 
+// Gives the keys back, once a dialog has closed, to what opened it.
+class KeysHandBack
+{
+public:
+    explicit KeysHandBack(QWidget *opener)
+        : _window(opener->window()),
+          _reason(FocusRing::isShownAround(QApplication::focusWidget()) ? Qt::OtherFocusReason : Qt::MouseFocusReason),
+          _memory(FocusMemory::take(_window)),
+          _opener(opener),
+          _openerPage(FocusLanding::pageOf(opener)),
+          _openerStack(qobject_cast<QStackedWidget *>(_openerPage->parentWidget()))
+    {
+    }
+
+    // Once the turn is over; a second turn when the control built in the opener's
+    // place has yet to show.
+    static void after(std::shared_ptr<const KeysHandBack> back, bool secondTurn = false)
+    {
+        QWidget *window = back->_window;
+        QTimer::singleShot(0, window, [back = std::move(back), secondTurn] {
+            if (!back->handBack(secondTurn))
+                after(back, true);
+        });
+    }
+
+private:
+    // False when it has to wait a turn.
+    bool handBack(bool secondTurn) const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!_window->isVisible() || (focus && focus->window() != _window))
+            return true;
+        // Another sheet, dialog or menu that opened meanwhile keeps the keys: the
+        // window under it takes none (its keys and its close would go nowhere).
+        if (QWidget *open = QApplication::activeModalWidget(); (open && open->isVisible())
+                                                               || QApplication::activePopupWidget())
+            return true;
+        // The window the modal sheet covered takes the keys again (a window
+        // system that does not hand them back on its own leaves them nowhere).
+        if (!_window->isActiveWindow())
+            _window->activateWindow();
+        if (_opener && _opener->isVisible() && _opener->isEnabled()) {
+            if (FocusLanding::isControl(focus))
+                return true;
+            QWidget *target = FocusLanding::isControl(_opener) ? _opener.data() : FocusLanding::firstControl(_opener);
+            if (target)
+                target->setFocus(_reason);
+            return true;
+        }
+        // A page built again this turn shows the control built in the opener's place
+        // only when the loop turns.
+        if (!secondTurn && _memory.awaitsShow(_window))
+            return false;
+        // The opener went, or hides on its way out (a list rebuilt by the save):
+        // the keys go to the control built in its place, else to the nearest one of
+        // its part of the page (the next step's button of a checklist), else to the
+        // first control of the page shown where the opener's was. A page the
+        // closing opened in place of the opener's keeps them; a control beside that
+        // place (the rail, where the keys fall when the page they were on is built
+        // anew) does not.
+        const bool pageLeft = !_openerPage || !_openerPage->isVisible();
+        const bool focusOnControl = FocusLanding::isControl(focus) && focus->isVisible();
+        QWidget *pageNow = pageLeft ? (_openerStack ? _openerStack->currentWidget() : nullptr) : _openerPage.data();
+        const bool focusOnPage = focusOnControl && (!_openerStack || (pageNow && pageNow->isAncestorOf(focus)));
+        if (pageLeft && focusOnPage)
+            return true;
+        if (_memory.restore(_window) || focusOnPage)
+            return true;
+        if (QWidget *first = FocusLanding::firstControl(pageNow))
+            first->setFocus(_reason);
+        return true;
+    }
+
+    QWidget *_window;
+    Qt::FocusReason _reason;
+    FocusMemory _memory;
+    QPointer<QWidget> _opener;
+    QPointer<QWidget> _openerPage;
+    QPointer<QStackedWidget> _openerStack;
+};
+
 // Gives the keys back, once `dialog` has closed, to `opener` (its first control
 // when it is no control itself); when the opener went with a page rebuilt meanwhile
 // (a card saved from the sheet), to the control built in its place. A control the
@@ -97,50 +179,8 @@ void returnFocusAfter(QDialog *dialog, QWidget *opener)
 {
     if (!opener || opener == dialog || dialog->isAncestorOf(opener))
         return;
-    QWidget *window = opener->window();
-    const Qt::FocusReason reason = FocusRing::isShownAround(QApplication::focusWidget()) ? Qt::OtherFocusReason
-                                                                                         : Qt::MouseFocusReason;
-    auto memory = std::make_shared<const FocusMemory>(FocusMemory::take(window));
-    const QPointer<QWidget> openerAlive(opener);
-    const QPointer<QWidget> openerPage(FocusLanding::pageOf(opener));
-    QObject::connect(dialog, &QDialog::finished, window, [window, openerAlive, openerPage, memory, reason] {
-        QTimer::singleShot(0, window, [window, openerAlive, openerPage, memory, reason] {
-            QWidget *focus = QApplication::focusWidget();
-            if (!window->isVisible() || (focus && focus->window() != window))
-                return;
-            // Another sheet, dialog or menu that opened meanwhile keeps the keys: the
-            // window under it takes none (its keys and its close would go nowhere).
-            if (QWidget *open = QApplication::activeModalWidget(); (open && open->isVisible())
-                                                                   || QApplication::activePopupWidget())
-                return;
-            // The window the modal sheet covered takes the keys again (a window
-            // system that does not hand them back on its own leaves them nowhere).
-            if (!window->isActiveWindow())
-                window->activateWindow();
-            if (openerAlive && openerAlive->isVisible() && openerAlive->isEnabled()) {
-                if (FocusLanding::isControl(focus))
-                    return;
-                QWidget *target = FocusLanding::isControl(openerAlive) ? openerAlive.data()
-                                                                       : FocusLanding::firstControl(openerAlive);
-                if (target)
-                    target->setFocus(reason);
-                return;
-            }
-            // The opener went, or hides on its way out (a list rebuilt by the save):
-            // the keys go to the control built in its place, else to the nearest
-            // one of its part of the page (the next step's button of a checklist),
-            // else to the page's first control. A page the closing opened in place
-            // of the opener's keeps them.
-            const bool pageLeft = !openerPage || !openerPage->isVisible();
-            if (pageLeft && FocusLanding::isControl(focus) && focus->isVisible())
-                return;
-            if (memory->restore(window))
-                return;
-            if (!pageLeft && !(FocusLanding::isControl(focus) && focus->isVisible()))
-                if (QWidget *first = FocusLanding::firstControl(openerPage))
-                    first->setFocus(reason);
-        });
-    });
+    auto back = std::make_shared<const KeysHandBack>(opener);
+    QObject::connect(dialog, &QDialog::finished, opener->window(), [back] { KeysHandBack::after(back); });
 }
 
 void whenFinishedDeliver(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished)

@@ -44,7 +44,34 @@ bool canTakeFocus(const QWidget *widget)
     return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus);
 }
 
+// Not shown yet, but will be once the loop turns: a layout shows a child it takes
+// only then, while controls hidden on purpose (an old build on its way out) stay so.
+bool aboutToShow(const QWidget *widget)
+{
+    if (widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && (w->testAttribute(Qt::WA_WState_ExplicitShowHide) || !w->parentWidget()))
+            return false;
+    return widget->window()->isVisible();
+}
+
 } // namespace
+
+bool FocusMemory::awaitsShow(QWidget *root) const
+{
+    if (!root || _path.isEmpty())
+        return false;
+    bool pending = false;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (pathOf(w, root) != _path)
+            continue;
+        if (canTakeFocus(w))
+            return false;
+        pending = pending || aboutToShow(w);
+    }
+    return pending;
+}
 
 FocusMemory FocusMemory::take(QWidget *root)
 {

@@ -21,6 +21,9 @@ public:
     // first enabled control of its nearest named ancestor takes the focus instead,
     // so the keys stay on the same card. Returns whether any control took it.
     bool restore(QWidget *root) const;
+    // Whether the matching control inside `root` shows only once the loop turns (a
+    // page built again this turn), with none that can take the focus now.
+    bool awaitsShow(QWidget *root) const;
 
 private:
     QStringList _path; // outermost named ancestor first, the control last

@@ -536,6 +536,77 @@ TEST_P(LastKeysAfterSave, TheWalkthroughsSetupPageHandsTheKeysToEachNextStep)
     snap(QStringLiteral("walkthrough_all_set"));
 }
 
+// A form opened from a list at a width that shows the detail pane (a course) or from
+// the archers' list (a second archer): its Save gives the keys back to what opened it,
+// built again by the save, never to the rail.
+TEST_P(LastKeysAfterSave, ACourseAndASecondArcherGiveTheKeysBackToWhatOpenedThem)
+{
+    ASSERT_NE(createFirstProfile(), nullptr);
+    window().resize(1500, 900);
+    QApplication::processEvents();
+    if (auto *tour = shown<WalkthroughScreen>(&window())) {
+        const QPointer<WalkthroughScreen> leaving(tour);
+        pressByKeys(tour->skipButton());
+        ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+    typeKey(&window(), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
+    QApplication::processEvents();
+    pressByKeys(visibleButton(&window(), QStringLiteral("New course")));
+    CourseEditorScreen *editor = shown<CourseEditorScreen>(&window());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isAncestorOf(QApplication::focusWidget()); }));
+    typeText(&window(), QStringLiteral("Ridge loop"));
+    pressByKeys(editor->findChild<QPushButton *>(QStringLiteral("addTarget")));
+    ASSERT_TRUE(waitUntil([] { return openSheet() && QApplication::activeModalWidget()->findChild<CourseTargetSheet *>(); }));
+    auto *station = QApplication::activeModalWidget()->findChild<CourseTargetSheet *>();
+    station->yardsField()->setText(QStringLiteral("32"));
+    saveByKeys(station);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    QApplication::setActiveWindow(&window());
+    const QPointer<CourseEditorScreen> closing(editor);
+    saveByKeys(editor);
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_EQ(program->registry().get<CourseRepository>().courses().size(), 1);
+    EXPECT_TRUE(keysReach([&] { return visibleButton(&window(), QStringLiteral("New course")); }))
+        << "after the course's Save";
+    snap(QStringLiteral("course_saved_wide"));
+
+    // The course opened again from its card and saved: the keys come back to its card.
+    auto courseCard = [&]() -> QWidget * {
+        for (QWidget *card : window().findChildren<QWidget *>(QStringLiteral("course")))
+            if (card->isVisible())
+                return card;
+        return nullptr;
+    };
+    ASSERT_NE(courseCard(), nullptr);
+    pressByKeys(courseCard());
+    editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = shown<CourseEditorScreen>(&window())) != nullptr
+                                       && editor->isAncestorOf(QApplication::focusWidget()); }));
+    typeText(&window(), QStringLiteral(" north"));
+    const QPointer<CourseEditorScreen> closingAgain(editor);
+    saveByKeys(editor);
+    ASSERT_TRUE(waitUntil([&] { return !closingAgain || !closingAgain->isVisible(); }));
+    EXPECT_TRUE(keysReach([&] { return courseCard(); })) << "after the edited course's Save";
+
+    typeKey(&window(), Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"));
+    QApplication::processEvents();
+    QPushButton *addArcher = visibleButton(&window(), QStringLiteral("+  Add"));
+    ASSERT_NE(addArcher, nullptr);
+    inSheet<ArcherForm>([&] { pressByKeys(addArcher); }, [&](ArcherForm *form) {
+        form->nameField()->setText(QStringLiteral("Sam"));
+        form->setStyleValue(QStringLiteral("Compound"));
+        saveByKeys(form);
+        typeText(openSheet(), QStringLiteral("Tacoma, WA"));
+        saveByKeys(form);
+    });
+    ASSERT_EQ(program->registry().get<ArcherRepository>().archers().size(), 2);
+    EXPECT_TRUE(keysReach([&] { return visibleButton(&window(), QStringLiteral("+  Add")); }))
+        << "after a second archer's Create profile";
+    snap(QStringLiteral("second_archer_created"));
+}
+
 INSTANTIATE_TEST_SUITE_P(LastThemes, LastKeysAfterSave, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
 
