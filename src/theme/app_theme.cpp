@@ -230,7 +230,6 @@ QString AppTheme::styleSheet() const
     QString sheet = QStringLiteral(R"css(
 QMainWindow, QDialog { background: @page; color: @onSurface; }
 QToolBar, QMenuBar { background: @page; color: @onSurface; border: none; spacing: 8px; }
-QToolBar QLabel { color: @onSurface; }
 QToolButton[checkable="true"] { background: transparent; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 8px; padding: 4px 8px; }
 QToolButton[checkable="true"]:hover { background: @onSurfaceTint; }
 QToolButton[checkable="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; border-color: @outline; }
@@ -238,9 +237,12 @@ QToolButton[variant="control"], QToolButton[variant="controlTonal"] { background
 QToolButton[variant="control"]:hover { background: @primaryTint; }
 QToolButton[variant="controlTonal"] { background: @secondaryContainer; color: @onSecondaryContainer; }
 QToolButton[variant="control"]:disabled, QToolButton[variant="controlTonal"]:disabled { background: transparent; color: @disabledText; }
+/* Rules for the parts of a marked widget name its children (>), not its descendants: Qt
+   matches a descendant rule by asking every ancestor of every such part for the mark on
+   each restyle, which made a theme switch half as slow again. */
 *[role="navigationBar"] { background: @surfaceContainer; border: none; }
-*[role="navigationBar"] QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 16px; padding: 6px 20px; }
-*[role="navigationBar"] QToolButton:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
+*[role="navigationBar"] > QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 16px; padding: 6px 20px; }
+*[role="navigationBar"] > QToolButton:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
 QTabWidget::pane { border: none; }
 QTabBar { qproperty-drawBase: 0; background: transparent; }
 QTabBar::tab { background: transparent; color: @onSurfaceVariant; border: none; padding: 10px 16px; }
@@ -260,7 +262,7 @@ QLabel[role="errorText"], QLabel[role="placeholderValue"], QLabel[pending="true"
 QLabel[role="alertText"] { color: @error; }
 QLabel[role="muted"] { color: @onSurfaceVariant; }
 *[role="errorContainer"] { background: @errorContainer; color: @onErrorContainer; border: none; border-radius: 12px; }
-*[role="errorContainer"] QLabel { background: transparent; color: @onErrorContainer; }
+*[role="errorContainer"] > QLabel { background: transparent; color: @onErrorContainer; }
 QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 12px; padding: 14px 20px; }
 QPushButton:hover { background: @primaryHover; }
 QPushButton:disabled { background: @disabledFill; color: @disabledText; }
@@ -282,9 +284,9 @@ QPushButton[variant="option"] { background: transparent; color: @onSurface; bord
 QPushButton[variant="option"]:hover { background: @onSurfaceTint; }
 QPushButton[variant="option"]:focus { background: @onSurfaceFocus; }
 QPushButton[variant="option"][selected="true"] { background: @selectedRow; }
-QPushButton[variant="option"] QLabel { background: transparent; color: @onSurface; }
-QPushButton[variant="option"] QLabel[role="muted"] { color: @onSurfaceVariant; }
-QPushButton[variant="option"] QLabel[role="check"] { color: @primary; }
+QPushButton[variant="option"] > QLabel { background: transparent; color: @onSurface; }
+QPushButton[variant="option"] > QLabel[role="muted"] { color: @onSurfaceVariant; }
+QPushButton[variant="option"] > QLabel[role="check"] { color: @primary; }
 QPushButton[variant="fab"] { background: @primary; color: @onPrimary; border-radius: 16px; padding: 16px; }
 QPushButton[variant="chip"] { background: transparent; color: @onSurface; border: 1px solid @outlineVariant;
     border-radius: 10px; padding: 6px 12px; font-weight: 500; }
