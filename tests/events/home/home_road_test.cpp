@@ -113,18 +113,22 @@ public:
         for (int i = 0; i < turns; ++i)
             QApplication::processEvents();
     }
-    // hearth_road_<step>_{light,dark}.png of the whole window.
+    // hearth_road_<step>_{light,dark}.png of the whole window: the theme that is on
+    // first, then the other, which stays on for the next step (a switch restyles the
+    // whole program, the dearest part of the road).
     void shoot(const QString &step, QWidget *what = nullptr)
     {
         settle();
-        grab(step, false, what);
-        applyTheme(true);
-        grab(step, true, what);
-        applyTheme(false);
+        grab(step, _dark, what);
+        applyTheme(!_dark);
+        grab(step, _dark, what);
     }
     void applyTheme(bool dark)
     {
+        if (dark == _dark)
+            return;
         _theme.apply(dark);
+        _dark = dark;
         settle();
     }
     // One picture in the theme that is on now.
@@ -138,6 +142,7 @@ public:
 private:
     MainWindow &_window;
     ScopedAppTheme &_theme;
+    bool _dark = false;
 };
 
 HomeScreen *homeOf(MainWindow &window)
