@@ -62,8 +62,12 @@ public:
     void apply(bool dark)
     {
         const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+        const QString sheet = theme.styleSheet();
+        // A switch restyles every widget of the program: none when the theme is on.
+        if (qApp->styleSheet() == sheet && QApplication::palette() == theme.palette())
+            return;
         QApplication::setPalette(theme.palette());
-        qApp->setStyleSheet(theme.styleSheet());
+        qApp->setStyleSheet(sheet);
     }
 
 private:
