@@ -59,8 +59,10 @@ public:
     ScopedAppTheme(const ScopedAppTheme &) = delete;
     ScopedAppTheme &operator=(const ScopedAppTheme &) = delete;
 
+    bool isDark() const { return _dark; }
     void apply(bool dark)
     {
+        _dark = dark;
         const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
         const QString sheet = theme.styleSheet();
         // A switch restyles every widget of the program: none when the theme is on.
@@ -73,6 +75,7 @@ public:
 private:
     QPalette _palette;
     QString _sheet;
+    bool _dark = false;
 };
 
 // The contrast ratio of two colours (1 to 21).

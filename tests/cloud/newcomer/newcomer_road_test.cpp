@@ -196,9 +196,12 @@ struct RunningProgram
     }
     std::optional<QString> setting(const char *key) { return services.database->getSetting(QString::fromLatin1(key)); }
     // Saves the window (or the open sheet over it) in both themes.
+    // The window in the theme that is on, then in the other, which stays on: one
+    // restyle of the whole program a step.
     void snap(const QString &step)
     {
-        for (const bool dark : {false, true}) {
+        const bool darkNow = qApp->styleSheet() == AppTheme::dark().styleSheet();
+        for (const bool dark : {darkNow, !darkNow}) {
             applyTheme(dark);
             QApplication::processEvents();
             QWidget *target = window.get();
@@ -210,7 +213,6 @@ struct RunningProgram
             shot.save(testArtifactDir() + QStringLiteral("/newcomer_road_%1_%2.png")
                                               .arg(step, dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }
-        applyTheme(false);
     }
 
     TempDataDir data;

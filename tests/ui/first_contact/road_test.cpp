@@ -111,10 +111,12 @@ void clickSection(AppShell *shell, int section)
     QApplication::processEvents();
 }
 
-// The window as it looks now, in the light theme and then in the dark one.
+// The window as it looks now, in the theme that is on and then in the other, which
+// stays on: one restyle of the whole program a picture.
 void snapBothThemes(QWidget *window, ScopedAppTheme &theme, const QString &name)
 {
-    for (const bool dark : {false, true}) {
+    const bool darkNow = theme.isDark();
+    for (const bool dark : {darkNow, !darkNow}) {
         theme.apply(dark);
         // Pages rebuilt for the new palette show their new children a turn later.
         for (int turn = 0; turn < 4; ++turn)
@@ -122,8 +124,6 @@ void snapBothThemes(QWidget *window, ScopedAppTheme &theme, const QString &name)
         window->grab().save(testArtifactDir()
                             + QStringLiteral("/%1_%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
-    theme.apply(false);
-    QApplication::processEvents();
 }
 
 bool hasPreview(SightTapeScreen *screen)
