@@ -265,6 +265,27 @@ protected:
 
     MainWindow &window() { return program->window(); }
 
+    // The first profile made by keys and the tour skipped: whether the shell shows.
+    bool intoTheShell()
+    {
+        ArcherForm *first = shown<ArcherForm>(&window());
+        if (!first)
+            return false;
+        first->nameField()->setText(QStringLiteral("Robin"));
+        first->setStyleValue(QStringLiteral("Recurve"));
+        const QPointer<ArcherForm> creating(first);
+        saveByKeys(first);
+        if (!waitUntil([&] { return !creating || !creating->isVisible(); }, 10000))
+            return false;
+        if (auto *tour = shown<WalkthroughScreen>(&window())) {
+            const QPointer<WalkthroughScreen> leaving(tour);
+            pressByKeys(tour->skipButton());
+            if (!waitUntil([&] { return !leaving || !leaving->isVisible(); }))
+                return false;
+        }
+        return waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000);
+    }
+
     // Whether the keys are on a control of the page shown (Home, for the first steps).
     bool onHome()
     {
@@ -396,19 +417,7 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
 
 TEST_P(FinishKeysAfterSave, ACourseWithoutTargetsSaysSoAndItsSaveGoesBackToTheList)
 {
-    ArcherForm *first = shown<ArcherForm>(&window());
-    ASSERT_NE(first, nullptr);
-    first->nameField()->setText(QStringLiteral("Robin"));
-    first->setStyleValue(QStringLiteral("Recurve"));
-    const QPointer<ArcherForm> creating(first);
-    saveByKeys(first);
-    ASSERT_TRUE(waitUntil([&] { return !creating || !creating->isVisible(); }, 10000));
-    if (auto *tour = shown<WalkthroughScreen>(&window())) {
-        const QPointer<WalkthroughScreen> leaving(tour);
-        pressByKeys(tour->skipButton());
-        ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
-    }
-    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+    ASSERT_TRUE(intoTheShell());
     typeKey(&window(), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
     QApplication::processEvents();
     EXPECT_KEYS_ON_A_CONTROL("Ctrl+3");
@@ -541,15 +550,9 @@ TEST_P(LastKeysAfterSave, TheWalkthroughsSetupPageHandsTheKeysToEachNextStep)
 // built again by the save, never to the rail.
 TEST_P(LastKeysAfterSave, ACourseAndASecondArcherGiveTheKeysBackToWhatOpenedThem)
 {
-    ASSERT_NE(createFirstProfile(), nullptr);
+    ASSERT_TRUE(intoTheShell());
     window().resize(1500, 900);
     QApplication::processEvents();
-    if (auto *tour = shown<WalkthroughScreen>(&window())) {
-        const QPointer<WalkthroughScreen> leaving(tour);
-        pressByKeys(tour->skipButton());
-        ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
-    }
-    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
     typeKey(&window(), Qt::Key_3, Qt::ControlModifier, QStringLiteral("3"));
     QApplication::processEvents();
     pressByKeys(visibleButton(&window(), QStringLiteral("New course")));
