@@ -265,8 +265,8 @@ protected:
 
     MainWindow &window() { return program->window(); }
 
-    // The first profile made by keys and the tour skipped: whether the shell shows.
-    bool intoTheShell()
+    // The first profile made by keys: whether its form went.
+    bool createFirstArcher()
     {
         ArcherForm *first = shown<ArcherForm>(&window());
         if (!first)
@@ -275,7 +275,13 @@ protected:
         first->setStyleValue(QStringLiteral("Recurve"));
         const QPointer<ArcherForm> creating(first);
         saveByKeys(first);
-        if (!waitUntil([&] { return !creating || !creating->isVisible(); }, 10000))
+        return waitUntil([&] { return !creating || !creating->isVisible(); }, 10000);
+    }
+
+    // The first profile made by keys and the tour skipped: whether the shell shows.
+    bool intoTheShell()
+    {
+        if (!createFirstArcher())
             return false;
         if (auto *tour = shown<WalkthroughScreen>(&window())) {
             const QPointer<WalkthroughScreen> leaving(tour);
@@ -470,14 +476,8 @@ protected:
     // The first profile made by keys: the walkthrough shows over the shell.
     WalkthroughScreen *createFirstProfile()
     {
-        ArcherForm *first = shown<ArcherForm>(&window());
-        if (!first)
+        if (!createFirstArcher())
             return nullptr;
-        first->nameField()->setText(QStringLiteral("Robin"));
-        first->setStyleValue(QStringLiteral("Recurve"));
-        const QPointer<ArcherForm> creating(first);
-        saveByKeys(first);
-        waitUntil([&] { return !creating || !creating->isVisible(); }, 10000);
         WalkthroughScreen *tour = nullptr;
         waitUntil([&] { return (tour = shown<WalkthroughScreen>(&window())) != nullptr; }, 5000);
         return tour;
