@@ -198,6 +198,18 @@ void saveByKeys(QWidget *form)
     QApplication::processEvents();
 }
 
+// The station sheet opening now: 32 yd, saved by keys; the window under it takes the
+// keys again as a window manager gives them.
+void saveStationAt32Yards(QWidget *window)
+{
+    ASSERT_TRUE(waitUntil([] { return openSheet() && QApplication::activeModalWidget()->findChild<CourseTargetSheet *>(); }));
+    auto *station = QApplication::activeModalWidget()->findChild<CourseTargetSheet *>();
+    station->yardsField()->setText(QStringLiteral("32"));
+    saveByKeys(station);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    QApplication::setActiveWindow(window);
+}
+
 // A Save with `field` out of view and invalid: the field comes into view with the
 // keys in `editor` and its message shown.
 void expectProblemShown(QWidget *field, QWidget *editor, QLabel *message, const char *what)
@@ -448,12 +460,7 @@ TEST_P(FinishKeysAfterSave, ACourseWithoutTargetsSaysSoAndItsSaveGoesBackToTheLi
     // A target added from its sheet: the keys come back to "Add target"; Save goes
     // back to the list with the keys on a control of it.
     typeKey(&window(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return openSheet() && QApplication::activeModalWidget()->findChild<CourseTargetSheet *>(); }));
-    auto *station = QApplication::activeModalWidget()->findChild<CourseTargetSheet *>();
-    station->yardsField()->setText(QStringLiteral("32"));
-    saveByKeys(station);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    QApplication::setActiveWindow(&window());
+    saveStationAt32Yards(&window());
     EXPECT_KEYS_ON_A_CONTROL("Save of a target");
     EXPECT_EQ(QApplication::focusWidget(), add);
     EXPECT_FALSE(editor->targetsError()->isVisible());
@@ -561,12 +568,7 @@ TEST_P(LastKeysAfterSave, ACourseAndASecondArcherGiveTheKeysBackToWhatOpenedThem
     ASSERT_TRUE(waitUntil([&] { return editor->isAncestorOf(QApplication::focusWidget()); }));
     typeText(&window(), QStringLiteral("Ridge loop"));
     pressByKeys(editor->findChild<QPushButton *>(QStringLiteral("addTarget")));
-    ASSERT_TRUE(waitUntil([] { return openSheet() && QApplication::activeModalWidget()->findChild<CourseTargetSheet *>(); }));
-    auto *station = QApplication::activeModalWidget()->findChild<CourseTargetSheet *>();
-    station->yardsField()->setText(QStringLiteral("32"));
-    saveByKeys(station);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    QApplication::setActiveWindow(&window());
+    saveStationAt32Yards(&window());
     const QPointer<CourseEditorScreen> closing(editor);
     saveByKeys(editor);
     ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
