@@ -10,12 +10,33 @@
 #include "frame/manual_scheduler.h"
 #include "sync_memory_backend.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPromise>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+
+// As waitUntil, but each turn first delivers what the delivery before posted, a few
+// generations deep, before it asks the platform for more: a sync run is a long chain
+// of posted hops, and a poll of the platform between each two costs more than a hop.
+inline bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.start(5);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        for (int generation = 0; generation < 16; ++generation)
+            QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 struct SyncDevice
 {
@@ -61,7 +82,7 @@ struct SyncDevice
     // Runs until no run is going and none is queued; timers fire as their time comes.
     void settle(int timeoutMs = 30000)
     {
-        waitUntil(
+        pumpUntil(
             [this] {
                 if (!sync.running() && scheduler.active() > 0)
                     scheduler.advance(SyncService::debounceMs);
@@ -73,7 +94,7 @@ struct SyncDevice
     void run()
     {
         QFuture<void> future = sync.syncNow();
-        waitUntil(
+        pumpUntil(
             [&] {
                 if (!future.isFinished() && scheduler.active() > 0)
                     scheduler.advance(2000);
