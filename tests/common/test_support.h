@@ -104,7 +104,10 @@ private:
 // Between two looks the thread sleeps until an event comes (a reply, a timer, a posted
 // call), so that a wait leaves the processor to the threads and the processes that
 // bring the state about; a short tick wakes it for a state that comes without one.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+// `postedGenerations` > 0: each turn first delivers that many rounds of what the round
+// before posted, before it asks the platform for more (a long chain of posted hops
+// then costs no poll of the platform between each two).
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000, int postedGenerations = 0)
 {
     QElapsedTimer timer;
     timer.start();
@@ -113,6 +116,8 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
+        for (int generation = 0; generation < postedGenerations; ++generation)
+            QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;

@@ -10,33 +10,16 @@
 #include "frame/manual_scheduler.h"
 #include "sync_memory_backend.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPromise>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-// As waitUntil, but each turn first delivers what the delivery before posted, a few
-// generations deep, before it asks the platform for more: a sync run is a long chain
-// of posted hops, and a poll of the platform between each two costs more than a hop.
-inline bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        for (int generation = 0; generation < 16; ++generation)
-            QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// A sync run is a long chain of posted hops: the devices' waits deliver a few
+// generations of them a turn before they poll the platform.
+constexpr int kSyncPostedGenerations = 16;
 
 struct SyncDevice
 {
@@ -82,25 +65,25 @@ struct SyncDevice
     // Runs until no run is going and none is queued; timers fire as their time comes.
     void settle(int timeoutMs = 30000)
     {
-        pumpUntil(
+        waitUntil(
             [this] {
                 if (!sync.running() && scheduler.active() > 0)
                     scheduler.advance(SyncService::debounceMs);
                 return !sync.running() && scheduler.active() == 0;
             },
-            timeoutMs);
+            timeoutMs, kSyncPostedGenerations);
     }
     // One run, to its end (retries of transient failures included).
     void run()
     {
         QFuture<void> future = sync.syncNow();
-        pumpUntil(
+        waitUntil(
             [&] {
                 if (!future.isFinished() && scheduler.active() > 0)
                     scheduler.advance(2000);
                 return future.isFinished();
             },
-            60000);
+            60000, kSyncPostedGenerations);
         settle();
     }
 
