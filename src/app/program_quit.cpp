@@ -2,13 +2,21 @@
 
 #include "platform/ui/blocked_window_close.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/form_actions.h"
+#include "widgets/form_check.h"
 #include "widgets/keyboard/desktop_keys.h"
+#include "widgets/navigation_stack.h"
 #include "widgets/question_dialog.h"
+#include "widgets/typed_input.h"
 #include "widgets/unsaved_input.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,18 +35,81 @@ int depthOf(const QWidget *widget)
     return depth;
 }
 
-// `widget` or one of its parts holds unsaved input.
-bool holdsUnsavedInput(QWidget *widget)
+// What answers for the input of `widget`'s part of the window: the nearest form with
+// a say of its own (a sheet, an editor), else its page, the widget a page stack
+// shows (the outermost such page below the window: a page's own tabs are part of it),
+// else a dialog that is no sheet.
+QWidget *inputHolderOf(QWidget *widget)
 {
-    const auto holds = [](QWidget *w) {
-        const auto *input = dynamic_cast<UnsavedInput *>(w);
-        return input && input->hasUnsavedInput();
-    };
-    if (holds(widget))
-        return true;
-    const QList<QWidget *> parts = widget->findChildren<QWidget *>();
-    return std::any_of(parts.begin(), parts.end(), holds);
+    QWidget *page = nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (dynamic_cast<UnsavedInput *>(w))
+            return w;
+        if (w->isWindow())
+            return page ? page : w;
+        if (qobject_cast<NavigationStack *>(w->parentWidget()))
+            return w;
+        if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+            page = w;
+    }
+    return page;
 }
+
+// The one visible Save row of `page`, when it has exactly one.
+QPushButton *formSaveOf(const QWidget *page)
+{
+    QPushButton *save = nullptr;
+    for (const FormActions *row : page->findChildren<FormActions *>()) {
+        if (!row->isVisibleTo(page))
+            continue;
+        if (save)
+            return nullptr;
+        save = row->saveButton();
+    }
+    return save;
+}
+
+} // namespace
+
+// Typed input on a page of the program's window, or in a dialog that is no sheet,
+// which has no say of its own: it holds input while a field the user typed into
+// differs from what it held before.
+class ProgramQuit::PageInput final : public UnsavedInput
+{
+public:
+    explicit PageInput(QWidget *page) : _page(page) {}
+
+    QWidget *page() const { return _page; }
+
+    bool hasUnsavedInput() const override { return _page && holdsTypedInput(_page); }
+
+    bool canSaveUnsavedInput() const override
+    {
+        const QPushButton *save = _page ? formSaveOf(_page) : nullptr;
+        return save && save->isEnabled();
+    }
+
+    // Presses the page's Save: kept when the page went with it, or stayed showing
+    // no problem (what it holds now is what is stored).
+    bool saveUnsavedInput() override
+    {
+        QPushButton *save = _page ? formSaveOf(_page) : nullptr;
+        if (!save || !save->isEnabled())
+            return false;
+        save->click();
+        if (!_page || !_page->isVisible())
+            return true;
+        if (FormCheck::firstInvalid(_page))
+            return false;
+        forgetTypedInput(_page);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> _page;
+};
+
+namespace {
 
 void closePopups()
 {
@@ -66,7 +137,10 @@ void closeInnermostModal(QWidget *modal)
 } // namespace
 
 ProgramQuit::ProgramQuit(QWidget &window)
-    : QObject(&window), _window(window), _blockedClose(std::make_unique<BlockedWindowClose>(window, [this] { request(); }))
+    : QObject(&window),
+      _window(window),
+      _blockedClose(std::make_unique<BlockedWindowClose>(window, [this] { request(); })),
+      _typedInput(std::make_unique<TypedInputWatch>())
 {
     qApp->installEventFilter(this);
 }
@@ -97,28 +171,54 @@ bool ProgramQuit::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-QList<UnsavedInput *> ProgramQuit::unsavedInputs() const
+std::vector<ProgramQuit::Holder> ProgramQuit::holders() const
 {
-    QList<QWidget *> holders;
+    std::vector<Holder> found;
+    const auto add = [&found](QWidget *widget, UnsavedInput *input) {
+        if (std::none_of(found.begin(), found.end(), [widget](const Holder &h) { return h.widget == widget; }))
+            found.push_back({widget, input});
+    };
+    _pages.clear();
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top != &_window && sheetHostWindow(top) != &_window)
             continue;
-        if (auto *input = dynamic_cast<UnsavedInput *>(top); input && input->hasUnsavedInput())
-            holders << top;
-        for (QWidget *part : top->findChildren<QWidget *>())
+        QList<QWidget *> parts = top->findChildren<QWidget *>();
+        parts.prepend(top);
+        for (QWidget *part : parts) {
             if (auto *input = dynamic_cast<UnsavedInput *>(part); input && input->hasUnsavedInput())
-                holders << part;
+                add(part, input);
+        }
+        // Typed input where no form answers for it: its page holds it, or its dialog
+        // (the system's file and colour pickers hold nothing of the program's).
+        if (qobject_cast<QFileDialog *>(top) || qobject_cast<QColorDialog *>(top))
+            continue;
+        for (QWidget *part : parts) {
+            if (!changedTypedText(part))
+                continue;
+            QWidget *holder = inputHolderOf(part);
+            if (!holder || dynamic_cast<UnsavedInput *>(holder))
+                continue;
+            if (std::none_of(_pages.begin(), _pages.end(), [holder](const auto &p) { return p->page() == holder; }))
+                _pages.push_back(std::make_unique<PageInput>(holder));
+        }
     }
+    for (const std::unique_ptr<PageInput> &page : _pages)
+        add(page->page(), page.get());
     // The innermost first: a sheet opened from a sheet, then that sheet, then the pages.
-    std::stable_sort(holders.begin(), holders.end(), [this](const QWidget *a, const QWidget *b) {
-        const bool aPage = a->window() == &_window, bPage = b->window() == &_window;
+    std::stable_sort(found.begin(), found.end(), [this](const Holder &a, const Holder &b) {
+        const bool aPage = a.widget->window() == &_window, bPage = b.widget->window() == &_window;
         if (aPage != bPage)
             return bPage;
-        return !aPage && depthOf(a->window()) > depthOf(b->window());
+        return !aPage && depthOf(a.widget->window()) > depthOf(b.widget->window());
     });
+    return found;
+}
+
+QList<UnsavedInput *> ProgramQuit::unsavedInputs() const
+{
     QList<UnsavedInput *> inputs;
-    for (QWidget *holder : holders)
-        inputs << dynamic_cast<UnsavedInput *>(holder);
+    for (const Holder &holder : holders())
+        inputs << holder.input;
     return inputs;
 }
 
@@ -138,7 +238,7 @@ void ProgramQuit::request()
         return;
     if (holdsNothing()) {
         _state = State::closing;
-        _window.close();
+        closeWindow();
         return;
     }
     // Out of the key or close handler that asked: the question opens and the dialogs
@@ -154,6 +254,7 @@ bool ProgramQuit::windowMayClose()
     if (_state != State::idle || !holdsNothing())
         return false;
     _state = State::closing;
+    writePending();
     return true;
 }
 
@@ -176,7 +277,10 @@ void ProgramQuit::ask(const QList<UnsavedInput *> &inputs)
     // first: the question opens over the form it is about.
     for (int i = 0; i < closingRounds; ++i) {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || holdsUnsavedInput(modal))
+        const std::vector<Holder> held = holders();
+        if (!modal || std::any_of(held.begin(), held.end(), [modal](const Holder &h) {
+                return h.widget == modal || modal->isAncestorOf(h.widget);
+            }))
             break;
         closeInnermostModal(modal);
     }
@@ -262,5 +366,24 @@ void ProgramQuit::finish()
         QTimer::singleShot(0, this, &ProgramQuit::finish);
         return;
     }
+    closeWindow();
+}
+
+void ProgramQuit::closeWindow()
+{
+    writePending();
     _window.close();
+}
+
+void ProgramQuit::writePending()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != &_window && sheetHostWindow(top) != &_window)
+            continue;
+        QList<QWidget *> parts = top->findChildren<QWidget *>();
+        parts.prepend(top);
+        for (QWidget *part : parts)
+            if (auto *pending = dynamic_cast<PendingWrite *>(part))
+                pending->writePendingNow();
+    }
 }

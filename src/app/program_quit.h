@@ -4,8 +4,10 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class BlockedWindowClose;
+class TypedInputWatch;
 class QDialog;
 class QWidget;
 class UnsavedInput;
@@ -45,8 +47,16 @@ protected:
 
 private:
     enum class State { idle, preparing, asking, closing };
+    class PageInput;
+    struct Holder
+    {
+        QWidget *widget;
+        UnsavedInput *input;
+    };
 
     bool holdsNothing() const;
+    // The forms and pages holding unsaved input, innermost sheet first.
+    std::vector<Holder> holders() const;
     // The unsaved input of the program's window and its sheets, innermost sheet first.
     QList<UnsavedInput *> unsavedInputs() const;
     void proceed();
@@ -55,10 +65,16 @@ private:
     void closeDialogs();
     void unwind();
     void finish();
+    // Writes what pages hold back for a moment, then closes the window.
+    void closeWindow();
+    void writePending();
 
     QWidget &_window;
     State _state = State::idle;
     int _rounds = 0;
     QPointer<QDialog> _question;
     std::unique_ptr<BlockedWindowClose> _blockedClose;
+    std::unique_ptr<TypedInputWatch> _typedInput;
+    // The typed input of pages, as found by the last holders().
+    mutable std::vector<std::unique_ptr<PageInput>> _pages;
 };

@@ -4,24 +4,17 @@
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/keyboard/focus_ring.h"
+#include "widgets/typed_input.h"
 
-#include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,37 +51,6 @@ public:
         return content ? content->sizeHint() : QScrollArea::sizeHint();
     }
 };
-
-// What the user has typed or chosen in the fields under `root`, in the fields' order.
-QStringList enteredValues(const QWidget *root)
-{
-    QStringList values;
-    for (const QWidget *w : root->findChildren<QWidget *>()) {
-        const QWidget *holder = w->parentWidget();
-        if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
-            // A spin box's or a combo box's own line is read through its owner.
-            if (!line->isReadOnly() && !qobject_cast<const QAbstractSpinBox *>(holder)
-                && !qobject_cast<const QComboBox *>(holder))
-                values << line->text();
-        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w)) {
-            if (!plain->isReadOnly())
-                values << plain->toPlainText();
-        } else if (const auto *rich = qobject_cast<const QTextEdit *>(w)) {
-            if (!rich->isReadOnly())
-                values << rich->toPlainText();
-        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w)) {
-            values << spin->text();
-        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
-            values << combo->currentText();
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable()) {
-            values << QString::number(button->isChecked());
-        } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(w);
-                   slider && !qobject_cast<const QScrollBar *>(w)) {
-            values << QString::number(slider->value());
-        }
-    }
-    return values;
-}
 
 // Gives the keys back, once a dialog has closed, to what opened it.
 class KeysHandBack
@@ -355,11 +317,13 @@ QPushButton *AdaptiveSheet::formSave() const
 
 bool AdaptiveSheet::hasUnsavedInput() const
 {
-    if (!isVisible() || !_content || !_opened || answersForItself())
+    if (!isVisible() || !_content || answersForItself())
         return false;
-    if (!_options.holdsInput && !formSave())
-        return false;
-    return enteredValues(_content) != *_opened;
+    // A form (a Save row, or input held by the sheet's own say) holds every field it
+    // shows; any other sheet what the user typed into it.
+    if ((_options.holdsInput || formSave()) && _opened && enteredValues(_content) != *_opened)
+        return true;
+    return holdsTypedInput(_content);
 }
 
 bool AdaptiveSheet::canSaveUnsavedInput() const

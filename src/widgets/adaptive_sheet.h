@@ -37,7 +37,8 @@ struct AdaptiveSheetOptions
 // It follows the program's window (the outermost one, also for a sheet opened
 // from a sheet or a dialog): placed again whenever that window is resized or
 // moved. It opens with the keys on its first control. A form in it (a Save row, or
-// `holdsInput`) holds unsaved input once a field differs from what it showed on opening.
+// `holdsInput`) holds unsaved input once a field differs from what it showed on opening;
+// any sheet once the user changed what a field of it took as typed text.
 class AdaptiveSheet : public QDialog, public UnsavedInput
 {
     Q_OBJECT

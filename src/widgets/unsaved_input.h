@@ -14,3 +14,14 @@ public:
     // (the form then shows why and stays open).
     virtual bool saveUnsavedInput() = 0;
 };
+
+// A page or a sheet that writes what the user entered a moment after the last change
+// (notes saved once typing pauses). Quitting writes it at once, whatever the answer
+// to the question about other input.
+class PendingWrite
+{
+public:
+    virtual ~PendingWrite() = default;
+
+    virtual void writePendingNow() = 0;
+};

@@ -784,6 +784,8 @@ CloseOutcome closeFromWindowManager(QWidget &window, QString *detail)
         const bool accepted = QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
             window.windowHandle());
         if (!accepted || window.isVisible()) {
+            // The question about typed input opens from the event loop, after the close.
+            waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000 * sanitizerSlowdown);
             QWidget *modal = QApplication::activeModalWidget();
             outcome = modal && modal->isVisible() ? CloseOutcome::heldByDialog : CloseOutcome::ignored;
             for (QWidget *w : QApplication::topLevelWidgets())

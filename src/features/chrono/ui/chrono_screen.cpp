@@ -32,6 +32,7 @@
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/range_slider.h"
+#include "widgets/typed_input.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -166,6 +167,8 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     : QWidget(parent), _services(services), _parts(std::move(parts))
 {
     setObjectName(QStringLiteral("chronoScreen"));
+    // Every setting of the screen is remembered as it changes.
+    markInputKept(this);
     _armLook = new QVariantAnimation(this);
     _armLook->setDuration(250);
     _armLook->setEasingCurve(QEasingCurve::OutCubic);

@@ -13,6 +13,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/page_builders.h"
 #include "widgets/progress_ring.h"
+#include "widgets/typed_input.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -70,6 +71,7 @@ ClubDirectoryScreen::ClubDirectoryScreen(ServiceRegistry &services, QWidget *par
     _search->setPlaceholderText(QStringLiteral("Search by name or location"));
     _search->addAction(stockIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
+    markInputKept(_search);
     connect(_search, &QLineEdit::textChanged, this, &ClubDirectoryScreen::setQuery);
     headerColumn->addWidget(_search);
     headerColumn->addWidget(segmentRow({QStringLiteral("All"), QStringLiteral("Clubs"), QStringLiteral("Pro shops")}, 0,

@@ -28,6 +28,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
+#include "widgets/typed_input.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -170,6 +171,8 @@ SightTapeScreen::SightTapeScreen(ServiceRegistry &services, TimerScheduler *time
         air = _ownAir ? _ownAir.get() : nullptr;
     }
     fillDefaultNeighbours(_neighbours, services);
+    // Every input of the screen is remembered as it changes: a quit drops none.
+    markInputKept(this);
 
     QPointer<SightTapeScreen> self(this);
     _controller = std::make_unique<SightTapeController>(SightTapeController::Services{

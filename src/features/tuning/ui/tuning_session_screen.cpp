@@ -21,6 +21,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
+#include "widgets/typed_input.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -444,6 +445,7 @@ QWidget *TuningSessionScreen::buildSummary()
     _notesField = new QPlainTextEdit(_notes);
     _notesField->setTabChangesFocus(true);
     _notesField->setObjectName(QStringLiteral("notes"));
+    markInputKept(_notesField);
     _notesField->setPlaceholderText(QStringLiteral("what moved, by how much, what the group did…"));
     _notesField->setFixedHeight(_notesField->fontMetrics().lineSpacing() * 3 + 18);
     connect(_notesField, &QPlainTextEdit::textChanged, this,
@@ -578,6 +580,14 @@ void TuningSessionScreen::backRequested()
     closeSaving();
 }
 
+void TuningSessionScreen::writePendingNow()
+{
+    if (!_notesTimer)
+        return;
+    cancelNotesTimer();
+    _persist();
+}
+
 void TuningSessionScreen::_finish()
 {
     if (!_workflow)
@@ -692,6 +702,7 @@ QDialog *TuningSessionScreen::openNotesSheet()
             auto *field = new QPlainTextEdit(self ? self->_notes : QString());
             field->setTabChangesFocus(true);
             field->setObjectName(QStringLiteral("notes"));
+            markInputKept(field);
             field->setPlaceholderText(QStringLiteral("what moved, by how much, what the group did…"));
             field->setFixedHeight(field->fontMetrics().lineSpacing() * 4 + 18);
             QObject::connect(field, &QPlainTextEdit::textChanged, content, [self, field] {

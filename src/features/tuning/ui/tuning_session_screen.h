@@ -6,6 +6,7 @@
 #include "features/tuning/tuning_workflows.h"
 #include "support/timer_scheduler.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/unsaved_input.h"
 
 #include <QMap>
 #include <QPointer>
@@ -30,7 +31,7 @@ struct Fletching;
 // stored at once in the session's steps map (the notes 600 ms after the last
 // keystroke); the first save of a new session drops the bow's other unfinished
 // sessions of that workflow. A new session left without any change is never stored.
-class TuningSessionScreen : public QWidget, public BackGuard
+class TuningSessionScreen : public QWidget, public BackGuard, public PendingWrite
 {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ public:
     QDialog *_cancel();
     QDialog *openNotesSheet();
     void backRequested() override;
+    // Notes typed within the last moment are written now (the program quits).
+    void writePendingNow() override;
 
     // The photo reads: hosted first for tears (the device as fallback), hosted only
     // for other photo steps.

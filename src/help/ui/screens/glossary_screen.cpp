@@ -12,6 +12,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
+#include "widgets/typed_input.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -272,6 +273,7 @@ QWidget *GlossaryScreen::buildTerms()
     _search->setPlaceholderText(QStringLiteral("Search a term or a setting"));
     _search->setAccessibleName(QStringLiteral("Search a term or a setting"));
     _search->setClearButtonEnabled(true);
+    markInputKept(_search);
     _search->addAction(stockIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     connect(_search, &QLineEdit::textChanged, this, &GlossaryScreen::setQuery);
     column->addWidget(_search);

@@ -8,6 +8,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/typed_input.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -113,6 +114,7 @@ CatalogSheet::CatalogSheet(Setup setup, QWidget *parent, PictureCache *pictures)
     _search->setAccessibleName(_setup.hint);
     _search->addAction(stockIcon(QStringLiteral("search"), QPalette::PlaceholderText), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
+    markInputKept(_search);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _query = text;
         rebuildList();

@@ -10,6 +10,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/location_field.h"
 #include "widgets/progress_ring.h"
+#include "widgets/typed_input.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ WindWeatherScreen::WindWeatherScreen(WindWeatherSource source, LocationLookup *l
     placeOptions.onPicked = [this](const QString &) { refresh(); };
     _place = new LocationField(placeOptions, nullptr, lookup);
     _place->setObjectName(QStringLiteral("place"));
+    markInputKept(_place);
     connect(_place->editor(), &QLineEdit::textChanged, this,
             [](const QString &text) { InputMemory::instance().set(placeKey, text); });
     _go = new QPushButton(QStringLiteral("Go"));
