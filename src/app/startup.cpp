@@ -369,7 +369,7 @@ private:
         AuthService &auth = _registry.add(std::make_unique<AuthService>(*_services.backend, options));
         auto *celebrations = &_registry.get<CelebrationService>();
         QObject::connect(&auth, &AuthService::changed, celebrations, &CelebrationService::refresh);
-        _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth));
+        _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth, *_services.database));
     }
 
     // The sync service, the sync trigger on the mirrored repositories (in the order of

@@ -84,6 +84,22 @@ BackendSession sessionFrom(const QJsonObject &json, qint64 nowMs)
     return session;
 }
 
+// Whether a refused renewal means the backend has ended the session. It refuses a
+// refresh token it no longer honours (revoked, used up, its session or user gone)
+// with 400, 401, 403 or 404. Anything else, a rate limit (429), a server error or no
+// answer at all, passes: the session is kept and the next call renews again.
+bool renewalEndsSession(int status)
+{
+    return status == 400 || status == 401 || status == 403 || status == 404;
+}
+
+// The backend names a deleted account by this error code.
+bool saysAccountGone(const QByteArray &body)
+{
+    const QJsonObject json = QJsonDocument::fromJson(body).object();
+    return json.value(QStringLiteral("error_code")).toString() == QLatin1String("user_not_found");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TableQuery
@@ -284,7 +300,7 @@ void BackendClient::setSession(std::optional<BackendSession> session, AuthEvent 
     _session = std::move(session);
     if (_session) {
         _sessionUnreadable = false;
-        _sessionEndedByBackend = false;
+        _sessionEnd = SessionEnd::none;
     }
     storeSession();
     emit authStateChanged(event);
@@ -308,11 +324,27 @@ void BackendClient::storeSession()
 
 bool BackendClient::tokenNeedsRefresh() const
 {
-    if (!_session)
-        return false;
-    const qint64 lifetimeMs = qMax<qint64>(0, _session->expiresInS) * 1000;
+    return _session && tokenNeedsRefresh(*_session);
+}
+
+bool BackendClient::tokenNeedsRefresh(const BackendSession &session) const
+{
+    const qint64 lifetimeMs = qMax<qint64>(0, session.expiresInS) * 1000;
     const qint64 marginMs = qMin<qint64>(30000, lifetimeMs / 4);
-    return nowMs() >= _session->expiresAtMs - marginMs;
+    return nowMs() >= session.expiresAtMs - marginMs;
+}
+
+BackendClient::Request BackendClient::renewal(const QString &refreshToken)
+{
+    Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/auth/v1/token");
+    request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    request.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), refreshToken}}).toJson(QJsonDocument::Compact);
+    request.surface = Surface::auth;
+    request.authed = false;
+    return request;
 }
 
 void BackendClient::withFreshToken(std::function<void(bool)> proceed, bool force)
@@ -337,24 +369,28 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
         return;
     }
     _refreshing = true;
-    Request request;
-    request.method = "POST";
-    request.path = QStringLiteral("/auth/v1/token");
-    request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), _session->refreshToken}})
-                       .toJson(QJsonDocument::Compact);
-    request.surface = Surface::auth;
-    request.authed = false;
     const QString sentToken = _session->refreshToken;
-    sendNow(request, [this, sentToken](const Reply &reply) {
+    _renewingToken = sentToken;
+    sendNow(renewal(sentToken), [this, sentToken](const Reply &reply) {
         _refreshing = false;
+        _renewingToken.clear();
         bool ok = false;
+        const bool renewed = !reply.failure && reply.status >= 200 && reply.status < 300;
+        const QJsonObject json = renewed ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
         // A sign-out or another sign-in while the refresh was on its way wins: its
-        // answer belongs to a session that has ended.
+        // answer belongs to a session that this device has left, which then ends
+        // at the backend too.
         const bool current = _session && _session->refreshToken == sentToken;
         if (!current) {
-        } else if (!reply.failure && reply.status >= 200 && reply.status < 300) {
-            const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+            std::optional<LeftSession> left = std::exchange(_leftDuringRenewal, std::nullopt);
+            const std::function<void()> done = left ? left->done : std::function<void()>([] {});
+            if (json.contains(QStringLiteral("access_token")))
+                endAtBackend(sessionFrom(json, nowMs()), done, true);
+            else if (left && (reply.failure || !renewalEndsSession(reply.status)))
+                endAtBackend(left->session, done);
+            else
+                done();
+        } else if (renewed) {
             if (json.contains(QStringLiteral("access_token"))) {
                 BackendSession session = sessionFrom(json, nowMs());
                 if (!json.contains(QStringLiteral("user")))
@@ -362,9 +398,9 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
                 setSession(session, AuthEvent::tokenRefreshed);
                 ok = true;
             }
-        } else if (!reply.failure && reply.status >= 400 && reply.status < 500) {
+        } else if (!reply.failure && renewalEndsSession(reply.status)) {
             // The backend no longer honours the refresh token: it ended this session.
-            _sessionEndedByBackend = true;
+            _sessionEnd = saysAccountGone(reply.body) ? SessionEnd::accountDeleted : SessionEnd::ended;
             setSession(std::nullopt, AuthEvent::signedOut);
         }
         auto waiters = std::move(_refreshWaiters);
@@ -416,7 +452,9 @@ void BackendClient::sendNow(const Request &request, ReplyHandler done)
         url.setQuery(request.query);
     QNetworkRequest networkRequest(url);
     networkRequest.setRawHeader("apikey", _options.publishableKey.toUtf8());
-    const QString bearer = (request.authed && _session) ? _session->accessToken : _options.publishableKey;
+    const QString bearer = !request.bearer.isEmpty()              ? request.bearer
+                           : (request.authed && _session) ? _session->accessToken
+                                                          : _options.publishableKey;
     if (!bearer.isEmpty())
         networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     if (!request.body.isEmpty() || request.method == "POST" || request.method == "PATCH")
@@ -573,16 +611,53 @@ QFuture<void> BackendClient::signOut()
         promise->finish();
         return future;
     }
+    // The session ends on this device at once, whatever the backend answers.
+    const BackendSession ended = *_session;
+    setSession(std::nullopt, AuthEvent::signedOut);
+    const std::function<void()> done = [promise] { promise->finish(); };
+    if (_refreshing && _renewingToken == ended.refreshToken) {
+        // Its renewal is on its way: the backend step goes on from its answer.
+        _leftDuringRenewal = LeftSession{ended, done};
+        return future;
+    }
+    endAtBackend(ended, done);
+    return future;
+}
+
+void BackendClient::endAtBackend(const BackendSession &session, std::function<void()> done, bool renewed)
+{
+    // An expired token would be refused: the session is renewed first.
+    if (!renewed && tokenNeedsRefresh(session)) {
+        renewThenEnd(session.refreshToken, std::move(done));
+        return;
+    }
     Request request;
     request.method = "POST";
     request.path = QStringLiteral("/auth/v1/logout");
     // This device's session only: the account's other devices stay signed in.
     request.query.addQueryItem(QStringLiteral("scope"), QStringLiteral("local"));
     request.surface = Surface::auth;
-    // The local session ends whatever the backend answers.
-    sendNow(request, [promise](const Reply &) { promise->finish(); });
-    setSession(std::nullopt, AuthEvent::signedOut);
-    return future;
+    request.bearer = session.accessToken;
+    const QString refreshToken = session.refreshToken;
+    sendNow(request, [this, done = std::move(done), refreshToken, renewed](const Reply &reply) {
+        // Refused although this device thought the token alive (its clock differs).
+        if (!renewed && !reply.failure && reply.status == 401)
+            return renewThenEnd(refreshToken, done);
+        done();
+    });
+}
+
+void BackendClient::renewThenEnd(const QString &refreshToken, std::function<void()> done)
+{
+    sendNow(renewal(refreshToken), [this, done = std::move(done)](const Reply &reply) {
+        const QJsonObject json = (!reply.failure && reply.status >= 200 && reply.status < 300)
+                                     ? QJsonDocument::fromJson(reply.body).object()
+                                     : QJsonObject();
+        // Refused: the session is over already. No answer: it ends on this device only.
+        if (!json.contains(QStringLiteral("access_token")))
+            return done();
+        endAtBackend(sessionFrom(json, nowMs()), done, true);
+    });
 }
 
 QUrl BackendClient::oauthSignInUrl(const QString &provider, const QUrl &redirectTo)

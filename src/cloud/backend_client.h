@@ -110,9 +110,12 @@ public:
     // A session was kept but could not be read at start (its keyring did not answer
     // or failed and no copy was found); false again once a session is set.
     bool sessionUnreadable() const { return _sessionUnreadable; }
-    // The backend ended this device's session (it refused the session's renewal: a
-    // sign-out of every device, a password change); false again once a session is set.
-    bool sessionEndedByBackend() const { return _sessionEndedByBackend; }
+    // Why the backend ended this device's session: it refused the session's renewal,
+    // for a deleted account or for another reason it does not name. None again once a
+    // session is set.
+    enum class SessionEnd { none, ended, accountDeleted };
+    SessionEnd sessionEnd() const { return _sessionEnd; }
+    bool sessionEndedByBackend() const { return _sessionEnd != SessionEnd::none; }
     const std::optional<BackendSession> &session() const { return _session; }
     std::optional<BackendUser> currentUser() const;
 
@@ -123,6 +126,9 @@ public:
     QFuture<void> verifyOtp(const QString &email, const QString &code, const QString &type = QStringLiteral("signup"));
     QFuture<void> resendSignup(const QString &email);
     QFuture<void> resetPasswordForEmail(const QString &email);
+    // Forgets the session on this device at once, then ends it at the backend (renewing
+    // it first when its token has expired); finishes once the backend step is over.
+    // A backend that cannot be reached leaves the sign-out on this device only.
     QFuture<void> signOut();
     // The provider's sign-in address with a fresh PKCE challenge; the verifier is
     // kept for `sessionFromUrl`.
@@ -166,6 +172,8 @@ private:
         QByteArray contentType = "application/json";
         Surface surface = Surface::rest;
         bool authed = true;
+        // Sent as the bearer token instead of the session's (a session already forgotten).
+        QString bearer;
         int timeoutMs = 0;
     };
     struct Reply
@@ -184,6 +192,12 @@ private:
     void withFreshToken(std::function<void(bool ok)> proceed, bool force);
     void refreshSession(std::function<void(bool ok)> done);
     bool tokenNeedsRefresh() const;
+    bool tokenNeedsRefresh(const BackendSession &session) const;
+    static Request renewal(const QString &refreshToken);
+    // Ends a session this device no longer holds at the backend: with its token while
+    // that lives, else (or when refused) with the token of one renewal.
+    void endAtBackend(const BackendSession &session, std::function<void()> done, bool renewed = false);
+    void renewThenEnd(const QString &refreshToken, std::function<void()> done);
 
     QFuture<void> authCall(const QString &path, const QUrlQuery &query, const QJsonObject &body, bool takesSession);
     void setSession(std::optional<BackendSession> session, AuthEvent event);
@@ -201,9 +215,19 @@ private:
     std::unique_ptr<TimerScheduler> _ownScheduler;
     std::optional<BackendSession> _session;
     bool _sessionUnreadable = false;
-    bool _sessionEndedByBackend = false;
+    SessionEnd _sessionEnd = SessionEnd::none;
     // Callers waiting for the renewal in flight; empty when none runs.
     std::vector<std::function<void(bool)>> _refreshWaiters;
     bool _refreshing = false;
+    // The refresh token of the renewal in flight.
+    QString _renewingToken;
+    // The session signed out while its renewal was on its way: its answer ends it
+    // at the backend, then `done` runs.
+    struct LeftSession
+    {
+        BackendSession session;
+        std::function<void()> done;
+    };
+    std::optional<LeftSession> _leftDuringRenewal;
     QString _pkceVerifier;
 };

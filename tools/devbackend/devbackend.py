@@ -230,9 +230,13 @@ class Store:
             CREATE TABLE IF NOT EXISTS shares (round_uuid TEXT PRIMARY KEY, uid TEXT, token TEXT);
             CREATE TABLE IF NOT EXISTS signups (id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT, password TEXT);
         """)
-        # A folder from before sessions were told apart: each of its tokens is a session of its own.
+        # A folder from before sessions were told apart: which of its tokens were issued
+        # together is not known, so a user's tokens from then make one session, and a
+        # sign-out of it (or its renewal's) ends them all.
         if "sid" not in [r[1] for r in self.db.execute("PRAGMA table_info(tokens)")]:
             self.db.execute("ALTER TABLE tokens ADD COLUMN sid TEXT")
+        self.db.execute("UPDATE tokens SET sid = 'earlier:' || uid WHERE sid IS NULL")
+        self.db.commit()
         self.lock = threading.RLock()
         self.token_ttl = token_ttl
         self.page_limit = page_limit
@@ -241,7 +245,7 @@ class Store:
         self.users = {r[0]: {"id": r[0], "email": r[1], "password": r[2], "confirmed": bool(r[3]),
                              "created_at": r[4], "provider": r[5]}
                       for r in self.db.execute("SELECT id, email, password, confirmed, created_at, provider FROM users")}
-        self.tokens = {r[0]: {"kind": r[1], "uid": r[2], "exp": r[3], "sid": r[4] or r[0]}
+        self.tokens = {r[0]: {"kind": r[1], "uid": r[2], "exp": r[3], "sid": r[4]}
                        for r in self.db.execute("SELECT token, kind, uid, exp, sid FROM tokens")}
         self.tables = {name: {} for name in TABLES}
         self.unique = {}
@@ -556,8 +560,11 @@ class Store:
                 return 200, self.session(user)
             if grant == "refresh_token":
                 token = self.tokens.get(body.get("refresh_token") or "")
-                if not token or token["kind"] != "refresh" or token["uid"] not in self.users:
+                if not token or token["kind"] != "refresh":
                     raise auth_error(400, "Invalid Refresh Token: Refresh Token Not Found", "refresh_token_not_found")
+                if token["uid"] not in self.users:
+                    # The session's account was deleted: said as a hosted backend says it.
+                    raise auth_error(403, "User from sub claim in JWT does not exist", "user_not_found")
                 self._drop_token(body["refresh_token"])
                 return 200, self.session(self.users[token["uid"]], token["sid"])
             if grant == "pkce":
@@ -918,8 +925,9 @@ class Store:
                 for rid, row in list(self.tables[tbl].items()):
                     if self.owner_of(tbl, row) == uid:
                         self._delete_row(tbl, rid)
+            # Its refresh tokens stay, so that a renewal can say the account is gone.
             for token, entry in list(self.tokens.items()):
-                if entry["uid"] == uid:
+                if entry["uid"] == uid and entry["kind"] != "refresh":
                     self._drop_token(token)
             self.users.pop(uid, None)
             self.db.execute("DELETE FROM users WHERE id = ?", (uid,))

@@ -2,6 +2,7 @@
 
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
+#include "data/app_database.h"
 #include "support/future_then.h"
 
 namespace {
@@ -26,7 +27,47 @@ AccountFailure failureFrom(std::exception_ptr error)
 AuthAccountLink::AuthAccountLink(AuthService &auth, QObject *parent) : AccountLink(), _auth(auth)
 {
     setParent(parent);
+    // The cause is noted before the screens hear of the change.
+    connect(&_auth, &AuthService::authEvent, this, &AuthAccountLink::noteAuthEvent);
     connect(&_auth, &AuthService::changed, this, &AccountLink::changed);
+}
+
+AuthAccountLink::AuthAccountLink(AuthService &auth, AppDatabase &settings, QObject *parent)
+    : AuthAccountLink(auth, parent)
+{
+    _settings = &settings;
+    _signedOutCause = settings.getSetting(QLatin1String(signedOutSetting)).value_or(QString());
+    if (signedIn())
+        setSignedOutCause({});
+}
+
+void AuthAccountLink::noteAuthEvent(AuthEvent event)
+{
+    if (event == AuthEvent::signedIn) {
+        setSignedOutCause({});
+        return;
+    }
+    if (event != AuthEvent::signedOut)
+        return;
+    switch (_auth.client().sessionEnd()) {
+    case BackendClient::SessionEnd::none:
+        break;
+    case BackendClient::SessionEnd::ended:
+        setSignedOutCause(QStringLiteral("ended"));
+        break;
+    case BackendClient::SessionEnd::accountDeleted:
+        setSignedOutCause(QStringLiteral("account_deleted"));
+        break;
+    }
+}
+
+void AuthAccountLink::setSignedOutCause(const QString &cause)
+{
+    if (cause == _signedOutCause)
+        return;
+    _signedOutCause = cause;
+    if (_settings)
+        _settings->setSetting(QLatin1String(signedOutSetting), cause);
 }
 
 void AuthAccountLink::finish(QFuture<void> operation, Done done)
@@ -65,7 +106,20 @@ bool AuthAccountLink::earlierSignInUnreadable() const
 
 bool AuthAccountLink::signedOutByBackend() const
 {
-    return !signedIn() && _auth.client().sessionEndedByBackend();
+    return !signedIn() && !_signedOutCause.isEmpty();
+}
+
+bool AuthAccountLink::accountDeletedByBackend() const
+{
+    return !signedIn() && _signedOutCause == QLatin1String("account_deleted");
+}
+
+void AuthAccountLink::dismissSignedOutNotice()
+{
+    if (_signedOutCause.isEmpty())
+        return;
+    setSignedOutCause({});
+    emit changed();
 }
 
 void AuthAccountLink::signIn(const QString &email, const QString &password, Done done)

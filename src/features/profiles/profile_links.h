@@ -38,11 +38,17 @@ public:
     virtual QString displayName() const = 0;
     // Signed out because the sign-in kept from an earlier run could not be read.
     virtual bool earlierSignInUnreadable() const { return false; }
-    // Signed out because the backend ended this computer's sign-in.
+    // Signed out because the backend ended this computer's sign-in; said until the
+    // user signs in again or dismisses the notice, also in a later run.
     virtual bool signedOutByBackend() const { return false; }
+    // ... and the backend said why: the account was deleted.
+    virtual bool accountDeletedByBackend() const { return false; }
+    virtual void dismissSignedOutNotice() {}
     static constexpr const char *signedOutByBackendNotice =
-        "You were signed out on this computer because your sign-in was ended on the server, by a sign-out of "
-        "all devices or a password change. Sign in again to keep syncing.";
+        "You were signed out on this computer because the server ended your sign-in. Sign in again to keep syncing.";
+    static constexpr const char *accountDeletedNotice =
+        "You were signed out on this computer because your account was deleted. To sync again, create a new "
+        "account.";
 
     virtual void signIn(const QString &email, const QString &password, Done done) = 0;
     virtual void signUp(const QString &email, const QString &password, Done done) = 0;

@@ -33,8 +33,8 @@ QString _plainAuthMessage(const QString &serverText)
     if (has("invalid login credentials"))
         return QStringLiteral("That email and password don't match. Check them and try again, or tap \"Forgot password?\".");
     if (saysEmailNotConfirmed(serverText))
-        return QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the sign-up screen, or use the "
-                              "link in the email we sent.");
+        return QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the sign-up screen, then "
+                              "enter the 6-digit code we email you.");
     if ((has("token has expired") || has("otp_expired") || has("invalid")) && (has("token") || has("otp")))
         return QStringLiteral("That code isn't right, or it has expired. Check it, or tap \"Resend code\" for a new one.");
     if (has("already registered") || has("already been registered"))

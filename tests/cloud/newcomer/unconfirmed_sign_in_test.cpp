@@ -70,7 +70,7 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Sign in")));
     ASSERT_TRUE(waitUntil([&] { return !card.busy(); }, 15000));
     ASSERT_EQ(card.errorText(), QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the "
-                                               "sign-up screen, or use the link in the email we sent."));
+                                               "sign-up screen, then enter the 6-digit code we email you."));
 
     ASSERT_TRUE(clickCardButton(&card, QStringLiteral("New here? Create an account")));
     ASSERT_EQ(card.mode(), AccountCard::Mode::signUp);

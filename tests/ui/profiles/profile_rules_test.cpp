@@ -13,7 +13,7 @@ TEST(ProfilesRules, PlainAuthMessages)
     const std::pair<const char *, QString> cases[] = {
         {"Invalid login credentials", pair},
         {"Email not confirmed", QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the sign-up "
-                                               "screen, or use the link in the email we sent.")},
+                                               "screen, then enter the 6-digit code we email you.")},
         {"Token has expired or is invalid", code},
         {"otp_expired", code},
         {"Invalid OTP", code},

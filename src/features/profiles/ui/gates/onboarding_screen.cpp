@@ -12,6 +12,7 @@
 #include "widgets/archer_avatar.h"
 #include "widgets/brand/brand_marks.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "support/after_event.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "support/timer_scheduler.h"
@@ -20,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -229,6 +231,30 @@ void AccountGate::_checkConnectivity()
     });
 }
 
+// Why the backend signed this computer out, until the user dismisses it (or signs in).
+QWidget *AccountGate::signedOutNotice(AccountLink &account)
+{
+    auto *notice = new QWidget;
+    auto *row = new QHBoxLayout(notice);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel *text = mutedLabel(QString::fromUtf8(account.accountDeletedByBackend() ? AccountLink::accountDeletedNotice
+                                                                                  : AccountLink::signedOutByBackendNotice));
+    text->setObjectName(QStringLiteral("signedOutByBackendNotice"));
+    row->addWidget(text, 1);
+    QPushButton *dismiss = textButton(QStringLiteral("Dismiss"));
+    dismiss->setObjectName(QStringLiteral("dismissSignedOutNotice"));
+    row->addWidget(dismiss, 0, Qt::AlignTop);
+    QPointer<AccountLink> link(&account);
+    connect(dismiss, &QPushButton::clicked, notice, [notice, link] {
+        notice->hide();
+        afterThisEvent(notice, [link] {
+            if (link)
+                link->dismissSignedOutNotice();
+        });
+    });
+    return notice;
+}
+
 void AccountGate::redraw()
 {
     QWidget *next;
@@ -243,11 +269,8 @@ void AccountGate::redraw()
             unreadable->setObjectName(QStringLiteral("unreadableSignInNotice"));
             column.push_back(unreadable);
         }
-        if (const auto *account = _services.find<AccountLink>(); account && account->signedOutByBackend()) {
-            QLabel *ended = mutedLabel(QString::fromUtf8(AccountLink::signedOutByBackendNotice));
-            ended->setObjectName(QStringLiteral("signedOutByBackendNotice"));
-            column.push_back(ended);
-        }
+        if (auto *account = _services.find<AccountLink>(); account && account->signedOutByBackend())
+            column.push_back(signedOutNotice(*account));
         column.push_back(card);
         next = centred(column, 480);
     } else {

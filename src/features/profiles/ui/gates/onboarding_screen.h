@@ -8,6 +8,7 @@
 #include <memory>
 
 class AccountCard;
+class AccountLink;
 class ArcherForm;
 class HostLookup;
 class QLabel;
@@ -73,6 +74,7 @@ public:
 
 private:
     void redraw();
+    static QWidget *signedOutNotice(AccountLink &account);
 
     ServiceRegistry &_services;
     HostLookup &_lookup;
