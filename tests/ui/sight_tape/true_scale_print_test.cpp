@@ -251,10 +251,11 @@ TEST(LastPrintTrueScale, TheTapesInchIsAnInchOnEveryPaper)
     } cases[] = {
         {"Letter fits the page: no question", {QPageSize::Letter}, {}, 1, 0, QPageSize::Letter},
         {"A4 is narrower, the drawing is not: no question", {QPageSize::A4}, {}, 1, 0, QPageSize::A4},
-        {"A5 cuts the drawing: asked, printed anyway", {QPageSize::A5}, {SmallPaper::printAnyway}, 1, 1, QPageSize::A5},
-        {"A5, then Letter chosen", {QPageSize::A5, QPageSize::Letter}, {SmallPaper::choosePaper}, 2, 1, QPageSize::Letter},
-        {"A5, cancelled at the question", {QPageSize::A5}, {SmallPaper::cancel}, 1, 1, std::nullopt},
-        {"A6 is smaller still: asked, cancelled", {QPageSize::A6}, {}, 1, 1, std::nullopt},
+        {"A5 holds the drawing too: no question", {QPageSize::A5}, {}, 1, 0, QPageSize::A5},
+        {"A6 cuts the drawing: asked, printed anyway", {QPageSize::A6}, {SmallPaper::printAnyway}, 1, 1, QPageSize::A6},
+        {"A6, then Letter chosen", {QPageSize::A6, QPageSize::Letter}, {SmallPaper::choosePaper}, 2, 1, QPageSize::Letter},
+        {"A6, cancelled at the question", {QPageSize::A6}, {SmallPaper::cancel}, 1, 1, std::nullopt},
+        {"A7 is smaller still: asked, cancelled", {QPageSize::A7}, {}, 1, 1, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
