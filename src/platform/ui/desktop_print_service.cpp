@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,29 @@ PrintService *installedPrinter = nullptr;
 constexpr double kMaxRenderDpi = 300;
 // A page this much larger than the paper (in points) still counts as fitting.
 constexpr double kFitTolerancePt = 0.5;
+// Pages are looked over for what they draw at this resolution (two pixels a point).
+constexpr double kInkScanDpi = 144;
+// A pixel this close to white, on each channel, is blank paper.
+constexpr int kBlankLevel = 250;
+
+// Where `page` (rendered over white) is not blank, in pixels; empty when it is blank.
+QRect inkedPixels(const QImage &page)
+{
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = row[x];
+            if (qRed(pixel) >= kBlankLevel && qGreen(pixel) >= kBlankLevel && qBlue(pixel) >= kBlankLevel)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 // A PDF read by Qt Pdf through a temporary file that lives as long as the document.
 class StagedPdf
@@ -50,6 +74,29 @@ public:
         for (int page = 0; page < _document.pageCount(); ++page)
             largest = largest.expandedTo(_document.pagePointSize(page));
         return largest;
+    }
+
+    // What the pages draw, all laid over one another from their top-left corners: the
+    // smallest rectangle (in points, rounded outwards) that holds every mark on any page.
+    // Empty when every page is blank.
+    QRectF drawnArea()
+    {
+        const double pixelsPerPoint = kInkScanDpi / 72;
+        QRectF drawn;
+        for (int page = 0; page < _document.pageCount(); ++page) {
+            const QImage rendered =
+                _document.render(page, (_document.pagePointSize(page) * pixelsPerPoint).toSize());
+            // What a page leaves blank renders transparent: lay it on white paper.
+            QImage onPaper(rendered.size(), QImage::Format_RGB32);
+            onPaper.fill(Qt::white);
+            QPainter(&onPaper).drawImage(0, 0, rendered);
+            const QRect ink = inkedPixels(onPaper);
+            if (ink.isEmpty())
+                continue;
+            drawn |= QRectF(ink.left() / pixelsPerPoint, ink.top() / pixelsPerPoint,
+                            (ink.width() + 1) / pixelsPerPoint, (ink.height() + 1) / pixelsPerPoint);
+        }
+        return drawn;
     }
 
 private:
@@ -80,6 +127,20 @@ int printPages(QPrinter &printer, QPdfDocument &document)
 bool fitsOn(QSizeF page, QSizeF paper)
 {
     return page.width() <= paper.width() + kFitTolerancePt && page.height() <= paper.height() + kFitTolerancePt;
+}
+
+// Whether a page larger than the paper loses nothing it draws: printed from the
+// paper's corner, what lies within the area the printer reaches (the paper less the
+// printer's least margins) comes out whole.
+bool drawingFits(const QRectF &drawn, const QPageLayout &layout)
+{
+    if (drawn.isEmpty())
+        return true;
+    QPageLayout points = layout;
+    points.setUnits(QPageLayout::Point);
+    const QRectF printable = points.fullRect().marginsRemoved(points.minimumMargins());
+    return drawn.right() <= printable.right() + kFitTolerancePt
+           && drawn.bottom() <= printable.bottom() + kFitTolerancePt;
 }
 
 QString millimetres(double points)
@@ -174,6 +235,8 @@ void DesktopPrintService::print(QWidget *parent, const QByteArray &pdf, const QS
 {
     StagedPdf staged(pdf);
     const QSizeF page = staged.largestPage();
+    // Looked for once, and only when a paper turns out smaller than the page.
+    std::optional<QRectF> drawn;
     // A parent given and gone while a question was open: nothing is printed for it.
     const QPointer<QWidget> context(parent);
     const auto gone = [parent, &context] { return parent && !context; };
@@ -185,6 +248,12 @@ void DesktopPrintService::print(QWidget *parent, const QByteArray &pdf, const QS
         const QPageLayout layout = printer.pageLayout();
         const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
         if (fitsOn(page, paper))
+            break;
+        // A page larger than the paper whose drawing stays on it (a Letter page's
+        // blank margin on A4) prints without a question.
+        if (!drawn)
+            drawn = staged.drawnArea();
+        if (drawingFits(*drawn, layout))
             break;
         const PrintQuestions::SmallPaper answer =
             _questions.askSmallPaper(parent, smallPaperMessage(page, layout.pageSize().name(), paper));

@@ -31,7 +31,9 @@ public:
 
 // Prints through the print questions and QPrinter, each PDF page rendered with Qt Pdf
 // and printed at 100 %: the page at its own size from the paper's corner, never fitted
-// to the paper. Where the paper is smaller than a page, the user is asked first.
+// to the paper. Where the paper is smaller than a page and something the pages draw
+// would be cut off, the user is asked first; a blank strip past the paper's edge is not
+// asked about.
 // Shares through the program's share sheet.
 class DesktopPrintService final : public PrintService
 {

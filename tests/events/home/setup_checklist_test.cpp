@@ -6,6 +6,7 @@
 #include "features/onboarding/ui/setup_checklist.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "ui/ui_test_support.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/required_text_field.h"
 
 #include <QDialog>
@@ -278,6 +279,66 @@ TEST_F(HearthChecklist, CompleteSetupShowsTheTuningPathCardUntilItIsDone)
     world.stores.tuning->load();
     settle();
     EXPECT_FALSE(card->isVisible());
+}
+
+// Counts the sheets that open while it lives and dismisses each one on the turn after
+// it shows, the way a user's Escape would.
+class SheetDismisser : public QObject
+{
+public:
+    SheetDismisser() { qApp->installEventFilter(this); }
+    ~SheetDismisser() override { qApp->removeEventFilter(this); }
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *sheet = qobject_cast<AdaptiveSheet *>(watched)) {
+                ++opened;
+                QMetaObject::invokeMethod(sheet, &QDialog::reject, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
+class WholeSetupChecklist : public HearthChecklist
+{
+protected:
+    // Presses the step's button twice in one turn (a double click, a click and a key):
+    // one sheet opens. Pressed again once that sheet has closed, it opens again.
+    void expectOneSheetPerPress(const QString &buttonName)
+    {
+        show(new SetupChecklist(world.registry, std::nullopt));
+        QPushButton *button = visibleChild<QPushButton>(&host, buttonName);
+        ASSERT_NE(button, nullptr);
+        SheetDismisser sheets;
+        button->click();
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return sheets.opened > 0 && !QApplication::activeModalWidget(); }));
+        settle();
+        EXPECT_EQ(sheets.opened, 1);
+
+        button = visibleChild<QPushButton>(&host, buttonName);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return sheets.opened >= 2 && !QApplication::activeModalWidget(); }));
+        settle();
+        EXPECT_EQ(sheets.opened, 2);
+    }
+};
+
+TEST_F(WholeSetupChecklist, FinishMyProfileOpensOneSheet)
+{
+    world.addArcher(QStringLiteral("Robin"), QString());
+    ASSERT_NO_FATAL_FAILURE(expectOneSheetPerPress(QStringLiteral("setupAction")));
+}
+
+TEST_F(WholeSetupChecklist, SetVaneDetailsOpensOneSheet)
+{
+    world.addArcher();
+    world.addArrow(QStringLiteral("No vanes"));
+    ASSERT_NO_FATAL_FAILURE(expectOneSheetPerPress(QStringLiteral("setVaneDetails")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "quiver_fixture.h"
 
 #include "features/tools/ui/consistency/arrow_consistency_screen.h"
+#include "features/tools/common/tool_formats.h"
 #include "features/tools/ui/reminders/reminder_form.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_actions.h"
@@ -8,9 +9,12 @@
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
 
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 class QuiverConsistencyScreen : public QuiverTest
 {
@@ -194,4 +198,67 @@ TEST_F(QuiverReminderForm, Screenshots)
         sheet->findChild<ReminderForm *>()->save();
         return sheet;
     });
+}
+
+class WholeReminderForm : public QuiverReminderForm
+{
+protected:
+    // Picks `date` through the form's own "Next" button and date picker. The picker runs
+    // its own event loop: a poll answers it from inside that loop once it shows.
+    void pickNext(ReminderForm *form, const QDate &date)
+    {
+        QPushButton *next = form->findChild<QPushButton *>(QStringLiteral("next"));
+        ASSERT_NE(next, nullptr);
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&answer, date] {
+            auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QCalendarWidget *calendar = picker ? picker->findChild<QCalendarWidget *>() : nullptr;
+            if (!calendar || !picker->isVisible())
+                return;
+            answer.stop();
+            calendar->setSelectedDate(date);
+            picker->accept();
+        });
+        answer.start(5);
+        next->click();
+        ASSERT_TRUE(waitUntil([form, date] { return form->next().date() == date; }));
+    }
+};
+
+// A date the user picked stays when an idea chip or a suggestion fills in the rest;
+// until then both set the next date from their interval.
+TEST_F(WholeReminderForm, IdeasAndSuggestionsKeepAPickedDate)
+{
+    QWidget host;
+    host.resize(900, 900);
+    host.show();
+    ReminderFormOptions options;
+    options.category = QStringLiteral("practice");
+    ReminderFormOptions::SuggestionDone pending;
+    options.onSuggest = [&pending](ReminderFormOptions::SuggestionDone done) { pending = std::move(done); };
+    ReminderForm *form = open(&host, options);
+    const QDate today = QDate::currentDate();
+
+    buttonWithText<QPushButton>(form, QStringLiteral("Group & tuning check"))->click();
+    EXPECT_EQ(form->next().date(), today.addDays(21)) << "no date picked yet: the idea's interval counts";
+
+    const QDate picked = today.addDays(10);
+    ASSERT_NO_FATAL_FAILURE(pickNext(form, picked));
+    buttonWithText<QPushButton>(form, QStringLiteral("Tournament simulation"))->click();
+    EXPECT_EQ(form->titleText(), QStringLiteral("Tournament simulation"));
+    EXPECT_EQ(form->intervalText(), QStringLiteral("14"));
+    EXPECT_EQ(form->next().date(), picked);
+    const QString shown = form->findChild<QPushButton *>(QStringLiteral("next"))->text();
+    EXPECT_EQ(shown, QStringLiteral("Next: ") + toolfmt::monthDay(form->next()));
+
+    form->suggest();
+    pending(ReminderSuggestion{3, QStringLiteral("Short and often."), QStringLiteral("Bow-arm hold conditioning")});
+    EXPECT_EQ(form->titleText(), QStringLiteral("Bow-arm hold conditioning"));
+    EXPECT_EQ(form->intervalText(), QStringLiteral("3"));
+    EXPECT_EQ(form->next().date(), picked);
+    pending = {};
+
+    EXPECT_TRUE(form->save());
+    ASSERT_EQ(reminders->reminders().size(), 1);
+    EXPECT_EQ(reminders->reminders().first().nextDate.date(), picked);
 }

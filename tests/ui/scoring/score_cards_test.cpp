@@ -271,4 +271,86 @@ TEST_F(ScoreTargetCard, CourseDetailsAndTotalsScreenshots)
     writeScreenshots(totals.get(), QStringLiteral("score_totals_sheet"), QSize(560, 260));
 }
 
+using WholeCardAdvance = ScoreFixture;
+
+// Scored by mouse, end after end: three arrows, then "Next end" a moment later. The card
+// has moved on by itself in between, so that press was meant for the filled end: it
+// does not skip the empty one. A press while the move is still pending makes the move
+// once; a deliberate press later moves on as always.
+TEST_F(WholeCardAdvance, NextEndJustAfterTheCardMovedOnSkipsNothing)
+{
+    const ShootRound round = makeRound(QStringLiteral("wa18"), {QStringLiteral("Ann")});
+    const qint64 ann = round.archers[0].id;
+    pages->sharedSyncNotice = nullptr;
+    EndScorecardScreen card(registry, round.id);
+    card.resize(1280, 800);
+    card.show();
+    const auto fillEnd = [&] {
+        for (int i = 0; i < 3; ++i)
+            valueButton(cardOf(&card, "archerEnd", ann), QStringLiteral("9"))->click();
+    };
+    const auto next = [&] { buttonNamed(&card, QStringLiteral("Next end"))->click(); };
+
+    for (int end = 0; end < 9; ++end) {
+        SCOPED_TRACE(end);
+        fillEnd();
+        ASSERT_TRUE(card.advanceTimer()->isActive());
+        clock.advanceMs(EndScorecardScreen::advanceMs);
+        emit card.advanceTimer()->timeout({});
+        ASSERT_EQ(card.currentEnd(), end + 1);
+        clock.advanceMs(150); // the press the user aimed at the end that filled
+        next();
+        EXPECT_EQ(card.currentEnd(), end + 1) << "the press was meant for the end that filled";
+    }
+    fillEnd();
+    for (int end = 0; end < 10; ++end)
+        EXPECT_EQ(RoundRules::arrowsInEnd(fresh(round.id).archers[0], end), 3) << "end " << end + 1;
+
+    // Pressed while the move is pending: one step, and the pending move is dropped.
+    card.showEnd(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rounds->clearEnd(ann, 1);
+    rounds->clearArrow(ann, 0, 2);
+    valueButton(cardOf(&card, "archerEnd", ann), QStringLiteral("9"))->click();
+    ASSERT_TRUE(card.advanceTimer()->isActive());
+    next();
+    EXPECT_EQ(card.currentEnd(), 1);
+    if (card.advanceTimer()->isActive())
+        emit card.advanceTimer()->timeout({});
+    EXPECT_EQ(card.currentEnd(), 1) << "the end after the filled one is shown";
+
+    // A press that comes well after the card moved on is the user's own step.
+    fillEnd();
+    emit card.advanceTimer()->timeout({});
+    ASSERT_EQ(card.currentEnd(), 2);
+    clock.advanceMs(2000);
+    next();
+    EXPECT_EQ(card.currentEnd(), 3);
+    clock.advanceMs(2000);
+    buttonNamed(&card, QStringLiteral("Previous end"))->click();
+    EXPECT_EQ(card.currentEnd(), 2);
+}
+
+// The target card moves on by itself the same way: "Next target" just after it does
+// not skip the target that is now shown.
+TEST_F(WholeCardAdvance, NextTargetJustAfterTheCardMovedOnSkipsNothing)
+{
+    const ShootRound round = makeRound(QStringLiteral("3d"), {QStringLiteral("Ann")}, 5);
+    const qint64 ann = round.archers[0].id;
+    ScorecardScreen card(registry, round.id);
+    card.resize(1280, 800);
+    card.show();
+    ASSERT_EQ(card.currentTarget(), 0);
+    card.tap(ann, 10);
+    ASSERT_TRUE(card.advanceTimer()->isActive());
+    emit card.advanceTimer()->timeout({});
+    ASSERT_EQ(card.currentTarget(), 1);
+    clock.advanceMs(150); // the press the user aimed at the target just scored
+    buttonNamed(&card, QStringLiteral("Next target"))->click();
+    EXPECT_EQ(card.currentTarget(), 1);
+    clock.advanceMs(2000);
+    buttonNamed(&card, QStringLiteral("Next target"))->click();
+    EXPECT_EQ(card.currentTarget(), 2);
+}
+
 } // namespace

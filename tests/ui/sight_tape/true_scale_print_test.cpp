@@ -16,7 +16,9 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -148,7 +150,78 @@ std::optional<Square> findSquare(const QImage &page)
     return Square{leftCentre / kDpi, top / kDpi, (rightCentre - leftCentre) / kDpi, (bottom - top) / kDpi};
 }
 
+// Letter pages, each with a black box where given (in points from its top-left corner).
+QByteArray letterPages(const QList<QRectF> &boxes)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (qsizetype page = 0; page < boxes.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        if (!boxes[page].isEmpty())
+            painter.fillRect(boxes[page], Qt::black);
+    }
+    painter.end();
+    return bytes;
+}
+
 } // namespace
+
+// Letter pages on A4: what matters is whether anything drawn lies past A4's right edge,
+// not the page's blank strip there. A tape's page never draws there, at any width or
+// print scale the tape screen allows, and prints at true scale without a question.
+TEST(WholePrintDrawnArea, OnlyADrawingThatWouldBeCutAsksAboutTheSmallerPaper)
+{
+    const double a4Right = QPageSize(QPageSize::A4).sizePoints().width();
+    TapeStyle widest;
+    widest.widthIn = 1.0;
+    widest.scale = TapeScale::inches;
+    const TapeLayout wide({{20, 0}, {40, 0.9}, {60, 1.9}, {80, 3.1}}, QStringLiteral("yd"), widest, 20, {});
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+        bool asked;
+    } cases[] = {
+        {"the tape", tapePdf(), false},
+        {"the widest tape with a side ruler", buildTapePdf(wide, QStringLiteral("300 fps"), QStringLiteral("Tape")), false},
+        {"a box ending inside A4", letterPages({QRectF(a4Right - 40, 300, 35, 20)}), false},
+        {"a blank page", letterPages({QRectF()}), false},
+        {"a box past A4's edge", letterPages({QRectF(a4Right - 40, 300, 45, 20)}), true},
+        {"a box past it on the second page only",
+         letterPages({QRectF(100, 100, 50, 50), QRectF(a4Right - 10, 700, 12, 20)}), true},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInPrintQuestions questions;
+        questions.outputFile = dir.filePath(QStringLiteral("printed_%1.pdf").arg(&c - cases));
+        questions.papers = {QPageSize::A4};
+        questions.answers = {PrintQuestions::SmallPaper::cancel};
+        DesktopPrintService(questions).print(nullptr, c.pdf, QStringLiteral("Print"));
+        ASSERT_EQ(questions.messages.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_TRUE(questions.messages[0].contains(QStringLiteral("at the right")))
+                << questions.messages[0].toStdString();
+        }
+        EXPECT_EQ(QFile::exists(questions.outputFile), !c.asked);
+    }
+
+    // The tape on A4 keeps its true inch, where the page has it.
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(dir.filePath(QStringLiteral("printed_0.pdf"))), QPdfDocument::Error::None);
+    EXPECT_NEAR(printed.pagePointSize(0).width(), a4Right, 1);
+    const std::optional<Square> square = findSquare(renderedFirstPage(printed));
+    ASSERT_TRUE(square);
+    EXPECT_NEAR(square->width, 1.0, 0.005);
+    EXPECT_NEAR(square->height, 1.0, 0.005);
+}
 
 TEST(LastPrintTrueScale, TheTapesInchIsAnInchOnEveryPaper)
 {
@@ -177,10 +250,12 @@ TEST(LastPrintTrueScale, TheTapesInchIsAnInchOnEveryPaper)
         std::optional<QPageSize::PageSizeId> printedOn;
     } cases[] = {
         {"Letter fits the page: no question", {QPageSize::Letter}, {}, 1, 0, QPageSize::Letter},
-        {"A4 is narrower: asked, printed anyway", {QPageSize::A4}, {SmallPaper::printAnyway}, 1, 1, QPageSize::A4},
-        {"A4, then Letter chosen", {QPageSize::A4, QPageSize::Letter}, {SmallPaper::choosePaper}, 2, 1, QPageSize::Letter},
-        {"A4, cancelled at the question", {QPageSize::A4}, {SmallPaper::cancel}, 1, 1, std::nullopt},
-        {"A5 is smaller both ways: asked, cancelled", {QPageSize::A5}, {}, 1, 1, std::nullopt},
+        {"A4 is narrower, the drawing is not: no question", {QPageSize::A4}, {}, 1, 0, QPageSize::A4},
+        {"A5 holds the drawing too: no question", {QPageSize::A5}, {}, 1, 0, QPageSize::A5},
+        {"A6 cuts the drawing: asked, printed anyway", {QPageSize::A6}, {SmallPaper::printAnyway}, 1, 1, QPageSize::A6},
+        {"A6, then Letter chosen", {QPageSize::A6, QPageSize::Letter}, {SmallPaper::choosePaper}, 2, 1, QPageSize::Letter},
+        {"A6, cancelled at the question", {QPageSize::A6}, {SmallPaper::cancel}, 1, 1, std::nullopt},
+        {"A7 is smaller still: asked, cancelled", {QPageSize::A7}, {}, 1, 1, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

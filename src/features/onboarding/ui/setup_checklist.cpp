@@ -5,6 +5,7 @@
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
+#include "support/after_event.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "theme/ui/scheme_of.h"
@@ -22,7 +23,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,9 +152,8 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
         auto *button = profiles::tonalButton(actionLabel(item.action, bows.size(), arrows.size()));
         button->setObjectName(QStringLiteral("setupAction"));
         const SetupAction action = item.action;
-        // Runs after the click has returned: the step may rebuild this list.
         connect(button, &QPushButton::clicked, this, [this, action, archer, bows, arrows] {
-            QTimer::singleShot(0, this, [this, action, archer, bows, arrows] { run(action, archer, bows, arrows); });
+            startStep([this, action, archer, bows, arrows] { run(action, archer, bows, arrows); });
         });
         texts->addWidget(button, 0, Qt::AlignLeft);
     } else if (item.done && item.hint) {
@@ -165,12 +164,27 @@ QWidget *SetupChecklist::row(const SetupItem &item, bool isNext, const std::opti
         auto *vanes = profiles::textButton(QStringLiteral("Set vane details"));
         vanes->setObjectName(QStringLiteral("setVaneDetails"));
         connect(vanes, &QPushButton::clicked, this, [this, archer, arrows] {
-            QTimer::singleShot(0, this, [this, archer, arrows] { openVaneDetails(archer, arrows); });
+            startStep([this, archer, arrows] { openVaneDetails(archer, arrows); });
         });
         texts->addWidget(vanes, 0, Qt::AlignLeft);
     }
     line->addLayout(texts, 1);
     return rowWidget;
+}
+
+void SetupChecklist::startStep(std::function<void()> step)
+{
+    if (_stepUnderway)
+        return;
+    _stepUnderway = true;
+    // After the click has returned: the step may rebuild this list, and its sheet runs
+    // until it closes.
+    afterThisEvent(this, [this, step = std::move(step)] {
+        const QPointer<SetupChecklist> self(this);
+        step();
+        if (self)
+            _stepUnderway = false;
+    });
 }
 
 void SetupChecklist::handKeysToNextStep()

@@ -45,10 +45,15 @@ private:
     QWidget *row(const SetupItem &item, bool isNext, const std::optional<ArcherProfile> &archer,
                  const QList<BowProfile> &bows, const QList<ArrowProfile> &arrows);
     void openVaneDetails(const std::optional<ArcherProfile> &archer, const QList<ArrowProfile> &arrows);
+    // Runs `step` once the click that asked for it has returned, unless a step asked for
+    // earlier is still pending or has its sheet open: one press opens one sheet.
+    void startStep(std::function<void()> step);
 
     ServiceRegistry &_services;
     std::optional<ChooseGear> _chooseGear;
     QVBoxLayout *_layout;
     QPointer<QWidget> _content;
+    // A step is pending or its sheet is open.
+    bool _stepUnderway = false;
     CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };

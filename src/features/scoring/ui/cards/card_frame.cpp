@@ -2,6 +2,7 @@
 
 #include "data/shoot_repository.h"
 #include "features/scoring/rounds/round_share_status.h"
+#include "support/clock.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "theme/ui/theme_follower.h"
@@ -58,11 +59,19 @@ BrandAppBar *ScoreBarActions::makeBar(const QString &title, QWidget *parent) con
 }
 
 CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, QWidget *parent)
-    : QWidget(parent), _registry(registry), _rounds(registry.get<ShootRepository>()), _roundId(roundId)
+    : QWidget(parent)
+    , _registry(registry)
+    , _rounds(registry.get<ShootRepository>())
+    , _roundId(roundId)
+    , _clock(registry.find<Clock>() ? registry.get<Clock>() : Clock::system())
 {
     _advance.setSingleShot(true);
     _advance.setInterval(advanceMs);
-    connect(&_advance, &QTimer::timeout, this, [this] { stepForward(); });
+    connect(&_advance, &QTimer::timeout, this, [this] {
+        _advance.stop(); // also when the move is made ahead of its time
+        _movedOnAtMs = _clock.nowMs();
+        stepForward();
+    });
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(&_rounds, &ShootRepository::changed, this, &CardFrame::rebuild);
@@ -113,6 +122,17 @@ void CardFrame::rebuild()
 void CardFrame::scheduleAdvance()
 {
     _advance.start();
+}
+
+bool CardFrame::userStepGoesAhead(bool forward)
+{
+    if (_advance.isActive()) {
+        // The user's own step takes the place of the pending one.
+        _advance.stop();
+        return true;
+    }
+    const std::optional<qint64> movedOnAt = std::exchange(_movedOnAtMs, std::nullopt);
+    return !forward || !movedOnAt || _clock.nowMs() - *movedOnAt >= lateStepMs;
 }
 
 void CardFrame::syncWhenShared(qint64 roundId)

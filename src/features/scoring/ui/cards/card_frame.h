@@ -12,6 +12,7 @@
 #include <vector>
 
 class BrandAppBar;
+class Clock;
 class CourseRepository;
 class QLabel;
 class QMenu;
@@ -43,6 +44,10 @@ class CardFrame : public QWidget
 {
     Q_OBJECT
 public:
+    // How long after moving on by itself the card takes a press of "next" as meant for
+    // what it showed before.
+    static constexpr int lateStepMs = 500;
+
     qint64 roundId() const { return _roundId; }
     // The pending move to the next end or target (tests read it instead of waiting).
     QTimer *advanceTimer() { return &_advance; }
@@ -61,6 +66,11 @@ protected:
     void rebuild();
     // Starts the pause before moving on.
     void scheduleAdvance();
+    // Asked by the header's "previous" and "next" buttons before they move: whether the
+    // user's step goes ahead. Any step drops a pending move on. A step forward that comes
+    // within `lateStepMs` of the card moving on by itself was aimed at what the card
+    // showed before, and the move has already made it: that one press does nothing.
+    bool userStepGoesAhead(bool forward);
     // Replaces this card with the round's recap.
     void replaceWithRecap();
     // Closes the card when its stack can close it.
@@ -80,7 +90,10 @@ protected:
 
 private:
     qint64 _roundId;
+    const Clock &_clock;
     QTimer _advance;
+    // When the card last moved on by itself, until a press of "next" has been set against it.
+    std::optional<qint64> _movedOnAtMs;
     QVBoxLayout *_layout;
     QPointer<QWidget> _page;
     BrandAppBar *_bar = nullptr;

@@ -142,9 +142,16 @@ void EndScorecardScreen::build(const ShootRound &round, ScoreBarActions *bar, QM
 
     QStringList lines{QStringLiteral("of %1 · %2 arrows · %3").arg(format.ends()).arg(format.arrowsPerEnd()).arg(format.name())};
     body->addWidget(stepHeader(page, QStringLiteral("End %1").arg(_currentEnd + 1), lines, legLine(format, _currentEnd),
-                               {QStringLiteral("Previous end"), _currentEnd >= 1, [this] { showEnd(_currentEnd - 1); }},
+                               {QStringLiteral("Previous end"), _currentEnd >= 1,
+                                [this] {
+                                    if (userStepGoesAhead(false))
+                                        showEnd(_currentEnd - 1);
+                                }},
                                {QStringLiteral("Next end"), _currentEnd < format.ends() - 1,
-                                [this] { showEnd(_currentEnd + 1); }}));
+                                [this] {
+                                    if (userStepGoesAhead(true))
+                                        showEnd(_currentEnd + 1);
+                                }}));
     body->addWidget(progressLine(page, progress(_currentEnd, format.ends())));
 
     QVBoxLayout *list = scrollingList(page, body);

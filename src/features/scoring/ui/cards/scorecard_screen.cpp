@@ -164,9 +164,16 @@ void ScorecardScreen::build(const ShootRound &round, ScoreBarActions *bar, QMenu
     }
     QWidget *header = stepHeader(
         page, QStringLiteral("Target %1").arg(_currentTarget + 1), lines, QString(),
-        {QStringLiteral("Previous target"), _currentTarget >= 1, [this] { showTarget(_currentTarget - 1); }},
+        {QStringLiteral("Previous target"), _currentTarget >= 1,
+         [this] {
+             if (userStepGoesAhead(false))
+                 showTarget(_currentTarget - 1);
+         }},
         {QStringLiteral("Next target"), _currentTarget < round.targetCount - 1,
-         [this] { showTarget(_currentTarget + 1); }},
+         [this] {
+             if (userStepGoesAhead(true))
+                 showTarget(_currentTarget + 1);
+         }},
         extra, onTitle);
     if (station && !station->notes.isEmpty()) {
         auto *notes = new QLabel(station->notes, header);

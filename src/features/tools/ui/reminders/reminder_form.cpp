@@ -200,7 +200,17 @@ void ReminderForm::refreshNext()
 
 void ReminderForm::setNext(const QDateTime &next)
 {
+    _nextPicked = true;
     _next = next;
+    refreshNext();
+    clearProblem();
+}
+
+void ReminderForm::proposeNext(int days)
+{
+    if (_nextPicked)
+        return;
+    _next = QDateTime::currentDateTime().addSecs(qint64(days) * daySeconds);
     refreshNext();
     clearProblem();
 }
@@ -209,7 +219,7 @@ void ReminderForm::chooseIdea(const QString &label, int days)
 {
     _title->setText(label);
     _interval->setText(QString::number(days));
-    setNext(QDateTime::currentDateTime().addSecs(days * daySeconds));
+    proposeNext(days);
 }
 
 void ReminderForm::chooseBow(std::optional<qint64> bowId)
@@ -249,7 +259,7 @@ void ReminderForm::suggest()
         } else {
             self->_title->setText(suggestion->title);
             self->_interval->setText(QString::number(suggestion->days));
-            self->setNext(QDateTime::currentDateTime().addSecs(qint64(suggestion->days) * daySeconds));
+            self->proposeNext(suggestion->days);
             if (self->_notes->toPlainText().trimmed().isEmpty())
                 self->_notes->setPlainText(suggestion->reasoning);
         }

@@ -44,7 +44,10 @@ public:
     NumberField *intervalField() const { return _interval; }
     QPlainTextEdit *notesField() const { return _notes; }
 
+    // An idea chip: its title and interval, and the next date that interval gives unless
+    // the user has picked a date here.
     void chooseIdea(const QString &label, int days);
+    // A date the user picked: kept from then on, whatever idea or suggestion follows.
     void setNext(const QDateTime &next);
     void chooseBow(std::optional<qint64> bowId);
     void suggest();
@@ -55,12 +58,17 @@ public:
 private:
     void clearProblem();
     void refreshNext();
+    // The next date an idea or suggestion of `days` gives: now plus that many days,
+    // unless the user has picked a date.
+    void proposeNext(int days);
     void showSuggesting();
 
     AdaptiveSheet &_sheet;
     ServiceRegistry &_services;
     ReminderFormOptions _options;
     QDateTime _next;
+    // The user picked `_next` in the date picker.
+    bool _nextPicked = false;
     std::optional<qint64> _bowId;
     bool _suggesting = false;
     std::optional<QString> _suggestError;
