@@ -96,8 +96,9 @@ public:
         QPushButton *save = _page ? formSaveOf(_page) : nullptr;
         if (!save || !save->isEnabled())
             return false;
+        const bool shown = _page->isVisible();
         save->click();
-        if (!_page || !_page->isVisible())
+        if (!_page || (shown && !_page->isVisible()))
             return true;
         if (FormCheck::firstInvalid(_page))
             return false;

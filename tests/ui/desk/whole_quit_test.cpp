@@ -9,6 +9,7 @@
 #include "data/profile_repository.h"
 #include "data/tuning_repository.h"
 #include "features/clubs/ui/club_editor.h"
+#include "features/coaching/ui/coach_chat_screen.h"
 #include "features/support/ui/feedback_screen.h"
 #include "features/tools/ui/odometer/odometer_dialogs.h"
 #include "support/service_registry.h"
@@ -107,6 +108,10 @@ std::vector<Place> places()
         {"the feedback page", true,
          [pushOn](RunningProgram &p) {
              pushOn(p, AppShell::Profile, new FeedbackScreen(p.registry()));
+         }},
+        {"the coach chat's question", true,
+         [pushOn](RunningProgram &p) {
+             pushOn(p, AppShell::Coaching, new CoachChatScreen(p.registry(), [] { return QString(); }));
          }},
         {"the match play page", true,
          [pushOn](RunningProgram &p) { pushOn(p, AppShell::Score, PageBuilders::of(p.registry()).makeMatchPlay()); }},
