@@ -10,6 +10,7 @@
 #include "data/archer_repository.h"
 #include "data/course_repository.h"
 #include "data/profile_repository.h"
+#include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -81,6 +84,19 @@ QWidget *visibleNamed(QWidget *root, const QString &objectName)
         if (w->isVisible())
             return w;
     return nullptr;
+}
+
+// Whether `part` lies wholly inside the shown part of every scroll area around it.
+bool inView(QWidget *part)
+{
+    for (QWidget *w = part->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area || !area->viewport()->isAncestorOf(part))
+            continue;
+        if (!area->viewport()->rect().contains(QRect(part->mapTo(area->viewport(), QPoint(0, 0)), part->size())))
+            return false;
+    }
+    return part->isVisible();
 }
 
 // Enter on `control` once Tab has brought the keys to it.
@@ -215,6 +231,12 @@ protected:
             last.shooters << NewShooter{QStringLiteral("Robin"), robin};
             finished = rounds.createRound(last).id;
             rounds.finishRound(finished);
+            MaintenanceReminder bale;
+            bale.title = QStringLiteral("Blank bale");
+            bale.category = QStringLiteral("practice");
+            bale.intervalDays = 7;
+            bale.nextDate = QDateTime::currentDateTime();
+            registry.get<ReminderRepository>().save(bale);
         };
         start(setup);
     }
@@ -242,12 +264,56 @@ protected:
         return pages;
     }
 
+    // The values of an end by keys until it fills and the card moves on by itself.
+    void fillAnEnd()
+    {
+        ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("roundCard-%1").arg(ends)));
+        auto *heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+        ASSERT_NE(heading, nullptr);
+        const QString first = heading->text();
+        // A WA 18 m end holds three arrows.
+        for (int arrow = 0; arrow < 3; ++arrow) {
+            ASSERT_NO_FATAL_FAILURE(pressByKeys(named(&window(), QStringLiteral("value"))));
+            ASSERT_TRUE(keysOnThePage("a value of the end"));
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+            return heading && heading->text() != first;
+        }));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NE(heading->text(), first) << "the end did not move on";
+        EXPECT_TRUE(keysOnThePage("the end moving on"));
+        snap(QStringLiteral("next_end"));
+    }
+
+    // A finished round's scorecard opened from its recap, left by Escape twice.
+    void escapeTwiceFromAFinishedScorecard()
+    {
+        ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
+        QAbstractButton *card = nullptr;
+        for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
+            if (b->isVisible() && (b->accessibleName() == QStringLiteral("Open scorecard") || b->toolTip() == QStringLiteral("Open scorecard")))
+                card = b;
+        ASSERT_NE(card, nullptr);
+        const int recap = openPages();
+        ASSERT_NO_FATAL_FAILURE(pressByKeys(card));
+        ASSERT_TRUE(waitUntil([&] { return openPages() > recap; }));
+        EXPECT_TRUE(keysOnThePage("Open scorecard"));
+        typeKey(&window(), Qt::Key_Escape);
+        program->settle();
+        EXPECT_TRUE(keysOnThePage("the first Escape"));
+        typeKey(&window(), Qt::Key_Escape);
+        program->settle();
+        EXPECT_TRUE(keysOnThePage("the second Escape"));
+        snap(QStringLiteral("after_escapes"));
+    }
+
     qint64 ends = 0;
     qint64 targets = 0;
     qint64 finished = 0;
 };
 
-TEST_F(WholeKeysWalk, TheScorecardsStepsKeepTheKeysOnTheCard)
+TEST_F(WholeKeysWalk, TheScoreCardsStepsEndsAndEscapesKeepTheKeysOnThePage)
 {
     ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("roundCard-%1").arg(targets)));
     ASSERT_NO_FATAL_FAILURE(pressByKeys(named(&window(), QStringLiteral("Next target"))));
@@ -275,56 +341,32 @@ TEST_F(WholeKeysWalk, TheScorecardsStepsKeepTheKeysOnTheCard)
         QApplication::setActiveWindow(&window());
     }
     EXPECT_TRUE(keysOnThePage("Enter on target 1"));
+
+    ASSERT_NO_FATAL_FAILURE(fillAnEnd());
+    ASSERT_NO_FATAL_FAILURE(escapeTwiceFromAFinishedScorecard());
 }
 
-TEST_F(WholeKeysWalk, AnEndThatFillsMovesOnWithTheKeysOnItsValues)
+TEST_F(WholeKeysWalk, AReminderDoneAnArrowsSaveAndAResizeKeepTheKeysOnThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("roundCard-%1").arg(ends)));
-    auto *heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
-    ASSERT_NE(heading, nullptr);
-    const QString first = heading->text();
-    // The values by keys until the end fills and the card moves on by itself.
-    for (int arrow = 0; arrow < 12 && heading && heading->text() == first; ++arrow) {
-        QPushButton *value = named(&window(), QStringLiteral("value"));
-        ASSERT_NE(value, nullptr);
-        pressByKeys(value);
-        ASSERT_TRUE(keysOnThePage("a value of the end"));
-        heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
-        if (heading && heading->text() == first)
-            waitUntil([&] {
-                heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
-                return heading && heading->text() != first;
-            }, 300);
-    }
-    ASSERT_NE(heading, nullptr);
-    EXPECT_NE(heading->text(), first) << "the end did not move on";
-    EXPECT_TRUE(keysOnThePage("the end moving on"));
-    snap(QStringLiteral("next_end"));
-}
+    // ✓ on a practice reminder far down the Coaching list: the keys stay on the
+    // list, in view.
+    section(AppShell::Coaching);
+    QWidget *reminders = visibleNamed(&window(), QStringLiteral("remindersCard"));
+    ASSERT_NE(reminders, nullptr);
+    QToolButton *done = nullptr;
+    for (QToolButton *b : reminders->findChildren<QToolButton *>())
+        if (b->isVisible() && (b->accessibleName() == QStringLiteral("Done") || b->toolTip() == QStringLiteral("Done")))
+            done = b;
+    ASSERT_NE(done, nullptr);
+    done->setFocus(Qt::TabFocusReason);
+    for (QWidget *w = done->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(done);
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(done));
+    EXPECT_TRUE(keysOnThePage("✓ on a reminder"));
+    EXPECT_TRUE(inView(QApplication::focusWidget())) << "the list moved the keys out of view";
+    snap(QStringLiteral("reminder_done"));
 
-TEST_F(WholeKeysWalk, EscapeTwiceFromAFinishedRoundsScorecardLandsOnTheList)
-{
-    ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
-    QAbstractButton *card = nullptr;
-    for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
-        if (b->isVisible() && (b->accessibleName() == QStringLiteral("Open scorecard") || b->toolTip() == QStringLiteral("Open scorecard")))
-            card = b;
-    ASSERT_NE(card, nullptr);
-    const int recap = openPages();
-    ASSERT_NO_FATAL_FAILURE(pressByKeys(card));
-    ASSERT_TRUE(waitUntil([&] { return openPages() > recap; }));
-    EXPECT_TRUE(keysOnThePage("Open scorecard"));
-    typeKey(&window(), Qt::Key_Escape);
-    program->settle();
-    EXPECT_TRUE(keysOnThePage("the first Escape"));
-    typeKey(&window(), Qt::Key_Escape);
-    program->settle();
-    EXPECT_TRUE(keysOnThePage("the second Escape"));
-    snap(QStringLiteral("after_escapes"));
-}
-
-TEST_F(WholeKeysWalk, AnArrowsSaveAndAResizeKeepTheKeysOnThePage)
-{
     section(AppShell::Profile);
     const qint64 arrowId = *program->registry().get<ProfileRepository>().arrows().first().id;
     QWidget *row = visibleNamed(&window(), QStringLiteral("arrow-%1").arg(arrowId));
