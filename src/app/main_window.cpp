@@ -11,6 +11,7 @@
 #include "widgets/keyboard/container_focus.h"
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/keyboard/field_wheel_guard.h"
+#include "widgets/keyboard/focus_keeper.h"
 #include "widgets/keyboard/focus_ring.h"
 #include "widgets/keyboard/segment_keys.h"
 #include "widgets/keyboard/tab_order.h"
@@ -35,6 +36,7 @@ MainWindow::MainWindow(ServiceRegistry &services, QuivoraAppInputs inputs, QWidg
     new SegmentKeys(this);
     new DialogPlacement(this);
     new ContainerFocus(this);
+    new FocusKeeper(this);
     // The update gate is the outermost layer of the root: it can replace all of it.
     UpdateService *updates = services.find<UpdateService>();
     UrlOpener *opener = services.find<UrlOpener>();

@@ -1,11 +1,16 @@
 #include "widgets/keyboard/focus_memory.h"
 
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <QLayout>
+
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -75,12 +80,18 @@ bool FocusMemory::awaitsShow(QWidget *root) const
 
 FocusMemory FocusMemory::take(QWidget *root)
 {
+    return of(QApplication::focusWidget(), root);
+}
+
+FocusMemory FocusMemory::of(QWidget *focus, QWidget *root)
+{
     FocusMemory memory;
-    QWidget *focus = QApplication::focusWidget();
     if (!root || !focus || !root->isAncestorOf(focus))
         return memory;
     memory._path = pathOf(focus, root);
     memory._byKeyboard = FocusRing::isShownAround(focus);
+    memory._page = FocusLanding::pageOf(focus);
+    memory._place = QRect(focus->mapTo(memory._page, QPoint(0, 0)), focus->size());
     // Alike controls (the "Add" of each section, rows without names) are told
     // apart by their order.
     for (const QWidget *w : root->findChildren<QWidget *>()) {
@@ -111,10 +122,8 @@ bool FocusMemory::restore(QWidget *root) const
     }
     // The control is gone or cannot take the focus: stay on its named ancestor.
     const QStringList ancestors = _path.mid(0, _path.size() - 1);
-    if (ancestors.isEmpty())
-        return false;
     for (QWidget *w : all) {
-        if (!isNamed(w) || pathOf(w, root) != ancestors)
+        if (ancestors.isEmpty() || !isNamed(w) || pathOf(w, root) != ancestors)
             continue;
         for (QWidget *inside : w->findChildren<QWidget *>())
             if (canTakeFocus(inside)) {
@@ -122,5 +131,43 @@ bool FocusMemory::restore(QWidget *root) const
                 return true;
             }
     }
+    // Else on the control nearest to its place, on its page or the part of it
+    // built anew.
+    if (QWidget *nearest = nearestOnPage(root)) {
+        nearest->setFocus(reason);
+        return true;
+    }
     return false;
+}
+
+QWidget *FocusMemory::nearestOnPage(QWidget *root) const
+{
+    if (!_page || !_page->isVisible())
+        return nullptr;
+    QWidget *area = nullptr;
+    if (_page == root || root->isAncestorOf(_page))
+        area = _page;
+    else if (_page->isAncestorOf(root) && root->isVisible())
+        area = root;
+    if (!area)
+        return nullptr;
+    // A part built this turn is laid out only when the loop turns: its places are
+    // measured as they will be.
+    if (QLayout *layout = area->layout())
+        layout->activate();
+    QWidget *nearest = nullptr;
+    std::pair<bool, qint64> best{false, std::numeric_limits<qint64>::max()};
+    for (QWidget *w : area->findChildren<QWidget *>()) {
+        if (!canTakeFocus(w) || !w->isVisible() || !FocusLanding::isControl(w))
+            continue;
+        const QRect place(w->mapTo(_page, QPoint(0, 0)), w->size());
+        const bool sameRow = place.top() <= _place.bottom() && _place.top() <= place.bottom();
+        const QPoint delta = place.center() - _place.center();
+        const qint64 distance = qint64(delta.x()) * delta.x() + qint64(delta.y()) * delta.y();
+        if (std::pair{!sameRow, distance} < std::pair{!best.first, best.second}) {
+            best = {sameRow, distance};
+            nearest = w;
+        }
+    }
+    return nearest;
 }

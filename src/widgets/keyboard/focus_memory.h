@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -9,24 +11,37 @@ class QWidget;
 // back to the same control of the new build: the control is known by its class,
 // object name, "archerId" property and text, and by those of its named ancestors
 // (the archer's card it is on), and among alike controls by its order. Anonymous
-// containers in between do not count.
+// containers in between do not count. It also keeps the page the control was on
+// (the widget a page stack shows) and the control's place on it, for when no
+// control like it comes back.
 class FocusMemory
 {
 public:
     // The focus, when it lies inside `root`; else an empty memory.
     static FocusMemory take(QWidget *root);
+    // Where `control` sits inside `root` (a control that has just lost the keys).
+    static FocusMemory of(QWidget *control, QWidget *root);
 
     bool isEmpty() const { return _path.isEmpty(); }
     // Focuses the matching control inside `root`. When it is gone or disabled, the
     // first enabled control of its nearest named ancestor takes the focus instead,
-    // so the keys stay on the same card. Returns whether any control took it.
+    // so the keys stay on the same card; failing that, the control nearest to its
+    // place on the same page, when that page still shows. Returns whether any
+    // control took it.
     bool restore(QWidget *root) const;
     // Whether the matching control inside `root` shows only once the loop turns (a
     // page built again this turn), with none that can take the focus now.
     bool awaitsShow(QWidget *root) const;
 
 private:
+    // The control nearest to the remembered place, on the page when it still shows
+    // (on the part of it under `root`, when `root` lies inside it): one on the same
+    // row first (the other step button of a header, not the page's Back above it).
+    QWidget *nearestOnPage(QWidget *root) const;
+
     QStringList _path; // outermost named ancestor first, the control last
     bool _byKeyboard = false;
     int _ordinal = 0; // among the controls with the same path, in the order of the page
+    QPointer<QWidget> _page;
+    QRect _place; // the control's place on `_page`
 };

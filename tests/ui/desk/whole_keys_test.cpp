@@ -1,0 +1,446 @@
+// A walk by keys through steps that build a page again under the control holding
+// the keys (a list rebuilt by a save or a sync, a card's step buttons, an end that
+// fills and moves on, a page closed, a resize): after each, the keys are on a
+// working control of the section's page, never on the rail, on nothing, on the
+// window or on a frame.
+#include "app/app_shell.h"
+#include "cloud/auth_service.h"
+#include "cloud/sync_service.h"
+#include "common/dev_backend.h"
+#include "data/archer_repository.h"
+#include "data/course_repository.h"
+#include "data/profile_repository.h"
+#include "data/reminder_repository.h"
+#include "data/shoot_repository.h"
+#include "features/profiles/ui/forms/arrow_form.h"
+#include "features/scoring/ui/course_editor/course_editor_screen.h"
+#include "platform/memory_secure_storage.h"
+#include "widgets/form_actions.h"
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/number_field.h"
+
+#include "ui/desk/desk_checks.h"
+#include "ui/desk/desk_key_support.h"
+#include "ui/first_contact/running_program.h"
+#include "ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace whole_keys {
+
+// Where the keys are when they are not on a working control of the page `shell`
+// shows; empty when they are.
+QString keysOffThePage(AppShell *shell)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("nothing");
+    const QString name = DeskChecks::describe(focus);
+    if (shell->rail()->isAncestorOf(focus) || shell->bottomBar()->isAncestorOf(focus))
+        return QStringLiteral("the rail: ") + name;
+    if (!shell->currentStack()->isAncestorOf(focus))
+        return QStringLiteral("outside the page: ") + name;
+    if (!FocusLanding::isControl(focus))
+        return QStringLiteral("no control: ") + name;
+    if (!focus->isVisible() || !focus->isEnabled())
+        return QStringLiteral("a hidden or disabled control: ") + name;
+    return {};
+}
+
+QPushButton *visibleButton(QWidget *root, const std::function<bool(QPushButton *)> &which)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->isVisible() && which(b))
+            return b;
+    return nullptr;
+}
+
+QPushButton *named(QWidget *root, const QString &objectName)
+{
+    return visibleButton(root, [&](QPushButton *b) { return b->objectName() == objectName; });
+}
+
+QPushButton *labelled(QWidget *root, const QString &text)
+{
+    return visibleButton(root, [&](QPushButton *b) { return b->text() == text; });
+}
+
+QWidget *visibleNamed(QWidget *root, const QString &objectName)
+{
+    for (QWidget *w : root->findChildren<QWidget *>(objectName))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Whether `part` lies wholly inside the shown part of every scroll area around it.
+bool inView(QWidget *part)
+{
+    for (QWidget *w = part->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area || !area->viewport()->isAncestorOf(part))
+            continue;
+        if (!area->viewport()->rect().contains(QRect(part->mapTo(area->viewport(), QPoint(0, 0)), part->size())))
+            return false;
+    }
+    return part->isVisible();
+}
+
+// Enter on `control` once Tab has brought the keys to it.
+void pressByKeys(QWidget *control)
+{
+    ASSERT_NE(control, nullptr);
+    QApplication::setActiveWindow(control->window());
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    typeKey(control->window(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Runs `inside` once a sheet holding a `Form` shows, while `open` opens it (a sheet
+// runs its own event loop); returns once the sheet has closed, with the keys given
+// back to the window as a window manager gives them.
+template<class Form>
+void inSheet(const std::function<void()> &open, const std::function<void(Form *)> &inside)
+{
+    QWidget *window = QApplication::activeWindow();
+    bool ran = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        Form *form = modal ? modal->findChild<Form *>() : nullptr;
+        if (!form || !form->isVisible())
+            return;
+        watch.stop();
+        ran = true;
+        QApplication::setActiveWindow(modal);
+        QApplication::processEvents();
+        inside(form);
+        if (QPointer<QWidget> still = QApplication::activeModalWidget(); still && still->findChild<Form *>()) {
+            ADD_FAILURE() << "the sheet stayed open";
+            static_cast<QDialog *>(still.data())->reject();
+        }
+    });
+    watch.start();
+    open();
+    EXPECT_TRUE(waitUntil([&] { return ran && QApplication::activeModalWidget() == nullptr; }));
+    watch.stop();
+    EXPECT_TRUE(ran) << "no sheet with " << Form::staticMetaObject.className();
+    QApplication::setActiveWindow(window);
+}
+
+class WholeKeys : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        program.reset();
+        theme.reset();
+    }
+
+    void start(RunningProgram::Setup setup, QSize size = QSize(1200, 800))
+    {
+        theme = std::make_unique<ScopedAppTheme>(false);
+        program = std::make_unique<RunningProgram>(std::move(setup));
+        window().resize(size);
+        window().activateWindow();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+        program->settle();
+    }
+
+    MainWindow &window() { return program->window(); }
+    AppShell *shell() { return program->shell(); }
+
+    // The keys come to a control of the page after `step`, and stay there while the
+    // program comes to rest (a sync's or a timer's later rebuild included).
+    ::testing::AssertionResult keysOnThePage(const std::string &step)
+    {
+        const auto off = [&] { return keysOffThePage(shell()); };
+        if (!waitUntil([&] { return off().isEmpty(); }, 3000))
+            return ::testing::AssertionFailure() << "after " << step << " the keys are on " << off().toStdString();
+        program->settle();
+        if (const QString where = off(); !where.isEmpty())
+            return ::testing::AssertionFailure() << "once at rest after " << step << " the keys are on "
+                                                 << where.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    void section(int index)
+    {
+        typeKey(&window(), Qt::Key_1 + index, Qt::ControlModifier, QString::number(index + 1));
+        QApplication::processEvents();
+        ASSERT_EQ(shell()->currentIndex(), index);
+    }
+
+    // The window in light and dark, back to light after; the keys stay on the page
+    // through the theme's rebuilds.
+    void snap(const QString &step)
+    {
+        for (const bool dark : {false, true}) {
+            theme->apply(dark);
+            program->settle();
+            window().grab().save(testArtifactDir()
+                                 + QStringLiteral("/whole_keys_%1_%2.png").arg(step, dark ? "dark" : "light"));
+        }
+        theme->apply(false);
+        program->settle();
+        EXPECT_TRUE(keysOnThePage("the theme's change at " + step.toStdString()));
+    }
+
+    std::unique_ptr<ScopedAppTheme> theme;
+    std::unique_ptr<RunningProgram> program;
+};
+
+// A guest's program with a round scored by targets, one scored by ends, a finished
+// round and a bow and an arrow.
+class WholeKeysWalk : public WholeKeys
+{
+protected:
+    void SetUp() override
+    {
+        RunningProgram::Setup setup;
+        setup.seed = seedGuestArcher;
+        setup.afterStart = [this](ServiceRegistry &registry) {
+            ends = seedWalkGear(registry).id;
+            auto &rounds = registry.get<ShootRepository>();
+            const qint64 robin = *registry.get<ArcherRepository>().active()->id;
+            NewRound field;
+            field.name = QStringLiteral("Ridge walk");
+            field.targetCount = 5;
+            field.shooters << NewShooter{QStringLiteral("Robin"), robin};
+            targets = rounds.createRound(field).id;
+            NewRound last;
+            last.name = QStringLiteral("Last Sunday");
+            last.targetCount = 3;
+            last.shooters << NewShooter{QStringLiteral("Robin"), robin};
+            finished = rounds.createRound(last).id;
+            rounds.finishRound(finished);
+            MaintenanceReminder bale;
+            bale.title = QStringLiteral("Blank bale");
+            bale.category = QStringLiteral("practice");
+            bale.intervalDays = 7;
+            bale.nextDate = QDateTime::currentDateTime();
+            registry.get<ReminderRepository>().save(bale);
+        };
+        start(setup);
+    }
+
+    // Opens the card or row named `name` of the Score list by keys.
+    void openFromScore(const QString &name)
+    {
+        section(AppShell::Score);
+        QWidget *card = visibleNamed(&window(), name);
+        ASSERT_NE(card, nullptr) << name.toStdString();
+        const int before = shell()->currentStack()->depth();
+        card->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        typeKey(&window(), Qt::Key_Return);
+        program->settle();
+        ASSERT_TRUE(waitUntil([&] { return openPages() > 0 || shell()->currentStack()->depth() > before; }));
+    }
+
+    int openPages()
+    {
+        int pages = 0;
+        for (NavigationStack *stack : window().findChildren<NavigationStack *>())
+            if (stack->isVisible())
+                pages += stack->depth() - 1;
+        return pages;
+    }
+
+    // The values of an end by keys until it fills and the card moves on by itself.
+    void fillAnEnd()
+    {
+        ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("roundCard-%1").arg(ends)));
+        auto *heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+        ASSERT_NE(heading, nullptr);
+        const QString first = heading->text();
+        // A WA 18 m end holds three arrows.
+        for (int arrow = 0; arrow < 3; ++arrow) {
+            ASSERT_NO_FATAL_FAILURE(pressByKeys(named(&window(), QStringLiteral("value"))));
+            ASSERT_TRUE(keysOnThePage("a value of the end"));
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+            return heading && heading->text() != first;
+        }));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NE(heading->text(), first) << "the end did not move on";
+        EXPECT_TRUE(keysOnThePage("the end moving on"));
+        snap(QStringLiteral("next_end"));
+    }
+
+    // A finished round's scorecard opened from its recap, left by Escape twice.
+    void escapeTwiceFromAFinishedScorecard()
+    {
+        ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
+        QAbstractButton *card = nullptr;
+        for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
+            if (b->isVisible() && (b->accessibleName() == QStringLiteral("Open scorecard") || b->toolTip() == QStringLiteral("Open scorecard")))
+                card = b;
+        ASSERT_NE(card, nullptr);
+        const int recap = openPages();
+        ASSERT_NO_FATAL_FAILURE(pressByKeys(card));
+        ASSERT_TRUE(waitUntil([&] { return openPages() > recap; }));
+        EXPECT_TRUE(keysOnThePage("Open scorecard"));
+        typeKey(&window(), Qt::Key_Escape);
+        program->settle();
+        EXPECT_TRUE(keysOnThePage("the first Escape"));
+        typeKey(&window(), Qt::Key_Escape);
+        program->settle();
+        EXPECT_TRUE(keysOnThePage("the second Escape"));
+        snap(QStringLiteral("after_escapes"));
+    }
+
+    qint64 ends = 0;
+    qint64 targets = 0;
+    qint64 finished = 0;
+};
+
+TEST_F(WholeKeysWalk, TheScoreCardsStepsEndsAndEscapesKeepTheKeysOnThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("roundCard-%1").arg(targets)));
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(named(&window(), QStringLiteral("Next target"))));
+    EXPECT_TRUE(keysOnThePage("› to target 2"));
+    auto *heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("Target 2"));
+
+    // "‹" on target 2 builds the card of target 1, whose "‹" cannot be pressed.
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(named(&window(), QStringLiteral("Previous target"))));
+    heading = qobject_cast<QLabel *>(visibleNamed(&window(), QStringLiteral("stepHeading")));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("Target 1"));
+    EXPECT_TRUE(keysOnThePage("‹ to target 1"));
+    snap(QStringLiteral("first_target"));
+    // Enter works the card's control (a sheet about the target, say): it does not
+    // leave the card.
+    const int pages = openPages();
+    typeKey(&window(), Qt::Key_Return);
+    program->settle();
+    EXPECT_GE(openPages(), pages) << "Enter left the card";
+    if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        QApplication::setActiveWindow(&window());
+    }
+    EXPECT_TRUE(keysOnThePage("Enter on target 1"));
+
+    ASSERT_NO_FATAL_FAILURE(fillAnEnd());
+    ASSERT_NO_FATAL_FAILURE(escapeTwiceFromAFinishedScorecard());
+}
+
+TEST_F(WholeKeysWalk, AReminderDoneAnArrowsSaveAndAResizeKeepTheKeysOnThePage)
+{
+    // ✓ on a practice reminder far down the Coaching list: the keys stay on the
+    // list, in view.
+    section(AppShell::Coaching);
+    QWidget *reminders = visibleNamed(&window(), QStringLiteral("remindersCard"));
+    ASSERT_NE(reminders, nullptr);
+    QToolButton *done = nullptr;
+    for (QToolButton *b : reminders->findChildren<QToolButton *>())
+        if (b->isVisible() && (b->accessibleName() == QStringLiteral("Done") || b->toolTip() == QStringLiteral("Done")))
+            done = b;
+    ASSERT_NE(done, nullptr);
+    done->setFocus(Qt::TabFocusReason);
+    for (QWidget *w = done->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(done);
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(done));
+    EXPECT_TRUE(keysOnThePage("✓ on a reminder"));
+    EXPECT_TRUE(inView(QApplication::focusWidget())) << "the list moved the keys out of view";
+    snap(QStringLiteral("reminder_done"));
+
+    section(AppShell::Profile);
+    const qint64 arrowId = *program->registry().get<ProfileRepository>().arrows().first().id;
+    QWidget *row = visibleNamed(&window(), QStringLiteral("arrow-%1").arg(arrowId));
+    ASSERT_NE(row, nullptr);
+    inSheet<ArrowForm>([&] { pressByKeys(row); }, [](ArrowForm *form) {
+        form->nameField()->setText(QStringLiteral("Indoor 650"));
+        form->field(QStringLiteral("Diameter"))->setText(QStringLiteral("0.246"));
+        form->field(QStringLiteral("Finished arrow weight"))->setText(QStringLiteral("350"));
+        pressByKeys(form->findChild<FormActions *>()->saveButton());
+    });
+    QApplication::setActiveWindow(&window());
+    EXPECT_TRUE(keysOnThePage("the arrow's Save"));
+    snap(QStringLiteral("arrow_saved"));
+
+    // From the smallest window to a wide one, and back.
+    window().resize(MainWindow::minimumWindowSize);
+    program->settle();
+    EXPECT_TRUE(keysOnThePage("the resize to the smallest window"));
+    window().resize(1400, 900);
+    program->settle();
+    EXPECT_TRUE(keysOnThePage("the resize from the smallest window"));
+}
+
+// Signed in with the stand-in backend: a course saved at 1200 x 800 goes back to the
+// list, which the sync that follows builds again.
+TEST_F(WholeKeys, ACoursesSaveKeepsTheKeysThroughTheSyncsRebuild)
+{
+    DevBackend backend;
+    ASSERT_TRUE(backend.isRunning());
+    const ScopedVariable url("QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8());
+    const ScopedVariable key("QUIVORA_BACKEND_KEY", backend.key().toUtf8());
+    const QString email = QStringLiteral("robin@example.com");
+    const QString password = QStringLiteral("arrows-and-bows-42");
+    RunningProgram::Setup setup;
+    setup.keyring = [] { return std::make_unique<MemorySecureStorage>(); };
+    setup.seed = [](AppDatabase &database) {
+        seedGuestArcher(database);
+        database.setSetting(QStringLiteral("preview_tour_arm"), QStringLiteral("control"));
+    };
+    setup.afterStart = [](ServiceRegistry &registry) { registry.add<HostLookup>(std::make_unique<OnlineLookup>()); };
+    theme = std::make_unique<ScopedAppTheme>(false);
+    program = std::make_unique<RunningProgram>(setup);
+    AuthService &auth = program->registry().get<AuthService>();
+    awaitResult(auth.signUp(email, password));
+    awaitResult(auth.verifySignupCode(email, backend.lastCode(email)));
+    ASSERT_TRUE(auth.signedIn());
+    window().resize(1200, 800);
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+    SyncService &sync = program->registry().get<SyncService>();
+    ASSERT_TRUE(waitUntil([&] { return !sync.running(); }, 15000));
+    program->settle();
+
+    section(AppShell::Score);
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(labelled(&window(), QStringLiteral("New course"))));
+    CourseEditorScreen *editor = shown<CourseEditorScreen>(&window());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isAncestorOf(QApplication::focusWidget()); }));
+    typeText(&window(), QStringLiteral("Ridge loop"));
+    inSheet<CourseTargetSheet>([&] { pressByKeys(editor->findChild<QPushButton *>(QStringLiteral("addTarget"))); },
+                               [](CourseTargetSheet *station) {
+                                   station->yardsField()->setText(QStringLiteral("32"));
+                                   pressByKeys(station->findChild<FormActions *>()->saveButton());
+                               });
+    const QPointer<CourseEditorScreen> closing(editor);
+    pressByKeys(editor->findChild<FormActions *>()->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_EQ(program->registry().get<CourseRepository>().courses().size(), 1);
+    EXPECT_TRUE(keysOnThePage("the course's Save"));
+    // The sync sends the course and builds the list again.
+    ASSERT_TRUE(waitUntil([&] { return !backend.rows(QStringLiteral("courses")).isEmpty() && !sync.running(); }, 15000));
+    EXPECT_TRUE(keysOnThePage("the sync after the course's Save"));
+    snap(QStringLiteral("course_synced"));
+}
+
+} // namespace whole_keys
