@@ -3,8 +3,10 @@
 #include "widgets/expandable_section.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/layout_now.h"
+#include "widgets/message_bar.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
 
@@ -106,6 +108,26 @@ std::pair<QWidget *, QWidget *> firstInvalidParts(QWidget *form)
     return {field, message};
 }
 
+// Scrolls `area` on until `part` and its message end above the message shown at the
+// foot of the window (the place a message takes when the window has no free room),
+// as far as the part's top stays in view.
+void keepAboveMessage(QWidget *part, QWidget *message, QScrollArea *area)
+{
+    const QWidget *window = part->window();
+    const int room = messageBarRoom(window);
+    if (room <= 0)
+        return;
+    int bottom = part->mapTo(window, QPoint(0, part->height())).y();
+    if (message && message->isVisible() && area->widget()->isAncestorOf(message))
+        bottom = std::max(bottom, message->mapTo(window, QPoint(0, message->height())).y());
+    const int over = bottom + viewMargin - (window->height() - room);
+    const int headroom = part->mapTo(window, QPoint(0, 0)).y() - viewMargin
+                         - area->viewport()->mapTo(window, QPoint(0, 0)).y();
+    const int step = std::min(over, headroom);
+    if (step > 0)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + step);
+}
+
 // Unfolds the folded sections around `part` and scrolls every scroll area around
 // it until the part, its message line and its control are in view.
 void bringIntoView(QWidget *part)
@@ -126,6 +148,8 @@ void bringIntoView(QWidget *part)
         if (control && control != part)
             area->ensureWidgetVisible(control, viewMargin, viewMargin);
     }
+    if (!areas.empty())
+        keepAboveMessage(part, message, areas.front());
 }
 
 } // namespace

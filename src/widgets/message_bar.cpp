@@ -1,7 +1,10 @@
 #include "widgets/message_bar.h"
 
+#include "support/after_event.h"
 #include "theme/ui/theme_follower.h"
+#include "widgets/form_check.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/layout_now.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -11,26 +14,48 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// A control the user works with, or a row of a list that opens on a click, shown in
-// `window` (not scrolled or clipped away).
-bool isShownControl(const QWidget *widget)
+// The gap between a message and the foot of its window.
+constexpr int footGap = 16;
+
+// The part of `widget` that shows in `window`, in window coordinates: its visible
+// region, where the shown `bar` counts as hiding nothing (it keeps clear of what lies
+// under it when it takes its place again).
+QRect shownRect(const QWidget *widget, const QWidget *window, const QWidget *bar)
+{
+    QRegion shown = widget->visibleRegion();
+    if (bar->isVisible()) {
+        // What of the widget lies under the bar, inside every widget around it.
+        QRect under(widget->mapFrom(window, bar->pos()), bar->size());
+        under &= widget->rect();
+        for (const QWidget *around = widget->parentWidget(); around && around != window;
+             around = around->parentWidget())
+            under &= QRect(widget->mapFrom(around, QPoint(0, 0)), around->size());
+        shown += under;
+    }
+    return shown.boundingRect().translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+// A control the user works with (the standard ones, and every field of our own that
+// the keys reach, such as a choice field), a row of a list that opens on a click, or a
+// part of a form that shows a problem (a field with its message, the form's problem
+// line), shown in `window` (not scrolled or clipped away). A scroll area takes the keys
+// too, but is the page around the controls, not one of them.
+bool isShownControl(const QWidget *widget, const QWidget *window, const QWidget *bar)
 {
     const bool control = qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget)
                          || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-                         || widget->findChild<TapKeys *>(QString(), Qt::FindDirectChildrenOnly);
-    return control && widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
-
-// The part of `widget` that shows in `window`: its visible region, in window coordinates.
-QRect shownRect(const QWidget *widget, const QWidget *window)
-{
-    return widget->visibleRegion().boundingRect().translated(widget->mapTo(window, QPoint(0, 0)));
+                         || widget->findChild<TapKeys *>(QString(), Qt::FindDirectChildrenOnly)
+                         || ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractScrollArea *>(widget))
+                         || FormCheck::isMarkedInvalid(widget);
+    return control && widget->isVisible() && !shownRect(widget, window, bar).isEmpty();
 }
 
 // The top of the bar placed at the foot of `window` but above every control and list
@@ -40,9 +65,10 @@ int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
 {
     QList<QRect> controls;
     for (const QWidget *widget : window->findChildren<QWidget *>()) {
-        if (widget == bar || bar->isAncestorOf(widget) || widget->window() != window || !isShownControl(widget))
+        if (widget == bar || bar->isAncestorOf(widget) || widget->window() != window
+            || !isShownControl(widget, window, bar))
             continue;
-        controls.append(shownRect(widget, window));
+        controls.append(shownRect(widget, window, bar));
     }
     QRect place(bar->x(), foot, bar->width(), bar->height());
     for (bool moved = true; moved;) {
@@ -59,7 +85,30 @@ int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
     return place.top();
 }
 
+// Puts `bar` at the foot of its window, clear of the controls there when it can.
+void placeBar(QLabel *bar)
+{
+    QWidget *window = bar->parentWidget();
+    const int width = std::min(window->width() - 32, 640);
+    bar->setFixedWidth(width);
+    bar->adjustSize();
+    bar->move((window->width() - width) / 2, 0);
+    bar->move(bar->x(), messageBarTop(window, bar, window->height() - bar->height() - footGap));
+    if (auto *button = bar->findChild<QPushButton *>(QStringLiteral("messageBarAction")))
+        button->move(width - button->width() - 8, (bar->height() - button->height()) / 2);
+}
+
 } // namespace
+
+int messageBarRoom(const QWidget *window)
+{
+    if (!window)
+        return 0;
+    for (const QLabel *bar : window->findChildren<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly))
+        if (bar->isVisible())
+            return bar->height() + footGap;
+    return 0;
+}
 
 QWidget *messageArea(QWidget *context)
 {
@@ -118,14 +167,16 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
                 run();
         });
     }
-    const int width = std::min(window->width() - 32, 640);
-    bar->setFixedWidth(width);
-    bar->adjustSize();
-    bar->move((window->width() - width) / 2, 0);
-    bar->move(bar->x(), messageBarTop(window, bar, window->height() - bar->height() - 16));
-    if (button)
-        button->move(width - button->width() - 8, (bar->height() - button->height()) / 2);
+    placeBar(bar);
     bar->show();
     bar->raise();
+    // The place again once the work that showed the message is done: a refused Save
+    // shows its fields' messages and scrolls to the first after it, which moves the
+    // controls the bar keeps clear of.
+    afterThisEvent(bar, [bar] {
+        for (QScrollArea *area : bar->parentWidget()->findChildren<QScrollArea *>())
+            layOutPageNow(area);
+        placeBar(bar);
+    });
     QTimer::singleShot(durationMs, bar, &QObject::deleteLater);
 }

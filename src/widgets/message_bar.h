@@ -19,6 +19,11 @@ struct MessageAction
 void showMessageBar(QWidget *context, const QString &text, int durationMs = 4000,
                     std::optional<MessageAction> action = std::nullopt);
 
+// The room a message takes at the foot of `window` while one shows there (its height
+// and the gap under it), so that what the user must see can be kept above it; 0 when
+// no message shows.
+int messageBarRoom(const QWidget *window);
+
 // The window whose bottom edge holds the messages of `context`. Keep it (in a QPointer)
 // before work that may close `context`, and hand it to showMessageBar afterwards.
 QWidget *messageArea(QWidget *context);

@@ -83,6 +83,16 @@ void NumberField::setText(const QString &text)
     refreshLabel();
 }
 
+QString NumberField::hint() const
+{
+    return _edit->placeholderText();
+}
+
+void NumberField::setHint(const QString &hint)
+{
+    _edit->setPlaceholderText(hint);
+}
+
 double NumberField::value(double fallback) const
 {
     return parseNum(_edit->text(), fallback);

@@ -35,6 +35,9 @@ public:
 
     QString text() const;
     void setText(const QString &text);
+    // The text shown greyed while the field is empty.
+    QString hint() const;
+    void setHint(const QString &hint);
     // The typed value, or `fallback` when the text is no number.
     double value(double fallback = 0) const;
     std::optional<double> valueOrNone() const;

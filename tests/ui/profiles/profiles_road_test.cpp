@@ -117,7 +117,8 @@ TEST(ProfilesRoad, EmptyDatabaseToShellWithArcherBowAndArrow)
     ASSERT_EQ(services.profiles().arrows().size(), 1);
     const ArrowProfile arrow = services.profiles().arrows().first();
     EXPECT_EQ(arrow.totalWeightGrains, 384);
-    EXPECT_EQ(arrow.pointGrains, std::nullopt);
+    // The stored parts add up to the stored weight: the point it counted is listed.
+    EXPECT_EQ(arrow.pointGrains, 100);
 
     // The rows are in the database file itself.
     auto reopened = AppDatabase::openFile(services.path);

@@ -1,5 +1,5 @@
-// Numbers the user never typed: the arrow form's estimated weight reaches its field
-// only with a save that goes through, and the arrow builder takes no balance point
+// Numbers the user never typed: the arrow form's estimated weight never becomes the
+// weight field's text, and the arrow builder takes no balance point
 // past the end of the arrow.
 
 #include "features/profiles/ui/forms/arrow_form.h"
@@ -88,7 +88,14 @@ TEST_F(LastArrowFormEstimate, ARefusedSaveLeavesTheWeightAsTyped)
         EXPECT_EQ(form.problem()->message(), std::nullopt);
         ASSERT_EQ(services.profiles().arrows().size(), 1);
         EXPECT_EQ(services.profiles().arrows().first().totalWeightGrains, c.stored);
-        EXPECT_EQ(weight->text(), QString::number(c.stored));
+        // A typed weight stays as typed; a worked-out one stays blank and shows the
+        // estimate as its hint, so that it goes on following the parts.
+        if (typedWeight.isEmpty()) {
+            EXPECT_EQ(weight->text(), QString());
+            EXPECT_EQ(weight->hint(), QString::number(c.stored));
+        } else {
+            EXPECT_EQ(weight->text(), QString::number(c.stored));
+        }
     }
 }
 

@@ -106,6 +106,37 @@ QString buildText(double value)
     return value == 0 ? QString() : grainsText(value);
 }
 
+// The point an estimate counts while the point field is blank.
+constexpr double assumedPointGrains = 100;
+
+// The part fields an estimate reads: a change in any of them changes the estimate.
+const char *const estimateInputs[] = {"GPI", "Length", "Point", "Insert", "Collar", "Nock", "Vane (each)", "Wrap"};
+
+// An estimate as the weight field shows and stores it: whole grains.
+QString weightText(double estimate)
+{
+    return fmt(estimate, 0);
+}
+
+// Whether the stored finished weight of `arrow` is the estimate of its stored parts,
+// that is, a weight the form worked out rather than one the user typed.
+bool weightIsWorkedOut(const ArrowProfile &arrow)
+{
+    const double gpi = arrow.gpi.value_or(0);
+    if (gpi <= 0 || arrow.lengthIn <= 0 || arrow.totalWeightGrains <= 0)
+        return false;
+    ArrowWeightParts parts;
+    parts.insertGrains = arrow.insertGrains;
+    parts.collarGrains = arrow.collarGrains;
+    parts.nockGrains = arrow.nockGrains;
+    parts.vaneGrains = arrow.vaneGrains;
+    parts.vaneCount = arrow.vaneCount;
+    parts.wrapGrains = arrow.wrapGrains;
+    const double estimate =
+        ArrowProfile::estimateWeight(gpi, arrow.lengthIn, arrow.pointGrains.value_or(assumedPointGrains), parts);
+    return parseNum(weightText(estimate), 0) == arrow.totalWeightGrains;
+}
+
 } // namespace
 
 ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arrow, QWidget *parent)
@@ -202,6 +233,7 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
     vanes->addWidget(segmentRow({QStringLiteral("2 vanes"), QStringLiteral("3 vanes"), QStringLiteral("4 vanes")},
                                 _vaneCount - 2, [this](int index) {
                                     _vaneCount = index + 2;
+                                    followParts();
                                     clearProblem();
                                 }, &_vaneGroup));
     OptionPickerField<QString>::Items styles;
@@ -249,8 +281,14 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
         field(QStringLiteral("Nock"))->setText(grainsText(a.nockGrains));
         field(QStringLiteral("Vane (each)"))->setText(grainsText(a.vaneGrains));
         field(QStringLiteral("Wrap"))->setText(grainsText(a.wrapGrains));
-        field(QStringLiteral("Finished arrow weight"))->setText(initialMeasure(a.totalWeightGrains, 0));
+        // A worked-out weight opens as the estimate (the blank field's hint), so that it
+        // goes on following its parts; a typed one opens as typed.
+        if (!weightIsWorkedOut(a))
+            field(QStringLiteral("Finished arrow weight"))->setText(initialMeasure(a.totalWeightGrains, 0));
     }
+    for (const char *label : estimateInputs)
+        connect(field(QString::fromUtf8(label))->lineEdit(), &QLineEdit::textChanged, this, &ArrowForm::followParts);
+    followParts();
     {
         QStringList retailers;
         for (const BowProfile &bow : services.get<ProfileRepository>().bows())
@@ -339,7 +377,7 @@ std::optional<double> ArrowForm::_estimatedWeight() const
     const double length = parseNum(field(QStringLiteral("Length"))->text(), 0);
     if (gpi <= 0 || length <= 0)
         return std::nullopt;
-    const double point = parseNum(field(QStringLiteral("Point"))->text(), 100);
+    const double point = parseNum(field(QStringLiteral("Point"))->text(), assumedPointGrains);
     const auto part = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
     ArrowWeightParts parts;
     parts.insertGrains = part("Insert");
@@ -362,16 +400,32 @@ void ArrowForm::_estimate()
         return;
     }
     if (field(QStringLiteral("Point"))->text().trimmed().isEmpty())
-        field(QStringLiteral("Point"))->setText(QStringLiteral("100"));
-    field(QStringLiteral("Finished arrow weight"))->setText(fmt(*estimate, 0));
+        field(QStringLiteral("Point"))->setText(fmt(assumedPointGrains, 0));
+    _estimateShown = weightText(*estimate);
+    field(QStringLiteral("Finished arrow weight"))->setText(_estimateShown);
+}
+
+void ArrowForm::followParts()
+{
+    const std::optional<double> estimate = _estimatedWeight();
+    const QString text = estimate ? weightText(*estimate) : QString();
+    NumberField *total = field(QStringLiteral("Finished arrow weight"));
+    // A blank weight is worked out on save: its hint shows what that will be.
+    total->setHint(text);
+    // The estimate written by "Estimate from the parts" follows the parts until the
+    // user types a weight of their own.
+    if (!_estimateShown.isEmpty() && total->text() == _estimateShown) {
+        _estimateShown = text;
+        total->setText(text);
+    }
 }
 
 void ArrowForm::_save()
 {
     NumberField *total = field(QStringLiteral("Finished arrow weight"));
     // A blank weight is worked out from the parts. The estimate is checked in the field's
-    // place and written into it only by a save that goes through: a refused save leaves
-    // the field as the user left it, and the next save works it out afresh.
+    // place and never written into it: the field stays blank and shows the estimate as
+    // its hint, so that the weight goes on following its parts.
     std::optional<double> estimate;
     if (parseNum(total->text(), 0) <= 0) {
         estimate = _estimatedWeight();
@@ -383,7 +437,7 @@ void ArrowForm::_save()
                                           "length and it will be worked out for you."),
                            4000);
     }
-    const QString totalText = estimate ? fmt(*estimate, 0) : total->text();
+    const QString totalText = estimate ? weightText(*estimate) : total->text();
     bool valid = _name->validate();
     for (const auto &[label, numberField] : _fields)
         if (numberField != total || !estimate)
@@ -419,7 +473,11 @@ void ArrowForm::_save()
     arrow.spine = _spine;
     arrow.catalogId = _shaft ? std::optional<QString>(_shaft->id()) : std::nullopt;
     arrow.gpi = optional("GPI");
+    // The stored parts add up to a worked-out weight: it counted the assumed point.
     arrow.pointGrains = optional("Point");
+    const bool pointAssumed = estimate && !arrow.pointGrains;
+    if (pointAssumed)
+        arrow.pointGrains = assumedPointGrains;
     arrow.insertGrains = optional("Insert");
     arrow.collarGrains = optional("Collar");
     arrow.nockGrains = optional("Nock");
@@ -430,8 +488,8 @@ void ArrowForm::_save()
     QPointer<ArrowForm> self(this);
     if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { _services.get<ProfileRepository>().saveArrow(arrow); })
         && self) {
-        if (estimate)
-            total->setText(totalText);
+        if (pointAssumed)
+            field(QStringLiteral("Point"))->setText(fmt(assumedPointGrains, 0));
         emit saved();
     }
 }
@@ -536,6 +594,8 @@ void ArrowForm::applyBuild(const ArrowBuild &build)
     _vaneCount = build.vaneCount;
     if (_vaneGroup && _vaneGroup->button(_vaneCount - 2))
         _vaneGroup->button(_vaneCount - 2)->setChecked(true);
+    // The builder's total is its own sum of the parts, kept as it stands.
+    _estimateShown.clear();
     field(QStringLiteral("Finished arrow weight"))->setText(fmt(build.totalGrains(), 0));
     clearProblem();
 }

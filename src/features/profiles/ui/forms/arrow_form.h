@@ -63,6 +63,8 @@ private:
     void clearProblem();
     void remove();
     void refreshComponentButtons();
+    // Keeps a worked-out weight in step with the parts it was worked out from.
+    void followParts();
 
     ServiceRegistry &_services;
     std::optional<ArrowProfile> _arrow;
@@ -82,6 +84,8 @@ private:
     QHash<QString, QPushButton *> _pickButtons;
     QPushButton *_builderButton = nullptr;
     QButtonGroup *_vaneGroup = nullptr;
+    // The weight "Estimate from the parts" last wrote; empty once typed over or replaced.
+    QString _estimateShown;
 };
 
 // A component row of the arrow form: slot key, row label, catalog categories, weight field.
