@@ -29,34 +29,14 @@ const QString account = QStringLiteral("robin@example.test");
 const QString password = QStringLiteral("archery-123");
 constexpr qint64 pastTheTokensLifetimeMs = 2 * 3600 * 1000;
 
-// The status of an auth request to the stand-in, made with `bearer` when given.
-int statusOf(DevBackend &backend, const QString &path, const QUrlQuery &query, const QString &bearer,
-             const QByteArray &body = {})
-{
-    QNetworkAccessManager network;
-    QUrl url = backend.baseUrl();
-    url.setPath(path);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("apikey", backend.key().toUtf8());
-    if (!bearer.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    QNetworkReply *reply = network.post(request, body);
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
-        return -1;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
 
 // The backend's answer to a renewal with this refresh token.
 int renewalStatus(DevBackend &backend, const QString &refreshToken)
 {
     QUrlQuery grant;
     grant.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-    return statusOf(backend, QStringLiteral("/auth/v1/token"), grant, {},
-                    QByteArray(R"({"refresh_token":")") + refreshToken.toUtf8() + "\"}");
+    return backend.statusOf("POST", QStringLiteral("/auth/v1/token"), {}, grant,
+                            QByteArray(R"({"refresh_token":")") + refreshToken.toUtf8() + "\"}");
 }
 
 // The statuses of the sign-outs the stand-in received, in order.
@@ -183,7 +163,7 @@ TEST(WholeSessionEnd, TheStandInEndsASessionKeptFromAnOlderDataFolder)
     EXPECT_EQ(logoutStatuses(backend), QList<int>{204});
     EXPECT_EQ(renewalStatus(backend, kept.refreshToken), 400) << "the older session still renews";
     QUrlQuery none;
-    EXPECT_EQ(statusOf(backend, QStringLiteral("/auth/v1/logout"), none, kept.accessToken), 401);
+    EXPECT_EQ(backend.statusOf("POST", QStringLiteral("/auth/v1/logout"), kept.accessToken, none), 401);
 
     // Sessions begun after the upgrade stay one a sign-in, as before.
     TestDevice first(backend), second(backend);
@@ -255,8 +235,8 @@ TEST(WholeSessionEnd, TheNoticeSaysWhatTheBackendSaidAndStaysUntilTheUserActs)
             } else {
                 QUrlQuery everywhere;
                 everywhere.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
-                ASSERT_EQ(statusOf(backend, QStringLiteral("/auth/v1/logout"), everywhere,
-                                   elsewhere.device.client->session()->accessToken),
+                ASSERT_EQ(backend.statusOf("POST", QStringLiteral("/auth/v1/logout"),
+                                           elsewhere.device.client->session()->accessToken, everywhere),
                           204);
             }
             time.advance(pastTheTokensLifetimeMs);

@@ -208,3 +208,23 @@ qint64 DevBackend::residentKiB() const
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
 }
+
+int DevBackend::statusOf(const QByteArray &method, const QString &path, const QString &bearer, const QUrlQuery &query,
+                         const QByteArray &body) const
+{
+    QNetworkAccessManager network;
+    QUrl url = baseUrl();
+    url.setPath(path);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("apikey", key().toUtf8());
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+        return -1;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}

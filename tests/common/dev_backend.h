@@ -51,6 +51,11 @@ public:
     // Everything the stand-in has printed on its error output so far.
     QString printed();
 
+    // The HTTP status of a request to the stand-in made as a client does (its key, and
+    // `bearer` as the session's token when given); -1 when no answer came.
+    int statusOf(const QByteArray &method, const QString &path, const QString &bearer, const QUrlQuery &query = {},
+                 const QByteArray &body = {}) const;
+
     // The newest one-time code mailed to `email` (of kind "signup" or "recovery").
     QString lastCode(const QString &email, const QString &kind = QStringLiteral("signup"));
     QJsonArray outbox(const QString &email = {});

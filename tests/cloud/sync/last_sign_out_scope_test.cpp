@@ -16,35 +16,15 @@ namespace last_sign_out_scope {
 
 const QString account = QStringLiteral("two.devices@example.test");
 
-// The status of a request to the stand-in made with `bearer` as the session's token.
-int statusOf(DevBackend &backend, const QByteArray &method, const QString &path, const QString &bearer,
-             const QUrlQuery &query = {}, const QByteArray &body = {})
-{
-    QNetworkAccessManager network;
-    QUrl url = backend.baseUrl();
-    url.setPath(path);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("apikey", backend.key().toUtf8());
-    if (!bearer.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    QNetworkReply *reply = network.sendCustomRequest(request, method, body);
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
-        return -1;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
 
 // Whether the backend still honours a session: its access token and its renewal.
 bool honoured(DevBackend &backend, const BackendSession &session)
 {
-    if (statusOf(backend, "GET", QStringLiteral("/auth/v1/user"), session.accessToken) != 200)
+    if (backend.statusOf("GET", QStringLiteral("/auth/v1/user"), session.accessToken) != 200)
         return false;
     QUrlQuery grant;
     grant.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-    return statusOf(backend, "POST", QStringLiteral("/auth/v1/token"), {}, grant,
+    return backend.statusOf("POST", QStringLiteral("/auth/v1/token"), {}, grant,
                     QByteArray(R"({"refresh_token":")") + session.refreshToken.toUtf8() + "\"}")
            == 200;
 }
@@ -120,7 +100,7 @@ TEST(LastSignOutScope, TheStandInEndsTheSessionsItsScopeNames)
         QUrlQuery query;
         if (c.scope)
             query.addQueryItem(QStringLiteral("scope"), QString::fromLatin1(c.scope));
-        EXPECT_EQ(statusOf(backend, "POST", QStringLiteral("/auth/v1/logout"), mine.accessToken, query), c.status);
+        EXPECT_EQ(backend.statusOf("POST", QStringLiteral("/auth/v1/logout"), mine.accessToken, query), c.status);
         EXPECT_EQ(honoured(backend, mine), c.callerStays);
         EXPECT_EQ(honoured(backend, theirs), c.otherStays);
         EXPECT_TRUE(honoured(backend, stranger.client->session().value())) << "another user's session ended";
@@ -144,7 +124,7 @@ TEST(LastSignOutScope, ASessionTheBackendEndedIsToldApartFromASignOut)
     AuthAccountLink link(first.auth);
     QUrlQuery everywhere;
     everywhere.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
-    ASSERT_EQ(statusOf(backend, "POST", QStringLiteral("/auth/v1/logout"),
+    ASSERT_EQ(backend.statusOf("POST", QStringLiteral("/auth/v1/logout"),
                        second.remote.client->session()->accessToken, everywhere),
               204);
 

@@ -1,10 +1,18 @@
 #pragma once
 // Keys as the platform delivers them: shortcuts first, then the focused widget.
 
+#include "common/test_support.h"
 #include "ui/ui_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 // Qt's own entry for a key that may be a shortcut (what the platform layer calls
 // before delivering a key press).
@@ -40,4 +48,38 @@ inline void typeText(QWidget *fallback, const QString &text)
 {
     for (const QChar c : text)
         typeKey(fallback, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+// Runs `inside` once a sheet holding a `Form` shows, while `open` opens it (a sheet
+// may run its own event loop); returns once the sheet has closed, with the keys
+// given back to the window as a window manager gives them.
+template<class Form>
+void inSheet(const std::function<void()> &open, const std::function<void(Form *)> &inside)
+{
+    QWidget *window = QApplication::activeWindow();
+    bool ran = false;
+    // Looks on every turn of whichever event loop runs.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        Form *form = modal ? modal->findChild<Form *>() : nullptr;
+        if (!form || !form->isVisible())
+            return;
+        watch.stop();
+        ran = true;
+        QApplication::setActiveWindow(modal);
+        QApplication::processEvents();
+        inside(form);
+        if (QPointer<QWidget> still = QApplication::activeModalWidget(); still && still->findChild<Form *>()) {
+            ADD_FAILURE() << "the sheet stayed open";
+            static_cast<QDialog *>(still.data())->reject();
+        }
+    });
+    watch.start();
+    open();
+    EXPECT_TRUE(waitUntil([&] { return ran && QApplication::activeModalWidget() == nullptr; }));
+    watch.stop();
+    EXPECT_TRUE(ran) << "no sheet with " << Form::staticMetaObject.className();
+    QApplication::setActiveWindow(window);
 }

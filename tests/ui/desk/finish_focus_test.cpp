@@ -132,39 +132,6 @@ void pressByKeys(QWidget *button)
     typeKey(button->window(), Qt::Key_Return);
 }
 
-// Runs `inside` once a sheet holding a `Form` shows (it may run its own event loop),
-// while `open` opens it; returns once the sheet has closed.
-template<class Form>
-void inSheet(const std::function<void()> &open, const std::function<void(Form *)> &inside)
-{
-    QWidget *window = QApplication::activeWindow();
-    bool ran = false;
-    // Looks on every turn of whichever event loop runs (a sheet may run its own).
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        Form *form = modal ? modal->findChild<Form *>() : nullptr;
-        if (!form || !form->isVisible())
-            return;
-        watch.stop();
-        ran = true;
-        openSheet();
-        QApplication::processEvents();
-        inside(form);
-        if (QPointer<QWidget> still = QApplication::activeModalWidget(); still && still->findChild<Form *>()) {
-            ADD_FAILURE() << "the sheet stayed open";
-            static_cast<QDialog *>(still.data())->reject();
-        }
-    });
-    watch.start();
-    open();
-    waitUntil([&] { return ran && QApplication::activeModalWidget() == nullptr; }, 5000);
-    watch.stop();
-    EXPECT_TRUE(ran) << "no sheet with " << Form::staticMetaObject.className();
-    // The window manager gives the keys back to the window under the sheet.
-    QApplication::setActiveWindow(window);
-}
 
 QPushButton *setupButton(QWidget *window)
 {

@@ -111,38 +111,6 @@ void pressByKeys(QWidget *control)
     QApplication::processEvents();
 }
 
-// Runs `inside` once a sheet holding a `Form` shows, while `open` opens it (a sheet
-// runs its own event loop); returns once the sheet has closed, with the keys given
-// back to the window as a window manager gives them.
-template<class Form>
-void inSheet(const std::function<void()> &open, const std::function<void(Form *)> &inside)
-{
-    QWidget *window = QApplication::activeWindow();
-    bool ran = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        Form *form = modal ? modal->findChild<Form *>() : nullptr;
-        if (!form || !form->isVisible())
-            return;
-        watch.stop();
-        ran = true;
-        QApplication::setActiveWindow(modal);
-        QApplication::processEvents();
-        inside(form);
-        if (QPointer<QWidget> still = QApplication::activeModalWidget(); still && still->findChild<Form *>()) {
-            ADD_FAILURE() << "the sheet stayed open";
-            static_cast<QDialog *>(still.data())->reject();
-        }
-    });
-    watch.start();
-    open();
-    EXPECT_TRUE(waitUntil([&] { return ran && QApplication::activeModalWidget() == nullptr; }));
-    watch.stop();
-    EXPECT_TRUE(ran) << "no sheet with " << Form::staticMetaObject.className();
-    QApplication::setActiveWindow(window);
-}
 
 class WholeKeys : public ::testing::Test
 {

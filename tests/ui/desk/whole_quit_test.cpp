@@ -294,3 +294,42 @@ TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeAQuitAreOnDisk)
 }
 
 } // namespace whole_quit
+
+namespace whole_quit {
+
+// The same notes, then the page goes without Back (its section is reset): written.
+TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeThePageGoesAreStored)
+{
+    SteppedTime time;
+    RunningProgram::Setup setup;
+    setup.seed = seedGuestArcher;
+    setup.afterStart = [&time](ServiceRegistry &registry) { registry.addExternal<TimerScheduler>(time); };
+    RunningProgram program(setup);
+    showActive(program.window());
+    ProfileRepository &profiles = program.registry().get<ProfileRepository>();
+    BowProfile bow;
+    bow.name = QStringLiteral("Club recurve");
+    profiles.saveBow(bow);
+    TuningSession session;
+    session.bowId = *profiles.bows().front().id;
+    session.workflow = QStringLiteral("paper");
+    session.startedAt = QDateTime::currentDateTime();
+    TuningRepository &sessions = program.registry().get<TuningRepository>();
+    const qint64 id = *sessions.save(session).id;
+    NavigationStack *tools = (program.shell()->select(AppShell::Tools), program.shell()->currentStack());
+    tools->push(PageBuilders::of(program.registry()).makeTuningSession(id));
+    ASSERT_TRUE(program.settle());
+    auto *notes = tools->top()->findChild<QToolButton *>(QStringLiteral("notes-button"));
+    ASSERT_NE(notes, nullptr);
+    notes->click();
+    QPointer<QWidget> field = typeIntoWhatOpened(program.window(), nullptr, QStringLiteral("Nock point up 1/32"));
+    ASSERT_TRUE(field);
+    static_cast<QDialog *>(QApplication::activeModalWidget())->reject();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    tools->popToRoot();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(sessions.byId(id).has_value());
+    EXPECT_EQ(sessions.byId(id)->notes, QStringLiteral("Nock point up 1/32"));
+}
+
+} // namespace whole_quit

@@ -126,8 +126,9 @@ TuningSessionScreen::TuningSessionScreen(ServiceRegistry &services, Opening open
 
 TuningSessionScreen::~TuningSessionScreen()
 {
-    // Disposal saves nothing.
-    cancelNotesTimer();
+    // Disposal saves nothing of its own; notes typed a moment ago and still waiting
+    // for the pause are written (the page went without Back: a section reset).
+    writePendingNow();
 }
 
 bool TuningSessionScreen::onSummary() const
