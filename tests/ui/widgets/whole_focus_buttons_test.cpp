@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -102,13 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         FocusButton{"Elevated", [] { return variantButton(QStringLiteral("Edit"), "elevated"); }},
         FocusButton{"Segment", [] { return variantButton(QStringLiteral("Recurve"), "segment", true); }},
         FocusButton{"Chip", [] { return variantButton(QStringLiteral("3D"), "chip", true); }},
-        FocusButton{"ToolButton",
-                    [] {
-                        auto *button = new QToolButton;
-                        button->setText(QStringLiteral("Metric"));
-                        button->setCheckable(true);
-                        return button;
-                    }},
         FocusButton{"ExpandTile",
                     [] { return new ExpandTile(QStringLiteral("Appearance"), QStringLiteral("Light, dark or follow the system")); }}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -143,8 +143,14 @@ ArcheryClub sampleClub()
     club.phone = QStringLiteral("614 555 0100");
     club.email = QStringLiteral("hello@oak-archers.example");
     club.rangeTypes = {QStringLiteral("Indoor"), QStringLiteral("Outdoor"), QStringLiteral("3D")};
+    // Notes of a few paragraphs: more than a few lines of the sheet.
     club.notes = QStringLiteral("Open range on Saturdays from nine to noon. Beginners' lessons every second Sunday; "
-                                "bring your own arrows or borrow a set at the desk.");
+                                "bring your own arrows or borrow a set at the desk.\n\n"
+                                "The field course has 28 targets in the woods behind the clubhouse, marked in yellow. "
+                                "Broadheads only on the lower butts; the upper range is for field points.\n\n"
+                                "Members' evenings are on Wednesdays from six. Visitors shoot for a day fee and sign "
+                                "the range book at the gate. Juniors under 14 shoot with an adult.\n\n"
+                                "Parking is along the lane; please keep the farm gate clear at all times.");
     return club;
 }
 
