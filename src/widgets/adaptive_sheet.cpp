@@ -412,6 +412,8 @@ void AdaptiveSheet::watchContent()
     // it needs, up to the sheet's cap: its layout asks the content again, or a
     // scroller's view once the new rows show, also the view of a scroll area of the
     // content's own and what it holds.
+    if (!_content)
+        return;
     _content->installEventFilter(this);
     for (QScrollArea *area : findChildren<QScrollArea *>()) {
         area->viewport()->installEventFilter(this);
