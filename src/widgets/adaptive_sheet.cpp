@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,8 +28,13 @@ constexpr int dialogMaxWidth = 560;
 constexpr int dialogEdge = 24;
 constexpr double dialogMaxHeightShare = 0.85;
 
+// Room kept between a field brought into view and the edge of the view around it.
+constexpr int focusViewMargin = 8;
+
 // The sheet's content in a frameless vertical scroller that asks for the content's
-// own size: a sheet capped below its content's height scrolls inside the cap.
+// own size: a sheet capped below its content's height scrolls inside the cap. The
+// control the keys go to shows whole: this scroller and every scroll area in the
+// content around the control scroll to it, innermost first.
 class SheetScroller final : public QScrollArea
 {
 public:
@@ -43,6 +49,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         content->setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     }
 
     QSize sizeHint() const override
@@ -50,7 +57,87 @@ public:
         const QWidget *content = widget();
         return content ? content->sizeHint() : QScrollArea::sizeHint();
     }
+
+private:
+    void followFocus(QWidget *now)
+    {
+        // A click leaves the view where the user put it.
+        if (!now || !widget() || !widget()->isAncestorOf(now) || QApplication::mouseButtons() != Qt::NoButton)
+            return;
+        // Once the turn is over: the focus moves while a page is being built or shown.
+        QMetaObject::invokeMethod(
+            this,
+            [this, target = QPointer<QWidget>(now)] {
+                if (target && QApplication::focusWidget() == target && target->isVisible())
+                    bringIntoView(target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void bringIntoView(QWidget *target)
+    {
+        for (QWidget *w = target->parentWidget(); w && w != parentWidget(); w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(target))
+                area->ensureWidgetVisible(target, focusViewMargin, focusViewMargin);
+    }
 };
+
+bool scrollsDown(const QScrollArea *area)
+{
+    return area->widget() && area->widgetResizable() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+// The scroll areas that scroll `widget`'s content (itself, when it is one), without
+// those inside them.
+QList<const QScrollArea *> outermostScrollAreas(const QWidget *widget)
+{
+    if (const auto *area = qobject_cast<const QScrollArea *>(widget))
+        return {area};
+    QList<const QScrollArea *> areas;
+    for (const QScrollArea *area : widget->findChildren<QScrollArea *>()) {
+        if (!scrollsDown(area) || !area->isVisibleTo(widget))
+            continue;
+        bool nested = false;
+        for (const QWidget *w = area->parentWidget(); w && w != widget && !nested; w = w->parentWidget())
+            nested = qobject_cast<const QScrollArea *>(w) != nullptr;
+        if (!nested)
+            areas << area;
+    }
+    return areas;
+}
+
+int heightAtWidth(const QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
+
+int unscrolledHeight(const QWidget *widget, int width);
+
+// How much taller than its size hint `area`, in `holder` `width` wide, stands with all
+// that it holds in view: a scroll area asks for a few lines only (Qt caps its hint),
+// where the sheet's own cap is the one that counts.
+int hiddenHeight(const QScrollArea *area, const QWidget *holder, int width)
+{
+    if (!scrollsDown(area))
+        return 0;
+    // The room beside the area's view (margins, frame) keeps to its size as the sheet
+    // widens; a scroll bar the area shows now goes once it has its full height.
+    const QScrollBar *bar = area->verticalScrollBar();
+    const int beside = area->isVisible()
+                           ? holder->width() - area->viewport()->width() - (bar->isVisible() ? bar->width() : 0)
+                           : 2 * area->frameWidth();
+    const int held = unscrolledHeight(area->widget(), std::max(1, width - beside)) + 2 * area->frameWidth();
+    return std::max(0, std::min(held, area->maximumHeight()) - area->sizeHint().height());
+}
+
+// The height `widget` takes `width` wide with every scroll area in it as tall as what it holds.
+int unscrolledHeight(const QWidget *widget, int width)
+{
+    int height = heightAtWidth(widget, width);
+    for (const QScrollArea *area : outermostScrollAreas(widget))
+        height += hiddenHeight(area, widget, width);
+    return height;
+}
 
 // Gives the keys back, once a dialog has closed, to what opened it.
 class KeysHandBack
@@ -254,17 +341,19 @@ bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
                 Qt::QueuedConnection);
         place();
     }
-    if (_content && (watched == _content || watched == _content->parentWidget()) && isVisible()
-        && event->type() == QEvent::LayoutRequest) {
+    if (event->type() == QEvent::LayoutRequest && watched != _window && isVisible() && !_measureQueued) {
         // The content's layout settles in its own handling of this event: measure after it.
+        _measureQueued = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
+                _measureQueued = false;
                 if (!isVisible())
                     return;
                 if (QScrollArea *scroller = findChild<QScrollArea *>(QStringLiteral("sheetScroller")))
                     scroller->updateGeometry();
                 layout()->invalidate();
+                watchContent();
                 place();
             },
             Qt::QueuedConnection);
@@ -276,12 +365,24 @@ void AdaptiveSheet::setContent(QWidget *content)
 {
     auto *scroller = new SheetScroller(content, this);
     layout()->addWidget(scroller);
-    // Content that fills in after the sheet opened (a reply arriving) takes the
-    // room it needs, up to the sheet's cap: its layout asks the content again, or
-    // the scroller's viewport once the new rows show.
     _content = content;
-    content->installEventFilter(this);
-    scroller->viewport()->installEventFilter(this);
+    watchContent();
+}
+
+void AdaptiveSheet::watchContent()
+{
+    // Content that fills in after the sheet opened (a reply arriving) takes the room
+    // it needs, up to the sheet's cap: its layout asks the content again, or a
+    // scroller's view once the new rows show, also the view of a scroll area of the
+    // content's own and what it holds.
+    if (!_content)
+        return;
+    _content->installEventFilter(this);
+    for (QScrollArea *area : findChildren<QScrollArea *>()) {
+        area->viewport()->installEventFilter(this);
+        if (QWidget *held = area->widget())
+            held->installEventFilter(this);
+    }
 }
 
 void AdaptiveSheet::recordOpener(QWidget *context)
@@ -412,13 +513,14 @@ void AdaptiveSheet::place()
 
 int AdaptiveSheet::wantedHeight(int width) const
 {
-    // Wrapped text is taller in a narrower sheet than its size hint tells: the content
-    // is measured at the width it gets.
+    // Wrapped text is taller in a narrower sheet than its size hint tells, and a scroll
+    // area of the content's own asks for a few lines of it: the content is measured at
+    // the width it gets, through such scroll areas to all that they hold.
     const int wanted = sizeHint().height();
-    if (!_content || !_content->hasHeightForWidth())
+    if (!_content)
         return wanted;
     const QMargins margins = layout()->contentsMargins();
-    return std::max(wanted, margins.top() + _content->heightForWidth(width - margins.left() - margins.right())
+    return std::max(wanted, margins.top() + unscrolledHeight(_content, width - margins.left() - margins.right())
                                 + margins.bottom());
 }
 

@@ -84,6 +84,8 @@ private:
     QPushButton *formSave() const;
     // The height the content asks for in a sheet `width` wide.
     int wantedHeight(int width) const;
+    // Measures the sheet again when the content's layout changes.
+    void watchContent();
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _opener;
@@ -93,6 +95,7 @@ private:
     bool _bottom;
     QVariant _value;
     QPointer<QWidget> _initialFocus;
+    bool _measureQueued = false;
     // The fields' values when the sheet first showed.
     std::optional<QStringList> _opened;
 };

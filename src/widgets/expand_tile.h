@@ -7,7 +7,7 @@ class QLabel;
 
 // The tile that opens and closes a section: an optional leading icon, the
 // title over a muted subtitle, and an expand-more chevron that turns into
-// expand-less while open. A click or Space flips it.
+// expand-less while open. A click, Space or Enter flips it.
 class ExpandTile : public QAbstractButton
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "theme/ui/desktop_style.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QStyleFactory>
 
@@ -14,4 +15,13 @@ int DesktopStyle::styleHint(StyleHint hint, const QStyleOption *option, const QW
         return QDialogButtonBox::GnomeLayout;
 #endif
     return base;
+}
+
+void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    // The focus ring goes around every button the keys reach.
+    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton *>(widget))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

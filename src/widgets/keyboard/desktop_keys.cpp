@@ -1,5 +1,6 @@
 #include "widgets/keyboard/desktop_keys.h"
 
+#include "widgets/expand_tile.h"
 #include "widgets/form_actions.h"
 #include "widgets/keyboard/focus_landing.h"
 
@@ -244,7 +245,9 @@ bool DesktopKeys::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (widget == focus) {
         auto *button = qobject_cast<QAbstractButton *>(widget);
-        if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
+        if (button
+            && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)
+                || qobject_cast<ExpandTile *>(button))) {
             if (button->isEnabled())
                 button->click();
             key->accept();

@@ -13,7 +13,8 @@ class QWidget;
 //  - no push button makes itself the default (autoDefault off): Enter in a field
 //    of a dialog presses only the button the dialog chose as its default;
 //  - Enter (Return or the keypad's) on a focused push or tool button presses it,
-//    as Space does, link-style buttons included;
+//    as Space does, link-style buttons included; on a section's expand tile it
+//    opens or closes the section;
 //  - Enter in a one-line field that let the key go saves the form the field
 //    belongs to (the Save of its form's button row), else does nothing; a
 //    widget with the property "ownsEnter" answers Enter in its fields itself;
