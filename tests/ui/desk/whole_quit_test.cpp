@@ -56,25 +56,27 @@ QString textOf(const QWidget *field)
     return {};
 }
 
-// Types into the first field of the modal window that `open` brings up (or of the
-// window's current page when it opens none), as a user does: into the field with the
-// keys.
-QPointer<QWidget> typeIntoWhatOpened(MainWindow &window, QWidget *before, const QString &text)
+// Types into the first field of the modal window that opened over `before` (or of the
+// window's current page when `modal` is false), as a user does: into the field with
+// the keys, replacing what the program put there.
+QPointer<QWidget> typeIntoWhatOpened(MainWindow &window, QWidget *before, const QString &text, bool modal = true)
 {
-    QWidget *root = nullptr;
-    waitUntil([&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        root = modal && modal != before ? modal : nullptr;
-        return root != nullptr;
-    }, 300);
-    if (!root)
-        root = &window;
+    QWidget *root = &window;
+    if (modal) {
+        const bool opened = waitUntil([&] {
+            QWidget *open = QApplication::activeModalWidget();
+            root = open && open != before ? open : nullptr;
+            return root != nullptr;
+        });
+        EXPECT_TRUE(opened) << "nothing opened";
+        if (!opened)
+            return nullptr;
+    }
     QApplication::setActiveWindow(root->window());
     QPointer<QWidget> field;
     if (!waitUntil([&] { return (field = firstTypedField(root)) != nullptr; }))
         return nullptr;
     field->setFocus(Qt::TabFocusReason);
-    // What the page put there is replaced, as a user selects it and types.
     typeKey(field, Qt::Key_A, Qt::ControlModifier);
     typeText(field, text);
     return field;
@@ -85,6 +87,8 @@ struct Place
     const char *name;
     // Runs the program as this place needs (an archer or a first run).
     bool withArcher;
+    // A sheet or a dialog, not a page.
+    bool modal;
     // Opens the sheet, dialog or page, from inside the program's loop (a sheet may run
     // its own loop until it closes).
     std::function<void(RunningProgram &)> open;
@@ -97,23 +101,23 @@ std::vector<Place> places()
         program.shell()->currentStack()->push(page);
     };
     return {
-        {"the club editor", true,
+        {"the club editor", true, true,
          [](RunningProgram &p) { editClub(p.window().centralWidget(), p.registry(), std::nullopt); }},
-        {"the first-run profile page", false, [](RunningProgram &) {}},
-        {"the odometer's number dialog", true,
+        {"the first-run profile page", false, false, [](RunningProgram &) {}},
+        {"the odometer's number dialog", true, true,
          [](RunningProgram &p) {
              askNumber(p.window().centralWidget(), QStringLiteral("Add arrows"), QStringLiteral("Arrows"), {},
                        std::nullopt, [](std::optional<int>) {});
          }},
-        {"the feedback page", true,
+        {"the feedback page", true, false,
          [pushOn](RunningProgram &p) {
              pushOn(p, AppShell::Profile, new FeedbackScreen(p.registry()));
          }},
-        {"the coach chat's question", true,
+        {"the coach chat's question", true, false,
          [pushOn](RunningProgram &p) {
              pushOn(p, AppShell::Coaching, new CoachChatScreen(p.registry(), [] { return QString(); }));
          }},
-        {"the match play page", true,
+        {"the match play page", true, false,
          [pushOn](RunningProgram &p) { pushOn(p, AppShell::Score, PageBuilders::of(p.registry()).makeMatchPlay()); }},
     };
 }
@@ -146,7 +150,7 @@ TEST(WholeQuitTypedInput, EveryPlaceWithTypedInputAsksOnce)
             const int exit = runProgram([&] {
                 QWidget *before = QApplication::activeModalWidget();
                 QTimer::singleShot(0, &window, [&, before] {
-                    field = typeIntoWhatOpened(window, before, typed);
+                    field = typeIntoWhatOpened(window, before, typed, place.modal);
                     ASSERT_TRUE(field) << "no field to type into";
                     ASSERT_EQ(textOf(field), typed);
                     byKeys ? pressQuitKeys(*field) : closeFromWindowManager(window);
@@ -206,7 +210,7 @@ TEST(WholeQuitTypedInput, TheFirstRunPageSavesTheArcherOnSaveAndQuit)
 {
     for (const bool styleChosen : {false, true}) {
         SCOPED_TRACE(styleChosen ? "a style chosen" : "no style chosen");
-        RunningProgram program(setupFor({"", false, {}}));
+        RunningProgram program(setupFor({"", false, false, {}}));
         MainWindow &window = program.window();
         showActive(window);
         ASSERT_TRUE(program.settle());
@@ -221,7 +225,7 @@ TEST(WholeQuitTypedInput, TheFirstRunPageSavesTheArcherOnSaveAndQuit)
         QuestionAnswerer answerer(window, Answer::save);
         QPointer<QWidget> name;
         const int exit = runProgram([&] {
-            name = typeIntoWhatOpened(window, nullptr, QStringLiteral("Robin Hood"));
+            name = typeIntoWhatOpened(window, nullptr, QStringLiteral("Robin Hood"), false);
             ASSERT_TRUE(name);
             pressQuitKeys(*name);
         });
