@@ -87,7 +87,7 @@ bool fetch(const QUrl &url, std::optional<QSslConfiguration> own = std::nullopt)
     if (own)
         request.setSslConfiguration(*own);
     QNetworkReply *reply = network->get(request);
-    waitUntil([reply] { return reply->isFinished(); }, 15000);
+    waitUntil([reply] { return reply->isFinished(); });
     const bool ok = reply->error() == QNetworkReply::NoError && reply->readAll() == "ok";
     delete reply;
     return ok;

@@ -82,7 +82,7 @@ QJsonValue DevBackend::call(const QByteArray &method, const QString &route, cons
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+    if (!waitUntil([reply] { return reply->isFinished(); }))
         throw std::runtime_error("stand-in backend did not answer");
     const QByteArray bytes = reply->readAll();
     reply->deleteLater();

@@ -101,7 +101,7 @@ TEST(FinishStandInMemory, ThreeLargeFeedbackPostsLeaveItUnder100MB)
     QNetworkAccessManager network;
     const auto post = [&](const QByteArray &body) {
         QNetworkReply *reply = network.post(request, body);
-        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 120000));
+        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         reply->deleteLater();
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     };

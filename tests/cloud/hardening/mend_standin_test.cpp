@@ -183,7 +183,7 @@ TEST(MendStandInMemory, LargeAnonymousPostsLeaveItsMemoryBounded)
                 reply->deleteLater();
             });
             if (i % 50 == 49 || i == count - 1) {
-                EXPECT_TRUE(waitUntil([&] { return answered == i + 1; }, 60000));
+                EXPECT_TRUE(waitUntil([&] { return answered == i + 1; }));
             }
         }
         return accepted;

@@ -30,7 +30,7 @@ int statusOf(DevBackend &backend, const QByteArray &method, const QString &path,
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     QNetworkReply *reply = network.sendCustomRequest(request, method, body);
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+    if (!waitUntil([reply] { return reply->isFinished(); }))
         return -1;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();

@@ -14,7 +14,6 @@
 #include "widgets/form_actions.h"
 #include "widgets/page_builders.h"
 
-#include "common/sanitizer_slowdown.h"
 #include "ui/desk/desk_key_support.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
@@ -111,7 +110,7 @@ int runProgram(const std::function<void()> &act)
 {
     QObject guard;
     QTimer::singleShot(0, &guard, act);
-    QTimer::singleShot(10000 * sanitizerSlowdown, &guard, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(waitLimitMs, &guard, [] { QCoreApplication::exit(2); });
     return runApplicationLoop();
 }
 
@@ -152,7 +151,7 @@ void showActive(QWidget &window)
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    waitUntil([&] { return window.isActiveWindow(); }, 2000);
+    waitUntil([&] { return window.isActiveWindow(); });
 }
 
 

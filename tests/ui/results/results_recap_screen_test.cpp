@@ -153,7 +153,7 @@ TEST_F(ResultsScreens, DeletedRoundClosesItsSummary)
     stack.show();
     ASSERT_EQ(stack.depth(), 2);
     rounds->deleteRound(round.id);
-    EXPECT_TRUE(waitUntil([&] { return stack.depth() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return stack.depth() == 1; }));
 }
 
 // The bar's own action, found by its tooltip.

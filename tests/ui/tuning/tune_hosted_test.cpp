@@ -97,7 +97,7 @@ TEST_F(TuneScreensHosted, GivesUpAfterFortySeconds)
                                 {"delay_ms", 3000}});
     auto future = TearVisionService::read(photo, Fletching{}, &device.client());
     // 39 s of the client's clock: still waiting.
-    waitUntil([&] { return requests() > 0 || future.isFinished(); }, 2000);
+    waitUntil([&] { return requests() > 0 || future.isFinished(); });
     device.timers.advance(39000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(future.isFinished());
@@ -143,5 +143,5 @@ TEST_F(TuneScreensHosted, StepPageSaysWhatCameBack)
     EXPECT_EQ(screen->draft().steps["far"]["result"], "Holds");
     waitUntil([&] { return backend.countRequests([](const QJsonObject &r) {
         return r.value("path").toString().contains("send-feedback");
-    }) > 0; }, 3000);
+    }) > 0; });
 }
