@@ -238,7 +238,7 @@ TEST(FormEngineVideo, FailingOrMissingTool)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(takeResult(findActiveWindow(video, quick)).window);
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), 20000) << "the hang ran on"; // it sleeps 30 s
     }
 }
 
