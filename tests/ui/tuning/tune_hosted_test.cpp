@@ -36,7 +36,7 @@ protected:
     QString failure(QFuture<T> future)
     {
         try {
-            driveUntilDone(future, device.timers, 10000);
+            driveUntilDone(future, device, 10000);
         } catch (const PhotoReadError &e) {
             return e.message();
         } catch (const FunctionError &e) {
@@ -59,7 +59,7 @@ TEST_F(TuneScreensHosted, TearReadSendsOneTurnWithTheImage)
     Fletching three;
     three.vaneCount = 3;
     three.vaneStyle = "straight";
-    const auto read = driveUntilDone(TearVisionService::read(photo, three, &device.client()), device.timers);
+    const auto read = driveUntilDone(TearVisionService::read(photo, three, &device.client()), device);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->label, "Nock left");
     EXPECT_DOUBLE_EQ(read->confidence, 0.92);
@@ -86,7 +86,7 @@ TEST_F(TuneScreensHosted, RefusalsAndEnvelopes)
     EXPECT_EQ(requests(), 3);
 
     const TuningStep noHint = *TuningWorkflow::byId("paper")->step("form");
-    EXPECT_FALSE(driveUntilDone(TuningPhotoVisionService::read(photo, "", true, noHint, &device.client()), device.timers));
+    EXPECT_FALSE(driveUntilDone(TuningPhotoVisionService::read(photo, "", true, noHint, &device.client()), device));
     EXPECT_EQ(requests(), 3);
 }
 
