@@ -29,7 +29,7 @@ struct TestPki
             QProcess process;
             process.setWorkingDirectory(dir.path());
             process.start(openssl, args);
-            return process.waitForFinished(30000) && process.exitCode() == 0;
+            return process.waitForFinished(waitLimitMs) && process.exitCode() == 0;
         };
         QFile ext(dir.file(QStringLiteral("san.ext")));
         if (!ext.open(QIODevice::WriteOnly))

@@ -31,9 +31,9 @@ void DevBackend::start(quint16 port)
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.start();
     // Generous limits: a loaded machine can take many seconds to start Python.
-    if (!_process.waitForStarted(60000))
+    if (!_process.waitForStarted(waitLimitMs))
         return;
-    while (!_process.canReadLine() && _process.waitForReadyRead(60000)) {
+    while (!_process.canReadLine() && _process.waitForReadyRead(waitLimitMs)) {
     }
     const QByteArray line = _process.readLine().trimmed();
     if (line.startsWith("port "))

@@ -30,7 +30,7 @@ QString pdfToolOutput(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(waitLimitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -116,7 +116,7 @@ QString recordedClip(const QString &folder)
          "color=c=0x303840:s=180x420:r=30:d=10", "-filter_complex",
          "[0][1]overlay=x='if(between(t,3,5),120+(t-3)*180,if(gt(t,5),480,120))':y=420", "-t", "10", "-pix_fmt",
          "yuv420p", "-c:v", "libx264", clip},
-        120'000);
+        waitLimitMs);
     return run.succeeded() ? clip : QString();
 }
 
@@ -125,7 +125,7 @@ QString probe(const QString &video)
     const ToolRun run = runTool(QStringLiteral("ffprobe"),
                                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                  "stream=codec_name,width,height", "-of", "csv=p=0", video},
-                                30'000);
+                                waitLimitMs);
     return run.standardOutput.trimmed();
 }
 
