@@ -64,7 +64,8 @@ inline void answerNextDialog(const QString &text, QStringList *seen = nullptr)
 inline void settleDialogs()
 {
     QApplication::processEvents();
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }))
+        << "a dialog stays open: " << QApplication::activeModalWidget()->windowTitle().toStdString();
     QApplication::processEvents();
 }
 
