@@ -202,11 +202,11 @@ void LocationLookup::fromDevice(const QObject *caller, PlaceHandler done)
             withPosition(std::nullopt);
             return;
         }
-        _positions.currentPosition(_services.positionTimeoutMs, caller, withPosition);
+        positions().currentPosition(_services.positionTimeoutMs, caller, withPosition);
     };
-    const LocationPermission permission = _positions.permission();
+    const LocationPermission permission = positions().permission();
     if (permission == LocationPermission::denied)
-        _positions.requestPermission(caller, readPosition);
+        positions().requestPermission(caller, readPosition);
     else
         readPosition(permission);
 }

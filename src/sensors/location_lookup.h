@@ -12,7 +12,8 @@
 class HttpClient;
 class PositionSource;
 
-// Where the place services live and how long each request may take.
+// Where the place services live, how long each request may take, and where the
+// device's position comes from.
 struct LocationServices
 {
     QUrl geocoderUrl;   // reverse geocoding and place search
@@ -23,6 +24,7 @@ struct LocationServices
     int postcodeTimeoutMs = 8000;
     int ipTimeoutMs = 8000;
     int positionTimeoutMs = 15000;
+    PositionSource *positions = nullptr; // the lookup's own source when null
 
     // The addresses of the build settings with the usual time-outs.
     static LocationServices fromBuild();
@@ -69,6 +71,7 @@ private:
     void _reverse(double latitude, double longitude, const QObject *caller, PlaceHandler done);
     void _fromIp(const QObject *caller, PlaceHandler done);
     QUrl address(const QUrl &base, const QString &pathAndQuery) const;
+    PositionSource &positions() const { return _services.positions ? *_services.positions : _positions; }
 
     HttpClient &_http;
     PositionSource &_positions;

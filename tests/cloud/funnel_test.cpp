@@ -59,7 +59,7 @@ QStringList funnelEvents(DevBackend &backend)
 
 bool waitForEvents(DevBackend &backend, int count)
 {
-    return waitUntil([&] { return funnelEvents(backend).size() >= count; }, 10000);
+    return waitUntil([&] { return funnelEvents(backend).size() >= count; });
 }
 
 } // namespace

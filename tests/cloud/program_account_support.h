@@ -28,7 +28,7 @@ struct ProgramAccount
             outcome = failure;
             finished = true;
         });
-        EXPECT_TRUE(waitUntil([&] { return finished; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return finished; }));
         return outcome;
     }
 

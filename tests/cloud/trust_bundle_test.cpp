@@ -29,7 +29,7 @@ struct TestPki
             QProcess process;
             process.setWorkingDirectory(dir.path());
             process.start(openssl, args);
-            return process.waitForFinished(30000) && process.exitCode() == 0;
+            return process.waitForFinished(waitLimitMs) && process.exitCode() == 0;
         };
         QFile ext(dir.file(QStringLiteral("san.ext")));
         if (!ext.open(QIODevice::WriteOnly))
@@ -87,7 +87,7 @@ bool fetch(const QUrl &url, std::optional<QSslConfiguration> own = std::nullopt)
     if (own)
         request.setSslConfiguration(*own);
     QNetworkReply *reply = network->get(request);
-    waitUntil([reply] { return reply->isFinished(); }, 15000);
+    waitUntil([reply] { return reply->isFinished(); });
     const bool ok = reply->error() == QNetworkReply::NoError && reply->readAll() == "ok";
     delete reply;
     return ok;

@@ -31,9 +31,9 @@ void DevBackend::start(quint16 port)
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.start();
     // Generous limits: a loaded machine can take many seconds to start Python.
-    if (!_process.waitForStarted(60000))
+    if (!_process.waitForStarted(waitLimitMs))
         return;
-    while (!_process.canReadLine() && _process.waitForReadyRead(60000)) {
+    while (!_process.canReadLine() && _process.waitForReadyRead(waitLimitMs)) {
     }
     const QByteArray line = _process.readLine().trimmed();
     if (line.startsWith("port "))
@@ -82,7 +82,7 @@ QJsonValue DevBackend::call(const QByteArray &method, const QString &route, cons
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+    if (!waitUntil([reply] { return reply->isFinished(); }))
         throw std::runtime_error("stand-in backend did not answer");
     const QByteArray bytes = reply->readAll();
     reply->deleteLater();
@@ -222,7 +222,7 @@ int DevBackend::statusOf(const QByteArray &method, const QString &path, const QS
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     QNetworkReply *reply = network.sendCustomRequest(request, method, body);
-    if (!waitUntil([reply] { return reply->isFinished(); }, 10000))
+    if (!waitUntil([reply] { return reply->isFinished(); }))
         return -1;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();

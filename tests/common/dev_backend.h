@@ -95,7 +95,7 @@ private:
 
 // Runs the event loop until the future ends and returns its result (rethrowing its failure).
 template<class T>
-T awaitResult(QFuture<T> future, int timeoutMs = 15000)
+T awaitResult(QFuture<T> future, int timeoutMs = waitLimitMs)
 {
     if (!waitUntil([&future] { return future.isFinished(); }, timeoutMs))
         throw std::runtime_error("future did not finish");

@@ -1,4 +1,5 @@
 #include "common/spoken_recording.h"
+#include "common/test_support.h"
 
 #include <QProcess>
 #include <QtEndian>
@@ -43,7 +44,7 @@ QByteArray spokenPcm(const QString &text, int silenceBeforeMs, int silenceAfterM
     QProcess espeak;
     espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us+klatt2"), QStringLiteral("-s"), QStringLiteral("150"),
                                            QStringLiteral("--stdout"), text});
-    if (!espeak.waitForFinished(30000) || espeak.exitCode() != 0)
+    if (!espeak.waitForFinished(waitLimitMs) || espeak.exitCode() != 0)
         return {};
     int rate = 0;
     const QByteArray samples = wavSamples(espeak.readAllStandardOutput(), rate);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test suite.
 
+#include "common/sanitizer_slowdown.h"
 #include "support/clock.h"
 #include "support/sync_trigger.h"
 
@@ -100,14 +101,23 @@ private:
     int _count = 0;
 };
 
+// How long a wait may last before it counts as hung: a limit that ends a test that
+// would wait forever, far beyond what a machine busy with other work takes to bring a
+// state about. A wait that holds returns as soon as it holds, so the limit costs a
+// test nothing when things work; what a wait needs is asserted
+// (`ASSERT_TRUE(waitUntil(...))`), never timed.
+inline constexpr int waitLimitMs = 120'000 * sanitizerSlowdown;
+
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
-// Between two looks the thread sleeps until an event comes (a reply, a timer, a posted
-// call), so that a wait leaves the processor to the threads and the processes that
-// bring the state about; a short tick wakes it for a state that comes without one.
+// A short `timeoutMs` is for a look at what does NOT happen in that time (nothing was
+// sent, the run still listens), never for a state that is to come. Between two looks
+// the thread sleeps until an event comes (a reply, a timer, a posted call), so that a
+// wait leaves the processor to the threads and the processes that bring the state
+// about; a short tick wakes it for a state that comes without one.
 // `postedGenerations` > 0: each turn first delivers that many rounds of what the round
 // before posted, before it asks the platform for more (a long chain of posted hops
 // then costs no poll of the platform between each two).
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000, int postedGenerations = 0)
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = waitLimitMs, int postedGenerations = 0)
 {
     QElapsedTimer timer;
     timer.start();

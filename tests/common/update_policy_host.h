@@ -26,7 +26,7 @@ struct UpdatePolicyHost
     QString cacheFile() const { return dir.file(QString::fromLatin1(UpdateService::cacheFileName)); }
     void serve(const QByteArray &body, int status = 200) { server.route(QStringLiteral("/app_config.json"), body, status); }
     // One check, run to its end.
-    void check() { EXPECT_TRUE(waitUntil([future = service->check()] { return future.isFinished(); }, 10000)); }
+    void check() { EXPECT_TRUE(waitUntil([future = service->check()] { return future.isFinished(); })); }
 
     LoopbackHttpServer server;
     TempDataDir dir;

@@ -11,7 +11,7 @@ EventDetails scrape(const ArcheryEvent &event)
 {
     std::optional<EventDetails> details;
     EventDetailsScraper().fetch(event, [&](EventDetails d) { details = d; });
-    waitUntil([&] { return details.has_value(); }, 10000);
+    waitUntil([&] { return details.has_value(); });
     EventDetails none;
     none.description = QStringLiteral("no answer");
     return details.value_or(none);

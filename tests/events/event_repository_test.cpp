@@ -307,7 +307,7 @@ TEST_F(EventsStore, RefreshViaRealSources)
     repo.setCollaborators({&realFeed, &details, &places, &sink, [this] { return discovered; }});
     bool done = false;
     repo.refresh([&] { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(repo.sourceErrors().keys(), QStringList{"NFAA"});
     EXPECT_TRUE(repo.sourceErrors().value("NFAA").endsWith(QLatin1String(" returned 404")));
     QMap<QString, int> perSource;
@@ -330,7 +330,7 @@ TEST_F(EventsStore, RefreshViaRealSources)
     catalogSite.route(QStringLiteral("/wp-json/tribe/events/v1/events"), QByteArray(R"({"events":[]})"));
     done = false;
     repo.refresh([&] { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(repo.events().size(), count);
     EXPECT_TRUE(repo.isMarked(michigan));
 }

@@ -60,7 +60,7 @@ void checkWithPython(const ArcheryEvent &event, const EventShare::Details &detai
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QString::fromUtf8(BuildConfig::sourceDir) + QStringLiteral("/tests/events/check_ics.py"), path, json});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(waitLimitMs));
     EXPECT_EQ(python.exitCode(), 0) << path.toStdString() << "\n" << python.readAllStandardOutput().toStdString()
                                     << python.readAllStandardError().toStdString();
 }

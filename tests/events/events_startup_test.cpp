@@ -91,7 +91,7 @@ TEST(EventsStartup, DumpToolListsEverySource)
 {
     QProcess dump;
     dump.start(QStringLiteral(QUIVORA_EVENTS_DUMP), {QStringLiteral("2027-03-01")});
-    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_TRUE(dump.waitForFinished(waitLimitMs));
     const QString out = QString::fromUtf8(dump.readAllStandardOutput());
     EXPECT_EQ(dump.exitCode(), 0) << out.toStdString() << dump.readAllStandardError().toStdString();
     for (const EventSource *source : eventSources())

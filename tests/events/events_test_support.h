@@ -106,7 +106,7 @@ public:
 
 // Runs one source's fetch to its end.
 template<class Source>
-FetchOutcome fetchNow(const Source &source, int timeoutMs = 10000)
+FetchOutcome fetchNow(const Source &source, int timeoutMs = waitLimitMs)
 {
     std::optional<FetchOutcome> result;
     source.fetch([&](FetchOutcome outcome) { result = std::move(outcome); });
@@ -114,7 +114,7 @@ FetchOutcome fetchNow(const Source &source, int timeoutMs = 10000)
     return result.value_or(FetchOutcome{{}, QStringLiteral("no answer")});
 }
 
-inline FetchedText getNow(const QUrl &url, int timeoutMs = 10000)
+inline FetchedText getNow(const QUrl &url, int timeoutMs = waitLimitMs)
 {
     std::optional<FetchedText> result;
     EventSource::get(url, [&](FetchedText text) { result = std::move(text); });

@@ -28,7 +28,7 @@ protected:
     {
         std::optional<Answer> answer;
         geocoder.resolve(place, [&](std::optional<LatLon> position, bool lasting) { answer = Answer{position, lasting}; });
-        waitUntil([&] { return answer.has_value(); }, 10000);
+        waitUntil([&] { return answer.has_value(); });
         return answer.value_or(Answer{});
     }
 

@@ -341,7 +341,7 @@ TEST_F(MendPageReading, PagesAreReadAwayFromTheUiThread)
                 doneOn = QThread::currentThread();
                 outcome = std::move(done);
             });
-        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         EXPECT_NE(readOn, nullptr);
         EXPECT_NE(readOn, ui);
         EXPECT_EQ(doneOn, ui);

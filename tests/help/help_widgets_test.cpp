@@ -490,7 +490,7 @@ TEST_F(HelpWidgets, FirstUseTipsOncePerInstallationAcrossARestart)
         GTEST_SKIP() << "the sqlite3 program is not installed (Debian package sqlite3); its check of the stored tips was skipped";
     QProcess query;
     query.start(sqlite, {path, QStringLiteral("select key,value from settings where key like 'input:tip.%'")});
-    ASSERT_TRUE(query.waitForFinished(10000));
+    ASSERT_TRUE(query.waitForFinished(waitLimitMs));
     ASSERT_EQ(query.exitCode(), 0) << query.readAllStandardError().toStdString();
     QStringList rows = QString::fromUtf8(query.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     rows.sort();

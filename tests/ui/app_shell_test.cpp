@@ -34,11 +34,11 @@ struct ShellFixture
         app.resize(width, 800);
         app.show();
         app.activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return app.isActiveWindow(); }, 1000));
+        EXPECT_TRUE(waitUntil([&] { return app.isActiveWindow(); }));
         shell = app.shell();
         EXPECT_TRUE(shell && shell->isVisible());
         // The keys are in the shell, on a control: its pages here hold none, so its section's button.
-        EXPECT_TRUE(waitUntil([&] { return shell->isAncestorOf(QApplication::focusWidget()); }, 1000));
+        EXPECT_TRUE(waitUntil([&] { return shell->isAncestorOf(QApplication::focusWidget()); }));
     }
 
     QWidget *page(const QString &name)
@@ -83,7 +83,7 @@ TEST(AppShell, EscapeInATextFieldKeepsThePage)
     auto *field = new QLineEdit(form);
     f.shell->currentStack()->push(form);
     field->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
 
     pressKey(field, Qt::Key_Escape);
     EXPECT_EQ(f.shell->currentStack()->depth(), 2);
@@ -98,7 +98,7 @@ TEST(AppShell, EscapeWithADialogOpenClosesOnlyTheDialog)
     f.shell->currentStack()->push(f.page(QStringLiteral("detail")));
     QDialog dialog(&f.app);
     QTimer::singleShot(0, &dialog, [&] {
-        waitUntil([&] { return dialog.isVisible(); }, 1000);
+        waitUntil([&] { return dialog.isVisible(); });
         pressKey(&dialog, Qt::Key_Escape);
         // Ctrl+digit still works while the dialog is open.
         pressKey(&dialog, Qt::Key_4, Qt::ControlModifier);
@@ -122,7 +122,7 @@ TEST(AppShell, PageAboveTheShellIsClosedByTheRootStackFirst)
 
     // A text field on the page keeps Escape; elsewhere the root stack closes the page.
     field->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
     pressKey(field, Qt::Key_Escape);
     EXPECT_EQ(f.app.rootStack()->depth(), 2);
     field->clearFocus();
@@ -131,7 +131,7 @@ TEST(AppShell, PageAboveTheShellIsClosedByTheRootStackFirst)
     EXPECT_EQ(f.shell->currentStack()->depth(), 2);
 
     // With the page gone the next Escape is the shell's again.
-    ASSERT_TRUE(waitUntil([&] { return f.shell->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return f.shell->isVisible(); }));
     pressKey(f.app.window(), Qt::Key_Escape);
     EXPECT_EQ(f.shell->currentStack()->depth(), 1);
 }
@@ -143,7 +143,7 @@ TEST(AppShell, BackClosesAnOpenDetailPaneBeforeThePage)
     auto *master = new QLabel(QStringLiteral("rounds"));
     auto *md = new MasterDetail(master, [] { return new QLabel(QStringLiteral("pick a round")); });
     f.shell->currentStack()->push(md);
-    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }));
 
     ASSERT_TRUE(openDetail(master, f.page(QStringLiteral("first"))));
     ASSERT_TRUE(openDetail(master, f.page(QStringLiteral("second"))));
@@ -165,11 +165,11 @@ TEST(AppShell, NarrowMasterDetailOpensFullPagesAndDropsThePane)
     auto *master = new QLabel(QStringLiteral("gear"));
     auto *md = new MasterDetail(master, [] { return new QLabel; });
     f.shell->currentStack()->push(md);
-    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return md->isWide(); }));
     openDetail(master, f.page(QStringLiteral("bow")));
 
     f.app.resize(900, 800);
-    ASSERT_TRUE(waitUntil([&] { return !md->isWide(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !md->isWide(); }));
     EXPECT_EQ(md->detailStack(), nullptr);
     openDetail(master, f.page(QStringLiteral("arrow")));
     EXPECT_EQ(f.shell->currentStack()->depth(), 3);
@@ -182,7 +182,7 @@ TEST(AppShell, RailFromExactly840AndBottomBarBelow)
     const std::vector<std::pair<int, bool>> widths = {{840, true}, {839, false}, {1400, true}, {500, false}};
     for (const auto &[width, wide] : widths) {
         f.app.resize(width, 700);
-        ASSERT_TRUE(waitUntil([&] { return f.shell->width() == width; }, 2000)) << width;
+        ASSERT_TRUE(waitUntil([&] { return f.shell->width() == width; })) << width;
         EXPECT_EQ(f.shell->isWide(), wide) << width;
         EXPECT_EQ(f.shell->rail()->isVisible(), wide) << width;
         EXPECT_EQ(f.shell->bottomBar()->isVisible(), !wide) << width;

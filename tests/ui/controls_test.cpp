@@ -23,13 +23,13 @@ namespace {
 // The sheet or dialog just opened (they open without blocking).
 QWidget *openModal()
 {
-    waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+    waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
     return QApplication::activeModalWidget();
 }
 
 void waitUntilClosed()
 {
-    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
 TEST(Controls, NumberFieldFiltersAndValidatesAfterTheFirstEdit)
@@ -131,14 +131,14 @@ TEST(Controls, AdaptiveSectionsSplitOnlyWhenWideWithTwoSections)
     auto wide = build({3, 9});
     wide->show();
     wide->resize(900, 600);
-    EXPECT_TRUE(waitUntil([&] { return wide->isTwoColumns(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return wide->isTwoColumns(); }));
     EXPECT_EQ(wide->leftSections(), 1);
     wide->resize(899, 600);
-    EXPECT_TRUE(waitUntil([&] { return !wide->isTwoColumns(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !wide->isTwoColumns(); }));
     auto single = build({5});
     single->show();
     single->resize(1200, 600);
-    waitUntil([&] { return single->width() == 1200; }, 2000);
+    waitUntil([&] { return single->width() == 1200; });
     EXPECT_FALSE(single->isTwoColumns());
 }
 

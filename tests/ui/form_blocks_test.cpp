@@ -122,7 +122,7 @@ TEST(FormBlocks, FieldGridPlacesEqualCellsInRows)
     column->addStretch();
     window.resize(900, 400);
     window.show();
-    waitUntil([&] { return grid->width() == 900; }, 1000);
+    waitUntil([&] { return grid->width() == 900; });
     EXPECT_EQ(grid->columns(), 3);
     const int cell = (900 - 2 * FieldGrid::gap) / 3;
     for (int i = 0; i < 3; ++i) {
@@ -130,7 +130,7 @@ TEST(FormBlocks, FieldGridPlacesEqualCellsInRows)
         EXPECT_EQ(cells[std::size_t(i)]->width(), cell);
     }
     window.resize(200, 400);
-    waitUntil([&] { return grid->width() == 200; }, 1000);
+    waitUntil([&] { return grid->width() == 200; });
     EXPECT_EQ(grid->columns(), 1);
     EXPECT_EQ(cells[1]->y(), cells[0]->geometry().bottom() + 1 + FieldGrid::rowGap);
     EXPECT_EQ(cells[2]->width(), 200);
@@ -165,7 +165,7 @@ TEST(FormBlocks, SectionsOpenAndCloseFromTheirTile)
     EXPECT_EQ(changes, 3);
     // The entries of a "more" section follow the card, stretched to its width.
     moreSection.resize(400, 300);
-    EXPECT_TRUE(waitUntil([&] { return more->width() == 400; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return more->width() == 400; }));
     const int cardBottom = moreSection.tile()->mapTo(&moreSection, QPoint(0, moreSection.tile()->height())).y();
     EXPECT_GE(more->mapTo(&moreSection, QPoint()).y(), cardBottom);
 
@@ -198,7 +198,7 @@ struct EdgeFixture
         edge = std::make_unique<EdgeScroll>(column, 1100);
         edge->resize(1400, 600);
         edge->show();
-        waitUntil([&] { return area->viewport()->height() == 450; }, 1000);
+        waitUntil([&] { return area->viewport()->height() == 450; });
         QApplication::processEvents();
     }
 

@@ -121,7 +121,7 @@ TEST(HomeChoice, SplashShowsBrandColoursThenFades)
         const QImage shot = app.grab().toImage();
         EXPECT_EQ(shot.pixelColor(5, 5), BrandSplash::background(dark));
         shot.save(testArtifactDir() + (dark ? QStringLiteral("/splash_dark.png") : QStringLiteral("/splash_light.png")));
-        ASSERT_TRUE(waitUntil([&] { return app.splash()->isGone(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return app.splash()->isGone(); }));
         EXPECT_NE(app.grab().toImage().pixelColor(5, 5), BrandSplash::background(dark));
     }
 }

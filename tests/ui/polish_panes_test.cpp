@@ -39,7 +39,7 @@ void showActive(QWidget *window, QSize size)
     window->resize(size);
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
     QApplication::processEvents();
 }
 

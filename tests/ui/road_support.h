@@ -6,6 +6,7 @@
 #include "features/tools/ui/hub/tool_tile.h"
 #include "features/weather/weather_service.h"
 #include "platform/position_source.h"
+#include "sensors/location_lookup.h"
 #include "ui/ui_test_support.h"
 
 #include <QApplication>
@@ -75,8 +76,10 @@ inline ToolTile *tileOf(QWidget *window, const QString &title)
     return nullptr;
 }
 
-// The weather of the program answered by a loopback server located by address, with
-// the device position refused; the built-in services come back when it goes.
+// The weather and the place fields of the program answered by a loopback server located
+// by address, with the device position refused; the built-in services come back when
+// it goes. The server always answers, so the requests wait as long as a hung test
+// would: a busy machine delays an answer, it never turns it into a time-out.
 class LoopbackWeather
 {
 public:
@@ -85,12 +88,24 @@ public:
         _server.route(QStringLiteral("/json/"), R"({"latitude":47.6,"longitude":-122.3})");
         _server.route(QStringLiteral("/v1/forecast"), forecast);
         _positions.setMode(FakePositionSource::Mode::deniedForever);
-        WeatherServices services;
-        services.forecastUrl = services.geocoderUrl = services.ipLocationUrl = _server.baseUrl();
-        services.positions = &_positions;
-        WeatherService::setServices(services);
+        WeatherServices weather;
+        weather.forecastUrl = weather.geocoderUrl = weather.ipLocationUrl = _server.baseUrl();
+        weather.forecastTimeoutMs = weather.geocoderTimeoutMs = weather.ipTimeoutMs = weather.positionTimeoutMs =
+            waitLimitMs;
+        weather.positions = &_positions;
+        WeatherService::setServices(weather);
+        LocationServices places;
+        places.geocoderUrl = places.postcodeUrl = places.ipLocationUrl = _server.baseUrl();
+        places.reverseTimeoutMs = places.searchTimeoutMs = places.postcodeTimeoutMs = places.ipTimeoutMs =
+            places.positionTimeoutMs = waitLimitMs;
+        places.positions = &_positions;
+        LocationLookup::shared().setServices(places);
     }
-    ~LoopbackWeather() { WeatherService::setServices(WeatherServices::fromBuild()); }
+    ~LoopbackWeather()
+    {
+        LocationLookup::shared().setServices(LocationServices::fromBuild());
+        WeatherService::setServices(WeatherServices::fromBuild());
+    }
     LoopbackWeather(const LoopbackWeather &) = delete;
     LoopbackWeather &operator=(const LoopbackWeather &) = delete;
 

@@ -154,7 +154,8 @@ PocketsphinxSpeechRecognizer::PocketsphinxSpeechRecognizer(std::unique_ptr<Micro
         if (!_listening)
             return;
         const quint64 run = _run;
-        post([this, run, chunk](Decoding &decoding) { answer(run, decoding.take(run, chunk)); });
+        ++_audioInFlight;
+        post([this, run, chunk](Decoding &decoding) { answer(run, decoding.take(run, chunk), true); });
     });
 }
 
@@ -267,11 +268,13 @@ void PocketsphinxSpeechRecognizer::finish(bool withResult)
     });
 }
 
-void PocketsphinxSpeechRecognizer::answer(quint64 run, const Outcome &outcome)
+void PocketsphinxSpeechRecognizer::answer(quint64 run, const Outcome &outcome, bool tookAudio)
 {
-    if (outcome.results.isEmpty() && !outcome.ended)
+    if (outcome.results.isEmpty() && !outcome.ended && !tookAudio)
         return;
-    QMetaObject::invokeMethod(this, [this, run, outcome] {
+    QMetaObject::invokeMethod(this, [this, run, outcome, tookAudio] {
+        if (tookAudio)
+            --_audioInFlight;
         for (const SpeechResult &result : outcome.results)
             deliverResult(run, result);
         if (outcome.ended)

@@ -28,13 +28,17 @@ public:
     void stop() override;
     void cancel() override;
 
+    // Chunks of microphone audio on their way through the decoder: taken in, not yet
+    // answered on this thread. 0 once the recogniser has caught up with the microphone.
+    int audioInFlight() const { return _audioInFlight; }
+
 private:
     struct Decoding;
     struct Outcome;
     void post(std::function<void(Decoding &)> work);
     void stopMicrophone();
     void finish(bool withResult);
-    void answer(quint64 run, const Outcome &outcome);
+    void answer(quint64 run, const Outcome &outcome, bool tookAudio = false);
     void deliverResult(quint64 run, const SpeechResult &result);
     void runEnded(quint64 run);
     void runFailed(quint64 run, const QString &message);
@@ -52,4 +56,5 @@ private:
     ResultHandler _onResult;
     quint64 _run = 0; // the latest run
     bool _listening = false;
+    int _audioInFlight = 0;
 };

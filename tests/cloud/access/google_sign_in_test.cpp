@@ -44,7 +44,7 @@ public:
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = _network.get(request);
-        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 10000)) << url.toString().toStdString();
+        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); })) << url.toString().toStdString();
         Visit visit;
         visit.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         visit.body = reply->readAll();

@@ -97,7 +97,7 @@ TEST(AccessUpdateService, CachedVerdictShowsOfflineThenTheRemoteFileLiftsIt)
 
     host.serve(recommendedPolicy);
     host.server.release();
-    ASSERT_TRUE(waitUntil([&] { return first.isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return first.isFinished(); }));
     EXPECT_EQ(host.service->need(), UpdateNeed::recommended);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_FALSE(gate.blockingPageShown());

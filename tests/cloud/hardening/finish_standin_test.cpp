@@ -1,6 +1,7 @@
 // The stand-in holds an account against guessed passwords and keeps pending sign-ups
 // across its restarts, and large anonymous posts leave its memory small.
 
+#include "common/test_support.h"
 #include "features/profiles/profile_rules.h"
 
 #include "cloud/program_account_support.h"
@@ -101,7 +102,7 @@ TEST(FinishStandInMemory, ThreeLargeFeedbackPostsLeaveItUnder100MB)
     QNetworkAccessManager network;
     const auto post = [&](const QByteArray &body) {
         QNetworkReply *reply = network.post(request, body);
-        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 120000));
+        EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         reply->deleteLater();
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     };
@@ -142,7 +143,7 @@ TEST(FinishStandInSignUp, AResendAfterARestartKeepsThePassword)
                   QStringLiteral("import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); "
                                  "db.execute('DELETE FROM signups WHERE email = ?', (sys.argv[2],)); db.commit()"),
                   backend.dataDir() + QStringLiteral("/devbackend.db"), lostEmail});
-    ASSERT_TRUE(sqlite.waitForFinished(60000));
+    ASSERT_TRUE(sqlite.waitForFinished(waitLimitMs));
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 
     ASSERT_TRUE(backend.restart());

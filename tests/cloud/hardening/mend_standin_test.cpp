@@ -2,6 +2,7 @@
 // codes cannot be guessed by asking for fresh ones, a sign-up's password counts only
 // once its own code is confirmed, and anonymous traffic leaves its memory bounded.
 
+#include "common/test_support.h"
 #include "features/profiles/profile_rules.h"
 
 #include "cloud/program_account_support.h"
@@ -183,7 +184,7 @@ TEST(MendStandInMemory, LargeAnonymousPostsLeaveItsMemoryBounded)
                 reply->deleteLater();
             });
             if (i % 50 == 49 || i == count - 1) {
-                EXPECT_TRUE(waitUntil([&] { return answered == i + 1; }, 60000));
+                EXPECT_TRUE(waitUntil([&] { return answered == i + 1; }));
             }
         }
         return accepted;
@@ -202,7 +203,7 @@ TEST(MendStandInMemory, LargeAnonymousPostsLeaveItsMemoryBounded)
     ASSERT_TRUE(socket.waitForConnected(10000));
     socket.write("POST /functions/v1/send-feedback HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + backend.key().toUtf8() +
                  "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(qint64(64) << 20) + "\r\n\r\n");
-    while (!socket.canReadLine() && socket.waitForReadyRead(10000)) {
+    while (!socket.canReadLine() && socket.waitForReadyRead(waitLimitMs)) {
     }
     EXPECT_TRUE(socket.readLine().startsWith("HTTP/1.1 413")) << "an oversized body is taken";
 }

@@ -171,7 +171,7 @@ TEST(SyncHardeningStandInAsRun, TestRoutesAreAbsentAndResentCodesPrinted)
         QUrl url = backend.baseUrl();
         url.setPath(QString::fromLatin1(route));
         QNetworkReply *reply = network.get(QNetworkRequest(url));
-        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 10000));
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404) << route;
         reply->deleteLater();
     }
@@ -187,11 +187,11 @@ TEST(SyncHardeningStandInAsRun, TestRoutesAreAbsentAndResentCodesPrinted)
     awaitResult(device.client->resendSignup(email));
     awaitResult(device.client->resetPasswordForEmail(email));
     const QRegularExpression codeLine(QStringLiteral("one-time code for printed@example.test: (\\d{6})"));
-    ASSERT_TRUE(waitUntil([&] { return backend.printed().count(codeLine) >= 2; }, 10000)) << backend.printed().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return backend.printed().count(codeLine) >= 2; })) << backend.printed().toStdString();
     auto codes = codeLine.globalMatch(backend.printed());
     codes.next();
     const QString resent = codes.next().captured(1);
-    EXPECT_TRUE(waitUntil([&] { return backend.printed().contains(QStringLiteral("password reset link for printed@example.test")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return backend.printed().contains(QStringLiteral("password reset link for printed@example.test")); }));
     // The printed resent code is the one that confirms.
     awaitResult(device.client->verifyOtp(email, resent));
     EXPECT_TRUE(device.client->currentUser());

@@ -44,12 +44,13 @@ protected:
 
     CoachingLine line() { return CoachingLine{&device.client(), &connectivity, &device.timers}; }
 
-    Outcome run(const std::function<QFuture<QString>()> &call, qint64 stepMs = 1000)
+    Outcome run(const std::function<QFuture<QString>()> &call, qint64 stepMs = 1000,
+                HeldReplies held = HeldReplies::none)
     {
         backend.clearLog();
         Outcome outcome;
         try {
-            outcome.text = driveUntilDone(call(), device.timers, stepMs);
+            outcome.text = driveUntilDone(call(), device, stepMs, held);
         } catch (const CoachingException &e) {
             outcome.failure = e.failure();
             outcome.error = e.error();
@@ -112,7 +113,7 @@ TEST_F(HostedCoaching, TimeOutPerAttemptIsTimeoutOnlineAndOfflineWhenTheDeviceIs
         network.report(offline ? QStringList{QStringLiteral("none")} : QStringList{QStringLiteral("wifi")});
         backend.queueAi(aiReply(200, {{"text", "late"}}, 4000));
         backend.queueAi(aiReply(200, {{"text", "late"}}, 4000));
-        const Outcome outcome = run([&] { return invokeCoaching({}, 50, line()); }, 25000);
+        const Outcome outcome = run([&] { return invokeCoaching({}, 50, line()); }, 25000, HeldReplies::outwait);
         EXPECT_EQ(outcome.failure, offline ? CoachingFailure::offline : CoachingFailure::timeout);
         EXPECT_EQ(outcome.error, QStringLiteral("timed out after 50s"));
         EXPECT_EQ(outcome.calls, 2);

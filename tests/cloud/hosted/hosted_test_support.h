@@ -7,21 +7,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkReply>
+#include <QThreadPool>
 
 #include <memory>
-
-// Runs the event loop and the manual scheduler until the future ends: each time the
-// network goes quiet, the next scheduled wait is let pass.
-template<class T>
-T driveUntilDone(QFuture<T> future, ManualScheduler &timers, qint64 stepMs = 1000, int maxSteps = 400)
-{
-    for (int step = 0; step < maxSteps && !future.isFinished(); ++step) {
-        waitUntil([&] { return future.isFinished(); }, 150);
-        if (!future.isFinished())
-            timers.advance(stepMs);
-    }
-    return awaitResult(future, 100);
-}
 
 struct HostedDevice
 {
@@ -30,6 +19,39 @@ struct HostedDevice
     ManualScheduler timers;
     TestDevice device;
 };
+
+// Whether `device` waits for something its scheduler does not bring: a reply on its
+// way, work on a background thread, or a call posted to the event loop.
+inline bool waitsBesidesItsTimers(HostedDevice &device)
+{
+    QCoreApplication::sendPostedEvents();
+    const QList<QNetworkReply *> replies = device.client().findChildren<QNetworkReply *>();
+    return std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return r->isRunning(); })
+           || QThreadPool::globalInstance()->activeThreadCount() > 0;
+}
+
+// How the scheduled waits of a run are let pass.
+enum class HeldReplies {
+    none,    // each once the device waits for nothing else: a slow reply stays in time
+    outwait, // also while a reply is on its way: the backend holds it past its limit
+};
+
+// Runs the event loop and the manual scheduler until the future ends, letting the
+// next scheduled wait pass whenever the run waits for nothing else.
+template<class T>
+T driveUntilDone(QFuture<T> future, HostedDevice &device, qint64 stepMs = 1000, HeldReplies held = HeldReplies::none,
+                 int maxSteps = 400)
+{
+    for (int step = 0; step < maxSteps && !future.isFinished(); ++step) {
+        if (held == HeldReplies::outwait)
+            waitUntil([&] { return future.isFinished(); }, 150);
+        else
+            EXPECT_TRUE(waitUntil([&] { return future.isFinished() || !waitsBesidesItsTimers(device); }));
+        if (!future.isFinished())
+            device.timers.advance(stepMs);
+    }
+    return awaitResult(future, 100);
+}
 
 inline QByteArray jpegBytes(const QImage &image, int quality = 90)
 {

@@ -33,7 +33,7 @@ protected:
     }
     QList<QPointF> detect(QPointF centre, QSize size, const QString &file, double rx, double ry)
     {
-        return driveUntilDone(ArrowVisionService::detect(centre, size, file, rx, ry, &device.client()), device.timers);
+        return driveUntilDone(ArrowVisionService::detect(centre, size, file, rx, ry, &device.client()), device);
     }
     QJsonObject lastBody()
     {
@@ -124,7 +124,7 @@ TEST_F(PhotoScoreVision, ShareLinksNeedASessionAndMapRefusals)
     RoundShareRepository shares(device.client());
     // A round the backend does not hold is refused with the backend's message.
     try {
-        driveUntilDone(shares.share(QStringLiteral("no-such-round")), device.timers);
+        driveUntilDone(shares.share(QStringLiteral("no-such-round")), device);
         ADD_FAILURE() << "no refusal";
     } catch (const RoundShareException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Round not found"));
@@ -132,16 +132,16 @@ TEST_F(PhotoScoreVision, ShareLinksNeedASessionAndMapRefusals)
     backend.failNext(QStringLiteral("/rest/v1/rpc/revoke_round_share"), 1, 400,
                      QJsonObject{{"message", "Revoke refused"}, {"code", "P0001"}});
     try {
-        driveUntilDone(shares.revoke(QStringLiteral("r")), device.timers);
+        driveUntilDone(shares.revoke(QStringLiteral("r")), device);
         ADD_FAILURE() << "no refusal";
     } catch (const RoundShareException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Revoke refused"));
     }
     // Signed out: the sign-in text and no call.
-    driveUntilDone(device.client().signOut(), device.timers);
+    driveUntilDone(device.client().signOut(), device);
     backend.clearLog();
     try {
-        driveUntilDone(shares.share(QStringLiteral("r")), device.timers);
+        driveUntilDone(shares.share(QStringLiteral("r")), device);
         ADD_FAILURE() << "no refusal";
     } catch (const RoundShareException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Sign in first to share a live link."));

@@ -72,7 +72,7 @@ void snap(QWidget *widget, const QString &name)
 AdaptiveSheet *openSheet()
 {
     AdaptiveSheet *sheet = nullptr;
-    waitUntil([&] { return (sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) != nullptr; }, 3000);
+    waitUntil([&] { return (sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) != nullptr; });
     return sheet;
 }
 
@@ -222,7 +222,7 @@ TEST(NewcomerClubDirectory, ThousandsOfRowsComeInPages)
     world.addClubs(rows);
     world.backend.clearLog();
     ClubDirectoryScreen page(world.registry());
-    ASSERT_TRUE(waitUntil([&] { return page.model()->rowCount() == 2500; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return page.model()->rowCount() == 2500; }));
     QStringList offsets;
     for (const QJsonValue &request : world.backend.log()) {
         const QJsonObject r = request.toObject();

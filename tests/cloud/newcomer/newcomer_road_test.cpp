@@ -271,7 +271,7 @@ template<class T>
 T *waitShown()
 {
     T *found = nullptr;
-    waitUntil([&] { return (found = shown<T>()) != nullptr; }, 8000);
+    waitUntil([&] { return (found = shown<T>()) != nullptr; });
     return found;
 }
 
@@ -336,7 +336,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
         bow->window()->findChild<FormActions *>()->saveButton()->click();
     });
     clickButton(QStringLiteral("add-bow")); // the Bows header's "+  Add"
-    ASSERT_TRUE(waitUntil([&] { return banner->question() != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return banner->question() != nullptr; }));
     EXPECT_EQ(program.setting("guest_prompted"), QStringLiteral("1"));
     program.snap(QStringLiteral("a4_keep_what_you_made"));
     clickButton(QStringLiteral("Not now"));
@@ -352,10 +352,10 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     typeInto(card->emailEdit(), email);
     typeInto(card->passwordEdit(), QStringLiteral("archery-123"));
     clickButton(QStringLiteral("Create account"));
-    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending; }));
     program.snap(QStringLiteral("a5_code_sent"));
     typeInto(card->codeEdit(), program.backend.lastCode(email)); // the sixth digit sends it
-    ASSERT_TRUE(waitUntil([] { return shown<AccountCard>() == nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return shown<AccountCard>() == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
     EXPECT_EQ(program.setting("guest_mode"), QStringLiteral("0"));
     program.snap(QStringLiteral("a6_signed_up"));
@@ -372,7 +372,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     typeInto(feedback->detailsField()->editor(), QStringLiteral("Printed it today."));
     feedback->diagnosticsBox()->click();
     clickButton(QStringLiteral("Send"));
-    ASSERT_TRUE(waitUntil([&] { return feedback->sent(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return feedback->sent(); }));
     const QJsonArray sentFeedback = program.backend.records(QStringLiteral("send-feedback"));
     ASSERT_EQ(sentFeedback.size(), 1);
     const QJsonObject body = sentFeedback.first().toObject().value(QStringLiteral("body")).toObject();
@@ -399,7 +399,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     typeInto(editor->phoneEdit(), QStringLiteral("614 555 0100"));
     program.snap(QStringLiteral("a8_club_editor"));
     clickButton(QStringLiteral("Add to the directory"));
-    ASSERT_TRUE(waitUntil([] { return shown<ClubEditor>() == nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return shown<ClubEditor>() == nullptr; }));
     const QJsonArray rows = program.backend.rows(QStringLiteral("clubs"));
     ASSERT_EQ(rows.size(), 1);
     const QJsonObject row = rows.first().toObject();
@@ -439,7 +439,7 @@ TEST(NewcomerRoad, A_GuestToAccountFeedbackAndClubs)
     EXPECT_TRUE(waitUntil([&] {
         events = funnelEvents(program.backend);
         return std::all_of(guestSteps.begin(), guestSteps.end(), [&](const QString &step) { return events.contains(step); });
-    }, 10000 * sanitizerSlowdown)) << "heard: " << events.join(QStringLiteral(", ")).toStdString();
+    })) << "heard: " << events.join(QStringLiteral(", ")).toStdString();
     for (const QString &step : guestSteps)
         EXPECT_EQ(events.count(step), 1) << step.toStdString();
 }

@@ -68,7 +68,7 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     card.emailEdit()->setText(waitingEmail);
     card.passwordEdit()->setText(waitingPassword);
     ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Sign in")));
-    ASSERT_TRUE(waitUntil([&] { return !card.busy(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !card.busy(); }));
     ASSERT_EQ(card.errorText(), QStringLiteral("This email hasn't been confirmed yet. Tap \"Resend code\" on the "
                                                "sign-up screen, then enter the 6-digit code we email you."));
 
@@ -88,7 +88,7 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     card.emailEdit()->setText(QStringLiteral(" Robin@Example.com "));
 
     ASSERT_TRUE(clickCardButton(&card, QStringLiteral("Resend code")));
-    ASSERT_TRUE(waitUntil([&] { return !card.busy(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !card.busy(); }));
     EXPECT_EQ(card.errorText(), std::nullopt) << card.errorText()->toStdString();
     ASSERT_EQ(card.mode(), AccountCard::Mode::pending);
     EXPECT_EQ(card.doneText(), QStringLiteral("We sent a new code to Robin@Example.com."));
@@ -97,7 +97,7 @@ TEST(LastUnconfirmedSignIn, TheSignUpScreenOffersTheResendTheMessageNames)
     const QString code = backend.lastCode(waitingEmail);
     card.codeEdit()->setText(code);
     emit card.codeEdit()->textEdited(code);
-    ASSERT_TRUE(waitUntil([&] { return account.link.signedIn(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return account.link.signedIn(); }));
     // The accepted code forgets the waiting sign-up once its answer is handled, which may
     // come a turn after the link reports the sign-in.
     EXPECT_TRUE(waitUntil([&] {

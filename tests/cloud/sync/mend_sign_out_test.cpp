@@ -85,7 +85,7 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
         world.backend.delayNext(QStringLiteral("/rest/v1/bows"), 1, 1500);
         const int archerUploads = world.uploadsOf(QStringLiteral("archers"));
         QFuture<void> signingOut = device.auth.signOut();
-        ASSERT_TRUE(waitUntil([&] { return world.uploadsOf(QStringLiteral("bows")) > 0; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return world.uploadsOf(QStringLiteral("bows")) > 0; }));
         ASSERT_EQ(world.uploadsOf(QStringLiteral("archers")), archerUploads + 1);
 
         // The archers went up already; the rename is made while the bows wait.
@@ -94,7 +94,7 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
         ArcherProfile renamed = archers.active().value();
         renamed.name = QStringLiteral("Robin Hood");
         archers.save(renamed);
-        awaitResult(signingOut, 30000);
+        awaitResult(signingOut);
         ASSERT_FALSE(device.auth.signedIn());
         EXPECT_FALSE(device.sync.lastMessage());
 

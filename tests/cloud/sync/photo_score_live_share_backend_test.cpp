@@ -18,8 +18,7 @@ void drive(SyncDevice &device, const std::function<bool()> &done)
             if (device.scheduler.active() > 0)
                 device.scheduler.advance(2000);
             return done();
-        },
-        60000);
+        });
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(SyncHardeningTwoDevices, ARowMadeWhileAPushRunsAfterTheClockStepsBackIsSe
     const QString uuid = one->sync.uuidOf(QStringLiteral("archers"), *during.id);
     backend.holdReplies(false);
     ASSERT_TRUE(sent);
-    awaitResult(running, 60000);
+    awaitResult(running);
     one->sync.settle();
     syncBoth();
     EXPECT_EQ(two->sync.value(QStringLiteral("archers"), QStringLiteral("name"), uuid).toString(), during.name);
@@ -303,7 +303,7 @@ protected:
             row.insert(QStringLiteral("created_at"), device.now());
         return device.db().insert(table, row);
     }
-    void signOut() { awaitResult(device.auth.signOut(), 30000); }
+    void signOut() { awaitResult(device.auth.signOut()); }
     void signIn(const QString &email) { device.signIn(email); }
 
     DevBackend backend;
@@ -407,8 +407,7 @@ TEST_F(SyncHardeningAccountSwitch, AFailedSyncAtSignOutNamesTheBackup)
             if (device.scheduler.active() > 0)
                 device.scheduler.advance(1000);
             return signingOut.isFinished();
-        },
-        60000);
+        });
     ASSERT_TRUE(signingOut.isFinished());
     EXPECT_FALSE(device.auth.signedIn());
     ASSERT_EQ(backups(QStringLiteral("sign-out")).size(), 1);

@@ -43,7 +43,7 @@ protected:
     }
     void waitForRequest()
     {
-        ASSERT_TRUE(waitUntil([&] { return backend.log().size() > 0; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return backend.log().size() > 0; }));
     }
 
     DevBackend backend;
@@ -186,7 +186,7 @@ TEST_F(SyncRun, AStoreWriteLeadsToOneRunAndTheReloadStartsNone)
     EXPECT_EQ(counter.runs, 0);
     device.scheduler.advance(SyncService::debounceMs);
     EXPECT_EQ(counter.runs, 1);
-    ASSERT_TRUE(waitUntil([&] { return !device.sync.running(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !device.sync.running(); }));
     EXPECT_GE(reloads.count(), 2);
     EXPECT_EQ(device.scheduler.active(), 0u);
     device.settle();

@@ -235,7 +235,7 @@ private:
             _devices[edited]->sync.syncNow(); // queues one more run when one is going
         }
         for (QFuture<void> &run : runs)
-            awaitResult(run, 60000);
+            awaitResult(run);
         for (auto &device : _devices)
             device->settle();
     }

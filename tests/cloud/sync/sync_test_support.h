@@ -63,7 +63,7 @@ struct SyncDevice
     QString userId() const { return remote.userId(); }
 
     // Runs until no run is going and none is queued; timers fire as their time comes.
-    void settle(int timeoutMs = 30000)
+    void settle(int timeoutMs = waitLimitMs)
     {
         waitUntil(
             [this] {
@@ -83,7 +83,7 @@ struct SyncDevice
                     scheduler.advance(2000);
                 return future.isFinished();
             },
-            60000, kSyncPostedGenerations);
+            waitLimitMs, kSyncPostedGenerations);
         settle();
     }
 

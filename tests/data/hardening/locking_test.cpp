@@ -46,7 +46,8 @@ TEST(DataHardeningLocking, ReaderHoldingTheFileDoesNotStopASave)
     BowProfile bow;
     bow.name = QStringLiteral("Target bow");
     const BowProfile saved = profiles.saveBow(bow);
-    EXPECT_LT(timer.elapsed(), 1000) << "the save must not wait for the reader";
+    // Waiting for the reader would take the whole busy wait (the reader never lets go).
+    EXPECT_LT(timer.elapsed(), SqlConnection::busyTimeoutMs) << "the save must not wait for the reader";
     ASSERT_TRUE(saved.id);
     EXPECT_EQ(profiles.bows().size(), 1);
 

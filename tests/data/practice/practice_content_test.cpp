@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "data/practice/guided_drills.h"
 #include "data/practice/practice_programs.h"
 #include "test_paths.h"
@@ -196,7 +197,7 @@ TEST(PracticeVoice, EveryDistinctTextHasAClipThatDecodes)
     const QString shortest = dir + QLatin1Char('/') + voiceKey(QStringLiteral("Shoot.")) + QStringLiteral(".mp3");
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), shortest, QStringLiteral("-")});
-    ASSERT_TRUE(lame.waitForFinished(10000));
+    ASSERT_TRUE(lame.waitForFinished(waitLimitMs));
     const QByteArray wav = lame.readAllStandardOutput();
     ASSERT_GT(wav.size(), 44);
     ASSERT_EQ(wav.left(4), QByteArray("RIFF"));

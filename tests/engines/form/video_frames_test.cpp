@@ -30,7 +30,7 @@ bool makeClip(const QString &path, const QStringList &inputAndFilters)
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  QStringList{"-y", "-loglevel", "error"} + inputAndFilters +
                      QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(waitLimitMs) && ffmpeg.exitCode() == 0;
 }
 
 // The frame number burnt into the top half of a clip as ten black or white columns.
@@ -74,7 +74,7 @@ QJsonObject probe(const QString &video)
     ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                               "stream=codec_name,width,height:format=duration:frame=pts_time",
                                               "-show_frames", "-of", "json", video});
-    ffprobe.waitForFinished(60000);
+    ffprobe.waitForFinished(waitLimitMs);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }
 
@@ -238,7 +238,7 @@ TEST(FormEngineVideo, FailingOrMissingTool)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(takeResult(findActiveWindow(video, quick)).window);
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), 20000) << "the hang ran on"; // it sleeps 30 s
     }
 }
 

@@ -187,7 +187,7 @@ print('ok')
 )");
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, dir.path()});
-    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_TRUE(python.waitForFinished(waitLimitMs));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok");
 }

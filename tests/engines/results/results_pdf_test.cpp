@@ -30,7 +30,9 @@ QString pdfToolOutput(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    // No limit of its own: a 600 dpi raster takes a busy machine minutes, and a tool
+    // that hangs is ended with the entry at its time limit.
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -25,7 +25,7 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(waitLimitMs);
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());

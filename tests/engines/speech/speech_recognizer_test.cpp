@@ -80,7 +80,7 @@ protected:
         recognizer = std::make_unique<PocketsphinxSpeechRecognizer>(std::move(microphone), model);
         initialized = recognizer->initialize(&owner, [this](const SpeechError &e) { heard.errors.append(e.message); },
                                              [this](const QString &status) { heard.statuses.append(status); });
-        ASSERT_TRUE(waitUntil([this] { return initialized.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([this] { return initialized.isFinished(); }));
     }
 
     void listen(ListenOptions options)
@@ -88,16 +88,17 @@ protected:
         recognizer->listen([this](const SpeechResult &result) { heard.results.append(result); }, options);
     }
 
-    // Plays `ms` of the microphone, letting the decoder keep up with it.
+    // Plays `ms` of the microphone; after each step the decoder has taken what it gave
+    // and its answers are in, however slowly it runs.
     void play(int ms)
     {
         for (int t = 0; t < ms; t += 50) {
             timers.advance(50);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(waitUntil([this] { return recognizer->audioInFlight() == 0; }));
         }
     }
 
-    bool waitForDone() { return waitUntil([this] { return heard.statuses.contains(SpeechStatus::done); }, 20000); }
+    bool waitForDone() { return waitUntil([this] { return heard.statuses.contains(SpeechStatus::done); }); }
 
     static ListenOptions commands()
     {
@@ -141,7 +142,6 @@ TEST_F(DrillSpeechRecognizer, SilenceEndsTheRunAfterThePauseTime)
     start(silencePcm(6000));
     listen(commands());
     play(3900);
-    waitUntil([] { return false; }, 200);
     EXPECT_TRUE(recognizer->isListening());
     EXPECT_EQ(heard.statuses, QStringList{SpeechStatus::listening});
     play(300);

@@ -186,7 +186,7 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         window.show();
         Road road(window, theme);
         HomeScreen *home = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (home = homeOf(window)) && home->isVisible(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return (home = homeOf(window)) && home->isVisible(); }));
 
         // 1. The setup card, three of four steps done; the first refresh starts by itself.
         ASSERT_TRUE(waitUntil([&] { return text(home, QStringLiteral("gettingStartedTitle")) == QStringLiteral("Get set up (3 of 4)"); }));
@@ -205,7 +205,7 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
         road.shoot(QStringLiteral("2_use_these"));
 
         // 3. The first refresh fills the list from the loopback sites.
-        ASSERT_TRUE(waitUntil([&] { return events.lastRefresh() && !events.refreshing() && !events.geocoding(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return events.lastRefresh() && !events.refreshing() && !events.geocoding(); }));
         road.settle();
         EXPECT_GT(db.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT source) FROM events")).toInt(), 5);
         home = homeOf(window);
@@ -342,7 +342,7 @@ TEST(HearthRoad, HomeFromSetupToTheCardBroughtBack)
                 return list && list != dialog && list->isVisible();
             }));
             buttonText(list, QStringLiteral("None"))->click();
-            waitUntil([&] { return QApplication::activeModalWidget() == dialog; }, 2000);
+            waitUntil([&] { return QApplication::activeModalWidget() == dialog; });
             road.shoot(QStringLiteral("14_gear_dialog"), dialog);
             dialog->findChild<QPushButton *>(QStringLiteral("gearSave"))->click();
         });

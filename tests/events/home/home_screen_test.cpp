@@ -151,7 +151,7 @@ void choose(QWidget *dialog, const QString &field, const QString &label)
     QAbstractButton *row = buttonText(list, label);
     ASSERT_NE(row, nullptr) << label.toStdString();
     row->click();
-    waitUntil([&] { return QApplication::activeModalWidget() == dialog; }, 2000);
+    waitUntil([&] { return QApplication::activeModalWidget() == dialog; });
 }
 
 TEST_F(HearthHome, GearDialogCancelAndSaveNone)
@@ -384,7 +384,7 @@ TEST_F(HearthHome, OneColumnBelowNineHundred)
     ASSERT_NE(list(), nullptr);
     EXPECT_FALSE(list()->isTwoColumns());
     screen->resize(900, 800);
-    EXPECT_TRUE(waitUntil([&] { return list() && list()->width() == 900 && list()->isTwoColumns(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return list() && list()->width() == 900 && list()->isTwoColumns(); }))
         << (list() ? list()->width() : -1);
 }
 

@@ -28,7 +28,7 @@ inline QByteArray pcmBytes(const std::vector<int16_t> &samples)
 
 // Processes events until `done` holds (a background analysis hands its result back
 // through the event loop); false when it never does.
-inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
+inline bool waitFor(const std::function<bool()> &done, int ms = waitLimitMs)
 {
     QElapsedTimer t;
     t.start();

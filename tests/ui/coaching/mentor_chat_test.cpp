@@ -408,15 +408,15 @@ TEST_F(MentorDictationSpoken, ASpokenQuestionReachesTheBoxPartlyThenWhole)
     QObject::connect(screen->findChild<ChatInput *>(), &QPlainTextEdit::textChanged, screen.get(),
             [&] { shown.append(screen->inputText()); });
     clickOn(screen->micButton());
-    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screen->listening(); }));
 
     // The question, then the microphone's silence until the pause ends the run; the
     // decoder keeps up with the microphone.
     for (int ms = 0; ms < 12000 && screen->listening(); ms += 50) {
         timers.advance(50);
-        waitUntil([] { return false; }, 2);
+        ASSERT_TRUE(waitUntil([&] { return recognizer->audioInFlight() == 0; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return !screen->listening(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->listening(); }));
 
     const QList<SpeechResult> &results = noted->results;
     ASSERT_GE(results.size(), 2);

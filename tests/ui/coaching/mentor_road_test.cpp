@@ -54,7 +54,7 @@ QAbstractButton *buttonWithText(QWidget *root, const QString &text)
             if (b->text() == text && b->isVisible())
                 return (found = b) != nullptr;
         return false;
-    }, 5000);
+    });
     return found;
 }
 
@@ -68,7 +68,7 @@ QWidget *shownWhere(QWidget *root, const std::function<bool(QWidget *)> &matches
             if (w->isVisible() && matches(w))
                 return (found = w) != nullptr;
         return false;
-    }, 5000);
+    });
     return found;
 }
 
@@ -91,7 +91,7 @@ void acceptDialog()
             clickCentre(b);
             break;
         }
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
 }
 
 void seed(AppDatabase &db)
@@ -230,10 +230,10 @@ void runRoad(bool dark)
     typeKeys(card->emailEdit(), email);
     typeKeys(card->passwordEdit(), QStringLiteral("Archery-123"));
     clickCentre(buttonWithText(card, QStringLiteral("Create account")));
-    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }));
     typeKeys(card->codeEdit(), backend.lastCode(email));
     clickCentre(buttonWithText(card, QStringLiteral("Verify")));
-    ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }));
     // The card stays and shows the account once the page has redrawn.
     const auto showsAccount = [card] {
         for (QLabel *label : card->findChildren<QLabel *>())
@@ -262,7 +262,7 @@ void runRoad(bool dark)
 
     CoachingList *hub = coaching->list();
     clickCentre(namedShown(hub, QStringLiteral("getNote")));
-    ASSERT_TRUE(waitUntil([&] { return hub->note().has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return hub->note().has_value(); }));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM coaching_log WHERE kind = 'note' AND prompt_summary = ''"), 1);
     snap("4_note");
 
@@ -280,7 +280,7 @@ void runRoad(bool dark)
     clickCentre(buttonWithText(hub, QStringLiteral("Stop waiting")));
     EXPECT_FALSE(hub->busy());
     const QString kept = *hub->note();
-    EXPECT_TRUE(waitUntil([&] { return lateAnswerIn; }, 10000)) << "the late answer never came back";
+    EXPECT_TRUE(waitUntil([&] { return lateAnswerIn; })) << "the late answer never came back";
     QObject::disconnect(heard);
     for (int turn = 0; turn < 3; ++turn) // its queued hand-over to the page
         QApplication::processEvents();
@@ -297,7 +297,7 @@ void runRoad(bool dark)
         return chat && chat != starting && chat->isVisible();
     }));
     clickCentre(buttonWithText(chat, QStringLiteral("How should I structure practice this week?")));
-    ASSERT_TRUE(waitUntil([&] { return !chat->busy() && chat->messages().size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !chat->busy() && chat->messages().size() == 2; }));
     EXPECT_TRUE(chat->messages()[1].text.startsWith(QStringLiteral("**Stand-in coach**")));
     const QString key = QStringLiteral("coach_chat:%1").arg(archerId);
     EXPECT_EQ(decodeConversation(db.getSetting(key).value_or(QString()))->size(), 2);
@@ -344,7 +344,7 @@ void runRoad(bool dark)
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     snap("9_faults_term");
     QApplication::activeModalWidget()->close();
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
 
     // A coach link: the athlete's code typed in lower case with blanks around it.
     const QString code = athleteInvite(backend);
@@ -355,8 +355,7 @@ void runRoad(bool dark)
     links->codeField()->setFocus();
     typeKeys(links->codeField(), QStringLiteral("  ") + code.toLower() + QStringLiteral(" "));
     clickCentre(links->addButton());
-    ASSERT_TRUE(waitUntil([&] { return !links->redeeming() && links->athletes() && links->athletes()->size() == 1; },
-                          10000));
+    ASSERT_TRUE(waitUntil([&] { return !links->redeeming() && links->athletes() && links->athletes()->size() == 1; }));
     EXPECT_EQ(backend.rows(QStringLiteral("coach_links")).first().toObject().value("status").toString(),
               QStringLiteral("active"));
     ASSERT_TRUE(waitUntil([&] { return namedShown(links, QStringLiteral("athleteRow")) != nullptr; }));
@@ -367,14 +366,14 @@ void runRoad(bool dark)
             if (auto *view = top->findChild<AthleteSummaryView *>(); view && view->loaded() && view->isVisible())
                 summary = view;
         return summary != nullptr;
-    }, 10000));
+    }));
     QStringList lines;
     for (QLabel *label : summary->findChildren<QLabel *>())
         lines << label->text();
     EXPECT_TRUE(lines.contains(QStringLiteral("Indoor 18 \u00b7 27 pts"))) << lines.join(" | ").toStdString();
     snap("10_athlete_summary");
     summary->window()->close();
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
 
     clickCentre(namedShown(links, QStringLiteral("teamLeaderboard")));
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(&window) && buttonWithText(&window, QString()) != nullptr; }));
@@ -383,7 +382,7 @@ void runRoad(bool dark)
             if (label->isVisible() && label->text() == QStringLiteral("27"))
                 return true;
         return false;
-    }, 10000));
+    }));
     snap("11_team_leaderboard");
 }
 

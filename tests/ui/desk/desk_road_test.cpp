@@ -158,7 +158,7 @@ void chooseInMenu(const QString &text)
 void whenReady(std::function<bool()> ready, std::function<void()> act)
 {
     QTimer::singleShot(0, [ready, act] {
-        if (waitUntil(ready, 5000))
+        if (waitUntil(ready))
             act();
     });
 }
@@ -228,12 +228,12 @@ void runRoad(bool dark)
     ASSERT_TRUE(tabTo(&window, is(card->passwordEdit())));
     typeText(&window, password);
     typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }));
     EXPECT_EQ(QApplication::focusWidget(), card->codeEdit()) << "the code field takes the keys";
     snap("02_code");
     typeText(&window, backend.lastCode(email));
     typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.registry().get<AuthService>().signedIn(); }));
 
     // The first archer: Enter in Name opens nothing; the style by its list; Enter saves.
     ArcherForm *form = shown<ArcherForm>(&window);
@@ -261,7 +261,7 @@ void runRoad(bool dark)
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     ASSERT_TRUE(tabTo(&window, is(name)));
     typeKey(&window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return program.shell() && program.shell()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.shell() && program.shell()->isVisible(); }));
     ArcherRepository &archers = program.registry().get<ArcherRepository>();
     ASSERT_EQ(archers.archers().size(), 1);
     EXPECT_EQ(archers.archers().first().name, QStringLiteral("Robin"));

@@ -74,7 +74,7 @@ QString holderKind(const QWidget *widget)
 // the next turn); what holds them otherwise.
 QString keysOffControl()
 {
-    waitUntil([] { return holderKind(QApplication::focusWidget()).isEmpty(); }, 3000);
+    waitUntil([] { return holderKind(QApplication::focusWidget()).isEmpty(); });
     return holderKind(QApplication::focusWidget());
 }
 
@@ -85,7 +85,7 @@ QString keysOffControl()
 // where they are.
 ::testing::AssertionResult keysReach(const std::function<QWidget *()> &target)
 {
-    if (waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() == target(); }, 3000))
+    if (waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() == target(); }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the keys are on "
                                          << DeskChecks::describe(QApplication::focusWidget()).toStdString();
@@ -144,7 +144,7 @@ QPushButton *setupButton(QWidget *window)
             if (b->isVisible())
                 return (found = b) != nullptr;
         return false;
-    }, 3000);
+    });
     return found;
 }
 
@@ -254,7 +254,7 @@ protected:
         first->setStyleValue(QStringLiteral("Recurve"));
         const QPointer<ArcherForm> creating(first);
         saveByKeys(first);
-        return waitUntil([&] { return !creating || !creating->isVisible(); }, 10000);
+        return waitUntil([&] { return !creating || !creating->isVisible(); });
     }
 
     // The first profile made by keys and the tour skipped: whether the shell shows.
@@ -268,7 +268,7 @@ protected:
             if (!waitUntil([&] { return !leaving || !leaving->isVisible(); }))
                 return false;
         }
-        return waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000);
+        return waitUntil([&] { return program->shell() && program->shell()->isVisible(); });
     }
 
     // Whether the keys are on a control of the page shown (Home, for the first steps).
@@ -291,7 +291,7 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
     first->setStyleValue(QStringLiteral("Recurve"));
     const QPointer<ArcherForm> creating(first);
     saveByKeys(first);
-    ASSERT_TRUE(waitUntil([&] { return !creating || !creating->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !creating || !creating->isVisible(); }));
     EXPECT_KEYS_ON_A_CONTROL("Create profile");
 
     // The tour a new user meets over the shell, to its last page.
@@ -306,7 +306,7 @@ TEST_P(FinishKeysAfterSave, TheFirstStepsLeaveTheKeysOnTheNextStep)
         ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
         EXPECT_KEYS_ON_A_CONTROL("the tour's last page");
     }
-    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }));
 
     // "Finish my profile": the location is required and lies far above Save.
     QPushButton *step = setupButton(&window());
@@ -453,7 +453,7 @@ protected:
         if (!createFirstArcher())
             return nullptr;
         WalkthroughScreen *tour = nullptr;
-        waitUntil([&] { return (tour = shown<WalkthroughScreen>(&window())) != nullptr; }, 5000);
+        waitUntil([&] { return (tour = shown<WalkthroughScreen>(&window())) != nullptr; });
         return tour;
     }
 

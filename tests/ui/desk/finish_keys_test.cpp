@@ -96,7 +96,7 @@ void showActive(QWidget &window)
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    waitUntil([&] { return window.isActiveWindow(); }, 2000);
+    waitUntil([&] { return window.isActiveWindow(); });
 }
 
 QString shotName(const QString &name, bool dark)

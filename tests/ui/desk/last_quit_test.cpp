@@ -14,7 +14,6 @@
 #include "widgets/form_actions.h"
 #include "widgets/page_builders.h"
 
-#include "common/sanitizer_slowdown.h"
 #include "ui/desk/desk_key_support.h"
 #include "ui/desk/quit_support.h"
 #include "ui/first_contact/running_program.h"

@@ -83,7 +83,7 @@ TEST(PolishDeskFiles, ANewEmailPrintsNothingWhateverTakesIt)
     ScopedVariable path("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");
     DesktopUrlOpener opener;
     EXPECT_TRUE(opener.open(mail));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(seen); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(seen); }));
     QFile result(seen);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(result.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -100,7 +100,7 @@ inline int runProgram(const std::function<void()> &act)
 {
     QObject guard;
     QTimer::singleShot(0, &guard, act);
-    QTimer::singleShot(10000 * sanitizerSlowdown, &guard, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(waitLimitMs, &guard, [] { QCoreApplication::exit(2); });
     return runApplicationLoop();
 }
 
@@ -109,7 +109,7 @@ inline void showActive(QWidget &window)
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    waitUntil([&] { return window.isActiveWindow(); }, 2000);
+    waitUntil([&] { return window.isActiveWindow(); });
 }
 
 

@@ -128,7 +128,7 @@ protected:
         window().resize(size);
         window().activateWindow();
         QApplication::setActiveWindow(&window());
-        ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }));
         program->settle();
     }
 
@@ -140,9 +140,10 @@ protected:
     ::testing::AssertionResult keysOnThePage(const std::string &step)
     {
         const auto off = [&] { return keysOffThePage(shell()); };
-        if (!waitUntil([&] { return off().isEmpty(); }, 3000))
+        if (!waitUntil([&] { return off().isEmpty(); }))
             return ::testing::AssertionFailure() << "after " << step << " the keys are on " << off().toStdString();
-        program->settle();
+        if (!program->settle())
+            return ::testing::AssertionFailure() << "the program does not come to rest after " << step;
         if (const QString where = off(); !where.isEmpty())
             return ::testing::AssertionFailure() << "once at rest after " << step << " the keys are on "
                                                  << where.toStdString();
@@ -384,9 +385,9 @@ TEST_F(WholeKeys, ACoursesSaveKeepsTheKeysThroughTheSyncsRebuild)
     window().resize(1200, 800);
     window().activateWindow();
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program->shell() && program->shell()->isVisible(); }));
     SyncService &sync = program->registry().get<SyncService>();
-    ASSERT_TRUE(waitUntil([&] { return !sync.running(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !sync.running(); }));
     program->settle();
 
     section(AppShell::Score);
@@ -406,7 +407,7 @@ TEST_F(WholeKeys, ACoursesSaveKeepsTheKeysThroughTheSyncsRebuild)
     ASSERT_EQ(program->registry().get<CourseRepository>().courses().size(), 1);
     EXPECT_TRUE(keysOnThePage("the course's Save"));
     // The sync sends the course and builds the list again.
-    ASSERT_TRUE(waitUntil([&] { return !backend.rows(QStringLiteral("courses")).isEmpty() && !sync.running(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !backend.rows(QStringLiteral("courses")).isEmpty() && !sync.running(); }));
     EXPECT_TRUE(keysOnThePage("the sync after the course's Save"));
     snap(QStringLiteral("course_synced"));
 }

@@ -54,7 +54,7 @@ void settle()
 void resizeTo(MainWindow &window, QSize size)
 {
     window.resize(size);
-    waitUntil([&] { return window.size() == size; }, 2000);
+    waitUntil([&] { return window.size() == size; });
     settle();
 }
 

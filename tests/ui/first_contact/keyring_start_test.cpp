@@ -7,7 +7,6 @@
 #include "cloud/auth_service.h"
 #include "cloud/device_id.h"
 #include "common/dev_backend.h"
-#include "common/sanitizer_slowdown.h"
 #include "common/scripted_keyring.h"
 #include "data/app_database.h"
 #include "features/profiles/ui/account/account_card.h"
@@ -27,28 +26,34 @@ using Behaviour = ScriptedKeyring::Behaviour;
 const QString keyringEmail = QStringLiteral("robin@example.com");
 const QString keyringPassword = QStringLiteral("arrows-and-bows-42");
 
-// How long after its making the main window first shows.
+// When the main window first shows: how long after its making, and how many requests
+// the keyring had been asked by then (`asked` counts them).
 class FirstWindowShow final : public QObject
 {
 public:
-    FirstWindowShow()
+    explicit FirstWindowShow(const int &asked) : _asked(asked)
     {
         _clock.start();
         qApp->installEventFilter(this);
     }
     ~FirstWindowShow() override { qApp->removeEventFilter(this); }
     std::optional<qint64> afterMs() const { return _afterMs; }
+    std::optional<int> askedBefore() const { return _askedBefore; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!_afterMs && event->type() == QEvent::Show && qobject_cast<MainWindow *>(watched))
+        if (!_afterMs && event->type() == QEvent::Show && qobject_cast<MainWindow *>(watched)) {
             _afterMs = _clock.elapsed();
+            _askedBefore = _asked;
+        }
         return false;
     }
 
 private:
+    const int &_asked;
     QElapsedTimer _clock;
     std::optional<qint64> _afterMs;
+    std::optional<int> _askedBefore;
 };
 
 // The program over `entries` as its keyring, behaving as `behaviour`, with the
@@ -122,11 +127,13 @@ TEST_P(MendKeyringStart, TheWindowShowsAtOnceAndTheSignInAndDeviceIdLastAcrossAR
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "first start" : "restart");
         int asked = 0;
-        const FirstWindowShow shown;
+        const FirstWindowShow shown(asked);
         RunningProgram program(keyringSetup(data, entries, c.behaviour, &asked));
         ASSERT_TRUE(shown.afterMs());
         RecordProperty(start == 0 ? "window_ms_first" : "window_ms_restart", int(*shown.afterMs()));
-        EXPECT_LT(*shown.afterMs(), 3000 * sanitizerSlowdown);
+        // At once: the window waits for one keyring request at most (a silent one runs
+        // out after KeychainSecureStorage::answerLimit), whatever else the machine does.
+        EXPECT_LE(*shown.askedBefore(), 1) << "the window waited for the keyring again and again";
         if (start == 0) {
             ASSERT_NO_FATAL_FAILURE(signUpByService(program, backend));
             deviceId = DeviceId::get();

@@ -41,7 +41,7 @@ void signOutEverywhere(DevBackend &backend)
     request.setRawHeader("apikey", backend.key().toUtf8());
     request.setRawHeader("Authorization", "Bearer " + other.session()->accessToken.toUtf8());
     QNetworkReply *reply = network.post(request, QByteArray());
-    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
     reply->deleteLater();
 }
@@ -70,8 +70,8 @@ TEST(LastSignedOutNotice, TheWelcomePageSaysTheBackendEndedTheSignIn)
 
     ASSERT_NO_FATAL_FAILURE(signOutEverywhere(backend));
     program.registry().get<SyncService>().sync();
-    ASSERT_TRUE(waitUntil([&] { return !auth.signedIn(); }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return notice() && notice()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !auth.signedIn(); }));
+    ASSERT_TRUE(waitUntil([&] { return notice() && notice()->isVisible(); }));
     EXPECT_EQ(notice()->text(), QString::fromUtf8(AccountLink::signedOutByBackendNotice));
     ASSERT_NE(shown<AccountCard>(&program.window()), nullptr);
     ScopedAppTheme theme(false);

@@ -137,7 +137,7 @@ void settleAfterPress()
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    waitUntil([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }, 3000);
+    waitUntil([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
     QApplication::processEvents();
 }
 
@@ -228,7 +228,7 @@ protected:
             edit->setText(text);
             emit edit->textEdited(text);
         }
-        EXPECT_TRUE(waitUntil([tape] { return tape->controller().tape().has_value(); }, 5000));
+        EXPECT_TRUE(waitUntil([tape] { return tape->controller().tape().has_value(); }));
         QApplication::processEvents();
     }
 

@@ -33,7 +33,7 @@ inline QDialog *openChoiceSheet(OptionPickerFieldBase *field)
         QWidget *modal = QApplication::activeModalWidget();
         sheet = modal != before ? qobject_cast<QDialog *>(modal) : nullptr;
         return sheet != nullptr;
-    }, 3000);
+    });
     return sheet;
 }
 
@@ -48,7 +48,7 @@ inline bool waitForSheetGone(QPointer<QDialog> sheet)
     return waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !sheet;
-    }, 3000);
+    });
 }
 
 // Clicks row `index` of `field`'s choice sheet and waits for the sheet to go;

@@ -127,10 +127,10 @@ TEST_P(PolishLayoutSizes, EverySectionFitsAtTheSmallestAndCommonSizes)
                                 {"1280x800", QSize(1280, 800)}};
     for (const WindowSize &size : sizes) {
         window.resize(size.size);
-        ASSERT_TRUE(waitUntil([&] { return window.size() == size.size; }, 2000)) << size.name;
+        ASSERT_TRUE(waitUntil([&] { return window.size() == size.size; })) << size.name;
         for (int section = 0; section < AppShell::sectionCount; ++section) {
             shell->select(section, true);
-            waitUntil([] { return false; }, 150);
+            ASSERT_TRUE(program.settle()) << "the page does not come to rest";
             const QStringList faults = layoutFaults(&window, size.size.width() < 900);
             EXPECT_TRUE(faults.isEmpty()) << size.name << (dark ? " dark " : " light ")
                                           << AppShell::sectionLabel(section).toStdString() << ":\n  "

@@ -12,6 +12,8 @@
 #include "features/coaching/coaching_rules.h"
 #include "features/coaching/ui/coach_chat_screen.h"
 #include "features/tools/ui/hub/tool_tile.h"
+#include "platform/sensor_stream.h"
+#include "sensors/device_sensors.h"
 #include "ui/first_contact/picker_driver.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/first_contact/theme_walk.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -242,20 +245,53 @@ void settle()
     }
 }
 
-// Opens `stop` and lets it come to rest: a page that looks something up (the wind and
-// weather page asks for the place and the weather as it opens) shows its spinner and
-// hides its buttons until the answer is in, so its icons are read after that.
-void openAtRest(const Stop &stop, RunningProgram &program)
+// A device whose tilt sensor answers at once that it gives no readings: the level
+// shows its "No tilt readings" state as soon as its sensor has answered, not when its
+// watchdog runs out on the wall clock, so both programs of a walk show it alike.
+class NoTiltReadings final : public SensorSource
+{
+public:
+    NoTiltReadings() { DeviceSensors::instance().setSource(this); }
+    ~NoTiltReadings() override { DeviceSensors::instance().setSource(nullptr); }
+    NoTiltReadings(const NoTiltReadings &) = delete;
+    NoTiltReadings &operator=(const NoTiltReadings &) = delete;
+
+    std::unique_ptr<SensorStream> accelerometer() override
+    {
+        auto stream = std::make_unique<SensorStream>();
+        SensorStream *answering = stream.get();
+        QMetaObject::invokeMethod(answering, [answering] { answering->fail(QStringLiteral("no tilt sensor")); },
+                                  Qt::QueuedConnection);
+        return stream;
+    }
+    std::unique_ptr<SensorStream> barometer() override { return nullptr; }
+};
+
+// Whether anything in `window` shows that it waits for an answer: a spinner (the ring
+// is a plain widget to Qt's meta-object system: found by its C++ type) or a busy bar.
+bool waitsForAnAnswer(QWidget *window)
+{
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        const auto *bar = qobject_cast<const QProgressBar *>(w);
+        if (dynamic_cast<const ProgressRing *>(w) || (bar && bar->minimum() == 0 && bar->maximum() == 0))
+            return true;
+    }
+    return false;
+}
+
+// Opens `stop` and lets it come to rest: a page that waits for an answer (the wind and
+// weather page for the place and the weather, the level for its tilt sensor) shows a
+// spinner until the answer is in, and its icons are read after that. False when the
+// page never came to rest.
+[[nodiscard]] bool openAtRest(const Stop &stop, RunningProgram &program)
 {
     stop.open();
     settle();
-    // The ring is a plain widget to Qt's meta-object system: found by its C++ type.
-    waitUntil([&program] {
-        const QList<QWidget *> widgets = program.window().findChildren<QWidget *>();
-        return std::none_of(widgets.begin(), widgets.end(),
-                            [](const QWidget *w) { return dynamic_cast<const ProgressRing *>(w) && w->isVisible(); });
-    });
+    const bool answered = waitUntil([&program] { return !waitsForAnAnswer(&program.window()); });
     settle();
+    return answered && program.settle();
 }
 
 // Each parameter walks every page once, the first switched into dark (true) or light;
@@ -268,9 +304,10 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
 {
     const bool firstIntoDark = GetParam();
     ScopedAppTheme theme(!firstIntoDark);
+    const NoTiltReadings sensors;
     // The wind and weather page asks for the place and the weather as it opens: a server
-    // on loopback answers at once (with no weather), so that the page shows its
-    // Refresh button, not its spinner, wherever a walk reads it.
+    // on loopback answers (with no place and no weather), so that the page comes to rest
+    // on its Refresh and "Use my location" buttons, not its spinners.
     const road::LoopbackWeather weather(QByteArrayLiteral("{}"));
 
     // The pages as a program started in the theme the walk switches them into draws them.
@@ -281,7 +318,7 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
         const std::vector<Stop> stops = stopsOf(*program);
         for (std::size_t i = 0; i < stops.size(); ++i)
             if (switchedIntoDark(i, firstIntoDark) == dark) {
-                openAtRest(stops[i], *program);
+                ASSERT_TRUE(openAtRest(stops[i], *program)) << stops[i].name.toStdString() << " waits on";
                 started[stops[i].name] = drawnPieces(&program->window());
             }
     }
@@ -296,7 +333,7 @@ TEST_P(PolishThemeSwitch, EveryPageRepaintsItsIconsAndBubblesAtOnce)
         const bool dark = switchedIntoDark(i, firstIntoDark);
         const QString themeName = dark ? QStringLiteral("dark") : QStringLiteral("light");
         SCOPED_TRACE((stop.name + QStringLiteral(", switched to ") + themeName).toStdString());
-        openAtRest(stop, *program);
+        ASSERT_TRUE(openAtRest(stop, *program)) << "waits on";
         theme.apply(dark);
         settle();
         program->window().grab().save(testArtifactDir()

@@ -22,7 +22,6 @@
 // A seed that fails is named in the failure; it replays alone with the first variable.
 
 #include "app/app_shell.h"
-#include "common/sanitizer_slowdown.h"
 #include "data/app_database.h"
 #include "data/sql_connection.h"
 #include "platform/memory_secure_storage.h"
@@ -286,7 +285,7 @@ public:
             hung = true;
             QCoreApplication::exit(1); // ends the nested loops too
         });
-        guard.start(120000 * sanitizerSlowdown);
+        guard.start(waitLimitMs);
         QTimer::singleShot(0, this, &Walk::next);
         _loop.exec();
         _ended = true;
@@ -785,7 +784,7 @@ CloseOutcome closeFromWindowManager(QWidget &window, QString *detail)
             window.windowHandle());
         if (!accepted || window.isVisible()) {
             // The question about typed input opens from the event loop, after the close.
-            waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000 * sanitizerSlowdown);
+            waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
             QWidget *modal = QApplication::activeModalWidget();
             outcome = modal && modal->isVisible() ? CloseOutcome::heldByDialog : CloseOutcome::ignored;
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -805,7 +804,7 @@ CloseOutcome closeFromWindowManager(QWidget &window, QString *detail)
         outcome = CloseOutcome::leftRunning;
         QCoreApplication::exit(4);
     });
-    guard.start(20000 * sanitizerSlowdown);
+    guard.start(waitLimitMs);
     runApplicationLoop();
     return outcome;
 }

@@ -78,7 +78,7 @@ QAbstractButton *visibleButton(QWidget *root, const QString &text)
             if (b->text() == text && b->isVisible())
                 return (found = b) != nullptr;
         return false;
-    }, 3000);
+    });
     return found;
 }
 
@@ -166,7 +166,7 @@ void signUp(RunningProgram &program, DevBackend &backend)
     QAbstractButton *submit = visibleButton(card, QStringLiteral("Create account"));
     ASSERT_NE(submit, nullptr);
     clickCentre(submit);
-    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }));
 
     // The code pasted in, then one click on Verify: the page it opens gets no click.
     card->codeEdit()->setText(backend.lastCode(email));
@@ -174,7 +174,7 @@ void signUp(RunningProgram &program, DevBackend &backend)
     ASSERT_NE(verify, nullptr);
     clickThroughWindow(verify);
     AuthService &auth = program.registry().get<AuthService>();
-    ASSERT_TRUE(waitUntil([&] { return auth.signedIn(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return auth.signedIn(); }));
     ArcherForm *form = shown<ArcherForm>(&program.window());
     ASSERT_NE(form, nullptr);
     QApplication::processEvents();
@@ -190,14 +190,14 @@ void createFirstArcher(RunningProgram &program)
     ASSERT_NE(style, nullptr);
     ASSERT_TRUE(chooseLabel(style, QStringLiteral("Recurve")));
     clickCentre(form->actions()->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return program.shell() && program.shell()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.shell() && program.shell()->isVisible(); }));
 
     // A new user's shell opens with the walkthrough over it; "Skip" leaves it.
     auto *walkthrough = shown<WalkthroughScreen>(&program.window());
     ASSERT_NE(walkthrough, nullptr);
     const QPointer<WalkthroughScreen> leaving(walkthrough);
     clickCentre(walkthrough->skipButton());
-    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
 }
 
 // Adds a bow, then an arrow, through the "Add a new ..." entries of the sight tape's pickers.
@@ -264,7 +264,7 @@ TEST(FirstContactRoad, SignUpFirstArcherGearSightTapeAndRestartsWithAndWithoutAK
 
         typeInto(tape->field(TapeField::speed)->lineEdit(), QStringLiteral("280"));
         typeInto(tape->field(TapeField::sightRadius)->lineEdit(), QStringLiteral("32"));
-        ASSERT_TRUE(waitUntil([&] { return hasPreview(tape); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return hasPreview(tape); }));
 
         // Away to Home and back: the sight tape opened again draws its tape at once.
         clickSection(shell, AppShell::Home);

@@ -3,12 +3,13 @@
 #include "app/app_inputs.h"
 #include "app/brand_splash.h"
 #include "app/startup.h"
-#include "common/sanitizer_slowdown.h"
 #include "data/app_database.h"
 #include "data/event_repository.h"
 #include "data/profile_repository.h"
 #include "data/shoot_repository.h"
 #include "platform/secure_storage.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -84,7 +85,8 @@ RunningProgram::RunningProgram(Setup setup)
     _window->resize(1280, 800);
     _window->show();
     // The splash fades over 600 ms once it is no longer shown: the pages are checked after it.
-    waitUntil([this] { return _window->app()->splash()->isGone(); });
+    if (!waitUntil([this] { return _window->app()->splash()->isGone(); }))
+        ADD_FAILURE() << "the splash does not go";
     QApplication::processEvents();
 }
 
@@ -128,7 +130,7 @@ bool RunningProgram::settle()
         still = now == last ? still + 1 : 0;
         last = std::move(now);
         return still >= 2;
-    }, 10000 * sanitizerSlowdown);
+    });
 }
 
 void seedGuestArcher(AppDatabase &database)

@@ -77,7 +77,7 @@ public:
     void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
 };
 
-// The first visible widget of type T under `root`, waiting up to 5 s for one to show.
+// The first visible widget of type T under `root`, once one shows; none when none does.
 template<class T>
 T *shown(QWidget *root)
 {
@@ -87,6 +87,6 @@ T *shown(QWidget *root)
             if (w->isVisible())
                 return (found = w) != nullptr;
         return false;
-    }, 5000);
+    });
     return found;
 }

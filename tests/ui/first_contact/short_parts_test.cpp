@@ -31,7 +31,7 @@ void closeNextSheet(int &opened)
 {
     QTimer::singleShot(0, [&opened] {
         QWidget *modal = nullptr;
-        waitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 3000);
+        waitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
         if (modal && modal->findChild<GearDetailsView *>()) {
             ++opened;
             modal->close();

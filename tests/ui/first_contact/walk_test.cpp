@@ -47,7 +47,7 @@ void dismissModals()
             dialog->reject();
         else
             modal->close();
-        waitUntil([&] { return !modal || !modal->isVisible(); }, 2000);
+        waitUntil([&] { return !modal || !modal->isVisible(); });
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -172,7 +172,7 @@ protected:
         bool seen = false;
         QTimer::singleShot(0, [this, name, before, &seen] {
             QWidget *sheet = nullptr;
-            if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }, 3000))
+            if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }))
                 return;
             seen = true;
             const WalkStop stop{stopName(name), &program->window(), sheet, dark, true};
@@ -181,7 +181,7 @@ protected:
             dismissModals();
         });
         open();
-        waitUntil([&] { return seen || QApplication::activeModalWidget() == before; }, 4000);
+        waitUntil([&] { return seen || QApplication::activeModalWidget() == before; });
         dismissModals();
         stops += seen ? 1 : 0;
     }

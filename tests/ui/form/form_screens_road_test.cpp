@@ -116,7 +116,7 @@ QString recordedClip(const QString &folder)
          "color=c=0x303840:s=180x420:r=30:d=10", "-filter_complex",
          "[0][1]overlay=x='if(between(t,3,5),120+(t-3)*180,if(gt(t,5),480,120))':y=420", "-t", "10", "-pix_fmt",
          "yuv420p", "-c:v", "libx264", clip},
-        120'000);
+        waitLimitMs);
     return run.succeeded() ? clip : QString();
 }
 
@@ -125,7 +125,7 @@ QString probe(const QString &video)
     const ToolRun run = runTool(QStringLiteral("ffprobe"),
                                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                  "stream=codec_name,width,height", "-of", "csv=p=0", video},
-                                30'000);
+                                waitLimitMs);
     return run.standardOutput.trimmed();
 }
 
@@ -224,14 +224,13 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         auto *check = road::shown<FormAnalysisScreen>(&window);
         ASSERT_TRUE(check);
         road::click(shownNamed(check, QStringLiteral("addPhoto")));
-        ASSERT_TRUE(waitUntil([&] { return !check->run().state().analysing && check->run().state().savedEntryId; },
-                              20000))
+        ASSERT_TRUE(waitUntil([&] { return !check->run().state().analysing && check->run().state().savedEntryId; }))
             << check->run().state().error.value_or(QString()).toStdString();
         ASSERT_TRUE(check->run().state().result);
         snap("1_scores", [&] { return road::shown<OverallScoreCard>(check); });
         ASSERT_TRUE(waitUntil([&] { return shownNamed(check, QStringLiteral("getCoaching")) != nullptr; }));
         road::click(shownNamed(check, QStringLiteral("getCoaching")));
-        ASSERT_TRUE(waitUntil([&] { return check->run().state().coachingNote.has_value(); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return check->run().state().coachingNote.has_value(); }))
             << check->run().state().coachingError.value_or(QString()).toStdString();
         snap("2_notes", [&] { return shownNamed<QWidget>(check, QStringLiteral("coachingCard")); });
         FormCheckRepository &forms = program.registry().get<FormCheckRepository>();
@@ -269,8 +268,7 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         auto *draw = road::shown<DrawCycleScreen>(&window);
         ASSERT_TRUE(draw);
         road::click(shownNamed(draw, QStringLiteral("addVideo")));
-        ASSERT_TRUE(waitUntil([&] { return !draw->run().state().analysing && draw->run().state().savedEntryId; },
-                              60000))
+        ASSERT_TRUE(waitUntil([&] { return !draw->run().state().analysing && draw->run().state().savedEntryId; }))
             << draw->run().state().error.value_or(QString()).toStdString();
         const DrawCycleState &s = draw->run().state();
         EXPECT_TRUE(s.trimNote);
@@ -279,13 +277,13 @@ TEST(FormScreensRoad, FormCheckDrawCycleLevelAndReplayByClicks)
         EXPECT_GE(s.thumbs.size(), 2);
         snap("4_draw_result", [&] { return road::shown<PhaseSection>(draw); });
         road::click(shownNamed(draw, QStringLiteral("getCoaching")));
-        ASSERT_TRUE(waitUntil([&] { return draw->run().state().coachingNote.has_value(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return draw->run().state().coachingNote.has_value(); }));
         // Answers 3, 6 and 10 of the twelve frames sent stand for frames 7, 18 and 32 of 40.
         EXPECT_EQ(s.frames.size(), 40);
         EXPECT_EQ(s.boundaries, (QList<int>{7, 18, 32}));
         snap("5_draw_notes", [&] { return shownNamed<QWidget>(draw, QStringLiteral("coachingCard")); });
         road::click(shownNamed(draw, QStringLiteral("exportOverlay")));
-        ASSERT_TRUE(waitUntil([&] { return !draw->run().state().exporting && !sheet.files.isEmpty(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !draw->run().state().exporting && !sheet.files.isEmpty(); }));
         const QString exported = QDir(media.path()).filePath(sheet.files.first().fileName);
         QFile out(exported);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

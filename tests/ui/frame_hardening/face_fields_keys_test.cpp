@@ -136,7 +136,7 @@ struct ShellWindow
         shell->resize(1200, 800);
         shell->show();
         shell->activateWindow();
-        EXPECT_TRUE(waitUntil([&] { return shell->isActiveWindow(); }, 1000));
+        EXPECT_TRUE(waitUntil([&] { return shell->isActiveWindow(); }));
     }
     ~ShellWindow() { delete shell; }
     AppShell *shell = nullptr;

@@ -62,15 +62,14 @@ bool deletedSoon(const QPointer<QObject> &object)
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return object.isNull();
-        },
-        2000);
+        });
 }
 
 // Runs `act` with the open modal sheet or dialog once there is one.
 void whenModalOpens(std::function<void(QWidget *)> act)
 {
     QTimer::singleShot(0, [act = std::move(act)] {
-        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
         act(QApplication::activeModalWidget());
     });
 }
@@ -95,7 +94,7 @@ TEST(FrameHardeningSheets, PickAfterTheFieldWasDeletedReachesNothing)
             row->click();
     });
     pressKey(field, Qt::Key_Space); // blocked here until the list closed, before
-    ASSERT_TRUE(waitUntil([&] { return acted; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return acted; }));
     EXPECT_TRUE(deletedSoon(sheet.data()));
     EXPECT_TRUE(changes.empty());
 }
@@ -199,7 +198,7 @@ TEST(FrameHardeningStyle, FormActionsAndConfirmationKeepTheirVariants)
         EXPECT_GE(cancel.contrast(), 4.5);
         saveShot(dialog, QStringLiteral("frame_delete_confirmation_") + sheetThemeNames[dark]);
         dialog->reject();
-        waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2000);
+        waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
     }
 }
 

@@ -170,17 +170,19 @@ TEST_F(KitCatalogPhoto, Screenshot)
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         auto *loaded = new CatalogPhoto(options(server.baseUrl().toString() + "/bow.png"), nullptr, &pictures, &catalog);
+        // Its picture in before the server holds what comes next: the next one stays loading.
+        ASSERT_TRUE(waitUntil([&] { return loaded->state() == CatalogPhoto::State::picture; }));
         server.hold();
-        auto *loading = new CatalogPhoto(options(server.baseUrl().toString() + "/slow.png"), nullptr, &pictures, &catalog);
+        // A picture of its own per theme: the first one's answer stays with the pictures.
+        const QString slow = server.baseUrl().toString() + (dark ? "/slow-dark.png" : "/slow-light.png");
+        auto *loading = new CatalogPhoto(options(slow), nullptr, &pictures, &catalog);
         auto *failed = new CatalogPhoto(options(QStringLiteral("ftp://x/y.png")), nullptr, &pictures, &catalog);
         auto *empty = new CatalogPhoto(options(std::nullopt), nullptr, &pictures, &catalog);
         for (QWidget *w : {static_cast<QWidget *>(loaded), static_cast<QWidget *>(loading), static_cast<QWidget *>(failed),
                            static_cast<QWidget *>(empty)})
             layout->addWidget(w);
         auto host = kitHost(dark, row);
-        server.release();
-        server.hold();
-        waitUntil([&] { return loaded->state() == CatalogPhoto::State::picture; });
+        EXPECT_EQ(loading->state(), CatalogPhoto::State::loading);
         const QImage shot = kitShot(host.get(), QStringLiteral("catalog_photos"), dark);
         EXPECT_EQ(shot.pixelColor(failed->mapTo(host.get(), QPoint(4, 4))), QColor(Qt::white));
         EXPECT_NE(shot.pixelColor(empty->mapTo(host.get(), QPoint(4, 4))), QColor(Qt::white));

@@ -46,7 +46,8 @@ struct DrillStandIns
 {
     SteppedTime time;
     RecordingHaptics haptics;
-    MemoryMicrophone *microphone = nullptr; // owned by the recogniser
+    MemoryMicrophone *microphone = nullptr;             // owned by the recogniser
+    PocketsphinxSpeechRecognizer *recognizer = nullptr; // owned by the program
 };
 
 QAbstractButton *buttonNamed(QWidget *root, const QString &name)
@@ -57,7 +58,7 @@ QAbstractButton *buttonNamed(QWidget *root, const QString &name)
             if (b->isVisible() && b->isEnabled())
                 return (found = b) != nullptr;
         return false;
-    }, 3000);
+    });
     return found;
 }
 
@@ -69,14 +70,14 @@ QWidget *rowNamed(QWidget *root, const QString &name)
             if (w->isVisible())
                 return (found = w) != nullptr;
         return false;
-    }, 3000);
+    });
     return found;
 }
 
 QDialog *modalDialog()
 {
     QDialog *dialog = nullptr;
-    waitUntil([&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; }, 3000);
+    waitUntil([&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; });
     return dialog;
 }
 
@@ -89,15 +90,19 @@ void answer(const QString &text)
             clickCentre(b);
             break;
         }
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
-// Moves the test's time in steps of 50 ms, letting the decoder and the pages keep up.
-void play(SteppedTime &time, int ms)
+// Moves the test's time in steps of 50 ms; after each the decoder has taken all the
+// microphone gave and the pages have heard its answers, so that what the drill hears
+// keeps step with its time however slowly the decoder runs.
+void play(DrillStandIns &standIns, int ms)
 {
     for (int t = 0; t < ms; t += 50) {
-        time.advance(50);
+        standIns.time.advance(50);
         QCoreApplication::processEvents();
+        if (standIns.recognizer)
+            ASSERT_TRUE(waitUntil([&] { return standIns.recognizer->audioInFlight() == 0; }));
     }
 }
 
@@ -125,7 +130,9 @@ void runRoad(bool dark)
         MemoryMicrophone::Options heard;
         auto microphone = std::make_unique<MemoryMicrophone>(standIns.time, heard);
         standIns.microphone = microphone.get();
-        services.speechRecognizer = std::make_unique<PocketsphinxSpeechRecognizer>(std::move(microphone));
+        auto recognizer = std::make_unique<PocketsphinxSpeechRecognizer>(std::move(microphone));
+        standIns.recognizer = recognizer.get();
+        services.speechRecognizer = std::move(recognizer);
     };
     setup.afterStart = [&standIns](ServiceRegistry &registry) {
         registry.addExternal<TimerScheduler>(standIns.time);
@@ -141,7 +148,7 @@ void runRoad(bool dark)
         window.grab().save(testArtifactDir() + QStringLiteral("/drill_road_%1_%2.png").arg(QLatin1String(step), theme));
     };
 
-    ASSERT_TRUE(waitUntil([&] { return window.app()->splash()->isGone(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.app()->splash()->isGone(); }));
 
     // Coaching → "Practice routines".
     pressKey(&window, Qt::Key_2, Qt::ControlModifier);
@@ -161,16 +168,16 @@ void runRoad(bool dark)
     GuidedPlayer *player = road::shown<GuidedPlayer>(mental);
     ASSERT_NE(player, nullptr);
     // The introduction, then the first step, with the recogniser listening.
-    ASSERT_TRUE(waitUntil([&] { return player->session()->listening(); }, 30000)); // the model loads
+    ASSERT_TRUE(waitUntil([&] { return player->session()->listening(); })); // the model loads
     for (int i = 0; i < 200 && player->session()->countdown() == 0; ++i)
-        play(standIns.time, 100);
+        play(standIns, 100);
     ASSERT_GT(player->session()->countdown(), 0);
     snap("3_mental_playing");
     for (int i = 0; i < 4; ++i)
         clickCentre(buttonNamed(mental, QStringLiteral("Next")));
     EXPECT_EQ(player->session()->phase(), GuidedPhase::done);
     snap("4_mental_done");
-    play(standIns.time, 1000);
+    play(standIns, 1000);
     const qint64 elapsedSeconds = (standIns.time.nowMs() - pickedMs) / 1000;
     clickCentre(buttonNamed(mental, QStringLiteral("Finish")));
     ASSERT_TRUE(waitUntil([&] { return !road::shown<MentalGameScreen>(&window); }));
@@ -186,7 +193,7 @@ void runRoad(bool dark)
     ASSERT_TRUE(waitUntil([&] { return (drill = road::shown<GuidedDrillScreen>(&window)) != nullptr; }));
     snap("5_drill_start");
     clickCentre(buttonNamed(drill, QStringLiteral("Play")));
-    play(standIns.time, 1000);
+    play(standIns, 1000);
     clickCentre(buttonNamed(drill, QStringLiteral("Next")));
     player = road::shown<GuidedPlayer>(drill);
     ASSERT_NE(player, nullptr);
@@ -207,12 +214,10 @@ void runRoad(bool dark)
     // The microphone hears "pause": the drill pauses.
     ASSERT_NE(standIns.microphone, nullptr);
     GuidedSession *session = player->session();
-    ASSERT_TRUE(waitUntil([&] { return session->listening() && standIns.microphone->running(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return session->listening() && standIns.microphone->running(); }));
     standIns.microphone->options().pcm = QByteArray(standIns.microphone->sentBytes(), '\0') + spokenPcm(QStringLiteral("pause"), 300, 300);
-    for (int i = 0; i < 100 && session->phase() != GuidedPhase::paused; ++i) {
-        play(standIns.time, 100);
-        waitUntil([&] { return session->phase() == GuidedPhase::paused; }, 30); // the decoder keeps up
-    }
+    for (int i = 0; i < 100 && session->phase() != GuidedPhase::paused; ++i)
+        play(standIns, 100);
     ASSERT_EQ(session->phase(), GuidedPhase::paused);
     standIns.microphone->options().pcm.clear();
     snap("7_drill_paused_by_voice");
@@ -264,7 +269,7 @@ void runRoad(bool dark)
     ASSERT_TRUE(chooseRow(format, 2)); // WA 70 m · 6 arrows
     EXPECT_EQ(timer->findChild<QLabel *>(QStringLiteral("clockTime"))->text(), QStringLiteral("4:00"));
     clickCentre(buttonNamed(timer, QStringLiteral("startStop")));
-    play(standIns.time, 1000);
+    play(standIns, 1000);
     snap("10_clock_running");
     standIns.time.advance(240000);
     QApplication::processEvents();

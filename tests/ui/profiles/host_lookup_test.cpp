@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "features/profiles/profile_links.h"
 #include "frame/manual_scheduler.h"
 
@@ -16,7 +17,7 @@ void settleLookups()
 {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 2000) {
+    while (waited.elapsed() < waitLimitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (QThreadPool::globalInstance()->activeThreadCount() == 0 && waited.elapsed() > 200)
             break;

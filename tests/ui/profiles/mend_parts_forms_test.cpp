@@ -46,7 +46,7 @@ QString mendTipTerm(const NumberField *field)
 QStringList mendDeleteQuestion(QWidget *form, bool confirm)
 {
     form->findChild<FormActions *>()->deleteButton()->click();
-    waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+    waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog)
         return {};
@@ -55,7 +55,7 @@ QStringList mendDeleteQuestion(QWidget *form, bool confirm)
         dialog->findChild<QPushButton *>(QStringLiteral("confirmAction"))->click();
     else
         static_cast<QDialog *>(dialog)->reject();
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2000);
+    waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
     return texts;
 }
 

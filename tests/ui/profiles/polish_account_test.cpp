@@ -71,7 +71,7 @@ void showActive(QWidget &window)
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
 }
 
 void saveArcher(ProfileServices &services, const QString &name)
@@ -98,11 +98,11 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
     card->emailEdit()->setText(QStringLiteral("robin@example.com"));
     card->setMode(AccountCard::Mode::pending);
     QApplication::processEvents();
-    ASSERT_TRUE(waitUntil([&] { return card->codeEdit()->hasFocus(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return card->codeEdit()->hasFocus(); }));
 
     typeDigits(card->codeEdit(), QStringLiteral("123456"));
     ASSERT_TRUE(account.signedIn());
-    ASSERT_TRUE(waitUntil([&] { return FocusLanding::isControl(QApplication::focusWidget()); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return FocusLanding::isControl(QApplication::focusWidget()); }));
     // The click meant for Verify lands on what the signed-in card shows there.
     QAbstractButton *signOut = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -110,7 +110,7 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
             if (b->text() == QLatin1String("Sign out") && b->isVisible())
                 signOut = b;
         return signOut != nullptr;
-    }, 2000));
+    }));
     const QPoint lateClickAt = signOut->mapTo(&screen, signOut->rect().center());
     clickWindowAt(&screen, lateClickAt);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the late click opened a dialog";
@@ -121,7 +121,7 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
     // A moment later the card answers clicks again.
     QElapsedTimer later;
     later.start();
-    waitUntil([&] { return later.elapsed() > 1000; }, 3000);
+    waitUntil([&] { return later.elapsed() > 1000; });
     clickWindowAt(&screen, lateClickAt);
     QWidget *asked = QApplication::activeModalWidget();
     EXPECT_NE(asked, nullptr);
@@ -139,19 +139,19 @@ TEST(PolishAccountVerify, TheFirstProfilesNameTakesTheKeysOnceTheCodeIsAccepted)
     OnboardingScreen screen(services.registry);
     screen.resize(480, 760);
     showActive(screen);
-    ASSERT_TRUE(waitUntil([&] { return !services.lookup.pending.empty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !services.lookup.pending.empty(); }));
     services.lookup.answer(true);
     AccountCard *card = screen.findChild<AccountCard *>();
     ASSERT_NE(card, nullptr);
     card->emailEdit()->setText(QStringLiteral("robin@example.com"));
     card->setMode(AccountCard::Mode::pending);
-    ASSERT_TRUE(waitUntil([&] { return card->codeEdit()->hasFocus(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return card->codeEdit()->hasFocus(); }));
 
     typeDigits(card->codeEdit(), QStringLiteral("123456"));
     ProfileGate *gate = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (gate = screen.findChild<ProfileGate *>()) && gate->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return (gate = screen.findChild<ProfileGate *>()) && gate->isVisible(); }));
     QWidget *name = gate->form()->nameField()->editor();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == name; }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == name; }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"));
     QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &screen, &press);
@@ -194,7 +194,7 @@ TEST(PolishActiveCard, TheActiveArchersCardIsFilledNotOutlinedLikeTheFocusRing)
         }
 
         active->setFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(waitUntil([&] { return FocusRing::isShownAround(active); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return FocusRing::isShownAround(active); }));
         QApplication::processEvents();
         const QRect around = QRect(active->mapTo(&screen, QPoint(0, 0)), active->size()).adjusted(-8, -8, 8, 8);
         screen.grab(around).save(testArtifactDir()
@@ -232,6 +232,6 @@ TEST(PolishPageFocus, AThemeSwitchLeavesTheKeysOnTheChosenTheme)
         focus = QApplication::focusWidget();
         const auto *button = qobject_cast<QPushButton *>(focus);
         return !dark && button && button->text() == QLatin1String("Dark") && button->isVisible();
-    }, 3000)) << (focus ? focus->metaObject()->className() : "nothing");
+    })) << (focus ? focus->metaObject()->className() : "nothing");
     EXPECT_TRUE(FocusLanding::isControl(QApplication::focusWidget()));
 }

@@ -44,7 +44,7 @@ QLineEdit *editorOf(RequiredTextField *field)
 void onSheet(const std::function<void(QWidget *)> &act)
 {
     QTimer::singleShot(0, [act] {
-        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
         act(QApplication::activeModalWidget());
     });
 }

@@ -496,7 +496,7 @@ TEST(MentorProfileAccountCard, RebuildKeepsTheFormBeingFilledIn)
             if (label->isVisible() && label->text() == QStringLiteral("robin@example.com"))
                 return true;
         return false;
-    }, 2000));
+    }));
 }
 
 TEST(ProfilesBowPage, ColourRowsSaveAtOnceAndQuickChangesKeepEachOther)
@@ -636,7 +636,7 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
         ASSERT_TRUE(waitUntil([] {
             QWidget *modal = QApplication::activeModalWidget();
             return modal && modal->findChild<NumberField *>();
-        }, 3000));
+        }));
         QWidget *dialog = QApplication::activeModalWidget();
         auto *field = dialog->findChild<NumberField *>();
         EXPECT_EQ(field->text(), QStringLiteral("28.500"));
@@ -645,7 +645,7 @@ TEST(ProfilesMeasurementGuide, SelectingMovesTheLineAndSavesTheEntry)
             if (button->text() == QLatin1String("Save"))
                 button->click();
     });
-    EXPECT_TRUE(waitUntil([&] { return services.profiles().bowById(bow.id)->drawLengthIn == 29; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return services.profiles().bowById(bow.id)->drawLengthIn == 29; }));
 }
 
 TEST(ProfilesForms, AFailedWriteKeepsTheFormAndItsEntries)

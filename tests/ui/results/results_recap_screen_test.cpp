@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
 #include "features/scoring/ui/cards/scorecard_screen.h"
 #include "features/scoring/ui/results/shoot_recap_screen.h"
@@ -153,7 +154,7 @@ TEST_F(ResultsScreens, DeletedRoundClosesItsSummary)
     stack.show();
     ASSERT_EQ(stack.depth(), 2);
     rounds->deleteRound(round.id);
-    EXPECT_TRUE(waitUntil([&] { return stack.depth() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return stack.depth() == 1; }));
 }
 
 // The bar's own action, found by its tooltip.
@@ -269,7 +270,7 @@ TEST_F(ResultsScreens, PrintingThroughQPrinterKeepsThePages)
     EXPECT_GE(pages, 2);
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("printed.pdf"))});
-    ASSERT_TRUE(info.waitForFinished(20000));
+    ASSERT_TRUE(info.waitForFinished(waitLimitMs));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1).toInt(), pages);
     EXPECT_THROW(DesktopPrintService::printPdf(printer, QByteArray("not a pdf")), PrintError);

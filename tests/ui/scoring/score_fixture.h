@@ -28,7 +28,7 @@
 inline void whenDialogOpens(const std::function<void(QWidget *)> &act)
 {
     QTimer::singleShot(0, [act] {
-        waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000);
+        waitUntil([] { return QApplication::activeModalWidget() != nullptr; });
         act(QApplication::activeModalWidget());
     });
 }
@@ -64,7 +64,8 @@ inline void answerNextDialog(const QString &text, QStringList *seen = nullptr)
 inline void settleDialogs()
 {
     QApplication::processEvents();
-    waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }))
+        << "a dialog stays open: " << QApplication::activeModalWidget()->windowTitle().toStdString();
     QApplication::processEvents();
 }
 
@@ -83,13 +84,13 @@ inline bool chooseOption(QWidget *field, const QString &label)
     if (!waitUntil([before] {
             QWidget *modal = QApplication::activeModalWidget();
             return modal && modal != before;
-        }, 3000))
+        }))
         return false;
     for (QAbstractButton *row : QApplication::activeModalWidget()->findChildren<QAbstractButton *>(
              QStringLiteral("optionRow")))
         if (row->accessibleName().startsWith(label)) {
             row->click();
-            waitUntil([before] { return QApplication::activeModalWidget() == before; }, 3000);
+            waitUntil([before] { return QApplication::activeModalWidget() == before; });
             return true;
         }
     return false;

@@ -51,6 +51,7 @@ void runRoad(bool dark)
         seed->db().insert(QStringLiteral("archers"), {{QStringLiteral("name"), QStringLiteral("Robin")},
                                                       {QStringLiteral("created_at"), 0}});
         seed->setSetting(QStringLiteral("guest_mode"), QStringLiteral("1"));
+        seed->setSetting(QStringLiteral("guest_prompted"), QStringLiteral("1")); // no "Keep what you just made"
     }
     // The weather of the new round comes from a loopback server, located by address.
     LoopbackHttpServer weather;

@@ -334,7 +334,7 @@ TEST(LastPrintTrueScale, TheSmallPaperQuestionAnswersByItsButtons)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button.toStdString());
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+            ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
             QWidget *dialog = QApplication::activeModalWidget();
             EXPECT_EQ(dialog->objectName(), QStringLiteral("smallPaper"));
             if (!snapped) {

@@ -219,7 +219,7 @@ void runRoad(bool dark)
         click(tileOf(&window, "Wind & weather"));
         auto *wind = shown<WindWeatherScreen>(&window);
         ASSERT_NE(wind, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return wind->weather().has_value() && !wind->loading(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return wind->weather().has_value() && !wind->loading(); }));
         snap("8_wind_weather");
     }
     setAppShareSheet(nullptr);

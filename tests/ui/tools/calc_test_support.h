@@ -92,12 +92,12 @@ protected:
     static void pickOption(QWidget *field, int index)
     {
         pressKey(field, Qt::Key_Space);
-        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
         QWidget *list = QApplication::activeModalWidget();
         const auto rows = list->findChildren<QPushButton *>(QStringLiteral("optionRow"));
         ASSERT_GT(rows.size(), index);
         rows[index]->click();
-        waitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+        waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
         QApplication::processEvents();
     }
     static QStringList barTexts(QWidget *page)

@@ -164,7 +164,7 @@ protected:
                 if (s->fading())
                     return false;
             return true;
-        }, 2000);
+        });
     }
     static void settle()
     {

@@ -36,7 +36,7 @@ protected:
     QString failure(QFuture<T> future)
     {
         try {
-            driveUntilDone(future, device.timers, 10000);
+            driveUntilDone(future, device, 10000);
         } catch (const PhotoReadError &e) {
             return e.message();
         } catch (const FunctionError &e) {
@@ -59,7 +59,7 @@ TEST_F(TuneScreensHosted, TearReadSendsOneTurnWithTheImage)
     Fletching three;
     three.vaneCount = 3;
     three.vaneStyle = "straight";
-    const auto read = driveUntilDone(TearVisionService::read(photo, three, &device.client()), device.timers);
+    const auto read = driveUntilDone(TearVisionService::read(photo, three, &device.client()), device);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->label, "Nock left");
     EXPECT_DOUBLE_EQ(read->confidence, 0.92);
@@ -86,7 +86,7 @@ TEST_F(TuneScreensHosted, RefusalsAndEnvelopes)
     EXPECT_EQ(requests(), 3);
 
     const TuningStep noHint = *TuningWorkflow::byId("paper")->step("form");
-    EXPECT_FALSE(driveUntilDone(TuningPhotoVisionService::read(photo, "", true, noHint, &device.client()), device.timers));
+    EXPECT_FALSE(driveUntilDone(TuningPhotoVisionService::read(photo, "", true, noHint, &device.client()), device));
     EXPECT_EQ(requests(), 3);
 }
 
@@ -97,7 +97,7 @@ TEST_F(TuneScreensHosted, GivesUpAfterFortySeconds)
                                 {"delay_ms", 3000}});
     auto future = TearVisionService::read(photo, Fletching{}, &device.client());
     // 39 s of the client's clock: still waiting.
-    waitUntil([&] { return requests() > 0 || future.isFinished(); }, 2000);
+    waitUntil([&] { return requests() > 0 || future.isFinished(); });
     device.timers.advance(39000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(future.isFinished());
@@ -143,5 +143,5 @@ TEST_F(TuneScreensHosted, StepPageSaysWhatCameBack)
     EXPECT_EQ(screen->draft().steps["far"]["result"], "Holds");
     waitUntil([&] { return backend.countRequests([](const QJsonObject &r) {
         return r.value("path").toString().contains("send-feedback");
-    }) > 0; }, 3000);
+    }) > 0; });
 }

@@ -80,7 +80,7 @@ void click(QWidget *target, QPointF at = {-1, -1})
 }
 
 template<class T = QWidget>
-T *visible(QWidget *root, const QString &name, int timeoutMs = 5000)
+T *visible(QWidget *root, const QString &name, int timeoutMs = waitLimitMs)
 {
     T *found = nullptr;
     waitUntil([&] {
@@ -100,7 +100,7 @@ QAbstractButton *button(QWidget *root, const QString &text)
             if (b->isVisible() && b->text() == text)
                 return (found = b) != nullptr;
         return false;
-    }, 5000);
+    });
     return found;
 }
 
@@ -160,7 +160,7 @@ void dismissCelebration(QWidget *window, const QString &title, const QString &su
     overlay->setProgress(1.0);
     const QPointer<CelebrationOverlay> leaving(overlay);
     click(overlay->button());
-    EXPECT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }, 3000)) << "the celebration stays";
+    EXPECT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); })) << "the celebration stays";
 }
 
 void runRoad(bool dark)
@@ -192,7 +192,7 @@ void runRoad(bool dark)
                     if (s->fading())
                         return false;
                 return true;
-            }, 2000);
+            });
             window.grab().save(testArtifactDir()
                                + QStringLiteral("/tune_road_%1_%2.png").arg(QString::fromLatin1(step), themeName));
         };
@@ -242,7 +242,7 @@ void runRoad(bool dark)
         dismissCelebration(&window, QStringLiteral("Initial setup done"), QStringLiteral("Next up: Paper tuning."));
 
         QWidget *sheet = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr; }));
         snap("5_next_sheet");
         click(button(sheet, QStringLiteral("Start paper tuning")));
         TuningSessionScreen *paper = nullptr;
@@ -254,7 +254,7 @@ void runRoad(bool dark)
         click(button(paper, QStringLiteral("Add photo")));
         ASSERT_TRUE(waitUntil([&] {
             return paper->draft().steps.value("distance").value("result") == QLatin1String("Bullet hole");
-        }, 15000));
+        }));
         EXPECT_EQ(paper->draft().steps["distance"]["reading"], "Bullet hole -- A clean round hole. Confidence 92%. "
                                                               + Fletching::fromArrow(program.registry()
                                                                                          .get<ProfileRepository>()
@@ -273,7 +273,7 @@ void runRoad(bool dark)
         snap("7_paper_summary");
         click(button(paper, QStringLiteral("Finish session")));
         dismissCelebration(&window, QStringLiteral("Paper tuning done"), QStringLiteral("Next up: Bare-shaft tuning."));
-        ASSERT_TRUE(waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr; }));
         EXPECT_TRUE(showsText(sheet, QStringLiteral(
                                          "This one is a step up from the basics -- worth doing once paper tuning is clean.")));
         click(button(sheet, QStringLiteral("Not now")));

@@ -189,7 +189,7 @@ TEST(MendBowFormWheel, ScrollingOverTheFinishBoxChoosesNoFinish)
     };
     QTimer::singleShot(0, [&] {
         QDialog *sheet = nullptr;
-        waitUntil([&] { return (sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; }, 3000);
+        waitUntil([&] { return (sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; });
         if (!sheet)
             return;
         QPointer<QDialog> open(sheet);

@@ -50,7 +50,7 @@ struct KeysWindow
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
     }
 };
 
@@ -73,8 +73,7 @@ NamePicker *bowPicker(QWidget *parent, std::optional<QString> value)
 AdaptiveSheet *openSheet()
 {
     AdaptiveSheet *sheet = nullptr;
-    waitUntil([&] { return (sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) != nullptr; },
-              3000);
+    waitUntil([&] { return (sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) != nullptr; });
     return sheet;
 }
 
@@ -109,7 +108,7 @@ TEST(PolishPickerKeys, TheListOpensOnTheChosenRowAndTheArrowsMoveThroughIt)
     pressKey(picker, Qt::Key_Space);
     AdaptiveSheet *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
     EXPECT_EQ(focusedRow(), QStringLiteral("Compound"));
     sheet->grab().save(testArtifactDir() + QStringLiteral("/polish_picker_open_light.png"));
 
@@ -126,7 +125,7 @@ TEST(PolishPickerKeys, TheListOpensOnTheChosenRowAndTheArrowsMoveThroughIt)
 
     // Enter takes the row; the keys come back to the field.
     pressKey(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == picker; }, 2000)) << focusName().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == picker; })) << focusName().toStdString();
     EXPECT_EQ(picker->displayedText(), QStringLiteral("Compound"));
 }
 
@@ -140,7 +139,7 @@ TEST(PolishPickerKeys, APickerWithoutAChoiceOpensOnItsFirstRow)
     pressKey(picker, Qt::Key_Return);
     AdaptiveSheet *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
     EXPECT_EQ(focusedRow(), QStringLiteral("Recurve"));
     sheet->reject();
 }
@@ -227,10 +226,10 @@ TEST(PolishSheetFocus, ClosingGivesTheKeysBackToTheOpenerOrItsRebuild)
             });
         AdaptiveSheet *sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return name && name->hasFocus(); }, 2000)) << focusName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return name && name->hasFocus(); })) << focusName().toStdString();
         sheet->closeWith(1);
         QPushButton *expected = card->findChild<QPushButton *>(QStringLiteral("edit"));
-        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }, 2000))
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }))
             << (rebuilt ? "rebuilt: " : "kept: ") << focusName().toStdString();
         EXPECT_TRUE(FocusLanding::isControl(QApplication::focusWidget()));
     }
@@ -270,7 +269,7 @@ TEST(PolishSheetFocus, OneOpenerNamesWhereTheKeysGoBack)
         if (at == KeysAt::elsewhere)
             continue; // the window hands the keys back on its own where a window system does
         QWidget *expected = at == KeysAt::button ? static_cast<QWidget *>(button) : field;
-        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }, 2000))
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == expected; }))
             << name << ": " << focusName().toStdString();
     }
 }
@@ -302,7 +301,7 @@ TEST(PolishPageFocus, ADetailOpenedFromTheKeysTakesThemAtItsFirstField)
     newCourse->setFocus(Qt::TabFocusReason);
     pressKey(newCourse, Qt::Key_Return);
     ASSERT_TRUE(name);
-    EXPECT_TRUE(waitUntil([&] { return name->hasFocus(); }, 2000)) << focusName().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return name->hasFocus(); })) << focusName().toStdString();
 }
 
 // Cancel stands first and the acting button last; the keys start on the default
@@ -349,7 +348,7 @@ TEST(PolishDialogs, CancelFirstAndTheKeysNeverStartOnADeletingButton)
         std::optional<bool> answer;
         QPointer<QDialog> dialog = c.open(&page.window, [&answer](bool yes) { answer = yes; });
         ASSERT_TRUE(dialog) << c.name;
-        ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, 2000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); })) << c.name;
         QApplication::processEvents();
         auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"));
         auto *action = dialog->findChild<QPushButton *>(QStringLiteral("confirmAction"));
@@ -360,7 +359,7 @@ TEST(PolishDialogs, CancelFirstAndTheKeysNeverStartOnADeletingButton)
         dialog->grab().save(testArtifactDir() + QStringLiteral("/polish_dialog_%1_light.png")
                                                     .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
         pressKey(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, 2000)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); })) << c.name;
         EXPECT_EQ(answer, c.enterAnswers) << c.name;
         QApplication::processEvents();
     }

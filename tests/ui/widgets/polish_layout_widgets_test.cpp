@@ -29,18 +29,18 @@ TEST(PolishLayoutSheet, GrowsWithContentThatArrivesAfterItOpened)
     auto *column = new QVBoxLayout(content);
     column->addWidget(new QLabel(QStringLiteral("Loading...")));
     QPointer<AdaptiveSheet> sheet = openAdaptiveSheet([content](AdaptiveSheet &) { return content; }, &window, {});
-    ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
     const int loadingHeight = sheet->height();
 
     QLabel *last = nullptr;
     for (int i = 0; i < 8; ++i)
         column->addWidget(last = new QLabel(QStringLiteral("Recent round %1").arg(i)));
-    ASSERT_TRUE(waitUntil([&] { return sheet->height() > loadingHeight + 100; }, 2000)) << sheet->height();
+    ASSERT_TRUE(waitUntil([&] { return sheet->height() > loadingHeight + 100; })) << sheet->height();
     // The last line shows without scrolling.
     EXPECT_TRUE(waitUntil([&] {
         const QPoint bottom = last->mapTo(sheet, QPoint(0, last->height()));
         return bottom.y() <= sheet->height();
-    }, 1000));
+    }));
     // Capped at the window's share: a long list scrolls inside the sheet.
     for (int i = 0; i < 80; ++i)
         column->addWidget(new QLabel(QStringLiteral("Older round %1").arg(i)));

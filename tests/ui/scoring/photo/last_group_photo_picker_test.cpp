@@ -78,7 +78,7 @@ TEST_P(LastGroupPhotoPicker, AFaceOpensThePickerAfterTheClickAndGoesOnFromItsAns
     ASSERT_GT(faces->count(), 0);
 
     clickRow(faces, 0, picker);
-    EXPECT_TRUE(waitUntil([&] { return picker.opened > 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return picker.opened > 0; }));
     settleEvents();
     MediaPicker::setCurrent(nullptr);
 

@@ -176,7 +176,7 @@ TEST_F(PhotoScoreCourseEditor, BlanksAloneAskNothingAndAnEmptyNameIsRefused)
     QStringList seen;
     answerNextDialog(QStringLiteral("Keep editing"), &seen);
     editor.requestLeave();
-    waitUntil([&] { return !seen.isEmpty(); }, 3000);
+    waitUntil([&] { return !seen.isEmpty(); });
     EXPECT_TRUE(seen.contains(QStringLiteral("This course has changes that haven't been saved.")));
 }
 
@@ -325,7 +325,7 @@ TEST_F(PhotoScoreCourseEditor, ModelPickerListsTheAnimalsModels)
     waitUntil([&] {
         list = sheet.findChild<QListWidget *>(QStringLiteral("modelPicker"));
         return list && list->isVisible();
-    }, 3000);
+    });
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), models + 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Any / unknown model"));
@@ -510,7 +510,7 @@ TEST_F(PhotoScoreCourseEditor, ModelCardShowsTheChosenModelAndOpensThePickerBesi
         const bool opened = waitUntil([&] {
             picker = sheet.findChild<QListWidget *>(QStringLiteral("modelPicker"));
             return picker && picker->isVisible();
-        }, c.tappable ? 3000 : 200);
+        }, c.tappable ? waitLimitMs : 200);
         EXPECT_EQ(opened, c.tappable);
         if (picker) {
             // Each model entry shows the same photo as the card.

@@ -119,7 +119,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     auto s = open(QStringLiteral("wa18"), 4);
     calibrate(*s);
     s->autoDetect();
-    waitUntil([&] { return !s->busy(); }, 5000);
+    waitUntil([&] { return !s->busy(); });
     settleEvents();
     EXPECT_EQ(hostedRuns, 0);
     EXPECT_EQ(s->marks().size(), 4);
@@ -137,7 +137,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     // mark meanwhile drops its reply.
     records.removeLast();
     s->autoDetect();
-    waitUntil([&] { return bool(gate); }, 5000);
+    waitUntil([&] { return bool(gate); });
     ASSERT_EQ(hostedRuns, 1);
     writeScreenshots(s.get(), QStringLiteral("photo_score_group_busy"), QSize(900, 800));
     const QString before = s->autoRecord()->clientId;
@@ -152,7 +152,7 @@ TEST_F(PhotoScoreGroup, ConfidentOnDeviceResultSkipsTheHostedFinder)
     // Offline and not confident: the on-device points with the fallback.
     offline = true;
     s->autoDetect();
-    waitUntil([&] { return !s->busy(); }, 5000);
+    waitUntil([&] { return !s->busy(); });
     settleEvents();
     EXPECT_EQ(hostedRuns, 1);
     EXPECT_EQ(s->autoRecord()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
@@ -168,7 +168,7 @@ TEST_F(PhotoScoreGroup, FiveUntouchedAutoMarksAreAllMatched)
     auto s = open(QStringLiteral("wa18"), 5);
     calibrate(*s);
     s->autoDetect();
-    waitUntil([&] { return !s->busy(); }, 5000);
+    waitUntil([&] { return !s->busy(); });
     settleEvents();
     ASSERT_EQ(s->marks().size(), 5);
     const MetricMap c = s->corrections();

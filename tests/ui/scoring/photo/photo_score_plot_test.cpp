@@ -61,7 +61,7 @@ protected:
     }
     void waitIdle(PhotoPlotScreen &s)
     {
-        waitUntil([&] { return !s.busy() || hostedGate; }, 5000);
+        waitUntil([&] { return !s.busy() || hostedGate; });
         settleEvents();
     }
 
@@ -135,7 +135,7 @@ TEST_F(PhotoScorePlot, HostedReplyAfterMarkByHandChangesNothing)
     onDeviceRecords = {{4.0 / 7.0, photo.centre}};
     auto s = screen();
     calibrate(*s);
-    waitUntil([&] { return bool(hostedGate); }, 5000);
+    waitUntil([&] { return bool(hostedGate); });
     ASSERT_TRUE(s->busy());
     writeScreenshots(s.get(), QStringLiteral("photo_score_plot_busy"), QSize(900, 800));
     s->markByHand();
@@ -158,7 +158,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     auto s = screen();
     calibrate(*s);
     // More hosted points than expected: the first three are kept.
-    waitUntil([&] { return bool(hostedGate); }, 5000);
+    waitUntil([&] { return bool(hostedGate); });
     hostedGate->addResult(QList<QPointF>{photo.centre, photo.centre + QPointF(30, 0), photo.centre + QPointF(60, 0),
                                          photo.centre + QPointF(90, 0)});
     hostedGate->finish();
@@ -167,7 +167,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     EXPECT_EQ(s->record()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("ai"));
     hostedGate.reset();
     s->findArrows();
-    waitUntil([&] { return bool(hostedGate); }, 5000);
+    waitUntil([&] { return bool(hostedGate); });
     hostedGate->setException(std::make_exception_ptr(std::runtime_error("down")));
     hostedGate->finish();
     settleEvents();
@@ -177,7 +177,7 @@ TEST_F(PhotoScorePlot, HostedFailureFallsBackAndOfflineSkipsIt)
     offline = true;
     hostedRuns = 0;
     s->findArrows();
-    waitUntil([&] { return !s->busy(); }, 5000);
+    waitUntil([&] { return !s->busy(); });
     settleEvents();
     EXPECT_EQ(hostedRuns, 0);
     EXPECT_EQ(s->record()->metrics.value(QStringLiteral("method")).toString(), QStringLiteral("on_device_fallback"));
@@ -209,7 +209,7 @@ TEST_F(DeskPhotoPlot, TheFindersMessageNeverCoversThePagesButtons)
     offline = true;
     auto s = screen(QSize(900, 700));
     calibrate(*s);
-    waitUntil([&] { return !s->busy(); }, 5000);
+    waitUntil([&] { return !s->busy(); });
     settleEvents();
     EXPECT_TRUE(s->status().startsWith(QStringLiteral("Found no arrows automatically"))) << s->status().toStdString();
     auto *line = s->findChild<QLabel *>(QStringLiteral("plotStatus"));
