@@ -39,15 +39,23 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             && !(_armed && _armed->from == focus))
             arm(focus);
     }
-    // The window the keys went away from is active again, or the window that had
-    // them closes: Qt gives them to the control that last held them there, or to
-    // the first of its chain when that one went meanwhile.
-    if (_away && watched->isWidgetType()
-        && ((type == QEvent::WindowActivate && _away->page && watched == _away->page->window())
-            || (type == QEvent::Hide && static_cast<QWidget *>(watched)->isWindow()))) {
-        const unsigned id = ++_returns;
-        QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
+    // The window the keys went away from is active again: Qt gives them back to
+    // the control that last held them there, and when that one went meanwhile, to
+    // the first control of the window's chain (the rail).
+    if (type == QEvent::WindowActivate && _away && _away->page && watched == _away->page->window()) {
+        const QWidget *last = _away->page->window()->focusWidget();
+        if (last && last->isVisible() && last->isEnabled()) {
+            _away.reset();
+        } else {
+            _away->to = nullptr;
+            _away->fellBack = true;
+            _returning = true;
+            comeBackSoon();
+        }
     }
+    // A dialog over the window closes without the window having lost the keys.
+    if (type == QEvent::Hide && _away && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+        comeBackSoon();
     return QObject::eventFilter(watched, event);
 }
 
@@ -79,8 +87,18 @@ void FocusKeeper::arm(QWidget *control)
     });
 }
 
+void FocusKeeper::comeBackSoon()
+{
+    const unsigned id = ++_returns;
+    QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
+}
+
 void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
 {
+    if (_returning && now && _away && _away->page && now->window() == _away->page->window()) {
+        _away->to = now; // where Qt fell back to
+        _returning = false;
+    }
     if (old) {
         // Disabling moves the keys on before it tells the control; the control
         // itself is whole still.
@@ -99,6 +117,7 @@ void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
             _thrown.reset();
             ++_throws;
             _away = std::move(away);
+            _returning = false;
         } else if (!now && _held && _held->from == old && QApplication::activeWindow() == old->window()) {
             // Nothing took them: the control may be on its way out, deleted outright.
             Throw dropped = *_held;
@@ -160,6 +179,7 @@ void FocusKeeper::comeBack(unsigned returnId, bool secondTurn)
 {
     if (returnId != _returns || !_away)
         return;
+    _returning = false;
     QWidget *page = _away->page;
     if (!page || !page->isVisible()) {
         _away.reset();
@@ -167,13 +187,10 @@ void FocusKeeper::comeBack(unsigned returnId, bool secondTurn)
     }
     if (!hasTheKeys(page))
         return; // not yet: the next activation or closing brings them back
-    // Back on the control they left, or on one of the page that code chose while
-    // that control still works.
+    // Moved since Qt fell back (by the user, or by code that hands them on); or,
+    // with no fallback, on a control still.
     QWidget *focus = QApplication::focusWidget();
-    QWidget *control = _away->control;
-    if (control && control->isVisible() && control->isEnabled()) {
-        if (focus != control && !(FocusLanding::isControl(focus) && page->isAncestorOf(focus)))
-            control->setFocus(Qt::OtherFocusReason);
+    if (_away->fellBack ? focus != _away->to : FocusLanding::isControl(focus) && focus->isVisible()) {
         _away.reset();
         return;
     }

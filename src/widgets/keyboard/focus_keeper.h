@@ -43,6 +43,9 @@ private:
         // They went to nothing: they land only when the control has gone (a
         // control deleted outright tells nobody before).
         bool dropped = false;
+        // Away, and Qt fell back to the first control of the window as it was
+        // active again (`to`), the control they left having gone.
+        bool fellBack = false;
     };
 
     bool keeps(const QWidget *widget) const;
@@ -54,6 +57,7 @@ private:
     // Gives the keys back to the page, unless someone moved them since.
     void land(unsigned throwId, bool secondTurn);
     // The same, once the window of the keys that went away is active again.
+    void comeBackSoon();
     void comeBack(unsigned returnId, bool secondTurn);
     static void giveBack(const Throw &thrown);
     // Whether the window of `page` has the keys: active, with no dialog over it.
@@ -66,6 +70,9 @@ private:
     std::optional<Throw> _away;
     // Where the keys are now, for a control deleted outright.
     std::optional<Throw> _held;
+    // The window of the keys away is active again: the next control it gives them
+    // to is where Qt fell back to.
+    bool _returning = false;
     unsigned _throws = 0;
     unsigned _returns = 0;
 };
