@@ -38,7 +38,7 @@ private:
         const QWidget *from = nullptr; // compared only: it may be half destroyed
         QPointer<QWidget> page;
         FocusMemory memory;
-        QPointer<QWidget> to; // where Qt put them (not known for keys away)
+        QPointer<QWidget> to; // where Qt put them
         QPointer<QWidget> control; // `from`, while it lives
         // They went to nothing: they land only when the control has gone (a
         // control deleted outright tells nobody before).
@@ -56,7 +56,8 @@ private:
     void startThrow(Throw thrown, QWidget *to);
     // Gives the keys back to the page, unless someone moved them since.
     void land(unsigned throwId, bool secondTurn);
-    // The same, once the window of the keys that went away is active again.
+    // The same for the keys away, once their window has them again (checked once
+    // the turn is over).
     void comeBackSoon();
     void comeBack(unsigned returnId, bool secondTurn);
     static void giveBack(const Throw &thrown);
