@@ -39,23 +39,46 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             && !(_armed && _armed->from == focus))
             arm(focus);
     }
+    // The window the keys went away from is active again: Qt gives them back to
+    // the control that last held them there, and when that one went meanwhile, to
+    // the first control of the window's chain (the rail).
+    if (type == QEvent::WindowActivate && _away && _away->page && watched == _away->page->window()) {
+        const QWidget *last = _away->page->window()->focusWidget();
+        if (last && last->isVisible() && last->isEnabled()) {
+            _away.reset();
+        } else {
+            _away->to = nullptr;
+            _away->fellBack = true;
+            _returning = true;
+            comeBackSoon();
+        }
+    }
+    // A dialog over the window closes without the window having lost the keys.
+    if (type == QEvent::Hide && _away && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+        comeBackSoon();
     return QObject::eventFilter(watched, event);
+}
+
+FocusKeeper::Throw FocusKeeper::throwFrom(QWidget *control) const
+{
+    // The keys only passed through a control that goes in turn: they still belong
+    // where they were thrown from.
+    if (_thrown && _thrown->to == control) {
+        Throw again = *_thrown;
+        again.from = control;
+        again.to = nullptr;
+        again.dropped = false;
+        return again;
+    }
+    QWidget *page = FocusLanding::pageOf(control);
+    return Throw{control, page, FocusMemory::of(control, page), nullptr, control};
 }
 
 void FocusKeeper::arm(QWidget *control)
 {
     if (!keeps(control))
         return;
-    if (_thrown && _thrown->to == control) {
-        // The keys only passed through a control that goes in turn: they still
-        // belong where they were thrown from.
-        _armed = _thrown;
-        _armed->from = control;
-        _armed->to = nullptr;
-    } else {
-        QWidget *page = FocusLanding::pageOf(control);
-        _armed = Throw{control, page, FocusMemory::of(control, page), nullptr};
-    }
+    _armed = throwFrom(control);
     // A control that goes while the keys stay on it (nowhere to throw them) leaves
     // nothing armed for later.
     QTimer::singleShot(0, this, [this, control] {
@@ -64,21 +87,55 @@ void FocusKeeper::arm(QWidget *control)
     });
 }
 
+void FocusKeeper::comeBackSoon()
+{
+    const unsigned id = ++_returns;
+    QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
+}
+
 void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
 {
-    if (!old)
-        return;
-    // Disabling moves the keys on before it tells the control; the control itself
-    // is whole still.
-    if (!(_armed && _armed->from == old) && !old->isEnabled() && old != now)
-        arm(old);
-    if (!_armed || _armed->from != old)
-        return;
-    Throw thrown = std::move(*_armed);
-    _armed.reset();
-    if (now && !keeps(now))
-        return; // another window took the keys
-    thrown.to = now;
+    if (_returning && now && _away && _away->page && now->window() == _away->page->window()) {
+        _away->to = now; // where Qt fell back to
+        _returning = false;
+    }
+    if (old) {
+        // Disabling moves the keys on before it tells the control; the control
+        // itself is whole still.
+        if (!(_armed && _armed->from == old) && !old->isEnabled() && old != now)
+            arm(old);
+        if (_armed && _armed->from == old) {
+            Throw thrown = std::move(*_armed);
+            _armed.reset();
+            if (!now || keeps(now)) // else another window took the keys
+                startThrow(std::move(thrown), now);
+        } else if (old->window() == _window && QApplication::activeWindow() != _window
+                   && (!now || now->window() != _window)) {
+            // Another window takes the keys (a picker, a dialog): what they were on
+            // may be built anew before they come back.
+            Throw away = throwFrom(old);
+            _thrown.reset();
+            ++_throws;
+            _away = std::move(away);
+            _returning = false;
+        } else if (!now && _held && _held->from == old && QApplication::activeWindow() == old->window()) {
+            // Nothing took them: the control may be on its way out, deleted outright.
+            Throw dropped = *_held;
+            dropped.dropped = true;
+            startThrow(std::move(dropped), nullptr);
+        }
+    }
+    if (now && keeps(now)) {
+        QWidget *page = FocusLanding::pageOf(now);
+        _held = Throw{now, page, FocusMemory::of(now, page), nullptr, now};
+    } else {
+        _held.reset();
+    }
+}
+
+void FocusKeeper::startThrow(Throw thrown, QWidget *to)
+{
+    thrown.to = to;
     _thrown = std::move(thrown);
     const unsigned id = ++_throws;
     QTimer::singleShot(0, this, [this, id] { land(id, false); });
@@ -90,8 +147,21 @@ void FocusKeeper::land(unsigned throwId, bool secondTurn)
         return;
     QWidget *focus = QApplication::focusWidget();
     QWidget *page = _thrown->page;
-    // Moved since, by the user or by the page itself; or the page went as a whole.
-    if (focus != _thrown->to || !page || !page->isVisible()) {
+    // The page went as a whole; or the keys were cleared on purpose, from a
+    // control that stays.
+    if (!page || !page->isVisible() || (_thrown->dropped && _thrown->control)) {
+        _thrown.reset();
+        return;
+    }
+    // Another window took the keys meanwhile (a picker opened): they land once
+    // the page's window has them again.
+    if (!hasTheKeys(page)) {
+        _away = std::move(_thrown);
+        _thrown.reset();
+        return;
+    }
+    // Moved since, by the user or by the page itself.
+    if (focus != _thrown->to) {
         _thrown.reset();
         return;
     }
@@ -100,10 +170,52 @@ void FocusKeeper::land(unsigned throwId, bool secondTurn)
         QTimer::singleShot(0, this, [this, throwId] { land(throwId, true); });
         return;
     }
-    const FocusMemory memory = std::move(_thrown->memory);
+    const Throw thrown = std::move(*_thrown);
     _thrown.reset();
-    if (memory.restore(page))
+    giveBack(thrown);
+}
+
+void FocusKeeper::comeBack(unsigned returnId, bool secondTurn)
+{
+    if (returnId != _returns || !_away)
         return;
+    _returning = false;
+    QWidget *page = _away->page;
+    if (!page || !page->isVisible()) {
+        _away.reset();
+        return;
+    }
+    if (!hasTheKeys(page))
+        return; // not yet: the next activation or closing brings them back
+    // Moved since Qt fell back (by the user, or by code that hands them on); or,
+    // with no fallback, on a control still.
+    QWidget *focus = QApplication::focusWidget();
+    if (_away->fellBack ? focus != _away->to : FocusLanding::isControl(focus) && focus->isVisible()) {
+        _away.reset();
+        return;
+    }
+    if (!secondTurn && _away->memory.awaitsShow(page)) {
+        QTimer::singleShot(0, this, [this, returnId] { comeBack(returnId, true); });
+        return;
+    }
+    const Throw away = std::move(*_away);
+    _away.reset();
+    giveBack(away);
+}
+
+bool FocusKeeper::hasTheKeys(const QWidget *page)
+{
+    const QWidget *window = page->window();
+    const QWidget *modal = QApplication::activeModalWidget();
+    return QApplication::activeWindow() == window && (!modal || modal == window);
+}
+
+void FocusKeeper::giveBack(const Throw &thrown)
+{
+    QWidget *page = thrown.page;
+    if (thrown.memory.restore(page))
+        return;
+    QWidget *focus = QApplication::focusWidget();
     if (FocusLanding::isControl(focus) && focus->isVisible() && page->isAncestorOf(focus))
         return;
     if (QWidget *first = FocusLanding::firstControl(page))

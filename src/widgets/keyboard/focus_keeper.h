@@ -11,13 +11,16 @@ class QWidget;
 
 // Keeps the keys on the page when a part of it is built anew: a control that
 // holds them and is hidden, disabled or deleted has Qt throw them to the next
-// control of the window's chain (often the rail beside the page). Once the turn
-// is over they go instead to the control built in its place, else to the control
-// nearest to where it was on the same page. A move the user makes (a click, Tab,
-// a shortcut) leaves a control that still shows and works, so it is never undone,
-// and neither is a move that code makes after the throw; a page that went as a
-// whole (another section, a page closed) leaves the keys to what showed the next
-// one. For `window` and the sheets over it, while it lives.
+// control of the window's chain (often the rail beside the page), or to nothing.
+// Once the turn is over they go instead to the control built in its place, else
+// to the control nearest to where it was on the same page. A move the user makes
+// (a click, Tab, a shortcut) leaves a control that still shows and works, so it is
+// never undone, and neither is a move that code makes after the throw; a page that
+// went as a whole (another section, a page closed) leaves the keys to what showed
+// the next one. The same holds while another window has the keys (a picker, a
+// dialog): a part of the page built anew meanwhile leaves the window nothing to
+// give them back to, and once it is active again they go back to that page. For
+// `window` and the sheets over it, while it lives.
 class FocusKeeper : public QObject
 {
     Q_OBJECT
@@ -36,17 +39,41 @@ private:
         QPointer<QWidget> page;
         FocusMemory memory;
         QPointer<QWidget> to; // where Qt put them
+        QPointer<QWidget> control; // `from`, while it lives
+        // They went to nothing: they land only when the control has gone (a
+        // control deleted outright tells nobody before).
+        bool dropped = false;
+        // Away, and Qt fell back to the first control of the window as it was
+        // active again (`to`), the control they left having gone.
+        bool fellBack = false;
     };
 
     bool keeps(const QWidget *widget) const;
+    Throw throwFrom(QWidget *control) const;
     // Remembers where the keys are, as `control` is about to lose them.
     void arm(QWidget *control);
     void focusChanged(QWidget *old, QWidget *now);
+    void startThrow(Throw thrown, QWidget *to);
     // Gives the keys back to the page, unless someone moved them since.
     void land(unsigned throwId, bool secondTurn);
+    // The same for the keys away, once their window has them again (checked once
+    // the turn is over).
+    void comeBackSoon();
+    void comeBack(unsigned returnId, bool secondTurn);
+    static void giveBack(const Throw &thrown);
+    // Whether the window of `page` has the keys: active, with no dialog over it.
+    static bool hasTheKeys(const QWidget *page);
 
     QPointer<QWidget> _window;
     std::optional<Throw> _armed;
     std::optional<Throw> _thrown;
+    // The keys that left the window, or were thrown while it lacked them.
+    std::optional<Throw> _away;
+    // Where the keys are now, for a control deleted outright.
+    std::optional<Throw> _held;
+    // The window of the keys away is active again: the next control it gives them
+    // to is where Qt fell back to.
+    bool _returning = false;
     unsigned _throws = 0;
+    unsigned _returns = 0;
 };

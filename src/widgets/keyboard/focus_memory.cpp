@@ -7,9 +7,11 @@
 #include <QApplication>
 
 #include <QLayout>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -42,6 +44,17 @@ QStringList pathOf(const QWidget *control, const QWidget *root)
         if (isNamed(w))
             path.prepend(keyOf(w));
     return path;
+}
+
+// The part of a page that scrolls (the viewport and the body in it): it holds every
+// control of the page, so it is no card of its own.
+bool isPageBody(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(parent))
+        return area->viewport() == widget;
+    const auto *area = parent ? qobject_cast<const QScrollArea *>(parent->parentWidget()) : nullptr;
+    return area && area->widget() == widget;
 }
 
 bool canTakeFocus(const QWidget *widget)
@@ -123,7 +136,7 @@ bool FocusMemory::restore(QWidget *root) const
     // The control is gone or cannot take the focus: stay on its named ancestor.
     const QStringList ancestors = _path.mid(0, _path.size() - 1);
     for (QWidget *w : all) {
-        if (ancestors.isEmpty() || !isNamed(w) || pathOf(w, root) != ancestors)
+        if (ancestors.isEmpty() || !isNamed(w) || isPageBody(w) || pathOf(w, root) != ancestors)
             continue;
         for (QWidget *inside : w->findChildren<QWidget *>())
             if (canTakeFocus(inside)) {
@@ -155,17 +168,21 @@ QWidget *FocusMemory::nearestOnPage(QWidget *root) const
     // measured as they will be.
     if (QLayout *layout = area->layout())
         layout->activate();
+    // Measured edge to edge, then centre to centre: a wide button's neighbour just
+    // above it is nearer than a card further up whose centre lines up with it.
+    const auto squared = [](QPoint d) { return qint64(d.x()) * d.x() + qint64(d.y()) * d.y(); };
     QWidget *nearest = nullptr;
-    std::pair<bool, qint64> best{false, std::numeric_limits<qint64>::max()};
+    std::tuple<bool, qint64, qint64> best{true, std::numeric_limits<qint64>::max(), 0};
     for (QWidget *w : area->findChildren<QWidget *>()) {
         if (!canTakeFocus(w) || !w->isVisible() || !FocusLanding::isControl(w))
             continue;
         const QRect place(w->mapTo(_page, QPoint(0, 0)), w->size());
         const bool sameRow = place.top() <= _place.bottom() && _place.top() <= place.bottom();
-        const QPoint delta = place.center() - _place.center();
-        const qint64 distance = qint64(delta.x()) * delta.x() + qint64(delta.y()) * delta.y();
-        if (std::pair{!sameRow, distance} < std::pair{!best.first, best.second}) {
-            best = {sameRow, distance};
+        const QPoint gap(std::max({0, place.left() - _place.right(), _place.left() - place.right()}),
+                         std::max({0, place.top() - _place.bottom(), _place.top() - place.bottom()}));
+        const std::tuple<bool, qint64, qint64> distance{!sameRow, squared(gap), squared(place.center() - _place.center())};
+        if (distance < best) {
+            best = distance;
             nearest = w;
         }
     }

@@ -15,6 +15,8 @@
 #include "features/profiles/ui/forms/arrow_form.h"
 #include "features/scoring/ui/course_editor/course_editor_screen.h"
 #include "platform/memory_secure_storage.h"
+#include "platform/ui/media_picker.h"
+#include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/navigation_stack.h"
@@ -22,6 +24,7 @@
 
 #include "ui/desk/desk_checks.h"
 #include "ui/desk/desk_key_support.h"
+#include "ui/dialog_stand_in.h"
 #include "ui/first_contact/running_program.h"
 #include "ui/ui_test_support.h"
 
@@ -29,8 +32,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -38,6 +44,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace whole_keys {
 
@@ -411,5 +419,243 @@ TEST_F(WholeKeys, ACoursesSaveKeepsTheKeysThroughTheSyncsRebuild)
     EXPECT_TRUE(keysOnThePage("the sync after the course's Save"));
     snap(QStringLiteral("course_synced"));
 }
+
+// The system's picker for photos and videos: its window runs its own event loop,
+// then it hands over the file, or nothing when the pick is cancelled. Once its
+// window has gone, the window manager gives the keys back to the window under it:
+// at once (as the caller goes on from the answer), or, when `late`, only once the
+// test says so (after the page has rebuilt from the answer). `whileOpen` runs in
+// its loop, as a sync that lands meanwhile does.
+class WindowPicker final : public MediaPicker
+{
+public:
+    std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &) override
+    {
+        return pick(parent, QStringLiteral("Choose a photo"), photo);
+    }
+    std::optional<QString> pickVideo(QWidget *parent) override
+    {
+        return pick(parent, QStringLiteral("Choose a video"), video);
+    }
+
+    QString photo;
+    QString video;
+    bool picks = false;
+    bool late = false;
+    std::function<void()> whileOpen;
+    int opened = 0;
+    int answered = 0;
+
+private:
+    std::optional<QString> pick(QWidget *parent, const QString &title, const QString &file)
+    {
+        ++opened;
+        if (whileOpen)
+            QTimer::singleShot(0, whileOpen);
+        const bool chosen = runStandInDialog(parent, title);
+        ++answered;
+        const QPointer<QWidget> window = parent ? parent->window() : nullptr;
+        if (!late)
+            QTimer::singleShot(0, [window] {
+                if (window)
+                    QApplication::setActiveWindow(window);
+            });
+        return chosen && picks ? std::optional(file) : std::nullopt;
+    }
+};
+
+struct PickerCase
+{
+    const char *name;
+    bool picks;
+    // The page the picker answers to, and the button that opens the picker on the
+    // page before it (or on the page itself).
+    const char *page;
+    const char *opener;
+    // Whether the picker opens from a face chosen on the page.
+    bool face;
+    // The page then has no working control but its Back (a photo to tap before
+    // anything else): the keys go there, and Enter on it leaves the page.
+    bool onlyBack;
+    // A change to the archer lands while the picker is open (a sync), and the page
+    // is built anew under it: a cancelled pick that changes nothing itself.
+    bool rebuiltUnder;
+};
+
+void PrintTo(const PickerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// A guest's program with a finished round; the pickers are stand-ins. The window
+// gets the keys back at once or late (the second parameter).
+class WholeKeysPickers : public WholeKeys, public ::testing::WithParamInterface<std::tuple<PickerCase, bool>>
+{
+protected:
+    void SetUp() override
+    {
+        MediaPicker::setCurrent(&picker);
+        RunningProgram::Setup setup;
+        setup.seed = seedGuestArcher;
+        setup.afterStart = [this](ServiceRegistry &registry) {
+            auto &rounds = registry.get<ShootRepository>();
+            NewRound last;
+            last.name = QStringLiteral("Last Sunday");
+            last.targetCount = 3;
+            last.shooters << NewShooter{QStringLiteral("Robin"), *registry.get<ArcherRepository>().active()->id};
+            finished = rounds.createRound(last).id;
+            rounds.finishRound(finished);
+        };
+        start(setup);
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        picker.photo = program->dataDir() + QStringLiteral("/full_draw.png");
+        ASSERT_TRUE(image.save(picker.photo));
+        picker.video = program->dataDir() + QStringLiteral("/draw.mp4");
+        QFile clip(picker.video);
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write("not a clip");
+    }
+
+    void TearDown() override
+    {
+        WholeKeys::TearDown();
+        MediaPicker::setCurrent(nullptr);
+    }
+
+    const PickerCase &pickerCase() const { return std::get<0>(GetParam()); }
+
+    QWidget *button(const QString &nameOrTitle)
+    {
+        for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled()
+                && (b->objectName() == nameOrTitle || b->accessibleName() == nameOrTitle))
+                return b;
+        for (QWidget *w : window().findChildren<QWidget *>())
+            if (w->isVisible() && w->accessibleName() == nameOrTitle && FocusLanding::isControl(w))
+                return w;
+        return nullptr;
+    }
+
+    // Opens, by keys, the page from which the case's picker opens.
+    void openThePickersPage()
+    {
+        const QString opener = QString::fromLatin1(pickerCase().opener);
+        if (opener == QStringLiteral("add-photo")) {
+            // A finished round's recap, its "Groups", then "Add photo".
+            section(AppShell::Score);
+            ASSERT_NO_FATAL_FAILURE(pressByKeys(visibleNamed(&window(), QStringLiteral("round-%1").arg(finished))));
+            ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Group analysis")) != nullptr; }));
+            ASSERT_NO_FATAL_FAILURE(pressByKeys(button(QStringLiteral("Group analysis"))));
+        } else {
+            section(AppShell::Coaching);
+            const QString entry = opener == QStringLiteral("addPhoto") ? QStringLiteral("Form check")
+                                                                       : QStringLiteral("Draw-cycle analysis");
+            if (!button(entry))
+                if (auto *more = qobject_cast<ExpandableSection *>(visibleNamed(&window(), QStringLiteral("moreAnalysis"))))
+                    more->setExpanded(true);
+            program->settle();
+            ASSERT_NO_FATAL_FAILURE(pressByKeys(button(entry)));
+        }
+        ASSERT_TRUE(waitUntil([&] { return button(opener) != nullptr; }));
+        program->settle();
+    }
+
+    // Chooses the first face of the list, as the user does with the mouse.
+    void chooseAFace()
+    {
+        auto *faces = qobject_cast<QListWidget *>(visibleNamed(&window(), QStringLiteral("formats")));
+        ASSERT_NE(faces, nullptr);
+        const QPointF at = QRectF(faces->visualItemRect(faces->item(0))).center();
+        QWidget *viewport = faces->viewport();
+        const QPointF global = viewport->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QApplication::sendEvent(viewport, &release);
+    }
+
+    // Where the keys are when they are not on a working control of `page`; empty
+    // when they are.
+    QString keysOffThe(QWidget *page)
+    {
+        if (!page)
+            return QStringLiteral("a closed page");
+        if (const QString off = keysOffThePage(shell()); !off.isEmpty())
+            return off;
+        QWidget *focus = QApplication::focusWidget();
+        return page->isAncestorOf(focus) ? QString() : QStringLiteral("another page: ") + DeskChecks::describe(focus);
+    }
+
+    WindowPicker picker;
+    qint64 finished = 0;
+};
+
+TEST_P(WholeKeysPickers, AfterThePickerTheKeysStayOnThePageAndEnterStaysThere)
+{
+    const PickerCase &c = pickerCase();
+    picker.picks = c.picks;
+    picker.late = std::get<1>(GetParam());
+    if (c.rebuiltUnder)
+        picker.whileOpen = [this] {
+            auto &archers = program->registry().get<ArcherRepository>();
+            archers.save(*archers.active());
+        };
+    ASSERT_NO_FATAL_FAILURE(openThePickersPage());
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(button(QString::fromLatin1(c.opener))));
+    if (c.face) {
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(&window(), QStringLiteral("formats")) != nullptr; }));
+        program->settle();
+        ASSERT_NO_FATAL_FAILURE(chooseAFace());
+    }
+    ASSERT_TRUE(waitUntil([&] { return picker.answered == 1; }));
+    const QPointer<QWidget> page = visibleNamed(&window(), QString::fromLatin1(c.page));
+    ASSERT_TRUE(page);
+    if (picker.late) {
+        program->settle();
+        QApplication::setActiveWindow(&window());
+    }
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window(); }));
+    program->settle();
+    EXPECT_TRUE(waitUntil([&] { return keysOffThe(page).isEmpty(); }, 3000)) << keysOffThe(page).toStdString();
+    program->settle();
+    EXPECT_TRUE(keysOffThe(page).isEmpty()) << "once at rest the keys are on " << keysOffThe(page).toStdString();
+    snap(QStringLiteral("picker_%1%2").arg(QString::fromLatin1(c.name), picker.late ? "_late" : ""));
+    if (c.onlyBack) {
+        const QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus->accessibleName() == QStringLiteral("Back"))
+            << "the keys are on " << DeskChecks::describe(focus).toStdString();
+        return;
+    }
+
+    // Enter works the control the keys are on; the page stays.
+    const int section = shell()->currentIndex();
+    const std::string before = DeskChecks::describe(QApplication::focusWidget()).toStdString();
+    typeKey(&window(), Qt::Key_Return);
+    program->settle();
+    if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
+    QApplication::setActiveWindow(&window());
+    program->settle();
+    EXPECT_EQ(shell()->currentIndex(), section) << "Enter on " << before << " took the keys to another section";
+    EXPECT_TRUE(page && page->isVisible()) << "Enter on " << before << " left the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pickers, WholeKeysPickers,
+    ::testing::Combine(
+        ::testing::Values(
+            PickerCase{"group_photo_cancelled", false, "groupPhotoCaptureScreen", "add-photo", true, false, false},
+            PickerCase{"group_photo_picked", true, "groupPhotoCaptureScreen", "add-photo", true, true, false},
+            PickerCase{"form_check_cancelled", false, "formAnalysisScreen", "addPhoto", false, false, true},
+            PickerCase{"form_check_picked", true, "formAnalysisScreen", "addPhoto", false, false, false},
+            PickerCase{"draw_cycle_cancelled", false, "drawCycleScreen", "addVideo", false, false, true},
+            PickerCase{"draw_cycle_picked", true, "drawCycleScreen", "addVideo", false, false, false}),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_late" : "_at_once");
+    });
 
 } // namespace whole_keys
