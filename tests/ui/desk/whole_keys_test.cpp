@@ -644,7 +644,7 @@ TEST_P(WholeKeysPickers, AfterThePickerTheKeysStayOnThePageAndEnterStaysThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pickers, WholeKeysPickers,
+    WholePickers, WholeKeysPickers,
     ::testing::Combine(
         ::testing::Values(
             PickerCase{"group_photo_cancelled", false, "groupPhotoCaptureScreen", "add-photo", true, false, false},

@@ -245,6 +245,23 @@ TEST(WholeQuitTypedInput, TheFirstRunPageSavesTheArcherOnSaveAndQuit)
     }
 }
 
+// A stored paper-tuning session of a new bow, opened on the Tools section; its id.
+qint64 openTuningSession(RunningProgram &program)
+{
+    ProfileRepository &profiles = program.registry().get<ProfileRepository>();
+    BowProfile bow;
+    bow.name = QStringLiteral("Club recurve");
+    profiles.saveBow(bow);
+    TuningSession session;
+    session.bowId = *profiles.bows().front().id;
+    session.workflow = QStringLiteral("paper");
+    session.startedAt = QDateTime::currentDateTime();
+    const qint64 id = *program.registry().get<TuningRepository>().save(session).id;
+    program.shell()->select(AppShell::Tools);
+    program.shell()->currentStack()->push(PageBuilders::of(program.registry()).makeTuningSession(id));
+    return id;
+}
+
 // Tuning notes are written a moment after the typing stops: typed, then Ctrl+Q at
 // once, quits without a question with the notes on disk.
 TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeAQuitAreOnDisk)
@@ -260,17 +277,7 @@ TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeAQuitAreOnDisk)
         RunningProgram program(setup);
         MainWindow &window = program.window();
         showActive(window);
-        ProfileRepository &profiles = program.registry().get<ProfileRepository>();
-        BowProfile bow;
-        bow.name = QStringLiteral("Club recurve");
-        profiles.saveBow(bow);
-        TuningSession session;
-        session.bowId = *profiles.bows().front().id;
-        session.workflow = QStringLiteral("paper");
-        session.startedAt = QDateTime::currentDateTime();
-        sessionId = *program.registry().get<TuningRepository>().save(session).id;
-        program.shell()->select(AppShell::Tools);
-        program.shell()->currentStack()->push(PageBuilders::of(program.registry()).makeTuningSession(sessionId));
+        sessionId = openTuningSession(program);
         ASSERT_TRUE(program.settle());
         auto *notes = program.shell()->currentStack()->top()->findChild<QToolButton *>(QStringLiteral("notes-button"));
         ASSERT_NE(notes, nullptr);
@@ -297,10 +304,6 @@ TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeAQuitAreOnDisk)
     EXPECT_EQ(stored->notes, QStringLiteral("Rest moved 1/16 left"));
 }
 
-} // namespace whole_quit
-
-namespace whole_quit {
-
 // The same notes, then the page goes without Back (its section is reset): written.
 TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeThePageGoesAreStored)
 {
@@ -310,18 +313,9 @@ TEST(WholeQuitTypedInput, TuningNotesTypedJustBeforeThePageGoesAreStored)
     setup.afterStart = [&time](ServiceRegistry &registry) { registry.addExternal<TimerScheduler>(time); };
     RunningProgram program(setup);
     showActive(program.window());
-    ProfileRepository &profiles = program.registry().get<ProfileRepository>();
-    BowProfile bow;
-    bow.name = QStringLiteral("Club recurve");
-    profiles.saveBow(bow);
-    TuningSession session;
-    session.bowId = *profiles.bows().front().id;
-    session.workflow = QStringLiteral("paper");
-    session.startedAt = QDateTime::currentDateTime();
+    const qint64 id = openTuningSession(program);
     TuningRepository &sessions = program.registry().get<TuningRepository>();
-    const qint64 id = *sessions.save(session).id;
-    NavigationStack *tools = (program.shell()->select(AppShell::Tools), program.shell()->currentStack());
-    tools->push(PageBuilders::of(program.registry()).makeTuningSession(id));
+    NavigationStack *tools = program.shell()->currentStack();
     ASSERT_TRUE(program.settle());
     auto *notes = tools->top()->findChild<QToolButton *>(QStringLiteral("notes-button"));
     ASSERT_NE(notes, nullptr);
