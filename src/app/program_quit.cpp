@@ -175,19 +175,17 @@ bool ProgramQuit::eventFilter(QObject *watched, QEvent *event)
 std::vector<ProgramQuit::Holder> ProgramQuit::holders() const
 {
     std::vector<Holder> found;
-    const auto add = [&found](QWidget *widget, UnsavedInput *input) {
-        if (std::none_of(found.begin(), found.end(), [widget](const Holder &h) { return h.widget == widget; }))
-            found.push_back({widget, input});
+    const auto held = [&found](const QWidget *widget) {
+        return std::any_of(found.begin(), found.end(), [widget](const Holder &h) { return h.widget == widget; });
     };
-    _pages.clear();
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top != &_window && sheetHostWindow(top) != &_window)
             continue;
         QList<QWidget *> parts = top->findChildren<QWidget *>();
         parts.prepend(top);
         for (QWidget *part : parts) {
-            if (auto *input = dynamic_cast<UnsavedInput *>(part); input && input->hasUnsavedInput())
-                add(part, input);
+            if (auto *input = dynamic_cast<UnsavedInput *>(part); input && input->hasUnsavedInput() && !held(part))
+                found.push_back({part, input, nullptr});
         }
         // Typed input where no form answers for it: its page holds it, or its dialog
         // (the system's file and colour pickers hold nothing of the program's).
@@ -197,14 +195,12 @@ std::vector<ProgramQuit::Holder> ProgramQuit::holders() const
             if (!changedTypedText(part))
                 continue;
             QWidget *holder = inputHolderOf(part);
-            if (!holder || dynamic_cast<UnsavedInput *>(holder))
+            if (!holder || dynamic_cast<UnsavedInput *>(holder) || held(holder))
                 continue;
-            if (std::none_of(_pages.begin(), _pages.end(), [holder](const auto &p) { return p->page() == holder; }))
-                _pages.push_back(std::make_unique<PageInput>(holder));
+            auto page = std::make_shared<PageInput>(holder);
+            found.push_back({holder, page.get(), page});
         }
     }
-    for (const std::unique_ptr<PageInput> &page : _pages)
-        add(page->page(), page.get());
     // The innermost first: a sheet opened from a sheet, then that sheet, then the pages.
     std::stable_sort(found.begin(), found.end(), [this](const Holder &a, const Holder &b) {
         const bool aPage = a.widget->window() == &_window, bPage = b.widget->window() == &_window;
@@ -215,17 +211,9 @@ std::vector<ProgramQuit::Holder> ProgramQuit::holders() const
     return found;
 }
 
-QList<UnsavedInput *> ProgramQuit::unsavedInputs() const
-{
-    QList<UnsavedInput *> inputs;
-    for (const Holder &holder : holders())
-        inputs << holder.input;
-    return inputs;
-}
-
 bool ProgramQuit::holdsNothing() const
 {
-    return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() && unsavedInputs().isEmpty();
+    return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() && holders().empty();
 }
 
 void ProgramQuit::request()
@@ -264,14 +252,13 @@ void ProgramQuit::proceed()
     if (_state != State::preparing)
         return;
     closePopups();
-    const QList<UnsavedInput *> inputs = unsavedInputs();
-    if (inputs.isEmpty())
+    if (holders().empty())
         unwind();
     else
-        ask(inputs);
+        ask();
 }
 
-void ProgramQuit::ask(const QList<UnsavedInput *> &inputs)
+void ProgramQuit::ask()
 {
     _state = State::asking;
     // Dialogs over the forms that hold the input (a date picker, a confirmation) close
@@ -288,8 +275,9 @@ void ProgramQuit::ask(const QList<UnsavedInput *> &inputs)
     QWidget *over = QApplication::activeModalWidget();
     if (!over)
         over = &_window;
-    const bool canSave = std::all_of(inputs.begin(), inputs.end(),
-                                     [](const UnsavedInput *input) { return input->canSaveUnsavedInput(); });
+    const std::vector<Holder> held = holders();
+    const bool canSave =
+        std::all_of(held.begin(), held.end(), [](const Holder &h) { return h.input->canSaveUnsavedInput(); });
     const QPointer<ProgramQuit> self(this);
     const auto answered = [self](QuestionAnswer answer) {
         if (!self || self->_state != State::asking)
@@ -327,13 +315,14 @@ void ProgramQuit::ask(const QList<UnsavedInput *> &inputs)
 void ProgramQuit::saveAndQuit()
 {
     for (int i = 0; i < closingRounds; ++i) {
-        const QList<UnsavedInput *> inputs = unsavedInputs();
-        if (inputs.isEmpty()) {
+        // Held while its Save runs: what it answers for may be looked for again meanwhile.
+        const std::vector<Holder> held = holders();
+        if (held.empty()) {
             unwind();
             return;
         }
         // A Save that refuses keeps its form open with the problem in view: stay.
-        if (!inputs.front()->saveUnsavedInput())
+        if (!held.front().input->saveUnsavedInput())
             break;
     }
     _state = State::idle;

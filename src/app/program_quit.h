@@ -48,19 +48,19 @@ protected:
 private:
     enum class State { idle, preparing, asking, closing };
     class PageInput;
+    // A form or a page with unsaved input; a page's answer lives as long as this.
     struct Holder
     {
         QWidget *widget;
         UnsavedInput *input;
+        std::shared_ptr<UnsavedInput> owned;
     };
 
     bool holdsNothing() const;
     // The forms and pages holding unsaved input, innermost sheet first.
     std::vector<Holder> holders() const;
-    // The unsaved input of the program's window and its sheets, innermost sheet first.
-    QList<UnsavedInput *> unsavedInputs() const;
     void proceed();
-    void ask(const QList<UnsavedInput *> &inputs);
+    void ask();
     void saveAndQuit();
     void closeDialogs();
     void unwind();
@@ -75,6 +75,4 @@ private:
     QPointer<QDialog> _question;
     std::unique_ptr<BlockedWindowClose> _blockedClose;
     std::unique_ptr<TypedInputWatch> _typedInput;
-    // The typed input of pages, as found by the last holders().
-    mutable std::vector<std::unique_ptr<PageInput>> _pages;
 };

@@ -49,8 +49,12 @@ public:
         setFocusPolicy(Qt::NoFocus);
         content->setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
+        _followFocus =
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     }
+
+    // The content's fields hand the keys on as they go, while this is no scroller any more.
+    ~SheetScroller() override { disconnect(_followFocus); }
 
     QSize sizeHint() const override
     {
@@ -80,6 +84,8 @@ private:
             if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(target))
                 area->ensureWidgetVisible(target, focusViewMargin, focusViewMargin);
     }
+
+    QMetaObject::Connection _followFocus;
 };
 
 bool scrollsDown(const QScrollArea *area)
