@@ -101,8 +101,9 @@ void play(DrillStandIns &standIns, int ms)
     for (int t = 0; t < ms; t += 50) {
         standIns.time.advance(50);
         QCoreApplication::processEvents();
-        if (standIns.recognizer)
+        if (standIns.recognizer) {
             ASSERT_TRUE(waitUntil([&] { return standIns.recognizer->audioInFlight() == 0; }));
+        }
     }
 }
 

@@ -433,8 +433,9 @@ TEST_F(LastTapePreview, GrowsWithThePageAndItsNumbersStayReadable)
         EXPECT_LE(preview->width(), column->width()) << "the whole tape shows across its column";
         EXPECT_GE(fontPt * preview->pxPerIn() / 72, TapePreview::readableLabelPx - 0.01);
         EXPECT_GE(preview->pxPerIn(), narrower);
-        if (width == 1400)
+        if (width == 1400) {
             EXPECT_GT(preview->pxPerIn(), narrower) << "the preview grows with the page";
+        }
         narrower = preview->pxPerIn();
     }
     shoot(QStringLiteral("last_wide"), [this] {
