@@ -72,16 +72,21 @@ QUrl DevBackend::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
 }
 
+QNetworkRequest DevBackend::jsonRequest(const QString &path, const QUrlQuery &query) const
+{
+    QUrl url = baseUrl();
+    url.setPath(path);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    return request;
+}
+
 QJsonValue DevBackend::call(const QByteArray &method, const QString &route, const QJsonObject &body,
                             const QUrlQuery &query)
 {
     QNetworkAccessManager network;
-    QUrl url = baseUrl();
-    url.setPath(route);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+    QNetworkReply *reply = network.sendCustomRequest(jsonRequest(route, query), method, QJsonDocument(body).toJson());
     if (!waitUntil([reply] { return reply->isFinished(); }))
         throw std::runtime_error("stand-in backend did not answer");
     const QByteArray bytes = reply->readAll();
@@ -213,11 +218,7 @@ int DevBackend::statusOf(const QByteArray &method, const QString &path, const QS
                          const QByteArray &body) const
 {
     QNetworkAccessManager network;
-    QUrl url = baseUrl();
-    url.setPath(path);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkRequest request = jsonRequest(path, query);
     request.setRawHeader("apikey", key().toUtf8());
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());

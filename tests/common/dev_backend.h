@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -84,6 +85,9 @@ public:
                     const QUrlQuery &query = {});
 
 private:
+    // A request with a JSON body to `path` of the stand-in.
+    QNetworkRequest jsonRequest(const QString &path, const QUrlQuery &query) const;
+
     void start(quint16 port);
 
     Options _options;
