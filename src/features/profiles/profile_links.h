@@ -75,6 +75,9 @@ public:
     // The first sync since sign-in has finished; whether it synced the archers table.
     virtual bool firstSyncFinished() const = 0;
     virtual bool archersSynced() const = 0;
+    // What the last sign-out could not send, where it is kept and that the next
+    // sign-in sends it; none once the user signed in again.
+    virtual std::optional<QString> unsentAtSignOut() const { return std::nullopt; }
     virtual void sync() = 0;
 
 signals:
