@@ -1,9 +1,10 @@
 // What a sign-out leaves behind is said where the user lands: a sign-out that could
 // not send every change (the backend unreachable, or its wait over) says on the
 // welcome page how much was not sent, where it is kept and that the next sign-in
-// sends it, which that sign-in then does.
+// sends it, which that sign-in then does. After an account's deletion, the welcome
+// page and the backend agree with the delete dialog: its email cannot come back.
 
-#include "features/profiles/auth_account_link.h"
+#include "cloud/program_account_support.h"
 #include "sync/sync_test_support.h"
 
 #include "data/local_stamps.h"
@@ -170,6 +171,28 @@ TEST(SteadySignOutNotice, TheWelcomePageSaysWhatASignOutCouldNotSendAndTheNextSi
         EXPECT_EQ(device.database->getSetting(QLatin1String(SyncService::signOutNoticeSetting)).value_or(QString()),
                   QString());
     }
+}
+
+// The delete dialog says this email and device cannot create a new account: after a
+// deletion the backend refuses that email a new account, and the notice on the other
+// computer does not tell the user to create one.
+TEST(SteadySignOutNotice, AfterADeletionTheEmailCannotComeBackAndTheNoticeSaysSo)
+{
+    DevBackend backend;
+    ASSERT_TRUE(backend.isRunning());
+    {
+        ProgramAccount deleting(backend);
+        deleting.device.signUp(backend, account);
+        ASSERT_FALSE(deleting.run([&](auto done) { deleting.link.deleteAccount(done); }));
+        ASSERT_FALSE(deleting.link.signedIn());
+    }
+    ProgramAccount fresh(backend);
+    const std::optional<AccountFailure> refused = fresh.run([&](auto done) { fresh.link.signUp(account, password, done); });
+    ASSERT_TRUE(refused.has_value()) << "the deleted account's email made a new account";
+    EXPECT_TRUE(refused->message.contains(QLatin1String("can't create a new account"))) << refused->message.toStdString();
+
+    const QString notice = QString::fromUtf8(AccountLink::accountDeletedNotice);
+    EXPECT_TRUE(notice.contains(QLatin1String("cannot create a new account"))) << notice.toStdString();
 }
 
 } // namespace steady_sign_out_notice

@@ -838,7 +838,7 @@ class Store:
     def rpc(self, name, params, uid, raw=b""):
         self.records.append({"kind": "rpc", "name": name, "user_id": uid}, "params", raw)
         if name == "is_registration_blocked":
-            return params.get("p_email", "").lower() in self.blocked or params.get("p_device_id") in self.blocked
+            return params.get("p_email", "").lower() in self.blocked or (params.get("p_device_id") or "").lower() in self.blocked
         if name == "log_funnel_event":
             return None
         if uid is None:
@@ -925,6 +925,12 @@ class Store:
             if not caller:
                 return 401, {"error": "Not signed in"}, 0
             uid = caller["id"]
+            # As the delete dialog says: this email and device cannot create a new account.
+            device = str((json.loads(raw) if raw.strip() else {}).get("device_id") or "")
+            self.blocked.add((caller.get("email") or "").lower())
+            if device:
+                self.blocked.add(device.lower())
+            self.blocked.discard("")
             for tbl in self.tables:
                 for rid, row in list(self.tables[tbl].items()):
                     if self.owner_of(tbl, row) == uid:

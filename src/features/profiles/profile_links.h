@@ -47,8 +47,8 @@ public:
     static constexpr const char *signedOutByBackendNotice =
         "You were signed out on this computer because the server ended your sign-in. Sign in again to keep syncing.";
     static constexpr const char *accountDeletedNotice =
-        "You were signed out on this computer because your account was deleted. To sync again, create a new "
-        "account.";
+        "You were signed out on this computer because your account was deleted. Its email cannot create a new "
+        "account. To sync again, sign in with another account.";
 
     virtual void signIn(const QString &email, const QString &password, Done done) = 0;
     virtual void signUp(const QString &email, const QString &password, Done done) = 0;
