@@ -385,7 +385,8 @@ void SyncService::_onAuthChanged()
 {
     const bool signedIn = currentUserId().has_value();
     if (signedIn && !_wasSignedIn) {
-        _setSignOutNotice(std::nullopt);
+        if (_signOutNotice)
+            _setSignOutNotice(std::nullopt);
         _firstSyncDone = false;
         if (!_running) {
             _wasSignedIn = signedIn;
