@@ -287,6 +287,7 @@ void BackendClient::restoreSession()
     if (!session)
         return;
     _session = session;
+    ++_sessionNumber;
     emit authStateChanged(AuthEvent::signedIn);
 }
 
@@ -298,6 +299,8 @@ void BackendClient::adoptSession(const BackendSession &session, AuthEvent event)
 void BackendClient::setSession(std::optional<BackendSession> session, AuthEvent event)
 {
     _session = std::move(session);
+    if (event != AuthEvent::tokenRefreshed && event != AuthEvent::userUpdated)
+        ++_sessionNumber;
     if (_session) {
         _sessionUnreadable = false;
         _sessionEnd = SessionEnd::none;
@@ -410,38 +413,61 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
     });
 }
 
-void BackendClient::perform(Request request, ReplyHandler done, bool retried)
+void BackendClient::perform(Request request, ReplyHandler done)
 {
     if (!request.authed || !_session) {
         sendNow(request, std::move(done));
         return;
     }
+    performIn(_sessionNumber, std::move(request), std::move(done), false);
+}
+
+void BackendClient::performIn(quint64 session, Request request, ReplyHandler done, bool retried)
+{
     QPointer<BackendClient> self(this);
-    withFreshToken([self, request, done, retried](bool) {
+    withFreshToken([self, session, request, done, retried](bool) {
         if (!self)
             return;
-        const QString usedToken = self->_session ? self->_session->accessToken : QString();
-        self->sendNow(request, [self, request, done, retried, usedToken](const Reply &reply) {
-            if (!self || retried || reply.failure || reply.status != 401 || !self->_session
-                || usedToken.isEmpty()) {
+        // Signed out, or into another account, while the call waited: it is not sent,
+        // neither with the next session's token nor without one.
+        if (self->_sessionNumber != session || !self->_session) {
+            done(sessionGone());
+            return;
+        }
+        const QString usedToken = self->_session->accessToken;
+        self->sendNow(request, [self, session, request, done, retried, usedToken](const Reply &reply) {
+            if (!self || retried || reply.failure || reply.status != 401 || self->_sessionNumber != session
+                || !self->_session) {
                 done(reply);
                 return;
             }
             // Refused with an expired token: renew once (or take the renewal another
             // call already made) and send again.
             if (self->_session->accessToken != usedToken) {
-                self->perform(request, done, true);
+                self->performIn(session, request, done, true);
                 return;
             }
-            self->refreshSession([self, request, done, reply](bool ok) {
+            self->refreshSession([self, session, request, done, reply](bool ok) {
                 if (!self || !ok) {
                     done(reply);
                     return;
                 }
-                self->perform(request, done, true);
+                self->performIn(session, request, done, true);
             });
         });
     }, false);
+}
+
+BackendClient::Reply BackendClient::sessionGone()
+{
+    Reply reply;
+    reply.status = 401;
+    const QString message = QStringLiteral("Signed out before the request was sent");
+    reply.body = QJsonDocument(QJsonObject{{QStringLiteral("message"), message},
+                                           {QStringLiteral("code"), QStringLiteral("401")},
+                                           {QStringLiteral("error"), message}})
+                     .toJson(QJsonDocument::Compact);
+    return reply;
 }
 
 void BackendClient::sendNow(const Request &request, ReplyHandler done)

@@ -73,7 +73,10 @@ private:
 // FunctionError or TransportError. Calls made while signed in carry the session's
 // bearer token; a token close to its expiry is renewed first, and a call refused
 // with an expired token renews once and is sent again. Concurrent calls share one
-// renewal. The session lives in secure storage only.
+// renewal. A call belongs to the session it was made in: when that session ends
+// (a sign-out, a renewal refused for good) or another begins while the call waits,
+// it fails as refused for want of a session and is never sent. The session lives
+// in secure storage only.
 class BackendClient : public QObject
 {
     Q_OBJECT
@@ -185,7 +188,12 @@ private:
     };
     using ReplyHandler = std::function<void(const Reply &)>;
 
-    void perform(Request request, ReplyHandler done, bool retried = false);
+    void perform(Request request, ReplyHandler done);
+    // Sends `request` with the token of the session numbered `session`, renewing it
+    // first when due; fails when that session is no longer the one held.
+    void performIn(quint64 session, Request request, ReplyHandler done, bool retried);
+    // The answer to a call whose session ended before it was sent.
+    static Reply sessionGone();
     // A request whose success carries nothing.
     QFuture<void> performVoid(const Request &request);
     void sendNow(const Request &request, ReplyHandler done);
@@ -214,6 +222,9 @@ private:
     QNetworkAccessManager *_network;
     std::unique_ptr<TimerScheduler> _ownScheduler;
     std::optional<BackendSession> _session;
+    // Counts the sessions this client has held: each sign-in and sign-out begins a
+    // new one; a renewal keeps it.
+    quint64 _sessionNumber = 0;
     bool _sessionUnreadable = false;
     SessionEnd _sessionEnd = SessionEnd::none;
     // Callers waiting for the renewal in flight; empty when none runs.

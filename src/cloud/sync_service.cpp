@@ -289,6 +289,13 @@ SyncService::SyncService(AppDatabase &database, AuthService &auth, const Clock &
     // A session restored before the service exists is no sign-in of its own: start-up
     // starts the first run.
     _wasSignedIn = currentUserId().has_value();
+    if (const std::optional<QString> kept = _database.getSetting(QLatin1String(signOutNoticeSetting));
+        kept && !kept->isEmpty()) {
+        if (_wasSignedIn)
+            _setSignOutNotice(std::nullopt);
+        else
+            _signOutNotice = kept;
+    }
     _authConnection = connect(&_auth, &AuthService::changed, this, &SyncService::_onAuthChanged);
     _auth.setBeforeSignOut([this] { return _syncBeforeSignOut(); });
 }
@@ -378,7 +385,8 @@ void SyncService::_onAuthChanged()
 {
     const bool signedIn = currentUserId().has_value();
     if (signedIn && !_wasSignedIn) {
-        _signOutNotice.reset();
+        if (_signOutNotice)
+            _setSignOutNotice(std::nullopt);
         _firstSyncDone = false;
         if (!_running) {
             _wasSignedIn = signedIn;
@@ -1431,6 +1439,41 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
 
 // ---------------------------------------------------------------- sign-out
 
+void SyncService::_setSignOutNotice(std::optional<QString> notice)
+{
+    _signOutNotice = std::move(notice);
+    try {
+        ownWrite([this] { _database.setSetting(QLatin1String(signOutNoticeSetting), _signOutNotice.value_or(QString())); });
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Cloud sync"), error);
+    }
+}
+
+void SyncService::_noteUnsentAtSignOut(const QString &email)
+{
+    int unsent = 0;
+    try {
+        unsent = _unsentRowCount();
+    } catch (const std::exception &) {
+    }
+    const QString what = unsent == 1 ? QStringLiteral("1 change")
+                         : unsent > 1 ? QStringLiteral("%1 changes").arg(unsent)
+                                      : QStringLiteral("Some changes");
+    const bool one = unsent == 1;
+    // The changes stay in this file, and in a copy the user is told about.
+    QString kept = one ? QStringLiteral("It stays on this computer") : QStringLiteral("They stay on this computer");
+    try {
+        const QString backup = _backupLocalData(QStringLiteral("sign-out"));
+        kept += QStringLiteral(", with a copy in the backup %1,").arg(QDir::toNativeSeparators(backup));
+    } catch (const std::exception &) {
+    }
+    const QString account = email.isEmpty() ? QStringLiteral("to that account") : QStringLiteral("as ") + email;
+    _setSignOutNotice(what + QStringLiteral(" made on this computer could not be sent before signing out. ") + kept
+                      + (one ? QStringLiteral(" and is sent") : QStringLiteral(" and are sent"))
+                      + QStringLiteral(" the next time you sign in ") + account + QLatin1Char('.'));
+    emit changed();
+}
+
 QFuture<void> SyncService::_syncBeforeSignOut()
 {
     if (!currentUserId())
@@ -1451,7 +1494,9 @@ QFuture<void> SyncService::_syncBeforeSignOut()
     wait->promise.start();
     _syncedRows.clear();
     _notingSynced = true;
-    auto finish = [this, wait](bool timedOut) {
+    const std::optional<BackendUser> user = _auth.user();
+    const QString email = user ? user->email : QString();
+    auto finish = [this, wait, email](bool timedOut) {
         if (wait->done)
             return;
         wait->done = true;
@@ -1459,17 +1504,7 @@ QFuture<void> SyncService::_syncBeforeSignOut()
         if (!timedOut && wait->timer)
             _scheduler.cancel(*wait->timer);
         if (timedOut || _lastMessage) {
-            // The changes stay in this file, and in a copy the user is told about.
-            try {
-                const QString backup = _backupLocalData(QStringLiteral("sign-out"));
-                _signOutNotice = QStringLiteral("Some changes could not be sent before signing out. They are kept in "
-                                                "the backup %1.")
-                                     .arg(QDir::toNativeSeparators(backup));
-            } catch (const std::exception &) {
-                _signOutNotice = QStringLiteral("Some changes could not be sent before signing out. They are kept "
-                                                "on this computer.");
-            }
-            emit changed();
+            _noteUnsentAtSignOut(email);
         } else {
             // The run went through: rows it sent in its last millisecond, or took from a
             // faster clock elsewhere, are no changes for the next account to adopt. A

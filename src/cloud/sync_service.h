@@ -93,6 +93,10 @@ public:
     // The last problem; after a sign-out that could not send everything, where the
     // changes are kept, until the next sign-in.
     std::optional<QString> lastMessage() const { return _signOutNotice ? _signOutNotice : _lastMessage; }
+    // What the last sign-out could not send: how much, where it is kept and that the
+    // next sign-in sends it. Kept in the settings across runs until the next sign-in.
+    std::optional<QString> signOutNotice() const { return _signOutNotice; }
+    static constexpr const char *signOutNoticeSetting = "sync_sign_out_notice";
     bool firstSyncDone() const { return _firstSyncDone; }
     bool archersSynced() const { return _archersSynced; }
     bool rerunQueued() const { return _rerunQueued; }
@@ -155,6 +159,9 @@ public:
     int _unsentRowCount();
     // Sign-out waits (at most `signOutWaitMs`) for a run that sends what is pending.
     QFuture<void> _syncBeforeSignOut();
+    // Says, and keeps, what the sign-out of `email` could not send.
+    void _noteUnsentAtSignOut(const QString &email);
+    void _setSignOutNotice(std::optional<QString> notice);
     const std::vector<DeferredLink> &deferredLinks() const { return _deferredLinks; }
 
     // Milliseconds since the epoch as the backend's UTC text, and back.

@@ -171,6 +171,22 @@ void DevBackend::holdReplies(bool hold)
     call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});
 }
 
+void DevBackend::holdNext(const QString &path, int count)
+{
+    call("POST", QStringLiteral("/__test/fault"),
+         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("hold"), true}});
+}
+
+void DevBackend::releaseHeld()
+{
+    call("POST", QStringLiteral("/__test/release"));
+}
+
+void DevBackend::clearFaults()
+{
+    call("DELETE", QStringLiteral("/__test/fault"));
+}
+
 void DevBackend::advanceClock(double seconds)
 {
     call("POST", QStringLiteral("/__test/clock"), {{QStringLiteral("advance_s"), seconds}});

@@ -73,6 +73,12 @@ public:
     // The next `count` requests of `path` are answered as usual, but `delayMs` late.
     void delayNext(const QString &path, int count, int delayMs);
     void holdReplies(bool hold);
+    // The next `count` requests of `path` are answered as usual when they arrive, but
+    // their replies are kept back until `releaseHeld`.
+    void holdNext(const QString &path, int count);
+    void releaseHeld();
+    // Forgets the faults of the calls above that have not struck yet.
+    void clearFaults();
     void advanceClock(double seconds);
     void setPageLimit(int limit);
     void setCreatedAt(const QString &email, const QString &isoTime);

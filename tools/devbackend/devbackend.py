@@ -71,6 +71,8 @@ LOG_LIMIT = 5000
 RECORD_LIMIT = 500
 RECORD_BYTES = 16 << 20
 OUTBOX_LIMIT = 500
+# The longest a held reply waits for its release (a test that never releases it).
+HOLD_LIMIT_S = 120
 # The largest request body taken: a stored object, anything else.
 OBJECT_BODY_LIMIT = 50 << 20
 BODY_LIMIT = 20 << 20
@@ -288,6 +290,8 @@ class Store:
         self.ai_queue = {}
         self.hold = threading.Event()
         self.hold.set()
+        # Replies kept back one by one (a fault with "hold") until the test releases them.
+        self.held = []
 
     # --- time, persistence -------------------------------------------------
     def now(self):
@@ -834,7 +838,7 @@ class Store:
     def rpc(self, name, params, uid, raw=b""):
         self.records.append({"kind": "rpc", "name": name, "user_id": uid}, "params", raw)
         if name == "is_registration_blocked":
-            return params.get("p_email", "").lower() in self.blocked or params.get("p_device_id") in self.blocked
+            return params.get("p_email", "").lower() in self.blocked or (params.get("p_device_id") or "").lower() in self.blocked
         if name == "log_funnel_event":
             return None
         if uid is None:
@@ -921,6 +925,12 @@ class Store:
             if not caller:
                 return 401, {"error": "Not signed in"}, 0
             uid = caller["id"]
+            # As the delete dialog says: this email and device cannot create a new account.
+            device = str((json.loads(raw) if raw.strip() else {}).get("device_id") or "")
+            self.blocked.add((caller.get("email") or "").lower())
+            if device:
+                self.blocked.add(device.lower())
+            self.blocked.discard("")
             for tbl in self.tables:
                 for rid, row in list(self.tables[tbl].items()):
                     if self.owner_of(tbl, row) == uid:
@@ -1019,9 +1029,14 @@ class Handler(BaseHTTPRequestHandler):
             entry = {"method": self.command, "path": path, "query": dict(query), "status": 0, "bytes": length}
             store.log.append(entry)
             held_ms = 0
+            gate = None
             if fault and fault.get("delay_ms"):
                 # Answered as usual from the data as it is now, but late.
                 held_ms, fault = fault["delay_ms"], None
+            elif fault and fault.get("hold"):
+                # Answered as usual from the data as it is now, but only once released.
+                gate, fault = threading.Event(), None
+                store.held.append(gate)
             if fault and fault.get("drop"):
                 self.close_connection = True
                 self.connection.shutdown(2)
@@ -1046,6 +1061,8 @@ class Handler(BaseHTTPRequestHandler):
             store.commit()
         if delay:
             time.sleep(delay / 1000.0)
+        if gate:
+            gate.wait(HOLD_LIMIT_S)
         headers = [("Location", location)] if location else []
         self.reply(status, body, headers, payload, ctype)
 
@@ -1151,10 +1168,19 @@ class Handler(BaseHTTPRequestHandler):
                 result = [r for r in store.records if not args.get("kind") or r["kind"] == args["kind"]]
             elif path == "/__test/rows":
                 result = list(store.tables.get(args.get("table"), {}).values())
+            elif path == "/__test/fault" and self.command == "DELETE":
+                store.faults.clear()
+                result = {}
             elif path == "/__test/fault":
                 store.faults.append({"path": body["path"], "count": int(body.get("count", 1)),
                                      "status": int(body.get("status", 503)), "drop": bool(body.get("drop")), "delay_ms": int(body.get("delay_ms", 0)),
+                                     "hold": bool(body.get("hold")),
                                      **({"body": body["body"]} if "body" in body else {})})
+                result = {}
+            elif path == "/__test/release":
+                for gate in store.held:
+                    gate.set()
+                store.held.clear()
                 result = {}
             elif path == "/__test/hold":
                 (store.hold.clear if body.get("hold") else store.hold.set)()

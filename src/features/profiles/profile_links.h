@@ -47,8 +47,8 @@ public:
     static constexpr const char *signedOutByBackendNotice =
         "You were signed out on this computer because the server ended your sign-in. Sign in again to keep syncing.";
     static constexpr const char *accountDeletedNotice =
-        "You were signed out on this computer because your account was deleted. To sync again, create a new "
-        "account.";
+        "You were signed out on this computer because your account was deleted. Its email cannot create a new "
+        "account. To sync again, sign in with another account.";
 
     virtual void signIn(const QString &email, const QString &password, Done done) = 0;
     virtual void signUp(const QString &email, const QString &password, Done done) = 0;
@@ -75,6 +75,9 @@ public:
     // The first sync since sign-in has finished; whether it synced the archers table.
     virtual bool firstSyncFinished() const = 0;
     virtual bool archersSynced() const = 0;
+    // What the last sign-out could not send, where it is kept and that the next
+    // sign-in sends it; none once the user signed in again.
+    virtual std::optional<QString> unsentAtSignOut() const { return std::nullopt; }
     virtual void sync() = 0;
 
 signals:

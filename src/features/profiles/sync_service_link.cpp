@@ -33,6 +33,11 @@ bool SyncServiceLink::archersSynced() const
     return _sync.archersSynced();
 }
 
+std::optional<QString> SyncServiceLink::unsentAtSignOut() const
+{
+    return _sync.signOutNotice();
+}
+
 void SyncServiceLink::sync()
 {
     _sync.sync();

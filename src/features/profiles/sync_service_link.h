@@ -16,6 +16,7 @@ public:
     QString status() const override;
     bool firstSyncFinished() const override;
     bool archersSynced() const override;
+    std::optional<QString> unsentAtSignOut() const override;
     void sync() override;
 
 private:

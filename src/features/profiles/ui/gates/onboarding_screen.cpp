@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -255,6 +256,21 @@ QWidget *AccountGate::signedOutNotice(AccountLink &account)
     return notice;
 }
 
+QLabel *AccountGate::unsentAtSignOutNotice() const
+{
+    const auto *sync = _services.find<SyncLink>();
+    const std::optional<QString> notice = sync ? sync->unsentAtSignOut() : std::nullopt;
+    if (!notice)
+        return nullptr;
+    // A backup's path is one long word: it may break after each folder.
+    QString shown = *notice;
+    shown.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+    QLabel *label = plainLabel(shown);
+    label->setObjectName(QStringLiteral("unsentAtSignOutNotice"));
+    label->setAccessibleName(*notice);
+    return label;
+}
+
 void AccountGate::redraw()
 {
     QWidget *next;
@@ -271,16 +287,20 @@ void AccountGate::redraw()
         }
         if (auto *account = _services.find<AccountLink>(); account && account->signedOutByBackend())
             column.push_back(signedOutNotice(*account));
+        if (QLabel *unsent = unsentAtSignOutNotice())
+            column.push_back(unsent);
         column.push_back(card);
         next = centred(column, 480);
     } else {
         auto *retry = filledButton(QStringLiteral("Retry"));
         connect(retry, &QPushButton::clicked, this, &AccountGate::_checkConnectivity);
-        next = centred({new BrandMark(72), titleLabel(QStringLiteral("No internet connection"), 1.4),
-                        mutedLabel(QStringLiteral("Quivora needs an internet connection to set up your account. "
-                                                  "Connect and try again.")),
-                        retry},
-                       480);
+        std::vector<QWidget *> column{new BrandMark(72), titleLabel(QStringLiteral("No internet connection"), 1.4),
+                                      mutedLabel(QStringLiteral("Quivora needs an internet connection to set up your "
+                                                                "account. Connect and try again."))};
+        if (QLabel *unsent = unsentAtSignOutNotice())
+            column.push_back(unsent);
+        column.push_back(retry);
+        next = centred(column, 480);
     }
     replaceBody(this, _body, next);
 }

@@ -75,6 +75,8 @@ public:
 private:
     void redraw();
     static QWidget *signedOutNotice(AccountLink &account);
+    // What the last sign-out could not send, on the welcome and the offline page alike.
+    QLabel *unsentAtSignOutNotice() const;
 
     ServiceRegistry &_services;
     HostLookup &_lookup;
