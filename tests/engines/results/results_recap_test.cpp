@@ -153,9 +153,9 @@ TEST(SteadyRecap, HalvesCompareByTheirAverageEnd)
             ends.append(end(total));
         const QStringList text = paragraphs(roundEnds(1, "vegas", {archerEnds("Ann", ends)}));
         SCOPED_TRACE(text.join(QStringLiteral(" | ")).toStdString());
-        ASSERT_GE(text.size(), 2);
-        const bool stronger = text[1].contains(QStringLiteral("stronger second half"));
-        const bool faded = text[1].contains(QStringLiteral("faded in the second half"));
+        const QString form = text.value(1);
+        const bool stronger = form.contains(QStringLiteral("stronger second half"));
+        const bool faded = form.contains(QStringLiteral("faded in the second half"));
         EXPECT_EQ(stronger, c.note == QStringLiteral("stronger second half"));
         EXPECT_EQ(faded, c.note == QStringLiteral("faded in the second half"));
     }

@@ -84,21 +84,30 @@ TEST_F(SteadyCardSteps, NextEndAtAnyDelayAfterAnEndFillsLeavesNoEndEmpty)
         card.resize(1280, 800);
         card.show();
         const int ends = RoundRules::formatOf(round).ends();
-        ASSERT_EQ(ends, 10);
-        for (int end = 0; end < ends; ++end) {
+        EXPECT_EQ(ends, 10);
+        // Three clicks on "9" fill the shown end; false when the end takes no more.
+        const auto fillShownEnd = [&] {
             for (int arrow = 0; arrow < 3; ++arrow) {
                 QWidget *archer = archerCard(&card, ann);
-                ASSERT_NE(archer, nullptr);
                 QAbstractButton *nine = nullptr;
-                for (QAbstractButton *b : archer->findChildren<QAbstractButton *>(QStringLiteral("value")))
+                for (QAbstractButton *b : archer ? archer->findChildren<QAbstractButton *>(QStringLiteral("value"))
+                                                 : QList<QAbstractButton *>())
                     if (b->text() == QStringLiteral("9"))
                         nine = b;
-                ASSERT_TRUE(nine && nine->isEnabled()) << "end " << card.currentEnd() + 1;
+                if (!nine || !nine->isEnabled())
+                    return false;
                 mouseClick(nine);
+            }
+            return true;
+        };
+        for (int end = 0; end < ends; ++end) {
+            if (!fillShownEnd()) {
+                ADD_FAILURE() << "end " << card.currentEnd() + 1 << " is already full";
+                break;
             }
             if (end == ends - 1)
                 break;
-            ASSERT_TRUE(card.advanceTimer()->isActive());
+            EXPECT_TRUE(card.advanceTimer()->isActive());
             letTimePass(clock, card, c.beforeTheMove ? c.delayMs - 1 : c.delayMs);
             clickOn(&card, QStringLiteral("Next end"));
             pauseEnds(card);
@@ -126,9 +135,9 @@ TEST_F(SteadyCardSteps, TwoNextEndPressesInARowSkipOneEnd)
         card.show();
         for (int arrow = 0; arrow < 3; ++arrow)
             card.record(ann, 9, false);
-        ASSERT_TRUE(card.advanceTimer()->isActive());
+        EXPECT_TRUE(card.advanceTimer()->isActive());
         letTimePass(clock, card, delay);
-        ASSERT_EQ(card.currentEnd(), 1);
+        EXPECT_EQ(card.currentEnd(), 1);
         clickOn(&card, QStringLiteral("Next end"));
         clickOn(&card, QStringLiteral("Next end"));
         pauseEnds(card);

@@ -114,7 +114,7 @@ TEST_F(SteadyArrowTotals, TheBuilderShowsTheArrowsOwnTotalAndKeepsItWorkedOut)
         {"the insert blank", "9", "29", "100", "", "10", "6", 3, 409, 427, true},
         {"no part blank", "9", "29", "100", "16", "10", "6", 3, 405, 423, false},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : cases) [&] {
         SCOPED_TRACE(c.name);
         ArrowForm created(services.registry, std::nullopt);
         created.nameField()->setText(QString::fromUtf8(c.name));
@@ -148,7 +148,7 @@ TEST_F(SteadyArrowTotals, TheBuilderShowsTheArrowsOwnTotalAndKeepsItWorkedOut)
 
         EXPECT_EQ(lengthEdited(id).toStdString(), "") << "opens worked out, as the blank field's hint";
         EXPECT_EQ(storedArrow(id).totalWeightGrains, c.totalAt31) << "the worked-out weight follows the shaft";
-    }
+    }(); // a case that cannot go on stops alone
 }
 
 // The builder says which typical weights it counted, and counts a part given as 0 as 0.
@@ -178,7 +178,7 @@ TEST_F(SteadyArrowTotals, TheBuilderNamesTheTypicalWeightsItCounts)
 // out, and a longer shaft changes it.
 TEST_F(SteadyArrowTotals, ASelectorAddedArrowFollowsItsParts)
 {
-    for (const QString &insert : {QStringLiteral("20"), QString(), QStringLiteral("16")}) {
+    for (const QString &insert : {QStringLiteral("20"), QString(), QStringLiteral("16")}) [&] {
         SCOPED_TRACE(insert.isEmpty() ? std::string("insert blank") : "insert " + insert.toStdString());
         for (const ArrowProfile &old : services.profiles().arrows())
             services.profiles().deleteArrow(*old.id);
@@ -208,7 +208,7 @@ TEST_F(SteadyArrowTotals, ASelectorAddedArrowFollowsItsParts)
         EXPECT_EQ(lengthEdited(id).toStdString(), "") << "opens worked out";
         EXPECT_EQ(storedArrow(id).totalWeightGrains, std::round(shaft.match.totalGrains + 2 * gpi))
             << "29 in → 31 in adds two inches of shaft";
-    }
+    }(); // a case that cannot go on stops alone
     screenshots(QStringLiteral("spine_selector_typical_parts"),
                 [&] {
                     auto *page = new SpineSelectorScreen(services.registry, std::nullopt);
