@@ -136,9 +136,16 @@ std::optional<int> ArrowProfile::helicalDegrees() const
     return std::nullopt;
 }
 
+ArrowWeightParts ArrowProfile::weightParts() const
+{
+    return {insertGrains, collarGrains, nockGrains, vaneGrains, vaneCount, wrapGrains};
+}
+
 double ArrowProfile::estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts)
 {
-    return gpi * lengthIn + pointGrains + parts.insertGrains.value_or(20) + parts.collarGrains.value_or(0)
-           + parts.nockGrains.value_or(8) + parts.vaneGrains.value_or(6) * parts.vaneCount.value_or(3)
+    using P = ArrowWeightParts;
+    return gpi * lengthIn + pointGrains + parts.insertGrains.value_or(P::typicalInsertGrains)
+           + parts.collarGrains.value_or(0) + parts.nockGrains.value_or(P::typicalNockGrains)
+           + parts.vaneGrains.value_or(P::typicalVaneGrains) * parts.vaneCount.value_or(P::typicalVaneCount)
            + parts.wrapGrains.value_or(0);
 }

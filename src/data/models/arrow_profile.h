@@ -25,15 +25,21 @@ struct ArrowProfileChanges
     std::optional<double> wrapGrains{};
 };
 
-// The component weights of ArrowProfile::estimateWeight; an absent one takes its default.
+// The component weights of ArrowProfile::estimateWeight; an absent one counts as its
+// typical weight. Every total worked out from an arrow's parts counts a blank part so.
 struct ArrowWeightParts
 {
-    std::optional<double> insertGrains{};  // 20
-    std::optional<double> collarGrains{};  // 0
-    std::optional<double> nockGrains{};    // 8
-    std::optional<double> vaneGrains{};    // 6, one vane
-    std::optional<int> vaneCount{};        // 3
-    std::optional<double> wrapGrains{};    // 0
+    static constexpr double typicalInsertGrains = 20;
+    static constexpr double typicalNockGrains = 8;
+    static constexpr double typicalVaneGrains = 6; // one vane
+    static constexpr int typicalVaneCount = 3;
+
+    std::optional<double> insertGrains{};  // typical 20
+    std::optional<double> collarGrains{};  // none: 0
+    std::optional<double> nockGrains{};    // typical 8
+    std::optional<double> vaneGrains{};    // typical 6, one vane
+    std::optional<int> vaneCount{};        // typical 3
+    std::optional<double> wrapGrains{};    // none: 0
 };
 
 // One arrow set-up (table `arrows`).
@@ -74,6 +80,8 @@ struct ArrowProfile
     // 1, 2 or 3 for a helical fletching; nothing otherwise.
     std::optional<int> helicalDegrees() const;
 
+    // The component weights, blank where the arrow has none.
+    ArrowWeightParts weightParts() const;
     // Estimated finished arrow weight in grains.
     static double estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts = {});
 

@@ -73,7 +73,7 @@ TEST(ResultsRecap, ThreeDCases)
           "S cooled off with 3 in a row scoring 5 or less (targets 1\u20133), 3 misses."}},
         // Unscored targets count as misses in the form notes, not in the top-zone counts.
         {round3d(1, {archer3d("T", {{0, 14}, {1, 14}}), archer3d("U", {{0, 14}, {1, 14}})}, 4),
-         {"T and U tied at 28 over 4 targets.", "T hit the most 14s with 2.", "T 2 misses.", "U 2 misses.",
+         {"T and U tied at 28 over 4 targets.", "T and U hit the most 14s with 2 each.", "T 2 misses.", "U 2 misses.",
           "T won 0 targets, U 0, 4 tied."}},
     };
     for (const Case &c : cases)
@@ -98,16 +98,16 @@ TEST(ResultsRecap, EndScoredCases)
          {vegas, roundEnds(2, "vegas", {archerEnds("Ann", {{10, 10, 10}, {10, 10, 10}, {10, 10, 0}}, 7)}),
           roundEnds(3, "vegas", {archerEnds("Ann", {{10, 10, 10}, {10, 10, 10}, {10, 0, 0}}, 7)})},
          {"Ann shot 85 of 300 with 1 X -- 9.44 per arrow.",
-          "Ann: best end 30, low end 26; 1 arrow dropped 8 or less; stronger second half.",
+          "Ann: best end 30, low end 26; 1 arrow dropped 8 or less.",
           "Ann's 85 is a personal best for Vegas 3-spot (previous 80)."}},
         {vegas,
          {roundEnds(2, "vegas", {archerEnds("Ann", {{10, 10, 10}, {10, 10, 10}, {10, 10, 5}}, 7)}),
           roundEnds(3, "vegas", {archerEnds("Ann", {{10, 10, 10}, {10, 10, 10}, {10, 0, 0}}, 7)})},
          {"Ann shot 85 of 300 with 1 X -- 9.44 per arrow.",
-          "Ann: best end 30, low end 26; 1 arrow dropped 8 or less; stronger second half.",
+          "Ann: best end 30, low end 26; 1 arrow dropped 8 or less.",
           "Ann shot above their Vegas 3-spot average of 78."}},
         // A format id no built-in format has: no possible score, no ring-based note.
-        {unknown, {}, {"Ann shot 85 with 1 X -- 9.44 per arrow.", "Ann: best end 30, low end 26; stronger second half."}},
+        {unknown, {}, {"Ann shot 85 with 1 X -- 9.44 per arrow.", "Ann: best end 30, low end 26."}},
         {roundEnds(1, "vegas", {archerEnds("A", {{11, 10, 9}}), archerEnds("B", {{11, 10, 9}})}), {},
          {"A and B tied at 29 with 1 X each."}},
         {roundEnds(1, "vegas", {archerEnds("A", {{11, 10, 9}}), archerEnds("B", {{11, 11, 9}})}), {},
@@ -117,6 +117,79 @@ TEST(ResultsRecap, EndScoredCases)
     };
     for (const Case &c : cases)
         EXPECT_EQ(paragraphs(c.round, c.all), c.expected);
+}
+
+// The halves of an odd number of ends differ in length: they compare by their average
+// end, so the longer second half does not look stronger for its extra end.
+TEST(SteadyRecap, HalvesCompareByTheirAverageEnd)
+{
+    struct Case
+    {
+        QList<int> endTotals; // each an end of three arrows
+        QString note;         // the halves note, or empty for none
+    };
+    const QList<Case> cases{
+        {{27, 27, 27}, {}},
+        {{29, 27, 27}, {}},
+        {{29, 17, 27}, QStringLiteral("faded in the second half")},
+        {{20, 27, 27}, QStringLiteral("stronger second half")},
+        {{27, 27, 27, 27, 27}, {}},
+        {{27, 27, 29, 29, 30}, {}},
+        {{24, 24, 27, 27, 28}, QStringLiteral("stronger second half")},
+        // Even halves compare as before: a difference of 2 × 3 arrows is enough.
+        {{27, 27, 30, 30}, QStringLiteral("stronger second half")},
+        {{27, 27, 29, 30}, {}},
+    };
+    const auto end = [](int total) {
+        // Three arrows adding up to `total`.
+        QList<int> arrows{total / 3, total / 3, total / 3};
+        for (int i = 0; i < total % 3; ++i)
+            ++arrows[i];
+        return arrows;
+    };
+    for (const Case &c : cases) {
+        QList<QList<int>> ends;
+        for (int total : c.endTotals)
+            ends.append(end(total));
+        const QStringList text = paragraphs(roundEnds(1, "vegas", {archerEnds("Ann", ends)}));
+        SCOPED_TRACE(text.join(QStringLiteral(" | ")).toStdString());
+        const QString form = text.value(1);
+        const bool stronger = form.contains(QStringLiteral("stronger second half"));
+        const bool faded = form.contains(QStringLiteral("faded in the second half"));
+        EXPECT_EQ(stronger, c.note == QStringLiteral("stronger second half"));
+        EXPECT_EQ(faded, c.note == QStringLiteral("faded in the second half"));
+    }
+}
+
+// Archers who share the lead of a count, or the total, are all named.
+TEST(SteadyRecap, ThreeDTiesNameEveryArcherInTheLead)
+{
+    struct Case
+    {
+        QList<RoundArcher> archers;
+        int targets;
+        QStringList expectedStart; // the first paragraphs
+    };
+    const QList<Case> cases{
+        {{archer3dList("A", {14, 12, 12}), archer3dList("B", {14, 12, 8}), archer3dList("C", {10, 12, 12})}, 3,
+         {"A took it with 38, 4 ahead of B and 1 other over 3 targets.",
+          "A and B hit the most 14s with 1 each; A and C had the most 12s at 2 each."}},
+        {{archer3dList("A", {12, 12, 8}), archer3dList("B", {12, 12, 5}), archer3dList("C", {12, 10, 8})}, 3,
+         {"A took it with 32, 2 ahead of C and 1 other over 3 targets.",
+          "Nobody found a 14. A and B led the 12s with 2 each."}},
+        {{archer3dList("A", {12, 12, 6}), archer3dList("B", {12, 12, 6}), archer3dList("C", {12, 12, 6}),
+          archer3dList("D", {8, 8, 8})},
+         3,
+         {"A, B and C tied at 30 over 3 targets.", "Nobody found a 14. A, B and C led the 12s with 2 each."}},
+        // One leader of each count: named once, as before.
+        {{archer3dList("A", {14, 12, 12}), archer3dList("B", {10, 12, 8})}, 3,
+         {"A took it with 38, 8 ahead of B over 3 targets.", "A hit the most 14s with 1; A had the most 12s at 2."}},
+    };
+    for (const Case &c : cases) {
+        const QStringList text = paragraphs(round3d(1, c.archers, c.targets));
+        SCOPED_TRACE(text.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(text.mid(0, c.expectedStart.size()), c.expectedStart);
+    }
 }
 
 TEST(ResultsRecap, SummaryLines)

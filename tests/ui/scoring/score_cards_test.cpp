@@ -319,11 +319,14 @@ TEST_F(WholeCardAdvance, NextEndJustAfterTheCardMovedOnSkipsNothing)
         emit card.advanceTimer()->timeout({});
     EXPECT_EQ(card.currentEnd(), 1) << "the end after the filled one is shown";
 
-    // A press that comes well after the card moved on is the user's own step.
+    // However late the first press comes, it was meant for the filled end; a second
+    // press is the user's own step.
     fillEnd();
     emit card.advanceTimer()->timeout({});
     ASSERT_EQ(card.currentEnd(), 2);
     clock.advanceMs(2000);
+    next();
+    EXPECT_EQ(card.currentEnd(), 2);
     next();
     EXPECT_EQ(card.currentEnd(), 3);
     clock.advanceMs(2000);
@@ -350,7 +353,7 @@ TEST_F(WholeCardAdvance, NextTargetJustAfterTheCardMovedOnSkipsNothing)
     EXPECT_EQ(card.currentTarget(), 1);
     clock.advanceMs(2000);
     buttonNamed(&card, QStringLiteral("Next target"))->click();
-    EXPECT_EQ(card.currentTarget(), 2);
+    EXPECT_EQ(card.currentTarget(), 2) << "a second press is the user's own step";
 }
 
 } // namespace

@@ -346,8 +346,8 @@ TEST_F(CalcBuilderScreen, FromTheHubWithAStartArrowSaved)
     screen.updateButton()->click();
     const ArrowProfile saved = *services.profiles().arrowById(arrow.id);
     EXPECT_EQ(saved.pointGrains, 125.0);
-    EXPECT_EQ(saved.insertGrains, 0.0);
-    EXPECT_EQ(saved.totalWeightGrains, 414.0);
+    EXPECT_EQ(saved.insertGrains, 20.0) << "a blank insert counts, and is stored, at its typical weight";
+    EXPECT_EQ(saved.totalWeightGrains, 434.0);
     EXPECT_EQ(saved.uuid, arrow.uuid);
     EXPECT_TRUE(barTexts(&screen).contains("Updated Target 405."));
 

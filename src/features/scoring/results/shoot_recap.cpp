@@ -127,6 +127,14 @@ std::optional<Comparison> compareWithEarlier(const ShootRound &round, const Roun
     return comparison;
 }
 
+// "Ann", "Ann and Bo", "Ann, Bo and Cy".
+QString namesList(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
 QString resultParagraph3d(const QList<RoundArcher> &ranked, int targets)
 {
     const RoundArcher &first = ranked[0];
@@ -134,9 +142,14 @@ QString resultParagraph3d(const QList<RoundArcher> &ranked, int targets)
         return QStringLiteral("%1 shot %2 over %3 targets, averaging %4 a target.")
             .arg(first.name, QString::number(first.total()), QString::number(targets), average3d(first, targets));
     const RoundArcher &second = ranked[1];
-    if (first.total() == second.total())
-        return QStringLiteral("%1 and %2 tied at %3 over %4 targets.")
-            .arg(first.name, second.name, QString::number(first.total()), QString::number(targets));
+    if (first.total() == second.total()) {
+        QStringList tied;
+        for (const RoundArcher &archer : ranked)
+            if (archer.total() == first.total())
+                tied.append(archer.name);
+        return QStringLiteral("%1 tied at %2 over %3 targets.")
+            .arg(namesList(tied), QString::number(first.total()), QString::number(targets));
+    }
     QString others;
     if (ranked.size() == 3)
         others = QStringLiteral(" and 1 other");
@@ -147,39 +160,51 @@ QString resultParagraph3d(const QList<RoundArcher> &ranked, int targets)
              second.name, others, QString::number(targets));
 }
 
+// The archers who share the highest count of scores equal to `value`, in ranking order.
+struct ZoneLead
+{
+    QStringList names;
+    int count = 0;
+
+    // The count, followed by " each" when several share it.
+    QString countText() const
+    {
+        return QString::number(count) + (names.size() > 1 ? QStringLiteral(" each") : QString());
+    }
+};
+
+ZoneLead zoneLead(const QList<RoundArcher> &ranked, int value)
+{
+    ZoneLead lead;
+    for (const RoundArcher &archer : ranked) {
+        int hits = 0;
+        for (const auto &[target, points] : archer.scores)
+            hits += points == value ? 1 : 0;
+        if (lead.names.isEmpty() || hits > lead.count) {
+            lead.names = {archer.name};
+            lead.count = hits;
+        } else if (hits == lead.count) {
+            lead.names.append(archer.name);
+        }
+    }
+    return lead;
+}
+
 QString topZoneParagraph(const QList<RoundArcher> &ranked, int top, int second)
 {
-    int topCount = 0;
-    int secondCount = 0;
-    const RoundArcher *topLeader = nullptr;
-    const RoundArcher *secondLeader = nullptr;
-    for (const RoundArcher &archer : ranked) {
-        int tops = 0;
-        int seconds = 0;
-        for (const auto &[target, points] : archer.scores) {
-            tops += points == top ? 1 : 0;
-            seconds += points == second ? 1 : 0;
-        }
-        if (!topLeader || tops > topCount) {
-            topLeader = &archer;
-            topCount = tops;
-        }
-        if (!secondLeader || seconds > secondCount) {
-            secondLeader = &archer;
-            secondCount = seconds;
-        }
-    }
-    if (topCount > 0) {
+    const ZoneLead topLead = zoneLead(ranked, top);
+    const ZoneLead secondLead = zoneLead(ranked, second);
+    if (topLead.count > 0) {
         QString tail;
-        if (secondCount > 0 && !(secondLeader == topLeader && second == top))
+        if (secondLead.count > 0 && second != top)
             tail = QStringLiteral("; %1 had the most %2s at %3")
-                       .arg(secondLeader->name, QString::number(second), QString::number(secondCount));
+                       .arg(namesList(secondLead.names), QString::number(second), secondLead.countText());
         return QStringLiteral("%1 hit the most %2s with %3%4.")
-            .arg(topLeader->name, QString::number(top), QString::number(topCount), tail);
+            .arg(namesList(topLead.names), QString::number(top), topLead.countText(), tail);
     }
-    if (secondCount > 0)
+    if (secondLead.count > 0)
         return QStringLiteral("Nobody found a %1. %2 led the %3s with %4.")
-            .arg(QString::number(top), secondLeader->name, QString::number(second), QString::number(secondCount));
+            .arg(QString::number(top), namesList(secondLead.names), QString::number(second), secondLead.countText());
     return {};
 }
 
@@ -438,8 +463,13 @@ QString ShootRecap::writeEnds(const ShootRound &round, const QList<ShootRound> &
         int secondHalf = 0;
         for (int i = 0; i < totals.size(); ++i)
             (i < half ? firstHalf : secondHalf) += totals[i];
-        if (std::abs(secondHalf - firstHalf) >= 2 * arrows)
-            notes.append(secondHalf > firstHalf ? QStringLiteral("stronger second half")
+        // The halves compare by their average end: with an odd number of ends the
+        // second half has one end more. Scaled to the first half's length, so that
+        // even halves compare by their sums.
+        const double firstAverage = double(firstHalf) / half;
+        const double secondAverage = double(secondHalf) / (totals.size() - half);
+        if (std::abs(secondAverage - firstAverage) * half >= 2 * arrows)
+            notes.append(secondAverage > firstAverage ? QStringLiteral("stronger second half")
                                                 : QStringLiteral("faded in the second half"));
         paragraphs.append(archer.name + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) + QLatin1Char('.'));
 

@@ -70,6 +70,23 @@ int startTarget(const ShootRound &round)
     return clampIndex(round.targetCount - 1, round.targetCount);
 }
 
+std::optional<int> nextOpenTarget(const ShootRound &round, int targetIndex)
+{
+    for (int target = targetIndex + 1; target < round.targetCount; ++target)
+        if (!everyTargetScored(round, target))
+            return target;
+    return std::nullopt;
+}
+
+int scoredAt(const ShootRound &round, int index)
+{
+    const bool ends = isEndsRound(round);
+    int count = 0;
+    for (const RoundArcher &a : round.archers)
+        count += ends ? arrowsInEnd(a, index) : int(a.scores.count(index));
+    return count;
+}
+
 int doneCount(const ShootRound &round)
 {
     if (round.archers.isEmpty())

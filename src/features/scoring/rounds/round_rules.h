@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Window-free rules of the Score section: which card a round opens, where a card
 // starts, how far a round is, and the texts built from counts.
 namespace RoundRules {
@@ -28,6 +30,11 @@ bool everyTargetScored(const ShootRound &round, int targetIndex);
 int startEnd(const ShootRound &round, const RoundFormat &format);
 // First target some archer has not scored, else the last target (held in range).
 int startTarget(const ShootRound &round);
+// The first target after `targetIndex` that some archer has not scored; none when
+// every later target is scored.
+std::optional<int> nextOpenTarget(const ShootRound &round, int targetIndex);
+// The arrows of every archer in the end (ring), or the scores at the target (3D).
+int scoredAt(const ShootRound &round, int index);
 // Smallest over the archers of the ends (ring) or targets (3D) done; 0 without archers.
 int doneCount(const ShootRound &round);
 bool everyArrowShot(const ShootRound &round, const RoundFormat &format);

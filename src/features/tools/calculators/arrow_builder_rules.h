@@ -43,7 +43,7 @@ QStringList resultLines(const ArrowBuild &build, std::optional<double> drawWeigh
 // given, so that every line that can show does, the note in its longest wording.
 QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> drawWeightLb,
                                const BuildReference &ref);
-// The arrow with the build written into it (blank parts stored as 0, total rounded).
+// The arrow with the build's parts written into it and its total, rounded to whole grains.
 ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &build);
 
 inline const QString fillInNote =

@@ -125,15 +125,9 @@ bool weightIsWorkedOut(const ArrowProfile &arrow)
     const double gpi = arrow.gpi.value_or(0);
     if (gpi <= 0 || arrow.lengthIn <= 0 || arrow.totalWeightGrains <= 0)
         return false;
-    ArrowWeightParts parts;
-    parts.insertGrains = arrow.insertGrains;
-    parts.collarGrains = arrow.collarGrains;
-    parts.nockGrains = arrow.nockGrains;
-    parts.vaneGrains = arrow.vaneGrains;
-    parts.vaneCount = arrow.vaneCount;
-    parts.wrapGrains = arrow.wrapGrains;
-    const double estimate =
-        ArrowProfile::estimateWeight(gpi, arrow.lengthIn, arrow.pointGrains.value_or(assumedPointGrains), parts);
+    const double estimate = ArrowProfile::estimateWeight(gpi, arrow.lengthIn,
+                                                         arrow.pointGrains.value_or(assumedPointGrains),
+                                                         arrow.weightParts());
     return parseNum(weightText(estimate), 0) == arrow.totalWeightGrains;
 }
 
@@ -594,9 +588,13 @@ void ArrowForm::applyBuild(const ArrowBuild &build)
     _vaneCount = build.vaneCount;
     if (_vaneGroup && _vaneGroup->button(_vaneCount - 2))
         _vaneGroup->button(_vaneCount - 2)->setChecked(true);
-    // The builder's total is its own sum of the parts, kept as it stands.
-    _estimateShown.clear();
-    field(QStringLiteral("Finished arrow weight"))->setText(fmt(build.totalGrains(), 0));
+    // The builder counts blank parts as the estimate does, so its total is the estimate
+    // of these parts: it goes on following them, as a worked-out weight does. A total
+    // the estimate cannot give (a part of 0, which this form leaves blank) stays as given.
+    const QString total = fmt(build.totalGrains(), 0);
+    const std::optional<double> estimate = _estimatedWeight();
+    _estimateShown = estimate && weightText(*estimate) == total ? total : QString();
+    field(QStringLiteral("Finished arrow weight"))->setText(total);
     clearProblem();
 }
 

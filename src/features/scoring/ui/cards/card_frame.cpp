@@ -1,8 +1,8 @@
 #include "features/scoring/ui/cards/card_frame.h"
 
 #include "data/shoot_repository.h"
+#include "features/scoring/rounds/round_rules.h"
 #include "features/scoring/rounds/round_share_status.h"
-#include "support/clock.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
 #include "theme/ui/theme_follower.h"
@@ -63,14 +63,16 @@ CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, Q
     , _registry(registry)
     , _rounds(registry.get<ShootRepository>())
     , _roundId(roundId)
-    , _clock(registry.find<Clock>() ? registry.get<Clock>() : Clock::system())
 {
     _advance.setSingleShot(true);
     _advance.setInterval(advanceMs);
     connect(&_advance, &QTimer::timeout, this, [this] {
         _advance.stop(); // also when the move is made ahead of its time
-        _movedOnAtMs = _clock.nowMs();
+        const int before = shownStep();
         stepForward();
+        const std::optional<ShootRound> current = round();
+        if (current && shownStep() != before)
+            _movedOn = MovedOn{shownStep(), RoundRules::scoredAt(*current, shownStep())};
     });
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
@@ -126,13 +128,16 @@ void CardFrame::scheduleAdvance()
 
 bool CardFrame::userStepGoesAhead(bool forward)
 {
+    const std::optional<MovedOn> movedOn = std::exchange(_movedOn, std::nullopt);
     if (_advance.isActive()) {
         // The user's own step takes the place of the pending one.
         _advance.stop();
         return true;
     }
-    const std::optional<qint64> movedOnAt = std::exchange(_movedOnAtMs, std::nullopt);
-    return !forward || !movedOnAt || _clock.nowMs() - *movedOnAt >= lateStepMs;
+    if (!forward || !movedOn || movedOn->step != shownStep())
+        return true;
+    const std::optional<ShootRound> current = round();
+    return current && RoundRules::scoredAt(*current, shownStep()) != movedOn->scored;
 }
 
 void CardFrame::syncWhenShared(qint64 roundId)

@@ -12,7 +12,6 @@
 #include <vector>
 
 class BrandAppBar;
-class Clock;
 class CourseRepository;
 class QLabel;
 class QMenu;
@@ -44,10 +43,6 @@ class CardFrame : public QWidget
 {
     Q_OBJECT
 public:
-    // How long after moving on by itself the card takes a press of "next" as meant for
-    // what it showed before.
-    static constexpr int lateStepMs = 500;
-
     qint64 roundId() const { return _roundId; }
     // The pending move to the next end or target (tests read it instead of waiting).
     QTimer *advanceTimer() { return &_advance; }
@@ -60,16 +55,19 @@ protected:
 
     // Builds the bar's actions, the menu and the body for the round.
     virtual void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) = 0;
-    // Adds one to the shown end or target.
+    // Moves on by itself to the next end or target, or stays when there is none.
     virtual void stepForward() = 0;
+    // The index of the shown end or target.
+    virtual int shownStep() const = 0;
 
     void rebuild();
     // Starts the pause before moving on.
     void scheduleAdvance();
     // Asked by the header's "previous" and "next" buttons before they move: whether the
-    // user's step goes ahead. Any step drops a pending move on. A step forward that comes
-    // within `lateStepMs` of the card moving on by itself was aimed at what the card
-    // showed before, and the move has already made it: that one press does nothing.
+    // user's step goes ahead. Any step drops a pending move on. The first step forward
+    // from an end or target the card moved to by itself, before anything more was scored
+    // there, was aimed at what the card showed before, however late it comes: the move
+    // has already made it, so that press does nothing. A second press goes ahead.
     bool userStepGoesAhead(bool forward);
     // Replaces this card with the round's recap.
     void replaceWithRecap();
@@ -90,10 +88,15 @@ protected:
 
 private:
     qint64 _roundId;
-    const Clock &_clock;
     QTimer _advance;
-    // When the card last moved on by itself, until a press of "next" has been set against it.
-    std::optional<qint64> _movedOnAtMs;
+    // The end or target the card last moved to by itself, with what was scored there
+    // then, until the user's next step.
+    struct MovedOn
+    {
+        int step = 0;
+        int scored = 0;
+    };
+    std::optional<MovedOn> _movedOn;
     QVBoxLayout *_layout;
     QPointer<QWidget> _page;
     BrandAppBar *_bar = nullptr;

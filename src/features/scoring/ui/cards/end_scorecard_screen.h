@@ -29,6 +29,7 @@ public:
 protected:
     void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
+    int shownStep() const override { return _currentEnd; }
 
 private:
     QWidget *archerCard(const ShootRound &round, const RoundArcher &archer, const RoundFormat &format,

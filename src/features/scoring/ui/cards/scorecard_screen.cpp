@@ -60,8 +60,11 @@ ScorecardScreen::ScorecardScreen(ServiceRegistry &registry, qint64 roundId, QWid
 
 void ScorecardScreen::stepForward()
 {
+    // On to the next target still to score, past those scored before; it stays at the
+    // last one to score.
     if (const auto current = round())
-        _currentTarget = clampIndex(_currentTarget + 1, current->targetCount);
+        if (const std::optional<int> next = nextOpenTarget(*current, _currentTarget))
+            _currentTarget = *next;
     rebuild();
 }
 
@@ -95,7 +98,7 @@ void ScorecardScreen::record(qint64 archerId, int value, std::optional<QPointF> 
         return;
     syncWhenShared(id);
     const auto after = round();
-    if (after && everyTargetScored(*after, target) && target < after->targetCount - 1)
+    if (after && everyTargetScored(*after, target) && nextOpenTarget(*after, target))
         scheduleAdvance();
 }
 

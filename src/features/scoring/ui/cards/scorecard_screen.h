@@ -31,6 +31,7 @@ public:
 protected:
     void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
+    int shownStep() const override { return _currentTarget; }
 
 private:
     QWidget *archerRow(const ShootRound &round, const RoundArcher &archer, QWidget *parent);

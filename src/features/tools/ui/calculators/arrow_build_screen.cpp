@@ -47,6 +47,27 @@ const tool_parts::CalcField fields[] = {
      QStringLiteral("balance point")},
 };
 
+// The parts an arrow's own estimate counts at a typical weight while they are blank;
+// the builder counts them the same way, so that an arrow has one total everywhere.
+struct TypicalPart
+{
+    ArrowBuildScreen::Field field;
+    double grains;
+    const char *name;
+};
+const TypicalPart typicalParts[] = {
+    {ArrowBuildScreen::insert, ArrowWeightParts::typicalInsertGrains, "insert"},
+    {ArrowBuildScreen::nock, ArrowWeightParts::typicalNockGrains, "nock"},
+    {ArrowBuildScreen::vane, ArrowWeightParts::typicalVaneGrains, "each vane"},
+};
+
+// A stored part as input text: blank only where the arrow has no weight for it, since
+// a blank part counts at its typical weight and a stored 0 counts as 0.
+QString partText(std::optional<double> grains)
+{
+    return grains && *grains == 0 ? QStringLiteral("0") : arrow_builder::numberText(grains);
+}
+
 // The result card of these lines, the first one large.
 QFrame *arrowResultCard(const QStringList &lines)
 {
@@ -137,6 +158,9 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
         if (fields[i].required)
             _fields[size_t(i)]->keepMessageRoom();
     }
+    // A blank part shows the weight it counts at.
+    for (const TypicalPart &part : typicalParts)
+        field(part.field)->setHint(arrow_builder::numberText(part.grains));
     if (initialArrow)
         applyArrow(*initialArrow);
     else if (initialBuild)
@@ -181,6 +205,9 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
     partsColumn->addWidget(new FieldGrid({field(collar), field(nock)}, 170));
     partsColumn->addWidget(new FieldGrid({field(vane), vaneBox}, 156));
     partsColumn->addWidget(new FieldGrid({field(wrap), field(balance)}, 170));
+    _assumed = tool_parts::text(QString(), true, true);
+    _assumed->setObjectName(QStringLiteral("assumedParts"));
+    partsColumn->addWidget(_assumed);
     partsColumn->addWidget(tool_parts::text(
         QStringLiteral("Length is measured from the nock groove to the end of the shaft, not counting the point. For the "
                        "balance point, balance the finished arrow on a finger and measure from the nock groove: it is "
@@ -212,14 +239,36 @@ ArrowBuild ArrowBuildScreen::build() const
     b.lengthIn = parseNum(field(length)->text());
     b.gpi = parseNum(field(gpi)->text());
     b.pointGrains = parseNum(field(point)->text());
-    b.insertGrains = parseNum(field(insert)->text());
+    b.insertGrains = partGrains(insert);
     b.collarGrains = parseNum(field(collar)->text());
-    b.nockGrains = parseNum(field(nock)->text());
-    b.vaneGrains = parseNum(field(vane)->text());
+    b.nockGrains = partGrains(nock);
+    b.vaneGrains = partGrains(vane);
     b.wrapGrains = parseNum(field(wrap)->text());
     b.vaneCount = _vaneCount;
     b.balancePointIn = parseDecimal(field(balance)->text());
     return b;
+}
+
+double ArrowBuildScreen::partGrains(Field part) const
+{
+    for (const TypicalPart &typical : typicalParts)
+        if (typical.field == part && field(part)->text().trimmed().isEmpty())
+            return typical.grains;
+    return parseNum(field(part)->text());
+}
+
+QString ArrowBuildScreen::assumedText() const
+{
+    QStringList assumed;
+    for (const TypicalPart &part : typicalParts)
+        if (field(part.field)->text().trimmed().isEmpty())
+            assumed << arrow_builder::numberText(part.grains) + QStringLiteral(" gr ") + QString::fromUtf8(part.name);
+    if (assumed.isEmpty())
+        return {};
+    const QString last = assumed.takeLast();
+    return QStringLiteral("Blank parts count at typical weights: ")
+           + (assumed.isEmpty() ? last : assumed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+           + QLatin1Char('.');
 }
 
 bool ArrowBuildScreen::usable() const
@@ -234,12 +283,12 @@ void ArrowBuildScreen::applyArrow(const ArrowProfile &arrow)
     field(length)->setText(arrow_builder::numberText(arrow.lengthIn));
     field(gpi)->setText(arrow_builder::gpiText(arrow.gpi));
     field(point)->setText(arrow_builder::numberText(arrow.pointGrains));
-    field(insert)->setText(arrow_builder::numberText(arrow.insertGrains));
+    field(insert)->setText(partText(arrow.insertGrains));
     field(collar)->setText(arrow_builder::numberText(arrow.collarGrains));
-    field(nock)->setText(arrow_builder::numberText(arrow.nockGrains));
-    field(vane)->setText(arrow_builder::numberText(arrow.vaneGrains));
+    field(nock)->setText(partText(arrow.nockGrains));
+    field(vane)->setText(partText(arrow.vaneGrains));
     field(wrap)->setText(arrow_builder::numberText(arrow.wrapGrains));
-    _vaneCount = arrow.vaneCount.value_or(3);
+    _vaneCount = arrow.vaneCount.value_or(ArrowWeightParts::typicalVaneCount);
     field(balance)->setText(QString());
 }
 
@@ -339,6 +388,10 @@ void ArrowBuildScreen::rebuild()
         picker->setObjectName(QStringLiteral("bow"));
         _pickers->addWidget(picker);
     }
+
+    const QString assumed = assumedText();
+    _assumed->setText(assumed);
+    _assumed->setVisible(!assumed.isEmpty());
 
     tool_parts::clear(_after);
     _resultLines.clear();

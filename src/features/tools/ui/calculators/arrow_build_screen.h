@@ -12,6 +12,7 @@
 
 class ArrowResultSlot;
 class NumberField;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -34,6 +35,8 @@ public:
     void setOnUse(std::function<void(const ArrowBuild &)> onUse) { _onUse = std::move(onUse); }
 
     NumberField *field(Field f) const { return _fields[size_t(f)]; }
+    // The build from the inputs; a blank insert, nock or vane counts at its typical
+    // weight, as the arrow's own estimate counts it.
     ArrowBuild build() const;
     // A complete build whose every field passes its rules: only then are results shown
     // and the build kept.
@@ -56,6 +59,9 @@ public:
     void useNumbers();
 
 private:
+    double partGrains(Field part) const;
+    // The line that names the typical weights counted for blank parts; empty when none is blank.
+    QString assumedText() const;
     void applyArrow(const ArrowProfile &arrow);
     void applyBuild(const ArrowBuild &build);
     void rebuild();
@@ -74,6 +80,7 @@ private:
     QVBoxLayout *_pickers;
     ArrowResultSlot *_result;
     QVBoxLayout *_after;
+    QLabel *_assumed;
     QWidget *_vaneSegments;
     QStringList _resultLines;
     QList<std::pair<QStringList, bool>> _table;

@@ -50,6 +50,22 @@ QWidget *legendItem(const QString &icon, const QColor &color, const QString &tex
     return item;
 }
 
+// The line that names the typical weights an estimated total counts for the parts the
+// page does not ask for (and for the insert while it is blank), as an arrow's own
+// estimate counts them.
+QLabel *assumedPartsLine(bool insertBlank)
+{
+    using P = ArrowWeightParts;
+    QString parts = QStringLiteral("an %1 gr nock and %2 vanes of %3 gr")
+                        .arg(calc::fixed(P::typicalNockGrains, 0), QString::number(P::typicalVaneCount),
+                             calc::fixed(P::typicalVaneGrains, 0));
+    if (insertBlank)
+        parts = QStringLiteral("a %1 gr insert, ").arg(calc::fixed(P::typicalInsertGrains, 0)) + parts;
+    QLabel *line = tool_parts::text(QStringLiteral("Weights count typical parts: ") + parts + QLatin1Char('.'), true, true);
+    line->setObjectName(QStringLiteral("assumedParts"));
+    return line;
+}
+
 QWidget *sectionHeader()
 {
     auto *header = new QWidget;
@@ -102,6 +118,7 @@ SpineSelectorScreen::SpineSelectorScreen(ServiceRegistry &services, std::optiona
     _insert = remembered({QStringLiteral("Insert"), QStringLiteral("gr"), {}, false, 0, 200, QStringLiteral("insert"), {},
                           {}, QStringLiteral("20")},
                          QStringLiteral("spine.insert"));
+    _insert->setHint(calc::fixed(ArrowWeightParts::typicalInsertGrains, 0)); // what a blank insert counts as
     _knownSpeed = remembered({QStringLiteral("Known speed"), QStringLiteral("fps"), {}, false, 50, 600,
                               QStringLiteral("known speed")},
                              QStringLiteral("spine.knownSpeed"));
@@ -359,6 +376,7 @@ void SpineSelectorScreen::redraw()
     legendFlow->addWidget(legendItem(QStringLiteral("remove_circle"), tool_parts::onSurfaceVariant(pal),
                                      QStringLiteral("Stiff/weak (beyond ±60)")));
     card->layout()->addWidget(legend);
+    card->layout()->addWidget(assumedPartsLine(_insert->text().trimmed().isEmpty()));
     _result->addWidget(card);
 
     const QList<CatalogArrow> &catalog = CatalogData::instance().arrowCatalog();
@@ -377,7 +395,8 @@ void SpineSelectorScreen::redraw()
     }
     const std::vector<SpineMatch> matches = SpineSolver::rank(
         shafts, _category, knownSpeed > 0 ? std::optional<double>(knownSpeed) : std::nullopt, knownWeight,
-        parseNum(_length->text(), 28), effective, parseNum(_insert->text(), 20), parseNum(_point->text(), 100));
+        parseNum(_length->text(), 28), effective, parseNum(_insert->text(), ArrowWeightParts::typicalInsertGrains),
+        parseNum(_point->text(), 100));
     std::vector<RankedShaft> ranked;
     ranked.reserve(matches.size());
     for (const SpineMatch &m : matches)
@@ -416,7 +435,6 @@ void SpineSelectorScreen::addToArrows(int row)
     }
     ArrowProfile arrow;
     arrow.name = title + QStringLiteral(" · ") + QString::number(shaft.match.spine);
-    arrow.totalWeightGrains = shaft.match.totalGrains;
     arrow.diameterIn = shaft.arrow.diameterIn;
     arrow.lengthIn = length;
     arrow.brand = shaft.arrow.brand;
@@ -427,7 +445,11 @@ void SpineSelectorScreen::addToArrows(int row)
         arrow.gpi = gpi->second;
     arrow.pointGrains = point;
     arrow.catalogId = shaft.arrow.id();
-    arrow.insertGrains = parseNum(_insert->text(), 20);
+    arrow.insertGrains = parseNum(_insert->text(), ArrowWeightParts::typicalInsertGrains);
+    // The total is worked out from the parts as the arrow's own estimate does it, in
+    // whole grains, so that it goes on following them when the arrow is edited.
+    arrow.totalWeightGrains = std::round(
+        arrow.gpi ? ArrowProfile::estimateWeight(*arrow.gpi, length, point, arrow.weightParts()) : shaft.match.totalGrains);
     QPointer<SpineSelectorScreen> self(this);
     try {
         profiles.saveArrow(arrow);
