@@ -143,9 +143,5 @@ ArrowWeightParts ArrowProfile::weightParts() const
 
 double ArrowProfile::estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts)
 {
-    using P = ArrowWeightParts;
-    return gpi * lengthIn + pointGrains + parts.insertGrains.value_or(P::typicalInsertGrains)
-           + parts.collarGrains.value_or(0) + parts.nockGrains.value_or(P::typicalNockGrains)
-           + parts.vaneGrains.value_or(P::typicalVaneGrains) * parts.vaneCount.value_or(P::typicalVaneCount)
-           + parts.wrapGrains.value_or(0);
+    return gpi * lengthIn + pointGrains + parts.grains();
 }

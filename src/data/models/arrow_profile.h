@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql_connection.h"
+#include "support/arrow_weight_parts.h"
 #include "support/clock.h"
 
 #include <QDateTime>
@@ -23,23 +24,6 @@ struct ArrowProfileChanges
     std::optional<double> vaneGrains{};
     std::optional<int> vaneCount{};
     std::optional<double> wrapGrains{};
-};
-
-// The component weights of ArrowProfile::estimateWeight; an absent one counts as its
-// typical weight. Every total worked out from an arrow's parts counts a blank part so.
-struct ArrowWeightParts
-{
-    static constexpr double typicalInsertGrains = 20;
-    static constexpr double typicalNockGrains = 8;
-    static constexpr double typicalVaneGrains = 6; // one vane
-    static constexpr int typicalVaneCount = 3;
-
-    std::optional<double> insertGrains{};  // typical 20
-    std::optional<double> collarGrains{};  // none: 0
-    std::optional<double> nockGrains{};    // typical 8
-    std::optional<double> vaneGrains{};    // typical 6, one vane
-    std::optional<int> vaneCount{};        // typical 3
-    std::optional<double> wrapGrains{};    // none: 0
 };
 
 // One arrow set-up (table `arrows`).
