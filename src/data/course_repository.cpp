@@ -150,27 +150,30 @@ void CourseRepository::refresh(qint64 courseId)
 
 void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &targets)
 {
-    QSet<qint64> live;
+    // The live targets of the course, with their stored stamps.
+    QHash<qint64, qint64> live;
     for (const SqlRow &row : _raw().rawQuery(
-             QStringLiteral("SELECT id FROM course_targets WHERE course_id = ? AND deleted_at IS NULL"), {courseId}))
-        live.insert(row.value(QStringLiteral("id")).toLongLong());
+             QStringLiteral("SELECT id, updated_at FROM course_targets WHERE course_id = ? AND deleted_at IS NULL"),
+             {courseId}))
+        live.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("updated_at")).toLongLong());
 
     QSet<qint64> kept;
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        CourseTarget target = targets[i].copyWith(int(i), clock());
-        // A target keeps its row only once, and only a live row of this course. It keeps
-        // the stamp it was read with: the write moves it on only when a column changed.
+        const CourseTarget target = targets[i].copyWith(int(i), clock());
+        // A target keeps its row only once, and only a live row of this course. Its stamp
+        // moves on only when a column changed: one left as it was keeps the stored one.
         if (target.id && live.contains(*target.id) && !kept.contains(*target.id)) {
             kept.insert(*target.id);
-            target.updatedAt = targets[i].updatedAt;
-            updateMirrored(targetsTable, target.toRow(courseId, clock()), *target.id);
+            SqlRow row = target.toRow(courseId, clock());
+            row.insert(QStringLiteral("updated_at"), live.value(*target.id));
+            updateMirrored(targetsTable, row, *target.id);
         } else {
             insertMirrored(targetsTable, target.toRow(courseId, clock()));
         }
     }
 
     const qint64 stamp = nowMs();
-    for (qint64 id : live) {
+    for (const qint64 id : live.keys()) {
         if (!kept.contains(id))
             _raw().rawUpdate(QStringLiteral("UPDATE course_targets SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                              {stamp, stamp, id});
