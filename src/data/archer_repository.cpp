@@ -152,6 +152,15 @@ ArcherProfile ArcherRepository::change(qint64 archerId, const ArcherProfileChang
     return reloaded != _archers.cend() ? *reloaded : changed;
 }
 
+ArcherProfile ArcherRepository::change(qint64 archerId, const RowEdit &edit)
+{
+    ArcherProfile changed;
+    write([&] { changed = updateEdited<ArcherProfile>(archersTable, archerId, edit); });
+    const auto reloaded = std::find_if(_archers.cbegin(), _archers.cend(),
+                                       [archerId](const ArcherProfile &archer) { return archer.id == archerId; });
+    return reloaded != _archers.cend() ? *reloaded : changed;
+}
+
 void ArcherRepository::setActive(qint64 archerId)
 {
     database().setSetting(activeKey(), QString::number(archerId)); // throws before anything changed
@@ -188,9 +197,19 @@ void ArcherRepository::deleteGear(qint64 gearId)
     load();
 }
 
+void ArcherRepository::changeGear(qint64 gearId, const RowEdit &edit)
+{
+    write([&] { updateEdited<GearItem>(gearTable, gearId, edit); });
+}
+
 void ArcherRepository::saveRosterFriend(const RosterFriend &friendRow)
 {
     write([&] { saveRow(rosterTable, friendRow.toRow(clock()), friendRow.id); });
+}
+
+void ArcherRepository::changeRosterFriend(qint64 friendId, const RowEdit &edit)
+{
+    write([&] { updateEdited<RosterFriend>(rosterTable, friendId, edit); });
 }
 
 void ArcherRepository::deleteRosterFriend(qint64 friendId)

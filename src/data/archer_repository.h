@@ -50,6 +50,9 @@ public:
     // alters nothing leaves the row and its stamp as they were. Throws
     // StoreError::Kind::Deleted when the archer is no longer live.
     ArcherProfile change(qint64 archerId, const ArcherProfileChanges &changes);
+    // A form's edit (see RowEdit) put onto the archer as stored now. Returns the stored
+    // archer; throws StoreError::Kind::Deleted when the archer is no longer live.
+    ArcherProfile change(qint64 archerId, const RowEdit &edit);
     // Stores and then changes the active archer and notifies, without a reload. A failed
     // write throws and leaves the active archer as it was.
     void setActive(qint64 archerId);
@@ -57,8 +60,12 @@ public:
     // removes its custom components and leaves its bows and arrows to nobody.
     void remove(qint64 archerId);
     void saveGear(const GearItem &item);
+    // A form's edit (see RowEdit) put onto the gear item as stored now.
+    void changeGear(qint64 gearId, const RowEdit &edit);
     void deleteGear(qint64 gearId);
     void saveRosterFriend(const RosterFriend &friendRow);
+    // A form's edit (see RowEdit) put onto the partner as stored now.
+    void changeRosterFriend(qint64 friendId, const RowEdit &edit);
     void deleteRosterFriend(qint64 friendId);
     CustomComponent saveCustomComponent(const CustomComponent &component);
     void togglePreferredClub(qint64 archerId, const QString &clubId);

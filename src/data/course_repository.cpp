@@ -86,6 +86,51 @@ std::optional<Course> CourseRepository::save(const Course &course)
     return byId(courseId);
 }
 
+std::optional<Course> CourseRepository::change(qint64 courseId, const Course &opened, const Course &edited)
+{
+    transact([&] {
+        updateEdited<Course>(coursesTable, courseId, RowEdit::between(opened, edited));
+        QHash<qint64, CourseTarget> openedTargets;
+        for (const CourseTarget &target : opened.targets)
+            if (target.id)
+                openedTargets.insert(*target.id, target);
+        const auto untouched = [&](const CourseTarget &target) {
+            if (!target.id || !openedTargets.contains(*target.id))
+                return false;
+            const QStringList changed =
+                RowEdit(openedTargets.value(*target.id).toRow(courseId), target.toRow(courseId)).changedColumns();
+            return changed.isEmpty() || changed == QStringList{QStringLiteral("position")};
+        };
+        const bool listKept = edited.targets.size() == opened.targets.size()
+                              && std::all_of(edited.targets.begin(), edited.targets.end(), [&](const CourseTarget &t) {
+                                     return untouched(t) && openedTargets.value(*t.id).position == t.position;
+                                 });
+        if (listKept)
+            return;
+        QHash<qint64, CourseTarget> stored;
+        QList<CourseTarget> addedMeanwhile;
+        for (const SqlRow &row : _raw().rawQuery(QStringLiteral("SELECT * FROM course_targets WHERE course_id = ? AND "
+                                                                "deleted_at IS NULL ORDER BY position ASC"),
+                                                 {courseId})) {
+            const CourseTarget target = CourseTarget::fromRow(row);
+            stored.insert(*target.id, target);
+            if (!openedTargets.contains(*target.id))
+                addedMeanwhile.append(target);
+        }
+        QList<CourseTarget> targets;
+        for (const CourseTarget &target : edited.targets) {
+            if (!untouched(target))
+                targets.append(target);
+            else if (stored.contains(*target.id))
+                targets.append(stored.value(*target.id));
+        }
+        targets.append(addedMeanwhile);
+        saveTargets(courseId, targets);
+    });
+    refresh(courseId);
+    return byId(courseId);
+}
+
 void CourseRepository::refresh(qint64 courseId)
 {
     const QList<Course> fresh = readRows<Course>(
@@ -105,25 +150,30 @@ void CourseRepository::refresh(qint64 courseId)
 
 void CourseRepository::saveTargets(qint64 courseId, const QList<CourseTarget> &targets)
 {
-    QSet<qint64> live;
+    // The live targets of the course, with their stored stamps.
+    QHash<qint64, qint64> live;
     for (const SqlRow &row : _raw().rawQuery(
-             QStringLiteral("SELECT id FROM course_targets WHERE course_id = ? AND deleted_at IS NULL"), {courseId}))
-        live.insert(row.value(QStringLiteral("id")).toLongLong());
+             QStringLiteral("SELECT id, updated_at FROM course_targets WHERE course_id = ? AND deleted_at IS NULL"),
+             {courseId}))
+        live.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("updated_at")).toLongLong());
 
     QSet<qint64> kept;
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const CourseTarget target = targets[i].copyWith(int(i), clock());
-        // A target keeps its row only once, and only a live row of this course.
+        // A target keeps its row only once, and only a live row of this course. Its stamp
+        // moves on only when a column changed: one left as it was keeps the stored one.
         if (target.id && live.contains(*target.id) && !kept.contains(*target.id)) {
             kept.insert(*target.id);
-            updateMirrored(targetsTable, target.toRow(courseId, clock()), *target.id);
+            SqlRow row = target.toRow(courseId, clock());
+            row.insert(QStringLiteral("updated_at"), live.value(*target.id));
+            updateMirrored(targetsTable, row, *target.id);
         } else {
             insertMirrored(targetsTable, target.toRow(courseId, clock()));
         }
     }
 
     const qint64 stamp = nowMs();
-    for (qint64 id : live) {
+    for (const qint64 id : live.keys()) {
         if (!kept.contains(id))
             _raw().rawUpdate(QStringLiteral("UPDATE course_targets SET deleted_at = ?, updated_at = MAX(?, IFNULL(updated_at, 0) + 1) WHERE id = ?"),
                              {stamp, stamp, id});

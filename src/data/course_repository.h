@@ -27,6 +27,14 @@ public:
     // row, and targets no longer in the list are soft-deleted. Returns the course as
     // reloaded (none when the course row does not exist).
     std::optional<Course> save(const Course &course);
+    // An editor's changes onto the course as stored now: `opened` is the course as the
+    // editor would have saved it when it opened, `edited` as it saves it now. The course's
+    // columns take what the user changed (see RowEdit). The targets stay as stored unless
+    // the user changed the list; then a target the user left as it was takes its stored
+    // version (and stays gone when it went meanwhile), one the user changed or added is
+    // the user's, and one added meanwhile stays, after the user's. Returns the course as
+    // reloaded; throws StoreError::Kind::Deleted when it is no longer live.
+    std::optional<Course> change(qint64 courseId, const Course &opened, const Course &edited);
     // Soft-deletes the course and its live targets with one stamp; returns the stamp.
     qint64 remove(qint64 courseId);
     // Brings back the course and exactly the targets deleted with it.

@@ -149,6 +149,21 @@ ArrowProfile ProfileRepository::saveArrow(const ArrowProfile &arrow)
     return arrowById(saved.id).value_or(saved);
 }
 
+BowProfile ProfileRepository::changeBow(qint64 bowId, const RowEdit &edit)
+{
+    BowProfile changed;
+    write([&] { changed = updateEdited<BowProfile>(bowsTable, bowId, edit); });
+    return bowById(bowId).value_or(changed);
+}
+
+ArrowProfile ProfileRepository::changeArrow(qint64 arrowId, const RowEdit &edit,
+                                            const std::function<void(ArrowProfile &, const ArrowProfile &)> &settle)
+{
+    ArrowProfile changed;
+    write([&] { changed = updateEdited<ArrowProfile>(arrowsTable, arrowId, edit, settle); });
+    return arrowById(arrowId).value_or(changed);
+}
+
 void ProfileRepository::saveTape(const SightTape &tape)
 {
     write([&] {

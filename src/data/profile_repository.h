@@ -37,6 +37,12 @@ public:
     // A new bow or arrow set-up belongs to the active archer; returns it with its id.
     BowProfile saveBow(const BowProfile &bow);
     ArrowProfile saveArrow(const ArrowProfile &arrow);
+    // A form's edit (see RowEdit) put onto the bow or arrow as stored now; `settle` brings
+    // the arrow's values that follow others into line. Return the stored row; throw
+    // StoreError::Kind::Deleted when it is no longer live.
+    BowProfile changeBow(qint64 bowId, const RowEdit &edit);
+    ArrowProfile changeArrow(qint64 arrowId, const RowEdit &edit,
+                             const std::function<void(ArrowProfile &, const ArrowProfile &)> &settle = {});
     void saveTape(const SightTape &tape);
     // Deletes the bow with its tapes, reminders, tuning sessions, sight marks and
     // chronograph readings; its gear stays, on no bow, and no archer keeps it as the

@@ -84,6 +84,11 @@ void ReminderRepository::save(const MaintenanceReminder &reminder)
     });
 }
 
+void ReminderRepository::change(qint64 reminderId, const RowEdit &edit)
+{
+    write([&] { updateEdited<MaintenanceReminder>(table, reminderId, edit); });
+}
+
 void ReminderRepository::remove(qint64 reminderId)
 {
     softDelete(table, reminderId);

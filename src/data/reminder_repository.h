@@ -31,6 +31,9 @@ public:
 
     void load() override;
     void save(const MaintenanceReminder &reminder);
+    // A form's edit (see RowEdit) put onto the reminder as stored now; throws
+    // StoreError::Kind::Deleted when it is no longer live.
+    void change(qint64 reminderId, const RowEdit &edit);
     void remove(qint64 reminderId);
     // Done now: the next date is local midnight of today plus `intervalDays` calendar days.
     void markDone(const MaintenanceReminder &reminder);

@@ -85,11 +85,7 @@ void Repository::updateMirrored(const QString &table, SqlRow row, qint64 id)
     row.remove(QStringLiteral("uuid"));
     row.remove(QStringLiteral("created_at"));
     row.remove(QStringLiteral("deleted_at")); // only a delete or an undo changes it
-    const SqlRows stored = _raw().rawQuery(
-        QStringLiteral("SELECT * FROM %1 WHERE id = ? AND deleted_at IS NULL").arg(table), {id});
-    if (stored.empty())
-        throw StoreError::deleted(table, id);
-    const SqlRow &before = stored.front();
+    const SqlRow before = liveRow(table, id);
     const QVariant stamp = row.value(QStringLiteral("updated_at"));
     const bool stamped = stamp.isValid() && !stamp.isNull();
     if (!stamped || stamp.toLongLong() <= before.value(QStringLiteral("updated_at")).toLongLong()) {
@@ -104,6 +100,16 @@ void Repository::updateMirrored(const QString &table, SqlRow row, qint64 id)
     const int changed = _raw().update(table, row, QStringLiteral("id = ? AND deleted_at IS NULL"), {id});
     if (changed == 0)
         throw StoreError::deleted(table, id);
+}
+
+SqlRow Repository::liveRow(const QString &table, qint64 id) const
+{
+    SqlConnection::checkIdentifier(table);
+    SqlRows stored =
+        _raw().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ? AND deleted_at IS NULL").arg(table), {id});
+    if (stored.empty())
+        throw StoreError::deleted(table, id);
+    return std::move(stored.front());
 }
 
 qint64 Repository::storedStamp(const QString &table, const QString &where, const QVariantList &args) const

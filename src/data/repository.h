@@ -2,6 +2,7 @@
 
 #include "data/app_database.h"
 #include "data/local_stamps.h"
+#include "data/row_edit.h"
 #include "data/row_reader.h"
 #include "support/clock.h"
 
@@ -93,6 +94,25 @@ protected:
     // never older than the version it changed). Throws StoreError::Kind::Deleted
     // when the row is deleted or gone. Does not reload.
     void updateMirrored(const QString &table, SqlRow row, qint64 id);
+    // Puts a form's `edit` (see RowEdit) onto the live row `id` as stored now and writes
+    // it: what the user changed replaces the stored values, the rest stays as stored.
+    // `settle` may then bring values that follow others back into line (it gets the row
+    // as stored too). The stamp moves on only when a column really changed. Returns the
+    // written model. Throws StoreError::Kind::Deleted when the row is no longer live.
+    // Does not reload.
+    template<class Model>
+    Model updateEdited(const QString &table, qint64 id, const RowEdit &edit,
+                       const std::function<void(Model &merged, const Model &stored)> &settle = {})
+    {
+        const SqlRow stored = liveRow(table, id);
+        Model merged = Model::fromRow(edit.onto(stored));
+        if (settle)
+            settle(merged, Model::fromRow(stored));
+        updateMirrored(table, merged.toRow(clock()), id);
+        return merged;
+    }
+    // The live row `id` of `table`; throws StoreError::Kind::Deleted when there is none.
+    SqlRow liveRow(const QString &table, qint64 id) const;
     // Soft-deletes the row and its live children with one stamp, in one
     // transaction; returns the stamp (what an undo restores). Each row's `updated_at`
     // is at least that stamp and later than its stored one. A row deleted already

@@ -197,6 +197,8 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
         column->addWidget(_skip, 0, Qt::AlignHCenter);
     }
     redrawName();
+    if (existing)
+        _opened = formArcher();
 }
 
 QWidget *ArcherForm::presetRow()
@@ -364,31 +366,16 @@ void ArcherForm::_save(bool skip)
     const QString location = _location->text().trimmed();
     const bool refreshEvents = locationRefreshNeeded(archer ? archer->location : QString(), location);
 
-    // The fields this form owns. An existing archer takes them on as stored at Save, so
-    // that its active gear (chosen elsewhere, perhaps on another device) stays.
-    ArcherProfileChanges owned;
-    owned.name = storedArcherName(_nameField->text(), _options.suggestedName);
-    owned.avatar = _avatar;
-    if (_birthDate)
-        owned.birthDate = QDateTime(*_birthDate, QTime(0, 0));
-    owned.clearBirthDate = !_birthDate;
-    owned.sex = _sex;
-    owned.email = _email.trimmed();
-    owned.location = location;
-    owned.style = _style;
-    owned.goals = _goals->toPlainText().trimmed();
-    owned.eventRadiusMiles = _radius;
-    owned.experience = _experience;
-    owned.rightHanded = _rightHanded;
-
     QPointer<ArcherForm> self(this);
     ArcherProfile saved;
     try {
         ArcherRepository &archers = _services.get<ArcherRepository>();
-        if (archer && archer->id) {
-            saved = archers.change(*archer->id, owned);
+        if (archer && archer->id && _opened) {
+            // Only what the user changed here goes onto the archer as stored now: a
+            // rename or active gear another device synced meanwhile stays.
+            saved = archers.change(*archer->id, RowEdit::between(*_opened, formArcher()));
         } else {
-            ArcherProfile created = ArcherProfile{}.copyWith(owned);
+            ArcherProfile created = ArcherProfile{}.copyWith(ownedChanges());
             created.updatedAt.reset(); // the store stamps a new row
             saved = archers.save(created);
         }
@@ -409,6 +396,30 @@ void ArcherForm::_save(bool skip)
     requestSyncNow(_services);
     if (_options.onSaved)
         _options.onSaved(saved);
+}
+
+ArcherProfileChanges ArcherForm::ownedChanges() const
+{
+    ArcherProfileChanges owned;
+    owned.name = storedArcherName(_nameField->text(), _options.suggestedName);
+    owned.avatar = _avatar;
+    if (_birthDate)
+        owned.birthDate = QDateTime(*_birthDate, QTime(0, 0));
+    owned.clearBirthDate = !_birthDate;
+    owned.sex = _sex;
+    owned.email = _email.trimmed();
+    owned.location = _location->text().trimmed();
+    owned.style = _style;
+    owned.goals = _goals->toPlainText().trimmed();
+    owned.eventRadiusMiles = _radius;
+    owned.experience = _experience;
+    owned.rightHanded = _rightHanded;
+    return owned;
+}
+
+ArcherProfile ArcherForm::formArcher() const
+{
+    return _options.archer.value_or(ArcherProfile{}).copyWith(ownedChanges());
 }
 
 void ArcherForm::remove()

@@ -74,6 +74,10 @@ private:
     void remove();
     void upload();
     void logFunnel(const QString &event, const QJsonObject &properties = {});
+    // The fields this form owns, as they stand.
+    ArcherProfileChanges ownedChanges() const;
+    // The archer this form would store now.
+    ArcherProfile formArcher() const;
 
     ServiceRegistry &_services;
     ArcherFormOptions _options;
@@ -87,6 +91,9 @@ private:
     QString _avatar;
     int _radius = 250;
     bool _saving = false;
+    // The archer as this form would have stored it when it opened: what differs from it
+    // at Save is the user's change.
+    std::optional<ArcherProfile> _opened;
 
     ArcherAvatar *_preview = nullptr;
     std::vector<ArcherAvatar *> _presets;

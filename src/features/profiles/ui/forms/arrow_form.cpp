@@ -320,6 +320,10 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
             _arrow->displayName() + QStringLiteral(" will be removed. Sight tapes made with it keep their marks.");
     }
     column->addWidget(new FormActions(actions));
+    if (_arrow && _arrow->id) {
+        _opened = formArrow();
+        _openedWeight = typedWeight();
+    }
 }
 
 void ArrowForm::clearProblem()
@@ -414,6 +418,91 @@ void ArrowForm::followParts()
     }
 }
 
+namespace {
+
+// The weight worked out from the stored parts of `arrow`, as the weight field stores it;
+// nothing without GPI and length.
+std::optional<double> workedOutWeight(const ArrowProfile &arrow)
+{
+    if (arrow.gpi.value_or(0) <= 0 || arrow.lengthIn <= 0)
+        return std::nullopt;
+    ArrowWeightParts parts;
+    parts.insertGrains = arrow.insertGrains;
+    parts.collarGrains = arrow.collarGrains;
+    parts.nockGrains = arrow.nockGrains;
+    parts.vaneGrains = arrow.vaneGrains;
+    parts.vaneCount = arrow.vaneCount;
+    parts.wrapGrains = arrow.wrapGrains;
+    return parseNum(weightText(ArrowProfile::estimateWeight(*arrow.gpi, arrow.lengthIn,
+                                                            arrow.pointGrains.value_or(assumedPointGrains), parts)),
+                    0);
+}
+
+} // namespace
+
+std::optional<double> ArrowForm::typedWeight() const
+{
+    const double typed = parseNum(field(QStringLiteral("Finished arrow weight"))->text(), 0);
+    return typed > 0 ? std::optional<double>(typed) : std::nullopt;
+}
+
+ArrowProfile ArrowForm::formArrow() const
+{
+    // A blank weight is worked out from the parts.
+    const std::optional<double> typed = typedWeight();
+    const std::optional<double> estimate = typed ? std::nullopt : _estimatedWeight();
+    ArrowProfile arrow = _arrow.value_or(ArrowProfile{});
+    const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
+    const auto optional = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
+    arrow.name = _name->text().trimmed();
+    arrow.totalWeightGrains = typed ? *typed : estimate ? parseNum(weightText(*estimate), 0) : 0;
+    arrow.diameterIn = number("Diameter");
+    arrow.lengthIn = number("Length");
+    const PurchaseSection::Values purchase = _purchase->values();
+    arrow.costUsd = purchase.costUsd;
+    arrow.purchasedAt = purchase.purchasedAt;
+    arrow.retailer = purchase.retailer;
+    arrow.brand = _brand.value_or(QString());
+    arrow.model = _shaft ? _shaft->model : (_arrow ? _arrow->model : QString());
+    arrow.spine = _spine;
+    arrow.catalogId = _shaft ? std::optional<QString>(_shaft->id()) : std::nullopt;
+    arrow.gpi = optional("GPI");
+    // The stored parts add up to a worked-out weight: it counted the assumed point.
+    arrow.pointGrains = optional("Point");
+    if (estimate && !arrow.pointGrains)
+        arrow.pointGrains = assumedPointGrains;
+    arrow.insertGrains = optional("Insert");
+    arrow.collarGrains = optional("Collar");
+    arrow.nockGrains = optional("Nock");
+    arrow.vaneGrains = optional("Vane (each)");
+    arrow.wrapGrains = optional("Wrap");
+    arrow.vaneCount = _vaneCount;
+    arrow.components = withVaneStyle(_components, _vaneStyleKey);
+    return arrow;
+}
+
+void ArrowForm::store(const ArrowProfile &arrow)
+{
+    ProfileRepository &profiles = _services.get<ProfileRepository>();
+    if (!_arrow || !_arrow->id || !_opened) {
+        profiles.saveArrow(arrow);
+        return;
+    }
+    // Only what the user changed here goes onto the arrow as stored now. The weight is
+    // one field: typed over, it is the user's; left as it opened, it stays as stored,
+    // typed or worked out, and a worked-out one follows the parts as they now are.
+    const std::optional<double> typed = typedWeight();
+    const bool weightEdited = typed != _openedWeight;
+    profiles.changeArrow(*_arrow->id, RowEdit::between(*_opened, arrow),
+                         [typed, weightEdited](ArrowProfile &merged, const ArrowProfile &stored) {
+                             const bool workedOut = weightEdited ? !typed : weightIsWorkedOut(stored);
+                             if (!workedOut)
+                                 merged.totalWeightGrains = weightEdited ? *typed : stored.totalWeightGrains;
+                             else if (const std::optional<double> weight = workedOutWeight(merged))
+                                 merged.totalWeightGrains = *weight;
+                         });
+}
+
 void ArrowForm::_save()
 {
     NumberField *total = field(QStringLiteral("Finished arrow weight"));
@@ -451,37 +540,10 @@ void ArrowForm::_save()
             _problem->setMessage(stillNeeded(missing).value_or(QStringLiteral("Check the highlighted fields.")));
         return;
     }
-    ArrowProfile arrow = _arrow.value_or(ArrowProfile{});
-    const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
-    const auto optional = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
-    arrow.name = _name->text().trimmed();
-    arrow.totalWeightGrains = parseNum(totalText, 0);
-    arrow.diameterIn = number("Diameter");
-    arrow.lengthIn = number("Length");
-    const PurchaseSection::Values purchase = _purchase->values();
-    arrow.costUsd = purchase.costUsd;
-    arrow.purchasedAt = purchase.purchasedAt;
-    arrow.retailer = purchase.retailer;
-    arrow.brand = _brand.value_or(QString());
-    arrow.model = _shaft ? _shaft->model : (_arrow ? _arrow->model : QString());
-    arrow.spine = _spine;
-    arrow.catalogId = _shaft ? std::optional<QString>(_shaft->id()) : std::nullopt;
-    arrow.gpi = optional("GPI");
-    // The stored parts add up to a worked-out weight: it counted the assumed point.
-    arrow.pointGrains = optional("Point");
-    const bool pointAssumed = estimate && !arrow.pointGrains;
-    if (pointAssumed)
-        arrow.pointGrains = assumedPointGrains;
-    arrow.insertGrains = optional("Insert");
-    arrow.collarGrains = optional("Collar");
-    arrow.nockGrains = optional("Nock");
-    arrow.vaneGrains = optional("Vane (each)");
-    arrow.wrapGrains = optional("Wrap");
-    arrow.vaneCount = _vaneCount;
-    arrow.components = withVaneStyle(_components, _vaneStyleKey);
+    const ArrowProfile arrow = formArrow();
+    const bool pointAssumed = estimate && !parseDecimal(field(QStringLiteral("Point"))->text());
     QPointer<ArrowForm> self(this);
-    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { _services.get<ProfileRepository>().saveArrow(arrow); })
-        && self) {
+    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { store(arrow); }) && self) {
         if (pointAssumed)
             field(QStringLiteral("Point"))->setText(fmt(assumedPointGrains, 0));
         emit saved();

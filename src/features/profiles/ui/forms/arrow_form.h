@@ -65,9 +65,19 @@ private:
     void refreshComponentButtons();
     // Keeps a worked-out weight in step with the parts it was worked out from.
     void followParts();
+    // The weight typed in the weight field; nothing when it is left to be worked out.
+    std::optional<double> typedWeight() const;
+    // The arrow this form would store now.
+    ArrowProfile formArrow() const;
+    // Stores `arrow`: a new one as it is, an existing one as the user's changes onto it.
+    void store(const ArrowProfile &arrow);
 
     ServiceRegistry &_services;
     std::optional<ArrowProfile> _arrow;
+    // The arrow as this form would have stored it when it opened, and the weight typed
+    // then: what differs from them at Save is the user's change.
+    std::optional<ArrowProfile> _opened;
+    std::optional<double> _openedWeight;
     std::optional<QString> _brand;
     std::optional<CatalogArrow> _shaft;
     std::optional<int> _spine;

@@ -140,6 +140,8 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
                                                  "stay, unassigned.");
     }
     column->addWidget(new FormActions(actions));
+    if (_bow && _bow->id)
+        _opened = formBow();
 }
 
 void BowForm::applyCatalogBow(const CatalogBow &entry)
@@ -182,12 +184,8 @@ QStringList BowForm::finishNames() const
     return names;
 }
 
-void BowForm::_save()
+BowProfile BowForm::formBow() const
 {
-    bool valid = _name->validate();
-    valid = validateAll(_fields) && valid;
-    if (!valid)
-        return;
     BowProfile bow = _bow.value_or(BowProfile{});
     const auto number = [this](const char *label) { return parseNum(_fields.at(QString::fromUtf8(label))->text(), 0); };
     bow.name = _name->text().trimmed();
@@ -208,22 +206,25 @@ void BowForm::_save()
     const QString click = _fields.at(QStringLiteral("Click value"))->text().trimmed();
     bow.clickValueIn = click.isEmpty() ? std::nullopt : parseDecimal(click);
     bow.catalogId = _catalogId;
+    return bow;
+}
+
+void BowForm::_save()
+{
+    bool valid = _name->validate();
+    valid = validateAll(_fields) && valid;
+    if (!valid)
+        return;
+    const BowProfile bow = formBow();
     QPointer<BowForm> self(this);
     BowProfile stored;
     const bool ok = tryStore(QStringLiteral("Save bow"), _problem, [&] {
-        // The colours, photo and finishes as the store holds them now, not as the form opened.
-        if (_bow && _bow->id)
-            if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bow->id)) {
-                bow.stringColors = stored->stringColors;
-                bow.servingColor = stored->servingColor;
-                bow.cableColor = stored->cableColor;
-                bow.limbColor = stored->limbColor;
-                bow.servingColorTop = stored->servingColorTop;
-                bow.servingColorBottom = stored->servingColorBottom;
-                bow.photo = stored->photo;
-                bow.limbFinish = stored->limbFinish;
-            }
-        stored = _services.get<ProfileRepository>().saveBow(bow);
+        // Only what the user changed here goes onto the bow as stored now: its colours and
+        // photo, and what another device synced meanwhile, stay.
+        if (_bow && _bow->id && _opened)
+            stored = _services.get<ProfileRepository>().changeBow(*_bow->id, RowEdit::between(*_opened, bow));
+        else
+            stored = _services.get<ProfileRepository>().saveBow(bow);
     });
     if (ok && self)
         emit saved(stored);

@@ -53,10 +53,15 @@ signals:
 
 private:
     void remove();
+    // The bow this form would store now.
+    BowProfile formBow() const;
 
     ServiceRegistry &_services;
     std::optional<BowProfile> _bow;
     std::optional<QString> _catalogId;
+    // The bow as this form would have stored it when it opened: what differs from it at
+    // Save is the user's change.
+    std::optional<BowProfile> _opened;
     RequiredTextField *_name;
     AutocompleteTextField *_make;
     AutocompleteTextField *_model;

@@ -182,6 +182,8 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
     }
     column->addWidget(new FormActions(actions));
     refreshIcons();
+    if (_item && _item->id)
+        _opened = formItem();
 }
 
 void GearForm::setCategory(const QString &category)
@@ -262,7 +264,7 @@ void GearForm::applyCatalogGrams(double grams)
     _weight->setText(catalogGramsAsOunces(grams));
 }
 
-void GearForm::_save()
+GearItem GearForm::formItem() const
 {
     GearItem item = _item.value_or(GearItem{});
     item.archerId = _archer.id.value_or(0);
@@ -277,8 +279,22 @@ void GearForm::_save()
     item.purchasedAt = purchase.purchasedAt;
     item.retailer = purchase.retailer;
     item.icon = storedGearIcon(_category, _icon);
+    return item;
+}
+
+void GearForm::_save()
+{
+    const GearItem item = formItem();
     QPointer<GearForm> self(this);
-    if (tryStore(QStringLiteral("Save gear"), _problem, [&] { _services.get<ArcherRepository>().saveGear(item); }) && self)
+    // An item edited here takes only what the user changed onto it as stored now.
+    const bool ok = tryStore(QStringLiteral("Save gear"), _problem, [&] {
+        ArcherRepository &archers = _services.get<ArcherRepository>();
+        if (_item && _item->id && _opened)
+            archers.changeGear(*_item->id, RowEdit::between(*_opened, item));
+        else
+            archers.saveGear(item);
+    });
+    if (ok && self)
         emit done();
 }
 
@@ -321,19 +337,33 @@ FriendForm::FriendForm(ServiceRegistry &services, ArcherProfile archer, std::opt
             _partner->name + QStringLiteral(" will no longer show up when picking archers for a new round.");
     }
     column->addWidget(new FormActions(actions));
+    if (_partner && _partner->id)
+        _opened = formPartner();
+}
+
+RosterFriend FriendForm::formPartner() const
+{
+    RosterFriend partner = _partner.value_or(RosterFriend{});
+    partner.archerId = _archer.id.value_or(0);
+    partner.name = _name->text().trimmed();
+    partner.photo = _photo->photo();
+    return partner;
 }
 
 void FriendForm::_save()
 {
     if (!_name->validate())
         return;
-    RosterFriend partner = _partner.value_or(RosterFriend{});
-    partner.archerId = _archer.id.value_or(0);
-    partner.name = _name->text().trimmed();
-    partner.photo = _photo->photo();
+    const RosterFriend partner = formPartner();
     QPointer<FriendForm> self(this);
-    if (tryStore(QStringLiteral("Save partner"), _problem,
-                 [&] { _services.get<ArcherRepository>().saveRosterFriend(partner); })
-        && self)
+    // A partner edited here takes only what the user changed onto it as stored now.
+    const bool ok = tryStore(QStringLiteral("Save partner"), _problem, [&] {
+        ArcherRepository &archers = _services.get<ArcherRepository>();
+        if (_partner && _partner->id && _opened)
+            archers.changeRosterFriend(*_partner->id, RowEdit::between(*_opened, partner));
+        else
+            archers.saveRosterFriend(partner);
+    });
+    if (ok && self)
         emit done();
 }

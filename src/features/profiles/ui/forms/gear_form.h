@@ -52,10 +52,15 @@ private:
     void refreshIcons();
     void replaceWeightField();
     void pickFromCatalog();
+    // The item this form would store now.
+    GearItem formItem() const;
 
     ServiceRegistry &_services;
     ArcherProfile _archer;
     std::optional<GearItem> _item;
+    // The item as this form would have stored it when it opened: what differs from it at
+    // Save is the user's change.
+    std::optional<GearItem> _opened;
     std::optional<qint64> _bowId;
     QString _category;
     std::optional<QString> _icon;
@@ -87,9 +92,14 @@ signals:
     void done();
 
 private:
+    // The partner this form would store now.
+    RosterFriend formPartner() const;
+
     ServiceRegistry &_services;
     ArcherProfile _archer;
     std::optional<RosterFriend> _partner;
+    // The partner as this form would have stored it when it opened.
+    std::optional<RosterFriend> _opened;
     RequiredTextField *_name;
     PhotoField *_photo;
     FormProblem *_problem;

@@ -586,6 +586,8 @@ CourseEditorScreen::CourseEditorScreen(ServiceRegistry &registry, std::optional<
     refreshTargets();
     refreshFavorites();
     _initial = snapshot();
+    if (_course && _course->id)
+        _opened = edited();
 }
 
 QString CourseEditorScreen::title() const
@@ -888,7 +890,12 @@ bool CourseEditorScreen::save()
         return false;
     }
     try {
-        _registry.get<CourseRepository>().save(edited());
+        // A course edited here takes only what the user changed onto it as stored now.
+        CourseRepository &courses = _registry.get<CourseRepository>();
+        if (_course && _course->id && _opened)
+            courses.change(*_course->id, *_opened, edited());
+        else
+            courses.save(edited());
     } catch (const std::exception &error) {
         // Deleted elsewhere meanwhile, or the disk refused: the editor stays with the user's work.
         ErrorLog::record(QStringLiteral("Save course"), error);

@@ -161,6 +161,9 @@ private:
     std::optional<QString> _photo;
     QList<CourseTarget> _targets;
     QString _initial;
+    // The course as this editor would have saved it when it opened: what differs from it
+    // at Save is the user's change.
+    std::optional<Course> _opened;
 
     QWidget *_nameBox;
     QLineEdit *_name;

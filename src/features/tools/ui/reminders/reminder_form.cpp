@@ -165,6 +165,8 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
     }
     _actions = new FormActions(std::move(actions));
     column->addWidget(_actions);
+    if (existing && existing->id)
+        _opened = formReminder();
 }
 
 QString ReminderForm::titleText() const
@@ -278,13 +280,26 @@ bool ReminderForm::save()
     }
     const std::optional<MaintenanceReminder> &existing = _options.existing;
     ReminderRepository &store = _services.get<ReminderRepository>();
-    // The fields this form owns go to the reminder as stored now: its last done date and
-    // kind stay as another device may have set them while the form was open. One gone
-    // meanwhile fails to save below.
-    std::optional<MaintenanceReminder> stored;
-    if (existing && existing->id)
-        stored = store.reminderById(*existing->id);
-    MaintenanceReminder reminder = stored ? *stored : existing.value_or(MaintenanceReminder{});
+    try {
+        // Only what the user changed here goes onto the reminder as stored now: its last
+        // done date, and what another device synced meanwhile, stay. One gone meanwhile
+        // fails to save.
+        if (existing && existing->id && _opened)
+            store.change(*existing->id, RowEdit::between(*_opened, formReminder()));
+        else
+            store.save(formReminder());
+    } catch (const std::exception &) {
+        _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
+        return false;
+    }
+    _sheet.closeWith(true);
+    return true;
+}
+
+MaintenanceReminder ReminderForm::formReminder() const
+{
+    const std::optional<MaintenanceReminder> &existing = _options.existing;
+    MaintenanceReminder reminder = existing.value_or(MaintenanceReminder{});
     if (!existing) {
         reminder.category = _options.category;
         reminder.lastDone.reset();
@@ -294,14 +309,7 @@ bool ReminderForm::save()
     reminder.intervalDays = reminders::wholeDays(_interval->text()).value_or(30);
     reminder.nextDate = _next;
     reminder.notes = _notes->toPlainText().trimmed();
-    try {
-        store.save(reminder);
-    } catch (const std::exception &) {
-        _problem->setMessage(QStringLiteral("Couldn't save. Try again."));
-        return false;
-    }
-    _sheet.closeWith(true);
-    return true;
+    return reminder;
 }
 
 void ReminderForm::deleteReminder()

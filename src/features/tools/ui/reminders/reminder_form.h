@@ -62,10 +62,15 @@ private:
     // unless the user has picked a date.
     void proposeNext(int days);
     void showSuggesting();
+    // The reminder this form would store now.
+    MaintenanceReminder formReminder() const;
 
     AdaptiveSheet &_sheet;
     ServiceRegistry &_services;
     ReminderFormOptions _options;
+    // The reminder as this form would have stored it when it opened: what differs from
+    // it at Save is the user's change.
+    std::optional<MaintenanceReminder> _opened;
     QDateTime _next;
     // The user picked `_next` in the date picker.
     bool _nextPicked = false;
