@@ -472,7 +472,7 @@ void AdaptiveSheet::escape()
         reject();
         return;
     }
-    if (_question) {
+    if (_question && _question->isVisible()) {
         _question->raise();
         _question->activateWindow();
         return;
