@@ -59,10 +59,11 @@ QLineEdit *firstLine(QWidget *form)
 }
 
 // Answers the open question over `sheet` with the button named `button`.
-void answer(QWidget *sheet, const char *button)
+void answer(const QPointer<QWidget> &sheet, const char *button)
 {
     QDialog *question = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (question = questionOver(sheet)) != nullptr; })) << "no question";
+    ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible() || (question = questionOver(sheet)) != nullptr; }));
+    ASSERT_NE(question, nullptr) << "no question: the sheet closed";
     QApplication::processEvents();
     auto *choice = question->findChild<QPushButton *>(QLatin1String(button));
     ASSERT_NE(choice, nullptr) << button;
@@ -118,19 +119,20 @@ TEST(SteadySheetEscape, TypedInputIsAskedAboutBeforeEscapeDropsIt)
         }
         QuestionCount questions;
         c.run(program, [&](QWidget *form) {
-            QWidget *sheet = form->window();
-            QLineEdit *field = firstLine(form);
-            ASSERT_NE(field, nullptr);
+            const QPointer<QWidget> sheet = form->window();
+            const QPointer<QLineEdit> field = firstLine(form);
+            ASSERT_TRUE(field);
             field->setFocus(Qt::TabFocusReason);
             typeText(field, QStringLiteral("Pine"));
             const QString typed = field->text();
             typeKey(field, Qt::Key_Escape);
             ASSERT_NO_FATAL_FAILURE(answer(sheet, "confirmCancel"));
-            EXPECT_TRUE(sheet->isVisible()) << "Stay closed the sheet";
+            ASSERT_TRUE(sheet && sheet->isVisible()) << "Stay closed the sheet";
+            ASSERT_TRUE(field);
             EXPECT_EQ(field->text(), typed);
             typeKey(sheet, Qt::Key_Escape);
             ASSERT_NO_FATAL_FAILURE(answer(sheet, "confirmAlternative"));
-            EXPECT_TRUE(waitUntil([&] { return !sheet->isVisible(); })) << "Discard kept the sheet";
+            EXPECT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); })) << "Discard kept the sheet";
         });
         EXPECT_EQ(questions.shown, 2);
     }
