@@ -143,6 +143,12 @@ AppShell::AppShell(RootBuilders roots, QWidget *parent)
         _stacks[std::size_t(i)] = new NavigationStack(root, _sections);
         _sections->addWidget(_stacks[std::size_t(i)]);
     }
+    // A section brought to the front from inside it (a form showing its problem) is
+    // the section chosen: the rail and the bottom bar follow.
+    connect(_sections, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (index != _index)
+            select(index, false);
+    });
 
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);

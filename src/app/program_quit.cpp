@@ -6,9 +6,9 @@
 #include "widgets/form_check.h"
 #include "widgets/keyboard/desktop_keys.h"
 #include "widgets/navigation_stack.h"
-#include "widgets/question_dialog.h"
 #include "widgets/typed_input.h"
 #include "widgets/unsaved_input.h"
+#include "widgets/unsaved_question.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -53,6 +53,11 @@ QWidget *inputHolderOf(QWidget *widget)
             page = w;
     }
     return page;
+}
+
+bool isSystemPicker(const QWidget *window)
+{
+    return qobject_cast<const QFileDialog *>(window) || qobject_cast<const QColorDialog *>(window);
 }
 
 // The one visible Save row of `page`, when it has exactly one.
@@ -188,11 +193,10 @@ std::vector<ProgramQuit::Holder> ProgramQuit::holders() const
                 found.push_back({part, input, nullptr});
         }
         // Typed input where no form answers for it: its page holds it, or its dialog
-        // (the system's file and colour pickers hold nothing of the program's).
-        if (qobject_cast<QFileDialog *>(top) || qobject_cast<QColorDialog *>(top))
-            continue;
+        // (the system's file and colour pickers hold nothing of the program's, also
+        // when opened with a parent inside a form).
         for (QWidget *part : parts) {
-            if (!changedTypedText(part))
+            if (isSystemPicker(part->window()) || !changedTypedText(part))
                 continue;
             QWidget *holder = inputHolderOf(part);
             if (!holder || dynamic_cast<UnsavedInput *>(holder) || held(holder))
@@ -289,21 +293,7 @@ void ProgramQuit::ask()
         else
             self->_state = State::idle;
     };
-    const QString title = QString::fromUtf8(questionTitle);
-    if (canSave) {
-        _question = askQuestion(over, title, QString::fromUtf8(questionText),
-                                {.cancel = QStringLiteral("Stay"),
-                                 .action = QStringLiteral("Save and quit"),
-                                 .actionVariant = "filled",
-                                 .actionIsDefault = true},
-                                QStringLiteral("Discard and quit"), "destructiveText", answered);
-    } else {
-        _question = askQuestion(over, title, QString::fromUtf8(unsavableText),
-                                {.cancel = QStringLiteral("Stay"), .action = QStringLiteral("Discard and quit")},
-                                [answered](bool discard) {
-                                    answered(discard ? QuestionAnswer::alternative : QuestionAnswer::cancel);
-                                });
-    }
+    _question = askAboutUnsavedInput(over, Leaving::quit, canSave, answered);
     // A question that goes unanswered (the form under it closed meanwhile) leaves the
     // quit undecided: the next request asks again.
     connect(_question, &QObject::destroyed, this, [this] {
@@ -321,9 +311,14 @@ void ProgramQuit::saveAndQuit()
             unwind();
             return;
         }
-        // A Save that refuses keeps its form open with the problem in view: stay.
-        if (!held.front().input->saveUnsavedInput())
+        // A Save that refuses keeps its form open: stay, with its page in front (its
+        // section shown, wherever the user was) and the problem in view.
+        const QPointer<QWidget> form(held.front().widget);
+        if (!held.front().input->saveUnsavedInput()) {
+            if (form)
+                FormCheck::revealFirstInvalid(form);
             break;
+        }
     }
     _state = State::idle;
 }

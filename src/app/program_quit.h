@@ -37,11 +37,6 @@ public:
     // What hands over the window manager's close of the blocked window.
     BlockedWindowClose &blockedClose() const { return *_blockedClose; }
 
-    static constexpr const char *questionTitle = "Quit with unsaved changes?";
-    static constexpr const char *questionText =
-        "What you entered hasn't been saved. Save it before Quivora closes, or discard it.";
-    static constexpr const char *unsavableText = "What you entered hasn't been saved and will be lost.";
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -5,10 +5,12 @@
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/keyboard/focus_ring.h"
 #include "widgets/typed_input.h"
+#include "widgets/unsaved_question.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -82,7 +84,24 @@ private:
     {
         for (QWidget *w = target->parentWidget(); w && w != parentWidget(); w = w->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(target))
-                area->ensureWidgetVisible(target, focusViewMargin, focusViewMargin);
+                showWhole(area, target);
+    }
+
+    // Scrolls `area` until all of `target` is in view, its top first when it is
+    // taller than the view. (Qt's own ensureWidgetVisible shows only the line with
+    // the cursor of a text box: the first line of a notes field.)
+    static void showWhole(QScrollArea *area, QWidget *target)
+    {
+        area->ensureWidgetVisible(target, focusViewMargin, focusViewMargin);
+        QScrollBar *bar = area->verticalScrollBar();
+        const int top = target->mapTo(area->widget(), QPoint(0, 0)).y() - focusViewMargin;
+        const int bottom = top + target->height() + 2 * focusViewMargin;
+        int value = bar->value();
+        if (bottom - value > area->viewport()->height())
+            value = bottom - area->viewport()->height();
+        if (top < value)
+            value = top;
+        bar->setValue(value);
     }
 
     QMetaObject::Connection _followFocus;
@@ -431,6 +450,46 @@ bool AdaptiveSheet::hasUnsavedInput() const
     if ((_options.holdsInput || formSave()) && _opened && enteredValues(_content) != *_opened)
         return true;
     return holdsTypedInput(_content);
+}
+
+UnsavedInput *AdaptiveSheet::input()
+{
+    return answersForItself() ? dynamic_cast<UnsavedInput *>(_content.data()) : this;
+}
+
+void AdaptiveSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Cancel))
+        return QDialog::keyPressEvent(event);
+    event->accept();
+    escape();
+}
+
+void AdaptiveSheet::escape()
+{
+    UnsavedInput *held = input();
+    if (!held || !held->hasUnsavedInput()) {
+        reject();
+        return;
+    }
+    if (_question && _question->isVisible()) {
+        _question->raise();
+        _question->activateWindow();
+        return;
+    }
+    // The question a quit asks: Stay keeps the sheet, Save presses its Save (a Save
+    // that refuses keeps it open with the problem shown), Discard closes it.
+    const QPointer<AdaptiveSheet> self(this);
+    _question = askAboutUnsavedInput(this, Leaving::closeSheet, held->canSaveUnsavedInput(), [self](QuestionAnswer answer) {
+        if (!self || !self->isVisible())
+            return;
+        if (answer == QuestionAnswer::alternative) {
+            self->reject();
+        } else if (answer == QuestionAnswer::action) {
+            if (UnsavedInput *input = self->input())
+                input->saveUnsavedInput();
+        }
+    });
 }
 
 bool AdaptiveSheet::canSaveUnsavedInput() const

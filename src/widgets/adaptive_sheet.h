@@ -38,7 +38,8 @@ struct AdaptiveSheetOptions
 // from a sheet or a dialog): placed again whenever that window is resized or
 // moved. It opens with the keys on its first control. A form in it (a Save row, or
 // `holdsInput`) holds unsaved input once a field differs from what it showed on opening;
-// any sheet once the user changed what a field of it took as typed text.
+// any sheet once the user changed what a field of it took as typed text. Escape
+// closes it, after the question a quit asks while it holds unsaved input.
 class AdaptiveSheet : public QDialog, public UnsavedInput
 {
     Q_OBJECT
@@ -73,6 +74,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -81,6 +83,10 @@ protected:
 private:
     void place();
     bool answersForItself() const;
+    // What answers for the sheet's input: its content when that is a form of its own.
+    UnsavedInput *input();
+    // Escape: closes the sheet, or asks first while it holds unsaved input.
+    void escape();
     QPushButton *formSave() const;
     // The height the content asks for in a sheet `width` wide.
     int wantedHeight(int width) const;
@@ -98,6 +104,8 @@ private:
     bool _measureQueued = false;
     // The fields' values when the sheet first showed.
     std::optional<QStringList> _opened;
+    // The question about unsaved input an Escape opened, while it is open.
+    QPointer<QDialog> _question;
 };
 
 // Opens `build`'s content modally, without blocking: a bottom sheet in a window

@@ -4,9 +4,11 @@
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/layout_now.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigation_stack.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QVariant>
 #include <QWidget>
 
@@ -128,10 +130,24 @@ void keepAboveMessage(QWidget *part, QWidget *message, QScrollArea *area)
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + step);
 }
 
-// Unfolds the folded sections around `part` and scrolls every scroll area around
-// it until the part, its message line and its control are in view.
+// Shows the pages holding `part` in every stack of pages around it that shows one of
+// them at a time (the window's sections, a page's own views). A stack of pages the
+// user navigates keeps its order: the form is its top when it asks to be shown.
+void showPagesAround(QWidget *part)
+{
+    for (QWidget *w = part; w && !w->isWindow(); w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (stack && !qobject_cast<NavigationStack *>(stack) && stack->currentWidget() != w && stack->indexOf(w) >= 0)
+            stack->setCurrentWidget(w);
+    }
+}
+
+// Shows the page holding `part`, unfolds the folded sections around it and scrolls
+// every scroll area around it until the part, its message line and its control are
+// in view.
 void bringIntoView(QWidget *part)
 {
+    showPagesAround(part);
     QWidget *window = part->window();
     for (ExpandableSection *section : foldedAround(part, window))
         section->setExpanded(true);

@@ -21,9 +21,11 @@ bool isMarkedInvalid(const QWidget *part);
 // do not. None when nothing is marked.
 QWidget *firstInvalid(QWidget *form);
 
-// Shows `part` to the user: unfolds a folded section holding it, scrolls every
-// scroll area around it until the part with its message is in view, and puts
-// the keys in its first control (a field to type into first), if it has one.
+// Shows `part` to the user, wherever it is: brings its page to the front (the
+// window's section holding it, a view of its page), unfolds a folded section
+// holding it, scrolls every scroll area around it until the part with its message
+// is in view, and puts the keys in its first control (a field to type into first),
+// if it has one.
 void reveal(QWidget *part);
 
 // Reveals the first invalid part of `form`; false when there is none.

@@ -63,6 +63,16 @@ std::optional<QString> typedValue(const QWidget *widget)
     return std::nullopt;
 }
 
+// The widgets under `root` in its own window: a dialog opened with a widget of it
+// as parent (a file picker) holds its own fields, none of `root`'s.
+QList<QWidget *> ownWidgets(const QWidget *root)
+{
+    QList<QWidget *> own = root->findChildren<QWidget *>();
+    const QWidget *window = root->window();
+    own.removeIf([window](const QWidget *w) { return w->window() != window; });
+    return own;
+}
+
 } // namespace
 
 std::optional<QString> fieldValue(const QWidget *widget)
@@ -86,7 +96,7 @@ std::optional<QString> fieldValue(const QWidget *widget)
 QStringList enteredValues(const QWidget *root)
 {
     QStringList values;
-    for (const QWidget *w : root->findChildren<QWidget *>())
+    for (const QWidget *w : ownWidgets(root))
         if (std::optional<QString> value = fieldValue(w))
             values << *value;
     return values;
@@ -108,7 +118,7 @@ bool changedTypedText(const QWidget *field)
 
 bool holdsTypedInput(const QWidget *root)
 {
-    const QList<QWidget *> fields = root->findChildren<QWidget *>();
+    const QList<QWidget *> fields = ownWidgets(root);
     return std::any_of(fields.begin(), fields.end(), changedTypedText);
 }
 

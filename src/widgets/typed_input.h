@@ -16,7 +16,8 @@ class QWidget;
 // or a field marked with markInputKept.
 std::optional<QString> fieldValue(const QWidget *widget);
 
-// The values of the fields under `root`, in the fields' order.
+// The values of the fields under `root`, in the fields' order. Here and below, the
+// fields of a dialog opened over `root` with a parent inside it are the dialog's own.
 QStringList enteredValues(const QWidget *root);
 
 // Marks a field, or a part of a page with every field in it, as one whose changes a
@@ -34,8 +35,10 @@ bool changedTypedText(const QWidget *field);
 // user has been in them.
 bool holdsTypedInput(const QWidget *root);
 
-// Forgets what the fields under `root` held before the user typed (what they hold
-// now was saved): they hold typed input again once changed after their next visit.
+// Forgets what the fields under `root` held before the user typed: what they hold now
+// was used (saved, sent, signed in with, a match started with) and is no longer
+// unsaved input. They hold typed input again once changed after their next visit.
+// Whatever takes in typed text calls it once that succeeded.
 void forgetTypedInput(QWidget *root);
 
 // Remembers, for every field that takes typed text, what it held when it first took

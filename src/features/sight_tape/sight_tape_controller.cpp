@@ -13,6 +13,8 @@
 #include "support/number_rules.h"
 #include "support/typed_json.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -23,6 +25,48 @@ namespace {
 
 const QString defaultFletching = QStringLiteral("3 x 2 in low profile");
 const QString yd = QStringLiteral("yd");
+const QString calibrationKey = QStringLiteral("tape.calibration");
+const QString marksRowsKey = QStringLiteral("tape.marksRows");
+
+using MarksRows = std::vector<std::pair<QString, QString>>;
+
+QString calibrationName(TapeCalibration method)
+{
+    switch (method) {
+    case TapeCalibration::none: return QStringLiteral("none");
+    case TapeCalibration::reference: return QStringLiteral("reference");
+    case TapeCalibration::marks: return QStringLiteral("marks");
+    case TapeCalibration::downrange: return QStringLiteral("downrange");
+    }
+    return {};
+}
+
+// The marks rows as remembered: pairs of distance and travel texts.
+QString marksRowsText(const MarksRows &rows)
+{
+    QJsonArray list;
+    for (const auto &[distance, travel] : rows)
+        list.append(QJsonArray{distance, travel});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// The remembered rows, when they are 2 to 4 pairs of texts.
+std::optional<MarksRows> marksRowsFrom(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isArray() || document.array().size() < 2 || document.array().size() > 4)
+        return std::nullopt;
+    MarksRows rows;
+    for (const QJsonValue &row : document.array()) {
+        const QJsonArray pair = row.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
+            return std::nullopt;
+        rows.emplace_back(pair[0].toString(), pair[1].toString());
+    }
+    return rows;
+}
 
 QString bound(double v)
 {
@@ -93,7 +137,15 @@ SightTapeController::SightTapeController(Services services, QObject *parent) : Q
     _fletching = _s.memory.initialText(QStringLiteral("tape.fletching"), defaultFletching);
     _clickNotation = _s.memory.getBool(QStringLiteral("tape.clickNotation")).value_or(false);
     _solveSpeed = _s.memory.getBool(QStringLiteral("tape.solveSpeed")).value_or(false);
-    _marksRows = {{QStringLiteral("40"), QString()}, {QStringLiteral("60"), QString()}};
+    // The method and its marks are remembered as the fields are: a quit drops none.
+    _calibration = _s.memory
+                       .getEnum(calibrationKey,
+                                std::vector{TapeCalibration::none, TapeCalibration::reference, TapeCalibration::marks,
+                                            TapeCalibration::downrange},
+                                calibrationName)
+                       .value_or(TapeCalibration::none);
+    _marksRows = marksRowsFrom(_s.memory.get(marksRowsKey))
+                     .value_or(MarksRows{{QStringLiteral("40"), QString()}, {QStringLiteral("60"), QString()}});
     showWheelTurns();
 }
 
@@ -251,6 +303,7 @@ std::optional<SightScale> SightTapeController::sightScale() const
 void SightTapeController::setCalibration(TapeCalibration method)
 {
     _calibration = method;
+    _s.memory.setEnum(calibrationKey, method, calibrationName);
     scheduleLive();
     emit changed();
 }
@@ -270,6 +323,7 @@ void SightTapeController::setMarksRow(int index, const QString &distance, const 
     if (_marksRows[std::size_t(index)] == std::pair{distance, travel})
         return;
     _marksRows[std::size_t(index)] = {distance, travel};
+    rememberMarksRows();
     scheduleLive();
     emit changed();
 }
@@ -279,6 +333,7 @@ void SightTapeController::addMarksRow()
     if (_marksRows.size() >= 4)
         return;
     _marksRows.emplace_back();
+    rememberMarksRows();
     scheduleLive();
     emit changed();
 }
@@ -288,8 +343,14 @@ void SightTapeController::removeMarksRow(int index)
     if (_marksRows.size() <= 2 || index < 0 || std::size_t(index) >= _marksRows.size())
         return;
     _marksRows.erase(_marksRows.begin() + index);
+    rememberMarksRows();
     scheduleLive();
     emit changed();
+}
+
+void SightTapeController::rememberMarksRows()
+{
+    _s.memory.set(marksRowsKey, marksRowsText(_marksRows));
 }
 
 // ---- unit
@@ -314,6 +375,7 @@ void SightTapeController::switchUnit(DistanceUnit unit)
         write(TapeField::step, whole(convertTapeStep(toMeters, *v)), false);
     for (auto &row : _marksRows)
         row.first = convert(row.first);
+    rememberMarksRows();
     _engine.reset();
     _tape.reset();
     _calPoints.clear();

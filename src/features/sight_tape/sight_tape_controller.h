@@ -210,6 +210,7 @@ private:
     void write(TapeField field, const QString &text, bool fill);
     void stopWith(const QString &text);
     void rememberForSight();
+    void rememberMarksRows();
     void showWheelTurns();
     void onWheelTurnsTyped();
     void tellKept(const QString &what, const QStringList &kept, std::function<void()> overwrite);

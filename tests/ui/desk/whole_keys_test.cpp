@@ -617,7 +617,7 @@ TEST_P(WholeKeysPickers, AfterThePickerTheKeysStayOnThePageAndEnterStaysThere)
     }
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window(); }));
     program->settle();
-    EXPECT_TRUE(waitUntil([&] { return keysOffThe(page).isEmpty(); }, 3000)) << keysOffThe(page).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return keysOffThe(page).isEmpty(); })) << keysOffThe(page).toStdString();
     program->settle();
     EXPECT_TRUE(keysOffThe(page).isEmpty()) << "once at rest the keys are on " << keysOffThe(page).toStdString();
     snap(QStringLiteral("picker_%1%2").arg(QString::fromLatin1(c.name), picker.late ? "_late" : ""));

@@ -132,51 +132,58 @@ RunningProgram::Setup setupFor(const Place &place)
     return setup;
 }
 
-// Every place, by Ctrl+Q (Stay: the text stays) and by the window's close (Discard:
-// the program quits): asked once each time.
-TEST(WholeQuitTypedInput, EveryPlaceWithTypedInputAsksOnce)
+// One place, by Ctrl+Q (Stay: the text stays) or by the window's close (Discard: the
+// program quits): asked once. A failure ends this case only.
+void quitWithTypedInput(const Place &place, bool byKeys)
 {
     const QString typed = QStringLiteral("Pine Ridge");
+    RunningProgram program(setupFor(place));
+    MainWindow &window = program.window();
+    window.resize(1200, 800);
+    showActive(window);
+    ASSERT_TRUE(program.settle());
+    QuestionAnswerer answerer(window, byKeys ? Answer::stay : Answer::discard);
+    QPointer<QWidget> field;
+    const int exit = runProgram([&] {
+        QWidget *before = QApplication::activeModalWidget();
+        QTimer::singleShot(0, &window, [&, before] {
+            field = typeIntoWhatOpened(window, before, typed, place.modal);
+            ASSERT_TRUE(field) << "no field to type into";
+            ASSERT_EQ(textOf(field), typed);
+            byKeys ? pressQuitKeys(*field) : closeFromWindowManager(window);
+        });
+        place.open(program);
+    });
+    EXPECT_EQ(answerer.asked, 1) << answerer.text.toStdString();
+    if (byKeys) {
+        EXPECT_EQ(exit, 5) << "the program did not stay";
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(field) << "the stay lost the field";
+        if (field)
+            EXPECT_EQ(textOf(field), typed);
+    } else {
+        EXPECT_EQ(exit, 0) << "the program did not quit";
+        EXPECT_FALSE(window.isVisible());
+    }
+    // What stays open after a Stay goes without a question.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        QPointer<QWidget> open(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        waitUntil([&] { return !open || !open->isVisible(); });
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Every place, both ways: every case reports, also after one failed.
+TEST(WholeQuitTypedInput, EveryPlaceWithTypedInputAsksOnce)
+{
     for (const Place &place : places()) {
         for (const bool byKeys : {true, false}) {
             SCOPED_TRACE(std::string(place.name) + (byKeys ? ", Ctrl+Q, stay" : ", the window's close, discard"));
-            RunningProgram program(setupFor(place));
-            MainWindow &window = program.window();
-            window.resize(1200, 800);
-            showActive(window);
-            ASSERT_TRUE(program.settle());
-            QuestionAnswerer answerer(window, byKeys ? Answer::stay : Answer::discard);
-            QPointer<QWidget> field;
-            const int exit = runProgram([&] {
-                QWidget *before = QApplication::activeModalWidget();
-                QTimer::singleShot(0, &window, [&, before] {
-                    field = typeIntoWhatOpened(window, before, typed, place.modal);
-                    ASSERT_TRUE(field) << "no field to type into";
-                    ASSERT_EQ(textOf(field), typed);
-                    byKeys ? pressQuitKeys(*field) : closeFromWindowManager(window);
-                });
-                place.open(program);
-            });
-            EXPECT_EQ(answerer.asked, 1) << answerer.text.toStdString();
-            if (byKeys) {
-                EXPECT_EQ(exit, 5) << "the program did not stay";
-                EXPECT_TRUE(window.isVisible());
-                ASSERT_TRUE(field) << "the stay lost the field";
-                EXPECT_EQ(textOf(field), typed);
-            } else {
-                EXPECT_EQ(exit, 0) << "the program did not quit";
-                EXPECT_FALSE(window.isVisible());
-            }
-            // What stays open after a Stay goes without a question.
-            while (QWidget *modal = QApplication::activeModalWidget()) {
-                QPointer<QWidget> open(modal);
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-                waitUntil([&] { return !open || !open->isVisible(); });
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            quitWithTypedInput(place, byKeys);
         }
     }
 }

@@ -56,6 +56,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -409,6 +410,9 @@ private:
                     dialog->reject();
                 else
                     open->close();
+            } else if (QPushButton *discard = discardOf(QApplication::activeModalWidget())) {
+                // Escape over a sheet with typed input asks first: the walk leaves it discarded.
+                discard->click();
             } else {
                 giveKeys();
                 key(Qt::Key_Escape);
@@ -427,6 +431,17 @@ private:
         // The loop of a form that waits on a page it opened (the arrow form's sheet steps
         // aside for the builder) runs under this one until the page is left.
         QTimer::singleShot(0, this, &Walk::leaveWaitingPage);
+    }
+
+    // The discard of the question about unsaved input, when `modal` is that question.
+    static QPushButton *discardOf(QWidget *modal)
+    {
+        if (!modal || modal->objectName() != QLatin1String("question"))
+            return nullptr;
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            if (button->text().startsWith(QLatin1String("Discard and")))
+                return button;
+        return nullptr;
     }
 
     static bool focusInText()

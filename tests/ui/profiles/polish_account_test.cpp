@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -118,13 +117,13 @@ TEST(PolishAccountVerify, ALateClickOnVerifyPressesNothingOnTheSignedInCard)
     EXPECT_EQ(account.verifications, 1);
     screen.grab().save(testArtifactDir() + QStringLiteral("/polish_account_verified_light.png"));
 
-    // A moment later the card answers clicks again.
-    QElapsedTimer later;
-    later.start();
-    waitUntil([&] { return later.elapsed() > 1000; });
-    clickWindowAt(&screen, lateClickAt);
+    // A moment later the card answers clicks again: a click there then opens the question.
+    EXPECT_TRUE(waitUntil([&] {
+        if (!QApplication::activeModalWidget())
+            clickWindowAt(&screen, lateClickAt);
+        return QApplication::activeModalWidget() != nullptr;
+    })) << "the card never answered a click again";
     QWidget *asked = QApplication::activeModalWidget();
-    EXPECT_NE(asked, nullptr);
     if (auto *dialog = qobject_cast<QDialog *>(asked))
         dialog->reject();
     QApplication::processEvents();

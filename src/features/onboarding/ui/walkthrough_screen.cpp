@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <array>
 
 using namespace profiles;
@@ -112,7 +113,8 @@ QWidget *infoPage(int index)
     const InfoPageText &page = infoPages().at(std::size_t(index));
     return pageColumn([&page, index](QVBoxLayout *column) {
         auto *picture = new QWidget;
-        picture->setFixedHeight(150);
+        // As tall as the badge with its shadow, so that nothing of it is cut off.
+        picture->setFixedHeight(std::max(150, HeroBadge::extent(96)));
         auto *pictureColumn = new QVBoxLayout(picture);
         pictureColumn->setContentsMargins(0, 0, 0, 0);
         pictureColumn->setSpacing(8);
@@ -389,16 +391,17 @@ WalkthroughScreen *WalkthroughScreen::show(QWidget *context, ServiceRegistry &se
 HeroBadge::HeroBadge(QString icon, int size, QWidget *parent)
     : QWidget(parent), _icon(std::move(icon)), _size(size), _c(new QVariantAnimation(this))
 {
-    setFixedSize(size + 40 + 48, size + 40 + 48);
+    setFixedSize(extent(size), extent(size));
     _c->setDuration(cycleMs);
     _c->setStartValue(0.0);
     _c->setEndValue(1.0);
     connect(_c, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    // Forward, then back, endlessly.
+    // Forward, then back, a few times each time it shows; then it rests down, and a
+    // badge left on screen costs nothing.
     connect(_c, &QVariantAnimation::finished, this, [this] {
         _c->setDirection(_c->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
                                                                          : QAbstractAnimation::Forward);
-        if (!_reducedMotion)
+        if (!_reducedMotion && isVisible() && ++_runs < 2 * bobsPerShow)
             _c->start();
     });
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &HeroBadge::follow);
@@ -418,10 +421,23 @@ void HeroBadge::follow()
 {
     _reducedMotion = AccessibilitySettings::instance().reducedMotion();
     if (_reducedMotion)
-        _c->stop();
-    else if (!moving() && isVisible())
+        rest();
+    else if (!moving() && isVisible() && _runs < 2 * bobsPerShow)
         _c->start();
     update();
+}
+
+void HeroBadge::rest()
+{
+    _c->stop();
+    _c->setDirection(QAbstractAnimation::Forward);
+    _c->setCurrentTime(0);
+}
+
+void HeroBadge::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    rest();
 }
 
 void HeroBadge::changeEvent(QEvent *event)
@@ -434,6 +450,7 @@ void HeroBadge::changeEvent(QEvent *event)
 void HeroBadge::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    _runs = 0;
     follow();
 }
 

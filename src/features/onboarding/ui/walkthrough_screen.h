@@ -75,14 +75,18 @@ private:
 
 // A gently bobbing icon badge: a circle in the primary container with a soft
 // shadow and the icon at 0.55 of the size, moving up to 8 px over 2600 ms forward
-// and back. Still (and not shifted) under reduced motion.
+// and back, `bobsPerShow` times each time it shows, then resting. Still (and not
+// shifted) under reduced motion and while hidden.
 class HeroBadge : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int cycleMs = 2600;
+    static constexpr int bobsPerShow = 3;
 
     HeroBadge(QString icon, int size, QWidget *parent = nullptr);
+    // The side of a badge of `size`, its shadow included.
+    static constexpr int extent(int size) { return size + 40 + 48; }
     bool moving() const;
     // The eased position, 0 to 1.
     double t() const;
@@ -92,12 +96,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void follow();
+    // Stops at the resting place, down.
+    void rest();
 
     QString _icon;
     int _size;
     QVariantAnimation *_c;
     bool _reducedMotion = false;
+    // The runs (one way each) since the badge showed.
+    int _runs = 0;
 };

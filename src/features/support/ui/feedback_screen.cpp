@@ -13,6 +13,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/progress_ring.h"
 #include "widgets/required_text_field.h"
+#include "widgets/typed_input.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -215,6 +216,8 @@ void FeedbackScreen::_submit()
                 self->_error = QString::fromLatin1(failedText);
         } else if (self) {
             self->_sent = true;
+            // What was typed is sent: nothing under the thanks is left unsaved.
+            forgetTypedInput(self);
         }
         if (!self)
             return;

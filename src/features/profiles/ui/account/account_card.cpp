@@ -10,6 +10,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand/brand_marks.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/typed_input.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -461,6 +462,11 @@ void AccountCard::redraw()
     };
     const bool signedIn = _account && _account->signedIn();
     if (signedIn) {
+        // The sign-in is done: what was typed for it is used, and no field keeps the
+        // password or the code.
+        _password->clear();
+        _code->clear();
+        forgetTypedInput(this);
         column->addWidget(titleLabel(_account->email().isEmpty() ? QStringLiteral("Signed in") : _account->email(), 1.0));
         column->addWidget(mutedLabel(QStringLiteral("Your archers, bows and scores sync to this login")));
         if (const auto *storage = _services.find<KeyringWithFileFallback>(); storage && storage->keptInFile()) {

@@ -12,6 +12,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/text_case.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/typed_input.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -200,6 +201,8 @@ void MatchPlayScreen::start()
         showMessageBar(this, QStringLiteral("Couldn't save the match."));
         return;
     }
+    // The names are the match's now: nothing typed here is left unsaved.
+    forgetTypedInput(this);
     if (isVisible())
         pushResultsPage(this, new MatchScreen(_matches, id));
 }
