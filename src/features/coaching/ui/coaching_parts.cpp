@@ -158,11 +158,11 @@ QWidget *denseRow(const RowOptions &options)
     }
     row->texts = new QVBoxLayout;
     row->texts->setSpacing(1);
+    line->addLayout(row->texts, 1); // first: what it takes then is the row's
     row->title = text(options.title);
     row->title->setObjectName(QStringLiteral("rowTitle"));
     row->texts->addWidget(row->title);
     setSubtitle(row, options.subtitle);
-    line->addLayout(row->texts, 1);
     for (QWidget *view : options.trailing)
         line->addWidget(view, 0, Qt::AlignVCenter);
     return row;

@@ -607,7 +607,8 @@ void AccountCard::redraw()
             edit->hide();
         }
     }
-    _column->addWidget(_body);
+    // In the old body's place.
+    _column->insertWidget(old ? _column->indexOf(old) : _column->count(), _body);
     // Shown now or with the card: the card may be between two places on a page being rebuilt.
     _body->show();
     // A form that appears takes the keys at its first field.
@@ -631,6 +632,9 @@ void AccountCard::redraw()
         _column->removeWidget(old);
         old->hide();
         old->deleteLater();
+        // The page laid out around the new body now: its controls are where they
+        // show from now on, for a click that comes before the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     _drawnMode = _mode;
     _drawnSignedIn = signedIn;
