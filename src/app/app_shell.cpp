@@ -8,6 +8,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/tab_order.h"
 
@@ -246,15 +247,18 @@ void AppShell::selectByKeys(int index)
 {
     select(index, false);
     // The keys follow into the page shown, from wherever they were (a section's
-    // button, the page left): onto the control last used there, else its first.
+    // button, the page left): onto the control last used there, else its first;
+    // never onto one that ends something (Sign out, a Delete).
     QTimer::singleShot(0, this, [this] {
         QWidget *focus = QApplication::focusWidget();
         QWidget *page = currentStack()->top();
         if (!isVisible() || (focus && focus->window() != window()) || !page
-            || (FocusLanding::isControl(focus) && page->isAncestorOf(focus) && focus->isVisible()))
+            || (FocusLanding::isControl(focus) && page->isAncestorOf(focus) && focus->isVisible()
+                && !DestructiveControls::isDestructive(focus)))
             return;
         QWidget *last = page->focusWidget();
-        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last))
+        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last)
+            && !DestructiveControls::isDestructive(last))
             last->setFocus(Qt::ShortcutFocusReason);
         else if (QWidget *control = firstControlOfPage())
             control->setFocus(Qt::ShortcutFocusReason);
@@ -303,14 +307,11 @@ void AppShell::reclaimFocus()
 QWidget *AppShell::firstControlOfPage() const
 {
     if (QWidget *page = currentStack()->top()) {
-        // The first control in the order of the screen, not the first field further down.
+        // The first control in the order of the screen, not the first field further
+        // down, and not one that ends something.
         TabOrder::followLayout(window());
-        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-            if (!page->isAncestorOf(w))
-                continue;
-            if (w->isVisible() && w->isEnabled() && FocusLanding::isControl(w))
-                return w;
-        }
+        if (QWidget *control = DestructiveControls::firstSafeControl(page))
+            return control;
     }
     SectionNavigation *navigation = _wide ? _rail : _bottomBar;
     return navigation->destination(_index);

@@ -372,8 +372,8 @@ private:
         _registry.add<AccountLink>(std::make_unique<AuthAccountLink>(auth, *_services.database));
     }
 
-    // The sync service, the sync trigger on the mirrored repositories (in the order of
-    // the reload step) and the reload step itself. Celebrations wait for the first
+    // The sync service and the sync trigger on the mirrored repositories (which reload
+    // themselves when a run changes their tables). Celebrations wait for the first
     // finished sync.
     void createSyncService()
     {

@@ -8,10 +8,10 @@ class Repository;
 class SyncService;
 
 // Ties the mirrored repositories to the sync: every change of one asks for a
-// debounced run, and at the end of every run the repositories reload one after
-// the other, in list order, with the trigger detached so the reload asks for none.
-// A failing load ends the reload (the rest are skipped), re-attaches the trigger
-// and reaches the sync service, which logs it.
+// debounced run. A run's own writes reload the stores whose tables they changed
+// (each store follows the commits to its tables) and ask for no run, so a run
+// notifies exactly the stores whose rows it changed, and a run that changed
+// nothing here notifies none: their lists keep what they show.
 class SyncRepositoryLink
 {
 public:
@@ -21,14 +21,8 @@ public:
     SyncRepositoryLink &operator=(const SyncRepositoryLink &) = delete;
 
     const std::vector<Repository *> &repositories() const { return _repositories; }
-    // The reload step.
-    void reload();
 
 private:
-    void attach();
-    void detach();
-
-    SyncService &_sync;
-    std::vector<Repository *> _repositories;
     std::vector<QMetaObject::Connection> _connections;
+    std::vector<Repository *> _repositories;
 };

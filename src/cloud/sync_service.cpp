@@ -1422,8 +1422,8 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
                 if (keepUnsent)
                     db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE updated_at <= ?").arg(q(table)),
                                    {_watermarks(table).first});
-                else
-                    db().rawUpdate(QStringLiteral("DELETE FROM %1").arg(q(table)));
+                else // with a condition: SQLite empties a table without one unseen by the stores
+                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE true").arg(q(table)));
             }
             db().rawUpdate(QStringLiteral("DELETE FROM sync_state"));
             db().rawUpdate(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("active_archer_id")});

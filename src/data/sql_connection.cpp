@@ -350,9 +350,10 @@ int SqlConnection::update(const QString &table, const SqlRow &values, const QStr
 int SqlConnection::remove(const QString &table, const QString &where, const QVariantList &whereArgs)
 {
     checkIdentifier(table);
-    QString sql = QStringLiteral("DELETE FROM ") + table;
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
+    // Always with a condition: SQLite empties a table without one in a way its change
+    // hook does not see, and the stores would not learn of it.
+    const QString sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                        + (where.isEmpty() ? QStringLiteral("true") : where);
     return rawUpdate(sql, whereArgs);
 }
 

@@ -37,7 +37,10 @@ void AdaptiveSections::split()
     _lead.clear();
     _sections.clear();
     for (QWidget *child : _children) {
-        if (child->parentWidget() != _page)
+        // A child already on the page (or in one of its columns) stays where it is:
+        // moving it would take the keys from it.
+        const QWidget *parent = child->parentWidget();
+        if (!parent || (parent != _page && parent->parentWidget() != _page))
             child->setParent(_page);
         if (qobject_cast<SectionHeader *>(child))
             _sections.emplace_back();
@@ -86,13 +89,20 @@ void AdaptiveSections::arrange(int width)
     _arranged = two;
     _twoColumns = two;
 
-    // Rebuild the layouts around the same child widgets, which keep their state.
+    // Rebuild the layouts around the same child widgets, which keep their state. The
+    // two columns stay as long as the list shows two, so that a child that stays in
+    // its column keeps its parent (and the keys, when it holds them).
     delete _page->layout();
-    for (QWidget *holder : _page->findChildren<QWidget *>(QStringLiteral("sectionColumn"), Qt::FindDirectChildrenOnly)) {
-        // Every child goes back to the page, also those the list no longer shows.
-        for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setParent(_page);
-        delete holder;
+    QList<QWidget *> holders =
+        _page->findChildren<QWidget *>(QStringLiteral("sectionColumn"), Qt::FindDirectChildrenOnly);
+    if (!two) {
+        for (QWidget *holder : holders) {
+            // Every child goes back to the page, also those the list no longer shows.
+            for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                child->setParent(_page);
+            delete holder;
+        }
+        holders.clear();
     }
     auto *outer = new QVBoxLayout(_page);
     outer->setSpacing(8);
@@ -119,11 +129,16 @@ void AdaptiveSections::arrange(int width)
         sizes.push_back(int(section.size()));
     _leftSections = sectionSplitIndex(sizes, _options.splitAt);
 
+    while (holders.size() < 2) {
+        auto *holder = new QWidget(_page);
+        holder->setObjectName(QStringLiteral("sectionColumn"));
+        holders.push_back(holder);
+    }
     auto *row = new QHBoxLayout;
     row->setSpacing(24);
     for (int side = 0; side < 2; ++side) {
-        auto *holder = new QWidget(_page);
-        holder->setObjectName(QStringLiteral("sectionColumn"));
+        QWidget *holder = holders[side];
+        delete holder->layout();
         auto *column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);

@@ -728,6 +728,12 @@ StockIconBox::StockIconBox(QString name, int size, IconInk ink, QWidget *parent)
     setFixedSize(size, size);
 }
 
+void StockIconBox::setInk(IconInk ink)
+{
+    _ink = ink;
+    update();
+}
+
 void StockIconBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -39,6 +39,7 @@ class StockIconBox : public QWidget
 {
 public:
     StockIconBox(QString name, int size, IconInk ink = {}, QWidget *parent = nullptr);
+    void setInk(IconInk ink);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "widgets/expand_tile.h"
 #include "widgets/form_actions.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 
 #include <QAbstractItemView>
@@ -58,13 +59,7 @@ bool insideQtsOwnDialog(const QWidget *widget)
 // A button that deletes or discards: never the one the keys start on.
 bool isDestructive(const QWidget *widget)
 {
-    const auto *button = qobject_cast<const QAbstractButton *>(widget);
-    if (!button)
-        return false;
-    if (button->property("variant").toString().startsWith(QLatin1String("destructive")))
-        return true;
-    const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
-    return box && box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::DestructiveRole;
+    return DestructiveControls::isDestructive(widget);
 }
 
 // The button of `dialog` that declines: the reject role of its button box.

@@ -170,8 +170,8 @@ TEST_F(SyncRun, AFailingReloadIsLoggedAndChangesNoMessage)
     EXPECT_TRUE(ErrorLog::instance().snapshot().contains(QStringLiteral("Cloud sync (reload)")));
 }
 
-// The start-up wiring: a store write asks for one run 2 s later; the reload at
-// the end of the run reloads the stores and asks for none.
+// The start-up wiring: a store write asks for one run 2 s later; the run, which
+// changes nothing here, notifies no store and asks for no other run.
 TEST_F(SyncRun, AStoreWriteLeadsToOneRunAndTheReloadStartsNone)
 {
     ArcherRepository archers(*device.database, device.clock);
@@ -187,7 +187,7 @@ TEST_F(SyncRun, AStoreWriteLeadsToOneRunAndTheReloadStartsNone)
     device.scheduler.advance(SyncService::debounceMs);
     EXPECT_EQ(counter.runs, 1);
     ASSERT_TRUE(waitUntil([&] { return !device.sync.running(); }));
-    EXPECT_GE(reloads.count(), 2);
+    EXPECT_EQ(reloads.count(), 1); // the save's own
     EXPECT_EQ(device.scheduler.active(), 0u);
     device.settle();
     EXPECT_EQ(counter.runs, 1);

@@ -25,6 +25,7 @@
 #include "widgets/expandable_section.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/choice_list_keys.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/kit/fletching_widgets.h"
 #include "widgets/kit/gear_popups.h"
@@ -216,8 +217,9 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
             }
             col->addWidget(list);
             std::optional<qint64> chosen;
-            QObject::connect(list, &QListWidget::itemClicked, &dialog, [&](QListWidgetItem *item) {
-                chosen = item->data(Qt::UserRole).toLongLong();
+            // By a click, or Enter or Space on the current bow.
+            ChoiceListKeys::install(list, [&](const QModelIndex &index) {
+                chosen = index.data(Qt::UserRole).toLongLong();
                 dialog.accept();
             });
             dialog.exec();

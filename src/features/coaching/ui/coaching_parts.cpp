@@ -5,6 +5,7 @@
 #include "support/service_registry.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/tap_keys.h"
 #include "widgets/list_parts.h"
 
 #include <QHBoxLayout>
@@ -96,9 +97,20 @@ public:
     {
         if (_onTap) {
             setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
+            // A row that opens something is a control: Enter or Space opens it.
+            TapKeys::install(this, [this] {
+                if (_onTap)
+                    _onTap();
+            });
         }
     }
+
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+
+    StockIconBox *icon = nullptr;
+    QLabel *title = nullptr;
+    QLabel *subtitle = nullptr;
+    QVBoxLayout *texts = nullptr;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -107,18 +119,28 @@ protected:
             _onTap();
         QFrame::mouseReleaseEvent(event);
     }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-            _onTap();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
 
 private:
     std::function<void()> _onTap;
 };
+
+IconInk inkOf(const RowOptions &options)
+{
+    return options.iconColor ? IconInk(*options.iconColor) : IconInk();
+}
+
+void setSubtitle(RowWidget *row, const QString &subtitle)
+{
+    if (!row->subtitle && subtitle.isEmpty())
+        return;
+    if (!row->subtitle) {
+        row->subtitle = text(subtitle, true, true);
+        row->subtitle->setObjectName(QStringLiteral("rowSubtitle"));
+        row->texts->addWidget(row->subtitle);
+    }
+    row->subtitle->setText(subtitle);
+    row->subtitle->setVisible(!subtitle.isEmpty());
+}
 
 } // namespace
 
@@ -130,22 +152,33 @@ QWidget *denseRow(const RowOptions &options)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
-    if (!options.icon.isEmpty())
-        line->addWidget(new StockIconBox(options.icon, 22, options.iconColor ? IconInk(*options.iconColor) : IconInk()), 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    QLabel *title = text(options.title);
-    title->setObjectName(QStringLiteral("rowTitle"));
-    texts->addWidget(title);
-    if (!options.subtitle.isEmpty()) {
-        QLabel *subtitle = text(options.subtitle, true, true);
-        subtitle->setObjectName(QStringLiteral("rowSubtitle"));
-        texts->addWidget(subtitle);
+    if (!options.icon.isEmpty()) {
+        row->icon = new StockIconBox(options.icon, 22, inkOf(options));
+        line->addWidget(row->icon, 0, Qt::AlignVCenter);
     }
-    line->addLayout(texts, 1);
+    row->texts = new QVBoxLayout;
+    row->texts->setSpacing(1);
+    line->addLayout(row->texts, 1); // first: what it takes then is the row's
+    row->title = text(options.title);
+    row->title->setObjectName(QStringLiteral("rowTitle"));
+    row->texts->addWidget(row->title);
+    setSubtitle(row, options.subtitle);
     for (QWidget *view : options.trailing)
         line->addWidget(view, 0, Qt::AlignVCenter);
     return row;
+}
+
+void updateDenseRow(QWidget *view, const RowOptions &options)
+{
+    auto *row = dynamic_cast<RowWidget *>(view);
+    if (!row)
+        return;
+    row->setAccessibleName(options.title);
+    if (row->icon)
+        row->icon->setInk(inkOf(options));
+    row->title->setText(options.title);
+    setSubtitle(row, options.subtitle);
+    row->setOnTap(options.onTap);
 }
 
 QProgressBar *doneBar(qsizetype done, qsizetype total)

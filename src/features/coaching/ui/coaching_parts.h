@@ -61,6 +61,9 @@ struct RowOptions
     std::function<void()> onTap;
 };
 QWidget *denseRow(const RowOptions &options);
+// Brings a row made by denseRow up to date in place: its icon colour, title, subtitle
+// and tap; its icon and trailing views stay as they were made.
+void updateDenseRow(QWidget *row, const RowOptions &options);
 
 using tool_parts::errorText;
 using tool_parts::text;

@@ -180,39 +180,72 @@ void CoachingList::startPractice(const QString &title)
 void CoachingList::rebuild()
 {
     const std::optional<ArcherProfile> archer = _registry.get<ArcherRepository>().active();
-    // The AI card keeps its waiting view across rebuilds.
-    _aiCard->setParent(this);
-    _aiCard->hide();
-    if (_sections) {
-        _column->removeWidget(_sections);
-        _sections->hide();
-        _sections->deleteLater();
-    }
-    _sessionRows.forget();
+    const std::optional<qint64> id = archerId();
+    const QString archerKey = id ? QString::number(*id) : QString();
     std::vector<QWidget *> children;
+    // A card under a text naming everything it shows and does: one that shows the same
+    // is taken over as it is.
+    const auto card = [this, &children](const QString &shows, const std::function<QWidget *()> &make) {
+        children.push_back(_cards.take(shows, make));
+    };
+    const auto header = [&card](const QString &title) {
+        card(QStringLiteral("header\n") + title, [title] { return new SectionHeader(title); });
+    };
     if (archer && archer->experience == QLatin1String("youth"))
-        children.push_back(youthCard());
-    children.push_back(new SectionHeader(QStringLiteral("Coaching")));
-    refreshAiCard();
+        card(QStringLiteral("youth"), [this] { return youthCard(); });
+    header(QStringLiteral("Coaching"));
+    // The AI card is redrawn only when what it says changed: it may hold the keys.
+    const bool tip = _registry.get<ShootRepository>().historyFor(id).empty();
+    if (_aiTip != tip)
+        refreshAiCard();
     children.push_back(_aiCard);
-    children.push_back(linksCard());
-    children.push_back(new SectionHeader(QStringLiteral("Practice")));
-    children.push_back(programCard());
-    children.push_back(routinesCard());
-    children.push_back(remindersCard());
-    children.push_back(historyCard());
-    children.push_back(new SectionHeader(QStringLiteral("Form & analysis")));
-    for (QWidget *entry : analysisEntries())
+    card(QStringLiteral("links"), [this] { return linksCard(); });
+    header(QStringLiteral("Practice"));
+    {
+        const ProgramRepository &programs = _registry.get<ProgramRepository>();
+        const std::optional<ProgramEnrollment> active = id ? programs.activeFor(*id) : std::nullopt;
+        const std::optional<PracticeProgram> program = active ? active->program() : std::nullopt;
+        QString shows = QStringLiteral("program\n") + archerKey;
+        if (program)
+            shows += QStringLiteral("\n%1\n%2\n%3")
+                         .arg(program->title)
+                         .arg(programs.completedDaysFor(*active->id).size())
+                         .arg(program->allDays().size());
+        card(shows, [this] { return programCard(); });
+    }
+    card(QStringLiteral("routines\n") + archerKey, [this] { return routinesCard(); });
+    bool madeReminders = false;
+    card(QStringLiteral("reminders"), [this, &madeReminders] {
+        madeReminders = true;
+        return remindersCard();
+    });
+    if (!madeReminders)
+        refreshReminders();
+    bool madeHistory = false;
+    card(QStringLiteral("history"), [this, &madeHistory] {
+        madeHistory = true;
+        return historyCard();
+    });
+    if (!madeHistory)
+        refreshHistory();
+    header(QStringLiteral("Form & analysis"));
+    const bool hints = showHints(archer);
+    for (QWidget *entry : analysisEntries(hints, id))
         children.push_back(entry);
-    children.push_back(new SectionHeader(QStringLiteral("Archery terms & concepts")));
+    header(QStringLiteral("Archery terms & concepts"));
     for (QWidget *entry : termEntries())
         children.push_back(entry);
-    AdaptiveSectionsOptions options;
-    options.breakpoint = 900;
-    _sections = new AdaptiveSections(children, options);
-    _sections->setObjectName(QStringLiteral("coachingSections"));
+    if (_sections) {
+        _sections->setChildren(std::move(children));
+    } else {
+        AdaptiveSectionsOptions options;
+        options.breakpoint = 900;
+        _sections = new AdaptiveSections(std::move(children), options);
+        _sections->setObjectName(QStringLiteral("coachingSections"));
+        _column->addWidget(_sections);
+    }
     _aiCard->show();
-    _column->addWidget(_sections);
+    _cards.sweep();
 }
 
 QWidget *CoachingList::youthCard()
@@ -239,6 +272,7 @@ void CoachingList::refreshAiCard()
 {
     clear(_aiBody);
     const int rounds = int(_registry.get<ShootRepository>().historyFor(archerId()).size());
+    _aiTip = rounds == 0;
     _aiBody->addWidget(titleRow(QStringLiteral("Ask your coach"), {tutorialButton(QStringLiteral("Ask your coach"))},
                                 false, QStringLiteral("forum")));
     _aiBody->addWidget(text(QStringLiteral("A short coaching note from your own scores, active bow, and most recent "
@@ -460,9 +494,9 @@ QWidget *CoachingList::routinesCard()
 
 QWidget *CoachingList::remindersCard()
 {
-    QFrame *card = listparts::card(nullptr, 14, 6);
-    card->setObjectName(QStringLiteral("remindersCard"));
-    QVBoxLayout *column = listparts::cardLayout(card);
+    _reminders = listparts::card(nullptr, 14, 6);
+    _reminders->setObjectName(QStringLiteral("remindersCard"));
+    QVBoxLayout *column = listparts::cardLayout(_reminders);
     QPushButton *add = textButton(QStringLiteral("Add"), QStringLiteral("add"));
     add->setObjectName(QStringLiteral("addReminder"));
     connect(add, &QPushButton::clicked, this, [this] {
@@ -478,15 +512,25 @@ QWidget *CoachingList::remindersCard()
         PageBuilders::of(_registry).runShowReminderForm(this, options);
     });
     column->addWidget(titleRow(QStringLiteral("Practice reminders"), {add}, false, QStringLiteral("timer")));
-    ReminderRepository &reminders = _registry.get<ReminderRepository>();
-    const QList<MaintenanceReminder> items = reminders.practiceItems();
-    if (items.isEmpty()) {
-        column->addWidget(text(QStringLiteral("Recurring practice prompts -- blank bale, distance progression, a "
-                                              "form-check video -- show here and notify when due."),
-                               true, true));
-        return card;
-    }
+    _remindersEmpty = text(QStringLiteral("Recurring practice prompts -- blank bale, distance progression, a "
+                                          "form-check video -- show here and notify when due."),
+                           true, true);
+    column->addWidget(_remindersEmpty);
+    refreshReminders();
+    return _reminders;
+}
+
+void CoachingList::refreshReminders()
+{
+    if (!_reminders)
+        return;
+    ReminderRepository *store = &_registry.get<ReminderRepository>();
+    const QList<MaintenanceReminder> items = store->practiceItems();
     const QDateTime now = clockOf(_registry).now();
+    // A reminder's row stays as long as the reminder does: its texts follow the
+    // reminder, and its buttons act on the reminder as stored when pressed.
+    QList<QWidget *> rows;
+    rows.reserve(items.size());
     for (const MaintenanceReminder &reminder : items) {
         const bool due = hub::reminderDue(reminder, now);
         RowOptions row;
@@ -494,24 +538,42 @@ QWidget *CoachingList::remindersCard()
         row.iconColor = due ? &ColorScheme::error : &ColorScheme::primary;
         row.title = reminder.title;
         row.subtitle = hub::reminderSubtitle(reminder, now);
-        QToolButton *start = listparts::iconButton(QStringLiteral("play_arrow"), QStringLiteral("Start now"));
-        const QString title = reminder.title;
-        connect(start, &QToolButton::clicked, this, [this, title] { startPractice(title); });
-        QToolButton *doneButton = listparts::iconButton(QStringLiteral("check"), QStringLiteral("Done"));
-        ReminderRepository *store = &reminders;
-        connect(doneButton, &QToolButton::clicked, this, [store, reminder] { store->markDone(reminder); });
-        row.trailing = {start, doneButton};
         row.onTap = [this, reminder] {
             ReminderFormOptions options;
             options.category = QStringLiteral("practice");
             options.existing = reminder;
             PageBuilders::of(_registry).runShowReminderForm(this, options);
         };
-        QWidget *view = denseRow(row);
+        const std::optional<qint64> id = reminder.id;
+        const QString key = id ? QString::number(*id) : QStringLiteral("new\n") + reminder.title;
+        QWidget *view = _reminderRows.take(
+            key,
+            [&] {
+                QToolButton *start = listparts::iconButton(QStringLiteral("play_arrow"), QStringLiteral("Start now"));
+                start->setObjectName(QStringLiteral("startReminder"));
+                QToolButton *doneButton = listparts::iconButton(QStringLiteral("check"), QStringLiteral("Done"));
+                doneButton->setObjectName(QStringLiteral("reminderDone"));
+                const MaintenanceReminder made = reminder;
+                const auto current = [store, id, made] { return id ? store->reminderById(*id) : std::optional(made); };
+                connect(start, &QToolButton::clicked, this, [this, current] {
+                    if (const std::optional<MaintenanceReminder> now = current())
+                        startPractice(now->title);
+                });
+                connect(doneButton, &QToolButton::clicked, this, [store, current] {
+                    if (const std::optional<MaintenanceReminder> now = current())
+                        store->markDone(*now);
+                });
+                row.trailing = {start, doneButton};
+                return denseRow(row);
+            },
+            [&row](QWidget *kept) { updateDenseRow(kept, row); });
         view->setProperty("due", due);
-        column->addWidget(view);
+        rows.append(view);
     }
-    return card;
+    _reminderRows.sweep();
+    _remindersEmpty->setVisible(items.isEmpty());
+    QVBoxLayout *column = listparts::cardLayout(_reminders);
+    placeInOrder(column, column->indexOf(_remindersEmpty) + 1, rows);
 }
 
 QWidget *CoachingList::historyCard()
@@ -557,16 +619,7 @@ void CoachingList::refreshHistory()
     }
     _sessionRows.sweep();
     QVBoxLayout *column = listparts::cardLayout(_history);
-    const int first = column->indexOf(_historyCount) + 1;
-    for (int i = 0; i < rows.size(); ++i) {
-        QWidget *row = rows[i];
-        if (const QLayoutItem *item = column->itemAt(first + i); item && item->widget() == row)
-            continue;
-        if (const int was = column->indexOf(row); was >= 0)
-            delete column->takeAt(was);
-        column->insertWidget(first + i, row);
-        row->show();
-    }
+    placeInOrder(column, column->indexOf(_historyCount) + 1, rows);
     _historyToggle->setText(_showAll ? QStringLiteral("Show fewer")
                                      : QStringLiteral("Show all ") + QString::number(sessions.size()));
     _historyToggle->setVisible(sessions.size() > hub::shownSessions);
@@ -604,41 +657,57 @@ QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString
     return view;
 }
 
-std::vector<QWidget *> CoachingList::analysisEntries()
+std::vector<QWidget *> CoachingList::analysisEntries(bool hints, std::optional<qint64> archer)
 {
     ServiceRegistry *registry = &_registry;
-    const PageBuilders &pages = PageBuilders::of(_registry);
-    const bool hints = showHints(_registry.get<ArcherRepository>().active());
-    const std::optional<qint64> id = archerId();
-    QWidget *form = entryCard(QStringLiteral("Form check"), QStringLiteral("Photo at full draw, scored against textbook form"),
-                              [this, registry] { open(PageBuilders::of(*registry).makeFormAnalysis()); });
-    QWidget *draw = entryCard(QStringLiteral("Draw-cycle analysis"),
-                              hints ? QStringLiteral("Film your draw and see which part of it needs work")
-                                    : QStringLiteral("Video, split into phases -- where in the draw form breaks down"),
-                              [this, registry] { open(PageBuilders::of(*registry).makeDrawCycle()); });
-    QWidget *group = entryCard(QStringLiteral("Group analysis"), QStringLiteral("Where your marked arrows land, and what it says"),
-                               [this, registry, id] { open(PageBuilders::of(*registry).makeGroupAnalysisForArcher(id)); });
-    Q_UNUSED(pages);
+    const QString archerKey = archer ? QString::number(*archer) : QString();
+    QWidget *form = _cards.take(QStringLiteral("form"), [this, registry] {
+        return entryCard(QStringLiteral("Form check"), QStringLiteral("Photo at full draw, scored against textbook form"),
+                         [this, registry] { open(PageBuilders::of(*registry).makeFormAnalysis()); });
+    });
+    QWidget *group = _cards.take(QStringLiteral("group\n") + archerKey, [this, registry, archer] {
+        return entryCard(QStringLiteral("Group analysis"), QStringLiteral("Where your marked arrows land, and what it says"),
+                         [this, registry, archer] { open(PageBuilders::of(*registry).makeGroupAnalysisForArcher(archer)); });
+    });
+    const auto drawCard = [this, registry, hints] {
+        return entryCard(QStringLiteral("Draw-cycle analysis"),
+                         hints ? QStringLiteral("Film your draw and see which part of it needs work")
+                               : QStringLiteral("Video, split into phases -- where in the draw form breaks down"),
+                         [this, registry] { open(PageBuilders::of(*registry).makeDrawCycle()); });
+    };
     if (!hints)
-        return {form, draw, group};
-    auto *more = new MoreSection(QStringLiteral("More analysis"),
-                                 QStringLiteral("Video and motion-sensor checks, for when your basic form is settled"),
-                                 {draw});
-    more->setObjectName(QStringLiteral("moreAnalysis"));
+        return {form, _cards.take(QStringLiteral("draw"), drawCard), group};
+    QWidget *more = _cards.take(QStringLiteral("more analysis"), [drawCard] {
+        auto *section = new MoreSection(QStringLiteral("More analysis"),
+                                        QStringLiteral("Video and motion-sensor checks, for when your basic form is settled"),
+                                        {drawCard()});
+        section->setObjectName(QStringLiteral("moreAnalysis"));
+        return section;
+    });
     return {form, group, more};
 }
 
 std::vector<QWidget *> CoachingList::termEntries()
 {
     ServiceRegistry *registry = &_registry;
-    return {entryCard(QStringLiteral("Terms A-Z, guides and diagrams"),
-                      QStringLiteral("The same glossary used throughout the app -- timing, centre shot, cam lean and "
-                                     "everything else these tools ask for."),
-                      [this] { open(new GlossaryScreen(1)); }),
-            entryCard(QStringLiteral("Shot sequence"), QStringLiteral("The shot step by step, from stance to follow-through"),
-                      [this, registry] { open(PageBuilders::of(*registry).makeShotSequence()); }),
-            entryCard(QStringLiteral("Common faults"), QStringLiteral("The usual faults, and how to tell which one is yours"),
-                      [this] { open(new CommonFaultsScreen); })};
+    return {_cards.take(QStringLiteral("terms"),
+                        [this] {
+                            return entryCard(QStringLiteral("Terms A-Z, guides and diagrams"),
+                                             QStringLiteral("The same glossary used throughout the app -- timing, "
+                                                            "centre shot, cam lean and everything else these tools ask for."),
+                                             [this] { open(new GlossaryScreen(1)); });
+                        }),
+            _cards.take(QStringLiteral("sequence"),
+                        [this, registry] {
+                            return entryCard(QStringLiteral("Shot sequence"),
+                                             QStringLiteral("The shot step by step, from stance to follow-through"),
+                                             [this, registry] { open(PageBuilders::of(*registry).makeShotSequence()); });
+                        }),
+            _cards.take(QStringLiteral("faults"), [this] {
+                return entryCard(QStringLiteral("Common faults"),
+                                 QStringLiteral("The usual faults, and how to tell which one is yours"),
+                                 [this] { open(new CommonFaultsScreen); });
+            })};
 }
 
 // ---- CoachingScreen

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/coaching/coaching_rules.h"
-#include "features/home/ui/kept_widgets.h"
+#include "widgets/kept_widgets.h"
 #include "features/tools/reminders/reminder_form_options.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -18,8 +18,9 @@ class QVBoxLayout;
 class ServiceRegistry;
 
 // The coaching hub's list: the AI coach, practice programs, routines, reminders
-// and history, the form analyses and the help entries. Rebuilt when the archers,
-// reminders, practice sessions, group photos or programs change.
+// and history, the form analyses and the help entries. Brought up to date when the
+// archers, reminders, practice sessions, group photos or programs change: a card or
+// row that shows what it showed stays as it is, a reminder's row is updated in place.
 class CoachingList : public QWidget
 {
     Q_OBJECT
@@ -52,9 +53,11 @@ private:
     QWidget *programCard();
     QWidget *routinesCard();
     QWidget *remindersCard();
+    // The reminders' rows, after the reminders changed.
+    void refreshReminders();
     QWidget *historyCard();
     QWidget *sessionRow(std::optional<qint64> sessionId, const QString &title, const QString &subtitle, bool photo);
-    std::vector<QWidget *> analysisEntries();
+    std::vector<QWidget *> analysisEntries(bool hints, std::optional<qint64> archer);
     std::vector<QWidget *> termEntries();
     void refreshAiCard();
     void open(QWidget *page);
@@ -75,6 +78,11 @@ private:
     QLabel *_historyCount = nullptr;
     QPushButton *_historyToggle = nullptr;
     KeptWidgets _sessionRows; // the history's rows, under what each shows
+    KeptWidgets _cards;       // the list's cards, under what each shows
+    QFrame *_reminders = nullptr;
+    QLabel *_remindersEmpty = nullptr;
+    KeptWidgets _reminderRows; // the reminders' rows, under their reminder
+    std::optional<bool> _aiTip; // whether the AI card shows its tip for a new archer
     QWidget *_aiCard;
     QVBoxLayout *_aiBody;
 };

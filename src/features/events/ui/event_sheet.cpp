@@ -16,9 +16,11 @@
 #include "widgets/box_layouts.h"
 #include "widgets/flow_row.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/message_bar.h"
 #include "widgets/progress_ring.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -116,10 +118,13 @@ std::optional<EventDetails> EventSheet::shownDetails() const
 
 void EventSheet::rebuild()
 {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
+    // The keys in the old content (or lost with it) go straight to the control built in
+    // their place, else to the first control of the new one, before the old one goes.
+    QWidget *const old = _content;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool keysHere = old && isVisible() && FocusLanding::keysLostOrInside(old)
+                          && (!focus || focus->window() == window());
+    const QString keysOn = keysHere && focus && old->isAncestorOf(focus) ? focus->objectName() : QString();
     const ColorScheme s = schemeOf(this);
     const QDate today = _events.now().date();
     const std::optional<EventMark> mark = _events.markFor(_event);
@@ -162,6 +167,18 @@ void EventSheet::rebuild()
     column->addStretch(1);
     _content = content;
     _layout->addWidget(content);
+    if (old) {
+        if (keysHere) {
+            content->show();
+            QWidget *to = keysOn.isEmpty() ? nullptr : content->findChild<QWidget *>(keysOn);
+            if (!to || !to->isVisible() || !to->isEnabled())
+                to = FocusLanding::firstControl(content);
+            if (to)
+                to->setFocus(Qt::OtherFocusReason);
+        }
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 QWidget *EventSheet::actions(bool marked, int reminderDays)

@@ -3,7 +3,7 @@
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
 #include "features/home/ui/date_badge.h"
-#include "features/home/ui/kept_widgets.h"
+#include "widgets/kept_widgets.h"
 #include "features/home/ui/marked_event_card.h"
 #include "features/home/ui/month_calendar.h"
 #include "features/profiles/ui/profile_widgets.h"

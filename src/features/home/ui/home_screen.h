@@ -5,7 +5,7 @@
 #include "data/models/archery_event.h"
 #include "data/models/maintenance_reminder.h"
 #include "features/home/home_place.h"
-#include "features/home/ui/kept_widgets.h"
+#include "widgets/kept_widgets.h"
 
 #include <QDate>
 #include <QPointer>

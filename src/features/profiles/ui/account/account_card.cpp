@@ -9,6 +9,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/typed_input.h"
 
@@ -437,14 +438,9 @@ void AccountCard::verifyCode()
 void AccountCard::redraw()
 {
     const bool keysHere = FocusLanding::keysLostOrInside(this);
-    if (_body) {
-        for (QLineEdit *edit : {_email, _password, _code})
-            edit->setParent(this);
-        _body->hide();
-        _body->deleteLater();
-    }
-    for (QLineEdit *edit : {_email, _password, _code})
-        edit->hide();
+    // The old body goes once the new one shows and the keys are on their place in it,
+    // so that they move there straight, not through whatever Qt would give them to.
+    QWidget *const old = _body;
     _body = new QWidget(this);
     _signUpResend = nullptr;
     auto *column = new QVBoxLayout(_body);
@@ -480,6 +476,7 @@ void AccountCard::redraw()
         }
         auto *row = new QHBoxLayout;
         auto *signOut = textButton(QStringLiteral("Sign out"));
+        DestructiveControls::mark(signOut);
         auto *remove = textButton(QStringLiteral("Delete account"));
         setButtonVariant(remove, "destructiveText");
         for (QPushButton *b : {signOut, remove}) {
@@ -609,7 +606,15 @@ void AccountCard::redraw()
         error->setProperty("role", QStringLiteral("errorText"));
         column->addWidget(error);
     }
-    _column->addWidget(_body);
+    // The fields this form does not show wait hidden on the card.
+    for (QLineEdit *edit : {_email, _password, _code}) {
+        if (!_body->isAncestorOf(edit)) {
+            edit->setParent(this);
+            edit->hide();
+        }
+    }
+    // In the old body's place.
+    _column->insertWidget(old ? _column->indexOf(old) : _column->count(), _body);
     // Shown now or with the card: the card may be between two places on a page being rebuilt.
     _body->show();
     // A form that appears takes the keys at its first field.
@@ -619,9 +624,24 @@ void AccountCard::redraw()
         else if (_mode != Mode::home)
             (_email->text().isEmpty() ? _email : _password)->setFocus(Qt::OtherFocusReason);
     }
-    // Signed in just now: the keys that were in the form go on to the signed-in card.
-    if (_drawnMode && signedIn && !_drawnSignedIn && keysHere)
-        FocusLanding::focusFirstControlSoon(_body);
+    // Signed in just now: the keys that were in the form go on to the page's first
+    // control that ends nothing (the card offers only Sign out and Delete account).
+    // Where the page has none (the welcome, about to give way), they wait on nothing
+    // for what the page shows next, rather than go along the chain to Sign out.
+    if (_drawnMode && signedIn && !_drawnSignedIn && keysHere) {
+        if (QWidget *control = DestructiveControls::firstSafeControl(FocusLanding::pageOf(this), old))
+            control->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *focus = QApplication::focusWidget(); focus && old && old->isAncestorOf(focus))
+            focus->clearFocus();
+    }
+    if (old) {
+        _column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+        // The page laid out around the new body now: its controls are where they
+        // show from now on, for a click that comes before the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     _drawnMode = _mode;
     _drawnSignedIn = signedIn;
 }

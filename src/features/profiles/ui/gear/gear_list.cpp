@@ -78,6 +78,17 @@ QString unitWord(DistanceUnit unit)
     return unit == DistanceUnit::meters ? QStringLiteral("m") : QStringLiteral("yd");
 }
 
+// A row's stored version, for the text that names what it shows.
+QString stampOf(const std::optional<QDateTime> &updatedAt)
+{
+    return updatedAt ? QString::number(updatedAt->toMSecsSinceEpoch()) : QString();
+}
+
+QString flagsOf(bool active, bool selecting, bool selected)
+{
+    return QStringLiteral("%1%2%3").arg(int(active)).arg(int(selecting)).arg(int(selected));
+}
+
 } // namespace
 
 GearList::GearList(ServiceRegistry &services, QWidget *parent)
@@ -109,20 +120,24 @@ void GearList::rebuild()
     append(tapes());
     append(catalogs());
 
-    int scroll = 0;
-    if (auto *old = qobject_cast<QScrollArea *>(_sections.data())) {
-        scroll = old->verticalScrollBar() ? old->verticalScrollBar()->value() : 0;
-        _column->removeWidget(old);
-        old->hide();
-        // Out of the tree at once; deleted once the event that asked for the rebuild is done.
-        old->setParent(nullptr);
-        old->deleteLater();
+    // The rows taken over stay where they are, with the keys when they hold them; the
+    // parts made anew replace those of the last build.
+    std::vector<QPointer<QWidget>> made;
+    for (QWidget *child : children)
+        if (!_rows.holds(child))
+            made.emplace_back(child);
+    if (auto *sections = qobject_cast<AdaptiveSections *>(_sections.data())) {
+        sections->setChildren(std::move(children));
+    } else {
+        auto *fresh = new AdaptiveSections(std::move(children), {}, this);
+        fresh->setObjectName(QStringLiteral("gear-sections"));
+        _column->addWidget(fresh);
+        _sections = fresh;
     }
-    auto *sections = new AdaptiveSections(std::move(children), {}, this);
-    sections->setObjectName(QStringLiteral("gear-sections"));
-    _column->addWidget(sections);
-    _sections = sections;
-    QTimer::singleShot(0, sections, [sections, scroll] { sections->verticalScrollBar()->setValue(scroll); });
+    for (const QPointer<QWidget> &gone : std::exchange(_made, std::move(made)))
+        if (gone)
+            retire(gone);
+    _rows.sweep();
 }
 
 QList<qint64> GearList::idsOf(Section section) const
@@ -385,7 +400,6 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
         const qint64 id = bow.id.value_or(0);
         const bool active = archer && archer->activeBowId == bow.id;
         const std::optional<QImage> photo = bow.photo ? ThumbnailCache::shared().thumbnail(*bow.photo) : std::nullopt;
-        auto *thumb = new GearThumb(GearThumb::Kind::bow, active, photo);
         const auto fitted = std::count_if(gear.cbegin(), gear.cend(), [&](const GearItem &g) { return g.bowId == bow.id; });
         const auto tapeCount = std::count_if(tapes.cbegin(), tapes.cend(), [&](const SightTape &t) { return t.bowId == id; });
         QString subtitle = fixed(bow.drawWeightLbs, 0) + QStringLiteral(" lb · ") + fixed(bow.drawLengthIn, 1)
@@ -396,43 +410,50 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
             subtitle += QStringLiteral(" · ") + *bow.finish;
         subtitle += QStringLiteral(" · %1 accessories · %2 tapes").arg(fitted).arg(tapeCount);
 
-        const auto askDelete = [this, bow, id] {
-            confirmDelete(this, QStringLiteral("Delete this bow?"),
-                          bow.displayName()
-                              + QStringLiteral(" and everything saved for it will be removed: its sight tapes, sight "
-                                               "marks, speed readings, reminders and tuning history. Your accessories "
-                                               "stay, unassigned."),
-                          [this, id](bool yes) {
-                              if (yes)
-                                  _services.get<ProfileRepository>().deleteBow(id);
-                          });
-        };
-        QList<QWidget *> trailing;
-        if (selecting) {
-            auto *check = new QCheckBox;
-            check->setChecked(set.contains(id));
-            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::bows, id); });
-            trailing << check;
-        } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
-            connect(remove, &QToolButton::clicked, this, askDelete);
-            auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
-            connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
-            trailing << remove << details;
-        }
-        auto *row = new GestureRow(rowContent(thumb, bow.displayName(), subtitle, trailing));
-        setStyleRole(row, "card");
-        row->setObjectName(QStringLiteral("bow-%1").arg(id));
-        row->setSwipeEnabled(!selecting);
-        connect(row, &GestureRow::swiped, this, askDelete);
-        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::bows, id); });
-        connect(row, &GestureRow::tapped, this, [this, id, selecting, bow] {
-            if (selecting)
-                toggle(Section::bows, id);
-            else
-                openBowPage(this, _services, bow);
-        });
-        out.push_back(row);
+        const QString shows = QStringList{QStringLiteral("bow"), QString::number(id), stampOf(bow.updatedAt),
+                                          bow.displayName(), subtitle, flagsOf(active, selecting, set.contains(id)),
+                                          photo ? QStringLiteral("photo") : QString()}
+                                  .join(QLatin1Char('\n'));
+        out.push_back(_rows.take(shows, [&] {
+            auto *thumb = new GearThumb(GearThumb::Kind::bow, active, photo);
+            const auto askDelete = [this, bow, id] {
+                confirmDelete(this, QStringLiteral("Delete this bow?"),
+                              bow.displayName()
+                                  + QStringLiteral(" and everything saved for it will be removed: its sight tapes, sight "
+                                                   "marks, speed readings, reminders and tuning history. Your accessories "
+                                                   "stay, unassigned."),
+                              [this, id](bool yes) {
+                                  if (yes)
+                                      _services.get<ProfileRepository>().deleteBow(id);
+                              });
+            };
+            QList<QWidget *> trailing;
+            if (selecting) {
+                auto *check = new QCheckBox;
+                check->setChecked(set.contains(id));
+                connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::bows, id); });
+                trailing << check;
+            } else {
+                auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
+                connect(remove, &QToolButton::clicked, this, askDelete);
+                auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
+                connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
+                trailing << remove << details;
+            }
+            auto *row = new GestureRow(rowContent(thumb, bow.displayName(), subtitle, trailing));
+            setStyleRole(row, "card");
+            row->setObjectName(QStringLiteral("bow-%1").arg(id));
+            row->setSwipeEnabled(!selecting);
+            connect(row, &GestureRow::swiped, this, askDelete);
+            connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::bows, id); });
+            connect(row, &GestureRow::tapped, this, [this, id, selecting, bow] {
+                if (selecting)
+                    toggle(Section::bows, id);
+                else
+                    openBowPage(this, _services, bow);
+            });
+            return static_cast<QWidget *>(row);
+        }));
     }
     return out;
 }
@@ -459,51 +480,56 @@ std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &arch
     for (const ArrowProfile &arrow : arrows) {
         const qint64 id = arrow.id.value_or(0);
         const bool active = archer && archer->activeArrowId == arrow.id;
-        auto *thumb = new TappableLeadingIcon([this, arrow] { showArrowDetailsPopup(this, arrow); },
-                                              new GearThumb(GearThumb::Kind::arrow, active, std::nullopt));
         const QString subtitle = fixed(arrow.totalWeightGrains, 0) + QStringLiteral(" gr total · ")
                                  + fixed(arrow.diameterIn, 3) + QStringLiteral(" in diameter · ")
                                  + fixed(arrow.lengthIn, 1) + QStringLiteral(" in long");
-        const auto askDelete = [this, arrow, id] {
-            confirmDelete(this, QStringLiteral("Delete this arrow?"),
-                          arrow.displayName()
-                              + QStringLiteral(" will be removed. Sight tapes made with it keep their marks."),
-                          [this, id](bool yes) {
-                              if (yes)
-                                  _services.get<ProfileRepository>().deleteArrow(id);
-                          });
-        };
-        QList<QWidget *> trailing;
-        if (selecting) {
-            auto *check = new QCheckBox;
-            check->setChecked(set.contains(id));
-            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::arrows, id); });
-            trailing << check;
-        } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
-            connect(remove, &QToolButton::clicked, this, askDelete);
-            auto *build = iconButton(QStringLiteral("build"), QStringLiteral("Arrow builder: weight, balance and point weight"));
-            build->setObjectName(QStringLiteral("arrow-builder"));
-            connect(build, &QToolButton::clicked, this, [this, arrow] {
-                openDetail(this, PageBuilders::of(_services).makeArrowBuild(arrow));
+        const QString shows = QStringList{QStringLiteral("arrow"), QString::number(id), stampOf(arrow.updatedAt),
+                                          arrow.displayName(), subtitle, flagsOf(active, selecting, set.contains(id))}
+                                  .join(QLatin1Char('\n'));
+        out.push_back(_rows.take(shows, [&] {
+            auto *thumb = new TappableLeadingIcon([this, arrow] { showArrowDetailsPopup(this, arrow); },
+                                                  new GearThumb(GearThumb::Kind::arrow, active, std::nullopt));
+            const auto askDelete = [this, arrow, id] {
+                confirmDelete(this, QStringLiteral("Delete this arrow?"),
+                              arrow.displayName()
+                                  + QStringLiteral(" will be removed. Sight tapes made with it keep their marks."),
+                              [this, id](bool yes) {
+                                  if (yes)
+                                      _services.get<ProfileRepository>().deleteArrow(id);
+                              });
+            };
+            QList<QWidget *> trailing;
+            if (selecting) {
+                auto *check = new QCheckBox;
+                check->setChecked(set.contains(id));
+                connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::arrows, id); });
+                trailing << check;
+            } else {
+                auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
+                connect(remove, &QToolButton::clicked, this, askDelete);
+                auto *build = iconButton(QStringLiteral("build"), QStringLiteral("Arrow builder: weight, balance and point weight"));
+                build->setObjectName(QStringLiteral("arrow-builder"));
+                connect(build, &QToolButton::clicked, this, [this, arrow] {
+                    openDetail(this, PageBuilders::of(_services).makeArrowBuild(arrow));
+                });
+                auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
+                connect(details, &QToolButton::clicked, this, [this, arrow] { showArrowDetailsPopup(this, arrow); });
+                trailing << remove << build << details;
+            }
+            auto *row = new GestureRow(rowContent(thumb, arrow.displayName(), subtitle, trailing));
+            setStyleRole(row, "card");
+            row->setObjectName(QStringLiteral("arrow-%1").arg(id));
+            row->setSwipeEnabled(!selecting);
+            connect(row, &GestureRow::swiped, this, askDelete);
+            connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::arrows, id); });
+            connect(row, &GestureRow::tapped, this, [this, id, selecting, arrow] {
+                if (selecting)
+                    toggle(Section::arrows, id);
+                else
+                    showArrowForm(this, _services, arrow);
             });
-            auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
-            connect(details, &QToolButton::clicked, this, [this, arrow] { showArrowDetailsPopup(this, arrow); });
-            trailing << remove << build << details;
-        }
-        auto *row = new GestureRow(rowContent(thumb, arrow.displayName(), subtitle, trailing));
-        setStyleRole(row, "card");
-        row->setObjectName(QStringLiteral("arrow-%1").arg(id));
-        row->setSwipeEnabled(!selecting);
-        connect(row, &GestureRow::swiped, this, askDelete);
-        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::arrows, id); });
-        connect(row, &GestureRow::tapped, this, [this, id, selecting, arrow] {
-            if (selecting)
-                toggle(Section::arrows, id);
-            else
-                showArrowForm(this, _services, arrow);
-        });
-        out.push_back(row);
+            return static_cast<QWidget *>(row);
+        }));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "data/models/archer_profile.h"
 #include "data/models/sight_tape.h"
 #include "support/coalesced_call.h"
+#include "widgets/kept_widgets.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QVBoxLayout;
@@ -20,7 +22,7 @@ class AdaptiveSheet;
 // The equipment list of the gear page: what is in use, accessories without a bow,
 // bows, arrows, saved tapes and the catalog state. Each section of rows can enter a
 // selection mode of its own for a batch delete. Redrawn whenever the archers,
-// profiles or catalogs change.
+// profiles or catalogs change: a bow or arrow row that shows what it showed stays.
 class GearList : public QWidget
 {
     Q_OBJECT
@@ -61,5 +63,7 @@ private:
     std::array<QList<qint64>, 4> _selection;
     QVBoxLayout *_column;
     QPointer<QWidget> _sections;
+    KeptWidgets _rows; // the bow and arrow rows, under what each shows
+    std::vector<QPointer<QWidget>> _made; // the other parts of the last build
     CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };

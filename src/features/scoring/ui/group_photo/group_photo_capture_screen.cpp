@@ -10,6 +10,7 @@
 #include "support/upright_image.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
+#include "widgets/keyboard/choice_list_keys.h"
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/photo_field.h"
@@ -170,10 +171,13 @@ void GroupPhotoCaptureScreen::rebuild()
         const QList<RoundFormat> faces = RoundFormat::faces();
         for (const RoundFormat &f : faces)
             list->addItem(f.description().isEmpty() ? f.name() : f.name() + QStringLiteral("\n") + f.description());
-        connect(list, &QListWidget::itemClicked, this, [this, list, faces](QListWidgetItem *item) {
-            // The list is still inside its mouse event: the rebuild that deletes it, and the
-            // picker with its own event loop, wait until that event is over.
-            const RoundFormat chosen = faces[list->row(item)];
+        // By a click, or Enter or Space on the current face.
+        ChoiceListKeys::install(list, [this, faces](const QModelIndex &index) {
+            // The list is still inside its mouse or key event: the rebuild that deletes
+            // it, and the picker with its own event loop, wait until that event is over.
+            if (index.row() < 0 || index.row() >= faces.size())
+                return;
+            const RoundFormat chosen = faces[index.row()];
             afterThisEvent(this, [this, chosen] {
                 if (_step == Step::format)
                     chooseFormat(chosen);

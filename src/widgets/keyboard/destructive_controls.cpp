@@ -1,0 +1,49 @@
+#include "widgets/keyboard/destructive_controls.h"
+
+#include "widgets/keyboard/focus_landing.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QVariant>
+#include <QWidget>
+
+namespace DestructiveControls {
+
+namespace {
+constexpr const char *markProperty = "destructiveControl";
+}
+
+void mark(QWidget *control)
+{
+    control->setProperty(markProperty, true);
+}
+
+bool isDestructive(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (widget->property(markProperty).toBool())
+        return true;
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    if (!button)
+        return false;
+    if (button->property("variant").toString().startsWith(QLatin1String("destructive")))
+        return true;
+    const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+    return box && box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::DestructiveRole;
+}
+
+QWidget *firstSafeControl(QWidget *root, const QWidget *except)
+{
+    if (!root)
+        return nullptr;
+    for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+        if (!root->isAncestorOf(w) || (except && except->isAncestorOf(w)))
+            continue;
+        if (w->isVisible() && w->isEnabled() && FocusLanding::isControl(w) && !isDestructive(w))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace DestructiveControls

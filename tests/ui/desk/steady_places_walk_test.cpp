@@ -1,0 +1,453 @@
+// A walk by keys at 1200 x 800 through the places where the program puts the keys
+// itself or builds a list again under them: the welcome forms (before and after the
+// code verifies), the Profile section by Ctrl+5, Coaching's reminders (✓, a Save, a
+// sync that changes nothing and one that changes another reminder), Group analysis ›
+// Add photo and the event sheet on Home. After each step the keys are on the page's
+// own control (the very one where a step names it), never on a control that ends
+// something, and an Enter there does not change the section.
+#include "app/app_shell.h"
+#include "cloud/auth_service.h"
+#include "cloud/backend_client.h"
+#include "cloud/sync_service.h"
+#include "common/dev_backend.h"
+#include "data/event_repository.h"
+#include "data/reminder_repository.h"
+#include "features/events/ui/event_sheet.h"
+#include "features/profiles/ui/account/account_card.h"
+#include "features/scoring/ui/group_photo/group_photo_capture_screen.h"
+#include "features/tools/ui/reminders/reminder_form.h"
+#include "platform/memory_secure_storage.h"
+#include "platform/ui/media_picker.h"
+#include "widgets/form_actions.h"
+#include "widgets/keyboard/destructive_controls.h"
+#include "widgets/keyboard/focus_landing.h"
+#include "widgets/required_text_field.h"
+
+#include "ui/desk/desk_checks.h"
+#include "ui/desk/desk_key_support.h"
+#include "ui/dialog_stand_in.h"
+#include "ui/first_contact/running_program.h"
+#include "ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace steady_places {
+
+const QString kPassword = QStringLiteral("arrows-and-bows-42");
+
+std::string keysName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing");
+}
+
+QPushButton *buttonLabelled(QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Enter on `control` once the keys are on it, as Tab brings them there.
+void pressByKeys(QWidget *control)
+{
+    ASSERT_NE(control, nullptr);
+    QApplication::setActiveWindow(control->window());
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    typeKey(control->window(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// The photo picker: a modal stand-in with its own event loop that answers nothing.
+class CancellingPicker final : public MediaPicker
+{
+public:
+    std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &) override
+    {
+        ++opened;
+        runStandInDialog(parent, QStringLiteral("Choose a photo"));
+        return std::nullopt;
+    }
+    std::optional<QString> pickVideo(QWidget *) override { return std::nullopt; }
+    int opened = 0;
+};
+
+ArcheryEvent clubShoot(int number)
+{
+    ArcheryEvent event;
+    event.source = QStringLiteral("asa");
+    event.series = QStringLiteral("ASA");
+    event.title = QStringLiteral("Club shoot %1").arg(number);
+    event.startDate = QDateTime(QDate::currentDate().addDays(20 + 3 * number), QTime(0, 0));
+    event.location = QStringLiteral("Columbus, OH");
+    return event;
+}
+
+class SteadyPlacesWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(backend.isRunning()); }
+    void TearDown() override
+    {
+        MediaPicker::setCurrent(nullptr);
+        program.reset();
+    }
+
+    // The program over the stand-in; with `archer`, Robin's guest data with two
+    // practice reminders and a few events, else the first run's welcome.
+    void start(bool archer)
+    {
+        RunningProgram::Setup setup;
+        setup.keyring = [] { return std::make_unique<MemorySecureStorage>(); };
+        setup.seed = [archer](AppDatabase &database) {
+            if (archer) {
+                seedGuestArcher(database);
+                for (int i = 1; i <= 3; ++i)
+                    database.db().insert(QStringLiteral("events"), clubShoot(i).toRow(QDateTime::currentDateTime()));
+            }
+            database.setSetting(QStringLiteral("preview_tour_arm"), QStringLiteral("control"));
+        };
+        setup.afterStart = [archer](ServiceRegistry &registry) {
+            registry.add<HostLookup>(std::make_unique<OnlineLookup>());
+            if (!archer)
+                return;
+            registry.get<EventRepository>().load();
+            for (const char *title : {"Blank bale", "Long distance"}) {
+                MaintenanceReminder reminder;
+                reminder.title = QString::fromUtf8(title);
+                reminder.category = QStringLiteral("practice");
+                reminder.intervalDays = 7;
+                reminder.nextDate = QDateTime::currentDateTime().addDays(2);
+                registry.get<ReminderRepository>().save(reminder);
+            }
+        };
+        program = std::make_unique<RunningProgram>(setup);
+        window().resize(1200, 800);
+    }
+
+    void activate()
+    {
+        window().activateWindow();
+        QApplication::setActiveWindow(&window());
+    }
+
+    MainWindow &window() { return program->window(); }
+    AppShell *shell() { return program->shell(); }
+    SyncService &sync() { return program->registry().get<SyncService>(); }
+
+    // A run asked for now, waited for to its end.
+    void syncNow()
+    {
+        QFuture<void> run = sync().syncFresh();
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
+        ASSERT_TRUE(program->settle());
+    }
+
+    // Where the keys are wrong after `step`: off the page, on a control that ends
+    // something, or (when `expected` is given) on another control than that one.
+    ::testing::AssertionResult keysOn(const std::string &step, QWidget *expected = nullptr)
+    {
+        const auto wrong = [&]() -> std::string {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !FocusLanding::isControl(focus) || !focus->isVisible())
+                return "no control: " + keysName();
+            if (shell() && (shell()->rail()->isAncestorOf(focus) || shell()->bottomBar()->isAncestorOf(focus)))
+                return "the rail: " + keysName();
+            if (DestructiveControls::isDestructive(focus))
+                return "a control that ends something: " + keysName();
+            if (expected && focus != expected)
+                return keysName() + " instead of " + DeskChecks::describe(expected).toStdString();
+            return {};
+        };
+        if (!waitUntil([&] { return wrong().empty(); }))
+            return ::testing::AssertionFailure() << "after " << step << " the keys are on " << wrong();
+        if (!program->settle())
+            return ::testing::AssertionFailure() << "the program does not come to rest after " << step;
+        if (const std::string now = wrong(); !now.empty())
+            return ::testing::AssertionFailure() << "once at rest after " << step << " the keys are on " << now;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Enter where the keys are leaves the section as it was; a sheet it opens is
+    // closed again.
+    ::testing::AssertionResult enterKeepsTheSection(const std::string &step)
+    {
+        const int section = shell()->currentIndex();
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start();
+        typeKey(&window(), Qt::Key_Return);
+        const bool closed = waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
+        closer.stop();
+        activate();
+        program->settle();
+        if (!closed)
+            return ::testing::AssertionFailure() << "Enter after " << step << " left a dialog open";
+        if (shell()->currentIndex() != section)
+            return ::testing::AssertionFailure() << "Enter after " << step << " changed the section to "
+                                                 << shell()->currentIndex();
+        return ::testing::AssertionSuccess();
+    }
+
+    void section(int index)
+    {
+        typeKey(&window(), Qt::Key_1 + index, Qt::ControlModifier, QString::number(index + 1));
+        QApplication::processEvents();
+        ASSERT_EQ(shell()->currentIndex(), index);
+    }
+
+    void snap(const QString &step)
+    {
+        for (const bool dark : {false, true}) {
+            theme.apply(dark);
+            program->settle();
+            window().grab().save(testArtifactDir()
+                                 + QStringLiteral("/steady_places_%1_%2.png").arg(step, dark ? "dark" : "light"));
+        }
+        theme.apply(false);
+        program->settle();
+    }
+
+    // The reminder row of Coaching titled `title`, and its ✓.
+    QWidget *reminderRow(const QString &title)
+    {
+        QWidget *card = nullptr;
+        for (QWidget *w : window().findChildren<QWidget *>(QStringLiteral("remindersCard")))
+            if (w->isVisible())
+                card = w;
+        if (!card)
+            return nullptr;
+        for (QWidget *row : card->findChildren<QWidget *>(QStringLiteral("denseRow")))
+            if (row->isVisible() && row->accessibleName() == title)
+                return row;
+        return nullptr;
+    }
+    QToolButton *doneOf(QWidget *row) { return row ? row->findChild<QToolButton *>(QStringLiteral("reminderDone")) : nullptr; }
+
+    // Another device's change to the stored reminder `title`: a new title, stamped later.
+    void renameAtTheBackend(const QString &title, const QString &renamed)
+    {
+        QString uuid;
+        for (const QJsonValue row : backend.rows(QStringLiteral("reminders")))
+            if (row[QStringLiteral("title")].toString() == title)
+                uuid = row[QStringLiteral("uuid")].toString();
+        ASSERT_FALSE(uuid.isEmpty()) << title.toStdString() << " is not at the backend";
+        const std::optional<BackendSession> &session = program->services().backend->session();
+        ASSERT_TRUE(session);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("uuid"), QStringLiteral("eq.") + uuid);
+        QJsonObject change{{QStringLiteral("title"), renamed},
+                           {QStringLiteral("updated_at"),
+                            SyncService::toRemoteTime(QDateTime::currentMSecsSinceEpoch() + 60'000)}};
+        ASSERT_LT(backend.statusOf("PATCH", QStringLiteral("/rest/v1/reminders"), session->accessToken, query,
+                                   QJsonDocument(change).toJson()),
+                  300);
+    }
+
+    ScopedAppTheme theme{false};
+    DevBackend backend;
+    ScopedVariable url{"QUIVORA_BACKEND_URL", backend.baseUrl().toString().toUtf8()};
+    ScopedVariable key{"QUIVORA_BACKEND_KEY", backend.key().toUtf8()};
+    std::unique_ptr<RunningProgram> program;
+};
+
+TEST_F(SteadyPlacesWalk, TheWelcomeFormsTakeTheKeysInTheEmailFieldAndTheCodeLeavesThemOffSignOut)
+{
+    start(false);
+    activate();
+    AccountCard *card = shown<AccountCard>(&window());
+    ASSERT_NE(card, nullptr);
+    // Each email form opens with the keys in Email, where the user types the address.
+    for (const QString &link : {QStringLiteral("Create account with email"), QStringLiteral("Sign in with email")}) {
+        SCOPED_TRACE(link.toStdString());
+        pressByKeys(buttonLabelled(&window(), link));
+        EXPECT_TRUE(keysOn(link.toStdString(), card->emailEdit()));
+        EXPECT_EQ(card->emailEdit()->echoMode(), QLineEdit::Normal);
+        snap(link == QStringLiteral("Sign in with email") ? QStringLiteral("sign_in_form") : QStringLiteral("sign_up_form"));
+        pressByKeys(buttonLabelled(&window(), QStringLiteral("Back")));
+        ASSERT_EQ(card->mode(), AccountCard::Mode::home);
+    }
+
+    // The account made by keys; the code verifies itself as its sixth digit is typed.
+    const QString email = QStringLiteral("robin@example.com");
+    pressByKeys(buttonLabelled(&window(), QStringLiteral("Create account with email")));
+    ASSERT_EQ(QApplication::focusWidget(), card->emailEdit());
+    typeText(&window(), email);
+    card->passwordEdit()->setFocus(Qt::TabFocusReason);
+    typeText(&window(), kPassword);
+    typeKey(&window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }));
+    EXPECT_TRUE(keysOn("the code's form", card->codeEdit()));
+    AuthService &auth = program->registry().get<AuthService>();
+    const QPointer<AccountCard> verifying(card);
+    typeText(&window(), backend.lastCode(email));
+    ASSERT_TRUE(waitUntil([&] { return auth.signedIn(); }));
+    // Wherever the page goes next, the keys never rest on Sign out or Delete account
+    // on the way.
+    bool onSignOut = false;
+    waitUntil([&] {
+        onSignOut = onSignOut || DestructiveControls::isDestructive(QApplication::focusWidget());
+        return program->settle();
+    });
+    EXPECT_FALSE(onSignOut) << "the keys went to a control that ends something";
+    EXPECT_FALSE(DestructiveControls::isDestructive(QApplication::focusWidget())) << keysName();
+}
+
+TEST_F(SteadyPlacesWalk, SignedInEachStepLeavesTheKeysOnItsPagesOwnControl)
+{
+    start(true);
+    AuthService &auth = program->registry().get<AuthService>();
+    const QString email = QStringLiteral("robin@example.com");
+    awaitResult(auth.signUp(email, kPassword));
+    awaitResult(auth.verifySignupCode(email, backend.lastCode(email)));
+    ASSERT_TRUE(auth.signedIn());
+    activate();
+    ASSERT_TRUE(waitUntil([&] { return shell() && shell()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sync().running() && backend.rows(QStringLiteral("reminders")).size() == 2; }));
+    ASSERT_TRUE(program->settle());
+
+    // Ctrl+5: the Profile page's first control that ends nothing, not Sign out.
+    section(AppShell::Profile);
+    EXPECT_TRUE(keysOn("Ctrl+5"));
+    EXPECT_TRUE(enterKeepsTheSection("Ctrl+5"));
+    snap(QStringLiteral("profile"));
+
+    // ✓ on a reminder: the row and its ✓ stay, with the keys.
+    section(AppShell::Coaching);
+    const QPointer<QWidget> bale = reminderRow(QStringLiteral("Blank bale"));
+    const QPointer<QWidget> distance = reminderRow(QStringLiteral("Long distance"));
+    ASSERT_TRUE(bale && distance);
+    const QPointer<QToolButton> done = doneOf(bale);
+    pressByKeys(done);
+    EXPECT_TRUE(keysOn("✓ on a reminder", done));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonValue row : backend.rows(QStringLiteral("reminders")))
+            if (row[QStringLiteral("title")].toString() == QStringLiteral("Blank bale")
+                && !row[QStringLiteral("last_done")].isNull())
+                return !sync().running();
+        return false;
+    })) << "the ✓ was not synced";
+    EXPECT_TRUE(keysOn("the sync after ✓", done));
+    EXPECT_TRUE(enterKeepsTheSection("✓ on a reminder"));
+    EXPECT_TRUE(keysOn("Enter on ✓", done));
+
+    // A reminder's Save: the sheet gives the keys back to the row it was opened from.
+    inSheet<ReminderForm>([&] { pressByKeys(bale); }, [](ReminderForm *form) {
+        form->titleField()->setText(QStringLiteral("Blank bale, 3 m"));
+        pressByKeys(form->findChild<FormActions *>()->saveButton());
+    });
+    activate();
+    EXPECT_TRUE(keysOn("the reminder's Save", bale));
+    EXPECT_TRUE(enterKeepsTheSection("the reminder's Save"));
+    EXPECT_EQ(bale ? bale->accessibleName() : QString(), QStringLiteral("Blank bale, 3 m"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonValue row : backend.rows(QStringLiteral("reminders")))
+            if (row[QStringLiteral("title")].toString() == QStringLiteral("Blank bale, 3 m"))
+                return !sync().running();
+        return false;
+    })) << "the Save was not synced";
+    EXPECT_TRUE(keysOn("the sync after the Save", bale));
+    snap(QStringLiteral("reminder_saved"));
+
+    // A sync that changes nothing moves nothing; one that changes the other reminder
+    // updates that row in place, the keys staying where they are.
+    ASSERT_NO_FATAL_FAILURE(syncNow());
+    EXPECT_TRUE(keysOn("a sync that changed nothing", bale));
+    ASSERT_NO_FATAL_FAILURE(renameAtTheBackend(QStringLiteral("Long distance"), QStringLiteral("Long distance, 70 m")));
+    ASSERT_NO_FATAL_FAILURE(syncNow());
+    EXPECT_TRUE(keysOn("a sync that changed another reminder", bale));
+    ASSERT_TRUE(distance);
+    EXPECT_EQ(distance->accessibleName(), QStringLiteral("Long distance, 70 m"));
+
+    // Group analysis › Add photo: a face is chosen by Enter and by Space.
+    auto *picker = new CancellingPicker;
+    const std::unique_ptr<CancellingPicker> ownPicker(picker);
+    MediaPicker::setCurrent(picker);
+    QWidget *groups = nullptr;
+    for (QWidget *w : window().findChildren<QWidget *>())
+        if (w->isVisible() && w->accessibleName() == QStringLiteral("Group analysis") && FocusLanding::isControl(w))
+            groups = w;
+    pressByKeys(groups);
+    QPushButton *addPhoto = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPushButton *b : window().findChildren<QPushButton *>(QStringLiteral("add-photo")))
+            if (b->isVisible())
+                addPhoto = b;
+        return addPhoto != nullptr;
+    }));
+    pressByKeys(addPhoto);
+    const std::pair<int, const char *> keys[] = {{Qt::Key_Return, ""}, {Qt::Key_Space, " "}};
+    for (const auto &[k, text] : keys) {
+        SCOPED_TRACE(k == Qt::Key_Space ? "Space" : "Enter");
+        QListWidget *faces = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QListWidget *list : window().findChildren<QListWidget *>(QStringLiteral("formats")))
+                if (list->isVisible())
+                    faces = list;
+            return faces != nullptr;
+        }));
+        faces->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        typeKey(&window(), Qt::Key_Down);
+        const int before = picker->opened;
+        const int page = shell()->currentIndex();
+        typeKey(&window(), k, Qt::NoModifier, QString::fromLatin1(text));
+        EXPECT_TRUE(waitUntil([&] { return picker->opened > before && !QApplication::activeModalWidget(); }))
+            << "the face was not chosen";
+        activate();
+        EXPECT_EQ(shell()->currentIndex(), page);
+        EXPECT_TRUE(keysOn("a face chosen by keys"));
+    }
+    snap(QStringLiteral("add_photo"));
+    MediaPicker::setCurrent(nullptr);
+
+    // The event sheet on Home opens with the keys on its first control.
+    section(AppShell::Home);
+    QWidget *event = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *row : window().findChildren<QWidget *>(QStringLiteral("eventRow")))
+            if (row->isVisible() && FocusLanding::isControl(row))
+                event = row;
+        return event != nullptr;
+    }));
+    pressByKeys(event);
+    EventSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        sheet = modal ? modal->findChild<EventSheet *>() : nullptr;
+        return sheet && sheet->isVisible() && !sheet->loading();
+    }));
+    QApplication::setActiveWindow(sheet->window());
+    ASSERT_TRUE(program->settle());
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && sheet->isAncestorOf(focus) && FocusLanding::isControl(focus)) << keysName();
+    EXPECT_EQ(focus, FocusLanding::firstControl(sheet)) << keysName();
+    sheet->window()->grab().save(testArtifactDir() + QStringLiteral("/steady_places_event_sheet_light.png"));
+    static_cast<QDialog *>(sheet->window())->reject();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    activate();
+    EXPECT_TRUE(keysOn("the event sheet's close"));
+}
+
+} // namespace steady_places
