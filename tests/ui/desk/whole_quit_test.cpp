@@ -159,8 +159,9 @@ void quitWithTypedInput(const Place &place, bool byKeys)
         EXPECT_EQ(exit, 5) << "the program did not stay";
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(field) << "the stay lost the field";
-        if (field)
+        if (field) {
             EXPECT_EQ(textOf(field), typed);
+        }
     } else {
         EXPECT_EQ(exit, 0) << "the program did not quit";
         EXPECT_FALSE(window.isVisible());
