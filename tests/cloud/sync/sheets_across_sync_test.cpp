@@ -14,6 +14,7 @@
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/tools/ui/reminders/reminder_form.h"
 #include "support/service_registry.h"
+#include "ui/open_sheet.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_actions.h"
 #include "widgets/number_field.h"
@@ -61,32 +62,6 @@ protected:
         two.tick(60000);
         two.run();
         QApplication::processEvents();
-    }
-    // Opens a sheet with `open` (which may return only when it closes) and runs `inside` on it
-    // once it shows; a sheet still open after that is dismissed.
-    void withSheet(const std::function<void()> &open, const std::function<void(AdaptiveSheet &)> &inside)
-    {
-        bool ran = false;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                AdaptiveSheet *sheet = nullptr;
-                const bool shows = waitUntil([&] {
-                    sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
-                    return sheet && sheet->isVisible();
-                });
-                EXPECT_TRUE(shows) << "no sheet opened";
-                if (!shows)
-                    return;
-                QPointer<AdaptiveSheet> alive(sheet);
-                inside(*sheet);
-                if (alive && alive->isVisible())
-                    alive->reject();
-                ran = true;
-            },
-            Qt::QueuedConnection);
-        open();
-        EXPECT_TRUE(waitUntil([&] { return ran; }));
     }
     // A column of the row `uuid` at the stand-in, as text.
     QString remote(const QString &table, const QString &uuid, const QString &column)
@@ -243,7 +218,7 @@ TEST_F(SteadySheetsAcrossSync, BothChangesAreStoredAndSynced)
         const QString table = QString::fromUtf8(c.table);
         const QString uuid = c.uuidOf(rows);
         bool closed = false;
-        withSheet([&] { c.open(&host, registry, rows); },
+        withOpenSheet([&] { c.open(&host, registry, rows); },
                   [&](AdaptiveSheet &sheet) {
                       changeOnDeviceOne(table, uuid, c.theirs);
                       for (const auto &[column, value] : c.theirs)

@@ -11,6 +11,7 @@
 #include "features/scoring/ui/round_list/new_round_sheet.h"
 #include "ui/desk/desk_key_support.h"
 #include "ui/first_contact/running_program.h"
+#include "ui/open_sheet.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sheet.h"
 
@@ -94,37 +95,6 @@ QStringList sheetProblems(const AdaptiveSheet *sheet, const QWidget *window)
                         .arg(shownPart(focus, sheet).height())
                         .arg(focus->height());
     return problems;
-}
-
-// Opens a sheet with `open` (blocking or not) and hands it to `inspect` once it shows;
-// the sheet is dismissed after.
-void withOpenSheet(const std::function<void()> &open, const std::function<void(AdaptiveSheet &)> &inspect)
-{
-    bool inspected = false;
-    // From the sheet's own loop when `open` runs one.
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            AdaptiveSheet *sheet = nullptr;
-            const bool shows = waitUntil([&] {
-                sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
-                return sheet && sheet->isVisible();
-            });
-            EXPECT_TRUE(shows) << "no sheet opened";
-            if (!shows)
-                return;
-            QPointer<AdaptiveSheet> alive(sheet);
-            QApplication::setActiveWindow(sheet);
-            inspect(*sheet);
-            if (alive && alive->isVisible())
-                alive->reject();
-            inspected = true;
-        },
-        Qt::QueuedConnection);
-    open();
-    EXPECT_TRUE(waitUntil([&] { return inspected; }));
-    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct ProgramSheet
