@@ -214,20 +214,19 @@ void CoachingList::rebuild()
         card(shows, [this] { return programCard(); });
     }
     card(QStringLiteral("routines\n") + archerKey, [this] { return routinesCard(); });
-    bool madeReminders = false;
-    card(QStringLiteral("reminders"), [this, &madeReminders] {
-        madeReminders = true;
-        return remindersCard();
-    });
-    if (!madeReminders)
-        refreshReminders();
-    bool madeHistory = false;
-    card(QStringLiteral("history"), [this, &madeHistory] {
-        madeHistory = true;
-        return historyCard();
-    });
-    if (!madeHistory)
-        refreshHistory();
+    // A card kept from the last build brings its rows up to date in place.
+    const auto keptCard = [&card](const QString &shows, const std::function<QWidget *()> &make,
+                                  const std::function<void()> &refresh) {
+        bool made = false;
+        card(shows, [&made, &make] {
+            made = true;
+            return make();
+        });
+        if (!made)
+            refresh();
+    };
+    keptCard(QStringLiteral("reminders"), [this] { return remindersCard(); }, [this] { refreshReminders(); });
+    keptCard(QStringLiteral("history"), [this] { return historyCard(); }, [this] { refreshHistory(); });
     header(QStringLiteral("Form & analysis"));
     const bool hints = showHints(archer);
     for (QWidget *entry : analysisEntries(hints, id))
