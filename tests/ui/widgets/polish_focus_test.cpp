@@ -72,8 +72,13 @@ NamePicker *bowPicker(QWidget *parent, std::optional<QString> value)
 
 AdaptiveSheet *openSheet()
 {
+    // Open and with the keys, as a user meets it: an answer before then would race the
+    // window system's activation of the sheet.
     AdaptiveSheet *sheet = nullptr;
-    waitUntil([&] { return (sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget())) != nullptr; });
+    waitUntil([&] {
+        sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
+        return sheet && sheet->isActiveWindow();
+    });
     return sheet;
 }
 
