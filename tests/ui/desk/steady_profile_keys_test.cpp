@@ -300,7 +300,8 @@ TEST_F(SteadyKeptLists, TheScoreListsCourseRowsStayUnderTheKeysAndChangeInPlace)
     int moves = 0;
     const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&moves] { ++moves; });
     const auto rename = [&](const QString &from, const QString &to) {
-        for (const Course &course : courses.courses())
+        const QList<Course> stored = courses.courses();
+        for (const Course &course : stored)
             if (course.name == from) {
                 Course renamed = course;
                 renamed.name = to;
