@@ -191,9 +191,9 @@ void ProfilesScreen::rebuild()
     // The keys on a part that goes go to the same control of the part made in its
     // place, once it shows.
     QWidget *focus = QApplication::focusWidget();
-    const bool keysOnAPartThatGoes = _list && focus && _list->isAncestorOf(focus) && !_account->isAncestorOf(focus)
-                                     && std::none_of(children.begin(), children.end(),
-                                                     [focus](const QWidget *child) { return child->isAncestorOf(focus) || child == focus; });
+    const auto holds = [focus](const QWidget *part) { return part == focus || part->isAncestorOf(focus); };
+    const bool keysOnAPartThatGoes = _list && focus && _list->isAncestorOf(focus)
+                                     && std::none_of(children.begin(), children.end(), holds);
     const FocusMemory listKeys = keysOnAPartThatGoes ? FocusMemory::take(_list) : FocusMemory();
 
     if (_list) {
