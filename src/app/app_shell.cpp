@@ -78,6 +78,8 @@ SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *paren
     : QWidget(parent), _group(new QButtonGroup(this))
 {
     setProperty("role", QStringLiteral("navigationBar"));
+    // Beside the pages: the keys come here only by Tab or a click, never as a fallback.
+    FocusLanding::reachOnlyByHand(this);
     setAttribute(Qt::WA_StyledBackground);
     QBoxLayout *layout = orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                                      : static_cast<QBoxLayout *>(new QHBoxLayout(this));
@@ -191,6 +193,17 @@ AppShell::AppShell(RootBuilders roots, QWidget *parent)
 AppShell::~AppShell()
 {
     qApp->removeEventFilter(this);
+}
+
+void AppShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window activated with no control chosen gives the keys to the first of its
+    // chain, the rail: the page's first control is chosen before.
+    QWidget *chosen = window()->focusWidget();
+    if (!chosen || (!FocusLanding::isControl(chosen) && (chosen == window() || isAncestorOf(chosen))))
+        if (QWidget *control = firstControlOfPage())
+            control->setFocus(Qt::OtherFocusReason);
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)
@@ -313,8 +326,8 @@ QWidget *AppShell::firstControlOfPage() const
         if (QWidget *control = DestructiveControls::firstSafeControl(page))
             return control;
     }
-    SectionNavigation *navigation = _wide ? _rail : _bottomBar;
-    return navigation->destination(_index);
+    // A page with no control: the keys stay where they are, never thrown to the rail.
+    return nullptr;
 }
 
 bool AppShell::rootStackCanPop() const
