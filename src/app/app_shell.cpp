@@ -201,9 +201,11 @@ void AppShell::showEvent(QShowEvent *event)
     // A window activated with no control chosen gives the keys to the first of its
     // chain, the rail: the page's first control is chosen before.
     QWidget *chosen = window()->focusWidget();
-    if (!chosen || (!FocusLanding::isControl(chosen) && (chosen == window() || isAncestorOf(chosen))))
-        if (QWidget *control = firstControlOfPage())
-            control->setFocus(Qt::OtherFocusReason);
+    if (!chosen || (!FocusLanding::isControl(chosen) && (chosen == window() || isAncestorOf(chosen)))) {
+        // A page with no control holds them itself until it has one.
+        QWidget *control = firstControlOfPage();
+        (control ? control : currentStack())->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)
@@ -228,13 +230,14 @@ void AppShell::applyWidth(int width)
     }
     _layoutKnown = true;
     _wide = wide;
-    _rail->setVisible(wide);
-    _divider->setVisible(wide);
-    _bottomBar->setVisible(!wide);
-    _edge->setActive(wide);
+    // The bar coming shows and takes the keys before the one leaving hides.
+    coming->setVisible(true);
     if (focusedDestination >= 0)
         coming->destination(focusedDestination)->setFocus(Qt::OtherFocusReason);
-    else if (focus && _layoutKnown && isAncestorOf(focus))
+    leaving->setVisible(false);
+    _divider->setVisible(wide);
+    _edge->setActive(wide);
+    if (focusedDestination < 0 && focus && _layoutKnown && isAncestorOf(focus))
         reclaimFocus();
 }
 

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
 constexpr QEvent::Type checkEvent = QEvent::Type(QEvent::User + 771);
+
+int paused = 0; // the test's own pauses, nested
 
 bool isUserInput(QEvent::Type type)
 {
@@ -46,6 +49,22 @@ QString describe(const QWidget *widget)
 }
 
 } // namespace
+
+FocusWatch::Pause::Pause()
+{
+    ++paused;
+}
+
+FocusWatch::Pause::~Pause()
+{
+    --paused;
+}
+
+bool FocusWatch::isControl(const QWidget *widget)
+{
+    // A label the user selects text or follows links in is a control too.
+    return FocusLanding::isControl(widget) || (qobject_cast<const QLabel *>(widget) && widget->focusPolicy() != Qt::NoFocus);
+}
 
 FocusWatch::FocusWatch()
 {
@@ -102,6 +121,8 @@ bool FocusWatch::userAimsAtRail() const
 
 void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
 {
+    if (paused)
+        return;
     if (!isOnRail(now)) {
         if (_railChosen && now->window() == _railChosen->window())
             _railChosen = nullptr;
@@ -141,15 +162,23 @@ void FocusWatch::customEvent(QEvent *event)
     if (event->type() != checkEvent)
         return;
     _checkPending = false;
+    if (paused)
+        return;
     QWidget *window = QApplication::activeWindow();
     if (!isProgramWindow(window) || QApplication::activePopupWidget() || !window->isVisible())
         return;
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == window && FocusLanding::isControl(focus) && focus->isVisible()
+    if (focus && focus->window() == window && isControl(focus) && focus->isVisible()
         && focus->isEnabled())
         return;
-    fail(QStringLiteral("the program's window is active with the keys on no control (%1) once the turn is over")
-             .arg(describe(focus)));
+    // A window that shows no control (a splash, a page still loading) has nowhere to
+    // hold them.
+    QWidget *control = FocusLanding::firstControl(window);
+    if (!control)
+        return;
+    fail(QStringLiteral("the program's window is active with the keys on no control (%1) once the turn is over, "
+                        "with %2 there to take them")
+             .arg(describe(focus), describe(control)));
 }
 
 void FocusWatch::fail(const QString &what)

@@ -15,6 +15,17 @@ class QEvent;
 class FocusWatch final : public QObject
 {
 public:
+    // While one lives, the test itself moves the keys artificially (clears them to
+    // compare a control's look without them): the watch looks away.
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+    };
+
     FocusWatch();
 
     // Called by the application around each event it delivers.
@@ -40,6 +51,7 @@ private:
     static bool isOnRail(const QWidget *widget);
     static bool isProgramWindow(const QWidget *window);
     static void fail(const QString &what);
+    static bool isControl(const QWidget *widget);
 
     std::vector<Aim> _aims;
     QPointer<QWidget> _last; // the control that had the keys before the current move

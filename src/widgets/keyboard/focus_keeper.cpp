@@ -2,6 +2,7 @@
 
 #include "widgets/keyboard/focus_fallback.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/navigation_stack.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -54,25 +55,40 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         if (focus && !widget->isWindow() && (focus == widget || widget->isAncestorOf(focus))
             && !(_armed && _armed->from == focus))
             arm(focus);
+        // Qt leaves the keys on a hidden control that refuses to hand them on (a text
+        // editor): they go to its page before anything else runs.
+        if (type == QEvent::Hide && focus && keeps(focus))
+            first([this] { leaveHiddenControl(); });
         // A part deleted later hands the keys to its page now, before it goes.
         if (type == QEvent::DeferredDelete && focus && keeps(focus))
             FocusFallback::moveOutOf(widget);
     }
+    // Something shows, or the window is active again, with the keys on nothing.
+    // A part that shows takes them at once (its controls show with it).
+    if (type == QEvent::Show && !QApplication::focusWidget() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == _window)
+        landFromNothing();
+    if ((type == QEvent::Show || type == QEvent::WindowActivate) && !QApplication::focusWidget())
+        landFromNothingSoon();
     // A control at work may be working again.
     if (_lent && (type == QEvent::EnabledChange || type == QEvent::Show) && watched->isWidgetType())
         returnLentSoon();
-    // The window the keys went away from is active again: Qt gives them back to
-    // the control that last held them there, and when that one went meanwhile, to
-    // the first control of the window's chain (the rail).
-    if (type == QEvent::WindowActivate && _away && _away->page && watched == _away->page->window()) {
-        const QWidget *last = _away->page->window()->focusWidget();
-        if (last && last->isVisible() && last->isEnabled()) {
+    // The window is active again: Qt gives the keys back to the control that last
+    // held them there, and when that one went meanwhile, to the first control of the
+    // window's chain (the rail). They land on the page before Qt looks.
+    if (type == QEvent::WindowActivate && watched == _window) {
+        const QWidget *last = _window->focusWidget();
+        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last)) {
             _away.reset();
         } else {
-            _away->to = nullptr;
-            _away->fellBack = true;
-            _returning = true;
-            comeBackSoon();
+            std::optional<Throw> away = std::move(_away);
+            _away.reset();
+            _giving = true;
+            if (away && away->page && away->page->isVisible())
+                giveBack(*away);
+            else if (QWidget *control = landingOfWindow())
+                control->setFocus(Qt::OtherFocusReason);
+            _giving = false;
         }
     }
     // A dialog over the window closes without the window having lost the keys.
@@ -114,6 +130,65 @@ void FocusKeeper::comeBackSoon()
 {
     const unsigned id = ++_returns;
     QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
+}
+
+QWidget *FocusKeeper::landingOfWindow() const
+{
+    // The page shown deepest in the window's stacks (a detail pane's page before the
+    // list beside it): the control last used there, else its first.
+    const auto depthOf = [](const QWidget *w) {
+        int depth = 0;
+        for (; w; w = w->parentWidget())
+            ++depth;
+        return depth;
+    };
+    QWidget *page = nullptr;
+    for (NavigationStack *stack : _window->findChildren<NavigationStack *>()) {
+        QWidget *top = stack->top();
+        if (stack->isVisible() && top && FocusLanding::firstControl(top) && (!page || depthOf(top) > depthOf(page)))
+            page = top;
+    }
+    if (!page)
+        return FocusLanding::firstControl(_window);
+    QWidget *last = page->focusWidget();
+    return FocusLanding::canLandOn(last) ? last : FocusLanding::firstControl(page);
+}
+
+void FocusKeeper::leaveHiddenControl()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->isVisible() || !keeps(focus) || !_window || !hasTheKeys(_window))
+        return;
+    const Throw hidden = throwFrom(focus);
+    if (hidden.page && hidden.page->isVisible()) {
+        giveBack(hidden);
+        if (QApplication::focusWidget() != focus)
+            return;
+    }
+    if (QWidget *control = landingOfWindow())
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
+void FocusKeeper::landFromNothingSoon()
+{
+    if (_nothingPending || !_window || QApplication::activeWindow() != _window)
+        return;
+    _nothingPending = true;
+    first([this] {
+        _nothingPending = false;
+        landFromNothing();
+    });
+}
+
+void FocusKeeper::landFromNothing()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!_window || !hasTheKeys(_window) || (focus && focus != _window))
+        return;
+    if (QWidget *control = landingOfWindow())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusKeeper::first(std::function<void()> then)
@@ -169,6 +244,8 @@ void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
             startThrow(std::move(dropped), nullptr);
         }
     }
+    if (!now)
+        landFromNothingSoon();
     if (now && keeps(now)) {
         QWidget *page = FocusLanding::pageOf(now);
         _held = Throw{now, page, qobject_cast<QStackedWidget *>(page->parentWidget()), FocusMemory::of(now, page),

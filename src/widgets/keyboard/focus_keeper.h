@@ -77,6 +77,12 @@ private:
     void lendFrom(const Throw &thrown);
     void returnLentSoon();
     void returnLent();
+    // The window is active with the keys on nothing: they go to its first control.
+    void landFromNothingSoon();
+    void landFromNothing();
+    void leaveHiddenControl();
+    // Where the keys land in the window when nothing tells: on the page shown deepest.
+    QWidget *landingOfWindow() const;
     // Whether the window of `page` has the keys: active, with no dialog over it.
     static bool hasTheKeys(const QWidget *page);
 
@@ -93,6 +99,7 @@ private:
     std::optional<Lent> _lent;
     bool _returnPending = false;
     bool _giving = false; // the keeper moves the keys itself
+    bool _nothingPending = false;
     unsigned _throws = 0;
     unsigned _returns = 0;
 };

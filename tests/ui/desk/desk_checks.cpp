@@ -1,5 +1,7 @@
 #include "ui/desk/desk_checks.h"
 
+#include "common/focus_watch.h"
+
 #include "ui/ui_test_support.h"
 
 #include <QAbstractScrollArea>
@@ -277,6 +279,8 @@ void nextTabStop(QWidget *window)
 
 QStringList focusRingsMissing(QWidget *window, int maxStops)
 {
+    // The keys are cleared and moved by hand here, to compare each control's look.
+    const FocusWatch::Pause pause;
     QStringList problems;
     window->activateWindow();
     QApplication::setActiveWindow(window);
