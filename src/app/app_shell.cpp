@@ -252,6 +252,11 @@ void AppShell::select(int index, bool reselectPops)
         }
         return;
     }
+    // Keys held by the section itself (its page has no control) move with it, before
+    // it hides: Qt would throw them to the rail.
+    if (QWidget *focus = QApplication::focusWidget();
+        focus && (focus == currentStack() || (currentStack()->isAncestorOf(focus) && !FocusLanding::isControl(focus))))
+        stack(index)->setFocus(Qt::OtherFocusReason);
     _index = index;
     _sections->setCurrentIndex(index);
     _rail->setCurrent(index);

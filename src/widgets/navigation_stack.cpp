@@ -17,7 +17,7 @@ void NavigationStack::push(QWidget *page)
     // The control that opens a page lies in the page under it, or beside this
     // stack (a list opening its detail pane).
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == window() && FocusLanding::isControl(focus) && !page->isAncestorOf(focus))
+    if (focus && focus->window() == window() && FocusLanding::canLandOn(focus) && !page->isAncestorOf(focus))
         _openedFrom[page] = {focus, std::make_shared<const FocusMemory>(FocusMemory::take(window()))};
     addWidget(page);
     setCurrentWidget(page);
@@ -64,7 +64,7 @@ void NavigationStack::handKeysBack(const OpenedFrom &from)
         const bool movedOn = focus && focus != landed && FocusLanding::isControl(focus) && focus->isVisible();
         if (movedOn)
             return;
-        if (from.opener && from.opener->isVisible() && from.opener->isEnabled()) {
+        if (FocusLanding::canLandOn(from.opener)) {
             from.opener->setFocus(Qt::OtherFocusReason);
             return;
         }

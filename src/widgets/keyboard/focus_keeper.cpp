@@ -84,9 +84,12 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             std::optional<Throw> away = std::move(_away);
             _away.reset();
             _giving = true;
-            if (away && away->page && away->page->isVisible())
+            if (away && away->page && away->page->isVisible()) {
                 giveBack(*away);
-            else if (QWidget *control = landingOfWindow())
+                // And on to the control built in the old one's place, once it shows.
+                if (QWidget *landed = QApplication::focusWidget(); landed && landed->window() == _window)
+                    startThrow(std::move(*away), landed);
+            } else if (QWidget *control = landingOfWindow())
                 control->setFocus(Qt::OtherFocusReason);
             _giving = false;
         }
