@@ -63,11 +63,9 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::DeferredDelete && focus && keeps(focus))
             FocusFallback::moveOutOf(widget);
     }
-    // Something shows, or the window is active again, with the keys on nothing.
-    // A part that shows takes them at once (its controls show with it).
-    if (type == QEvent::Show && !QApplication::focusWidget() && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == _window)
-        landFromNothing();
+    // Something shows, or the window is active again, with the keys on nothing:
+    // they land once what shows has all its controls (a page stack shows its new
+    // page with the keys on nothing and places them itself right after).
     if ((type == QEvent::Show || type == QEvent::WindowActivate) && !QApplication::focusWidget())
         landFromNothingSoon();
     // A control at work may be working again.
