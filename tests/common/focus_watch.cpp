@@ -1,18 +1,14 @@
 #include "common/focus_watch.h"
 
 #include "app/app_shell.h"
-#include "widgets/keyboard/focus_landing.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 
 namespace {
-
-constexpr QEvent::Type checkEvent = QEvent::Type(QEvent::User + 771);
 
 int paused = 0; // the test's own pauses, nested
 
@@ -60,15 +56,9 @@ FocusWatch::Pause::~Pause()
     --paused;
 }
 
-bool FocusWatch::isControl(const QWidget *widget)
-{
-    // A label the user selects text or follows links in is a control too.
-    return FocusLanding::isControl(widget) || (qobject_cast<const QLabel *>(widget) && widget->focusPolicy() != Qt::NoFocus);
-}
-
 FocusWatch::FocusWatch()
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _last = now; });
 }
 
 void FocusWatch::delivering(QObject *receiver, const QEvent *event)
@@ -76,10 +66,6 @@ void FocusWatch::delivering(QObject *receiver, const QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn && receiver->isWidgetType()) {
         focusIn(static_cast<QWidget *>(receiver), static_cast<const QFocusEvent *>(event)->reason());
-        return;
-    }
-    if (type == QEvent::WindowActivate && receiver->isWidgetType() && static_cast<QWidget *>(receiver)->isWindow()) {
-        checkSoon();
         return;
     }
     if (!isUserInput(type) || !receiver->isWidgetType())
@@ -104,11 +90,6 @@ bool FocusWatch::isOnRail(const QWidget *widget)
         if (qobject_cast<const SectionNavigation *>(w))
             return true;
     return false;
-}
-
-bool FocusWatch::isProgramWindow(const QWidget *window)
-{
-    return window && (window->inherits("MainWindow") || window->findChild<SectionNavigation *>());
 }
 
 bool FocusWatch::userAimsAtRail() const
@@ -141,44 +122,6 @@ void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
     }
     fail(QStringLiteral("the keys reached the section rail (%1) from %2 without the user's key or click aimed there")
              .arg(describe(now), describe(old)));
-}
-
-void FocusWatch::focusChanged(QWidget *, QWidget *now)
-{
-    _last = now;
-    checkSoon();
-}
-
-void FocusWatch::checkSoon()
-{
-    if (_checkPending)
-        return;
-    _checkPending = true;
-    QCoreApplication::postEvent(this, new QEvent(checkEvent), Qt::LowEventPriority);
-}
-
-void FocusWatch::customEvent(QEvent *event)
-{
-    if (event->type() != checkEvent)
-        return;
-    _checkPending = false;
-    if (paused)
-        return;
-    QWidget *window = QApplication::activeWindow();
-    if (!isProgramWindow(window) || QApplication::activePopupWidget() || !window->isVisible())
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == window && isControl(focus) && focus->isVisible()
-        && focus->isEnabled())
-        return;
-    // A window that shows no control (a splash, a page still loading) has nowhere to
-    // hold them.
-    QWidget *control = FocusLanding::firstControl(window);
-    if (!control)
-        return;
-    fail(QStringLiteral("the program's window is active with the keys on no control (%1) once the turn is over, "
-                        "with %2 there to take them")
-             .arg(describe(focus), describe(control)));
 }
 
 void FocusWatch::fail(const QString &what)

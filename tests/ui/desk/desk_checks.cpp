@@ -5,6 +5,7 @@
 #include "ui/ui_test_support.h"
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -300,7 +301,12 @@ QStringList focusRingsMissing(QWidget *window, int maxStops)
                                  .adjusted(-4, -4, 4, 4)
                                  .intersected(window->rect());
         const QImage focused = regionShot(window, region);
-        focus->clearFocus();
+        // The keys leave for a field outside the region (the program lands keys left
+        // on nothing on a control at once, which may be this one).
+        QLineEdit elsewhere(window);
+        elsewhere.setGeometry(region.right() < window->width() / 2 ? window->width() - 2 : 0, 0, 1, 1);
+        elsewhere.show();
+        elsewhere.setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         const QImage unfocused = regionShot(window, region);
         focus->setFocus(Qt::TabFocusReason);
