@@ -2,6 +2,7 @@
 
 #include "support/form_rules.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/tab_order.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -30,6 +31,10 @@ void AdaptiveSections::setChildren(std::vector<QWidget *> children)
     split();
     _arranged.reset();
     arrange(width());
+    // Qt chains the focus in the order widgets joined the window: a child made for
+    // this list comes after every kept one, wherever it shows. The keys go where the
+    // list shows its children, for a first control looked for as much as for Tab.
+    TabOrder::followLayout(this);
 }
 
 void AdaptiveSections::split()

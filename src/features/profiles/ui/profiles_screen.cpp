@@ -26,10 +26,10 @@
 #include "widgets/expandable_section.h"
 #include "widgets/form_controls.h"
 #include "widgets/keyboard/focus_memory.h"
+#include "widgets/kept_widgets.h"
 #include "widgets/master_detail.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QStyle>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -138,8 +138,12 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
     const auto queue = [this] { _rebuild.request(); };
     connect(&services.get<ArcherRepository>(), &Repository::changed, this, queue);
     connect(&services.get<ProfileRepository>(), &Repository::changed, this, queue);
+    // A new theme builds every part anew.
     if (auto *theme = services.find<ThemeSettings>())
-        connect(theme, &ThemeSettings::changed, this, queue);
+        connect(theme, &ThemeSettings::changed, this, [this] {
+            _parts.forget();
+            _rebuild.request();
+        });
     if (auto *catalogs = services.find<CatalogStore>())
         connect(catalogs, &CatalogStore::changed, this, queue);
     if (auto *account = services.find<AccountLink>())
@@ -155,64 +159,139 @@ ProfilesScreen::ProfilesScreen(ServiceRegistry &services, QWidget *parent)
 
 namespace {
 
-// The open sections of `list`, by object name or else by their place.
+// The open sections of `list`, by object name.
 QStringList openSections(const QWidget *list)
 {
     QStringList open;
-    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
-    for (qsizetype i = 0; i < all.size(); ++i)
-        if (all[i]->isExpanded())
-            open << (all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName());
+    for (const ExpandableSection *section : list->findChildren<ExpandableSection *>())
+        if (section->isExpanded() && !section->objectName().isEmpty())
+            open << section->objectName();
     return open;
 }
 
 } // namespace
 
+QWidget *ProfilesScreen::list() const
+{
+    return _list;
+}
+
 void ProfilesScreen::rebuild()
 {
     // A rebuild (a sync or a fetch under way or done) leaves the page where it
-    // was: the same sections open, scrolled as far.
-    QStringList open;
-    int scrolled = 0;
-    QWidget *focused = QApplication::focusWidget();
-    if (!_account || !_account->isAncestorOf(focused))
-        focused = nullptr;
-    // The keys stay on the control they were on (the theme's "Dark" just chosen),
-    // not on whatever follows the old list; a field of the account card keeps them
-    // itself (below). Taken before the card leaves the list.
-    const FocusMemory listKeys = _list && !focused ? FocusMemory::take(_list) : FocusMemory();
-    if (_account) {
-        _account->setParent(_holder);
-        _account->hide();
-    }
+    // was: the parts that show what they showed stay as they are, with the keys when
+    // they hold them; a section made anew opens as its old one was.
+    const QStringList open = _list ? openSections(_list) : QStringList();
+    std::vector<QWidget *> children = sections();
+    for (QWidget *child : children)
+        if (auto *section = qobject_cast<ExpandableSection *>(child);
+            section && !section->parentWidget() && open.contains(section->objectName()))
+            section->setExpanded(true); // made in this build
+
+    // The keys on a part that goes go to the same control of the part made in its
+    // place, once it shows.
+    QWidget *focus = QApplication::focusWidget();
+    const auto holds = [focus](const QWidget *part) { return part == focus || part->isAncestorOf(focus); };
+    const bool keysOnAPartThatGoes = _list && focus && _list->isAncestorOf(focus)
+                                     && std::none_of(children.begin(), children.end(), holds);
+    const FocusMemory listKeys = keysOnAPartThatGoes ? FocusMemory::take(_list) : FocusMemory();
+
     if (_list) {
-        open = openSections(_list);
-        if (auto *scroller = qobject_cast<QScrollArea *>(_list))
-            scrolled = scroller->verticalScrollBar()->value();
-        _list->hide();
-        _list->deleteLater();
+        _list->setChildren(std::move(children));
+    } else {
+        AdaptiveSectionsOptions options;
+        options.padding = QMargins(16, 0, 16, 32);
+        options.breakpoint = 900;
+        _list = new AdaptiveSections(std::move(children), options);
+        _holderLayout->addWidget(_list, 1);
     }
-    AdaptiveSectionsOptions options;
-    options.padding = QMargins(16, 0, 16, 32);
-    options.breakpoint = 900;
-    auto *list = new AdaptiveSections(sections(), options);
-    _list = list;
-    const QList<ExpandableSection *> all = list->findChildren<ExpandableSection *>();
-    for (qsizetype i = 0; i < all.size(); ++i)
-        if (open.contains(all[i]->objectName().isEmpty() ? QString::number(i) : all[i]->objectName()))
-            all[i]->setExpanded(true);
-    _holderLayout->addWidget(_list, 1);
-    _account->show();
-    if (focused)
-        focused->setFocus();
-    if (scrolled > 0)
-        QTimer::singleShot(0, list, [list, scrolled] { list->verticalScrollBar()->setValue(scrolled); });
+    _parts.sweep();
     if (!listKeys.isEmpty())
-        // Once the new list shows (on the next turn of the loop).
-        QTimer::singleShot(0, list, [list, listKeys] {
+        // Once the new parts show (on the next turn of the loop).
+        QTimer::singleShot(0, _list, [list = _list.data(), listKeys] {
             if (const QWidget *focus = QApplication::focusWidget(); !focus || focus->window() == list->window())
                 listKeys.restore(list);
         });
+}
+
+std::optional<ArcherProfile> ProfilesScreen::archerById(qint64 id) const
+{
+    for (const ArcherProfile &archer : _services.get<ArcherRepository>().archers())
+        if (archer.id == id)
+            return archer;
+    return std::nullopt;
+}
+
+// An archer's tile: made once for the archer and brought up to date in place, so
+// that it keeps the keys across a change; what a click does is read when it comes.
+QWidget *ProfilesScreen::archerTile(const ArcherProfile &archer, bool isActive)
+{
+    const qint64 id = archer.id.value_or(0);
+    const auto update = [archer, isActive](QWidget *widget) {
+        auto *tile = static_cast<CardRow *>(widget);
+        QStringList details;
+        if (!archer.style.isEmpty())
+            details << archer.style;
+        if (!archer.location.isEmpty())
+            details << archer.location;
+        if (const std::optional<int> age = archer.birthDate ? archer.age() : std::nullopt)
+            details << QStringLiteral("age ") + QString::number(*age);
+        tile->titleLabel()->setText(archer.name);
+        tile->subtitleLabel()->setText(details.join(QStringLiteral(" · ")));
+        tile->subtitleLabel()->setVisible(!details.isEmpty());
+        tile->setAccessibleName(archer.name);
+        if (auto *edit = tile->findChild<QToolButton *>(QStringLiteral("editArcher")))
+            edit->setToolTip(QStringLiteral("Edit ") + archer.name);
+        auto *row = static_cast<QHBoxLayout *>(tile->layout());
+        delete tile->findChild<ArcherAvatar *>(QStringLiteral("archerAvatar"));
+        auto *avatar = new ArcherAvatar(archer.avatar, archer.name, isActive ? 28 : 22);
+        avatar->setObjectName(QStringLiteral("archerAvatar"));
+        row->insertWidget(0, avatar, 0, Qt::AlignVCenter);
+        // The active card is filled in the selection colour (the theme's active
+        // card), not outlined: a highlight outline would read as the focus ring.
+        if (tile->property("active").toBool() != isActive || !tile->property("active").isValid()) {
+            tile->setProperty("active", isActive);
+            tile->style()->unpolish(tile);
+            tile->style()->polish(tile);
+        }
+        auto *mark = tile->findChild<QLabel *>(QStringLiteral("archerMark"));
+        mark->setText(isActive ? QStringLiteral("Shooting as") : QStringLiteral("Tap to switch"));
+        mark->setProperty("role", isActive ? QString() : QStringLiteral("muted"));
+        QFont font = tile->font();
+        font.setBold(isActive);
+        mark->setFont(font);
+        mark->setStyleSheet(isActive ? QStringLiteral("color: palette(highlight);") : QString());
+    };
+    const QString key = archer.id ? QStringLiteral("archer\n") + QString::number(id)
+                                  : QStringLiteral("archer\nnew\n") + archer.name;
+    return _parts.take(
+        key,
+        [&] {
+            auto *edit = new QToolButton;
+            edit->setObjectName(QStringLiteral("editArcher"));
+            edit->setText(QStringLiteral("✎"));
+            edit->setAutoRaise(true);
+            connect(edit, &QToolButton::clicked, this, [this, id] {
+                if (const std::optional<ArcherProfile> now = archerById(id))
+                    showArcherForm(this, _services, *now);
+            });
+            auto *tile = new CardRow(nullptr, archer.name, QString(), edit, [this, id] {
+                const std::optional<ArcherProfile> now = archerById(id);
+                const std::optional<ArcherProfile> active = _services.get<ArcherRepository>().active();
+                if (now && active && active->id == id)
+                    showArcherForm(this, _services, *now);
+                else if (now)
+                    _services.get<ArcherRepository>().setActive(id);
+            });
+            tile->setObjectName(QStringLiteral("archerTile"));
+            tile->setProperty("archerId", id);
+            auto *mark = new QLabel;
+            mark->setObjectName(QStringLiteral("archerMark"));
+            static_cast<QVBoxLayout *>(tile->layout()->itemAt(0)->layout())->addWidget(mark);
+            update(tile);
+            return tile;
+        },
+        update);
 }
 
 std::vector<QWidget *> ProfilesScreen::sections()
@@ -224,138 +303,134 @@ std::vector<QWidget *> ProfilesScreen::sections()
     const QString suffix =
         nameSuffix(int(archers.archers().size()), active ? std::optional<QString>(active->name) : std::nullopt);
     std::vector<QWidget *> out;
+    // A part under a text that names everything it shows and does: made anew when that
+    // changes, else the last build's part as it is.
+    const auto part = [this, &out](const QString &shows, const std::function<QWidget *()> &make) {
+        out.push_back(_parts.take(shows, make));
+    };
+    const auto header = [&part](const QString &title) {
+        part(QStringLiteral("header\n") + title, [title] { return new SectionHeader(title); });
+    };
+    const auto note = [&part](const QString &text) {
+        part(QStringLiteral("note\n") + text, [text] { return new SectionNote(text); });
+    };
 
-    out.push_back(new SectionHeader(QStringLiteral("Account")));
+    header(QStringLiteral("Account"));
     if (!_account)
         _account = new AccountCard(services);
     out.push_back(_account);
 
-    auto *addArcher = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
-    connect(addArcher, &QPushButton::clicked, this, [this] { showArcherForm(this, _services, std::nullopt); });
-    out.push_back(new SectionHeader(QStringLiteral("Archers"), addArcher));
-    for (const ArcherProfile &archer : archers.archers()) {
-        const bool isActive = active && active->id == archer.id;
-        auto *avatar = new ArcherAvatar(archer.avatar, archer.name, isActive ? 28 : 22);
-        QStringList details;
-        if (!archer.style.isEmpty())
-            details << archer.style;
-        if (!archer.location.isEmpty())
-            details << archer.location;
-        if (const std::optional<int> age = archer.birthDate ? archer.age() : std::nullopt)
-            details << QStringLiteral("age ") + QString::number(*age);
-        auto *edit = new QToolButton;
-        edit->setText(QStringLiteral("✎"));
-        edit->setAutoRaise(true);
-        edit->setToolTip(QStringLiteral("Edit ") + archer.name);
-        connect(edit, &QToolButton::clicked, this, [this, archer] { showArcherForm(this, _services, archer); });
-        ArcherProfile copy = archer;
-        auto *tile = new CardRow(avatar, archer.name, details.join(QStringLiteral(" · ")), edit, [this, copy, isActive] {
-            if (isActive)
-                showArcherForm(this, _services, copy);
-            else if (copy.id)
-                _services.get<ArcherRepository>().setActive(*copy.id);
-        });
-        tile->setObjectName(QStringLiteral("archerTile"));
-        // The active card is filled in the selection colour (the theme's active
-        // card), not outlined: a highlight outline would read as the focus ring.
-        tile->setProperty("active", isActive);
-        auto *mark = new QLabel(isActive ? QStringLiteral("Shooting as") : QStringLiteral("Tap to switch"));
-        mark->setProperty("role", isActive ? QString() : QStringLiteral("muted"));
-        if (isActive) {
-            QFont font = mark->font();
-            font.setBold(true);
-            mark->setFont(font);
-            mark->setStyleSheet(QStringLiteral("color: palette(highlight);"));
-        }
-        static_cast<QVBoxLayout *>(tile->layout()->itemAt(1)->layout())->addWidget(mark);
-        out.push_back(tile);
-    }
+    part(QStringLiteral("archersHeader"), [this] {
+        auto *addArcher = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
+        connect(addArcher, &QPushButton::clicked, this, [this] { showArcherForm(this, _services, std::nullopt); });
+        return new SectionHeader(QStringLiteral("Archers"), addArcher);
+    });
+    for (const ArcherProfile &archer : archers.archers())
+        out.push_back(archerTile(archer, active && active->id == archer.id));
     if (archers.archers().size() <= 1)
-        out.push_back(new SectionNote(QStringLiteral(
+        note(QStringLiteral(
             "Shooting for more than one person? Add a child or another archer -- each one keeps their own bows, "
-            "arrows, scores and goals, all under this one login.")));
+            "arrows, scores and goals, all under this one login."));
 
     if (active && active->id) {
         const qint64 activeId = *active->id;
-        out.push_back(new SectionHeader(QStringLiteral("Gear") + suffix));
-        out.push_back(new CardRow(roundGlyph(QStringLiteral("⚙")), QStringLiteral("Bows, arrows, tapes & shops"),
-                                  gearCountText(int(profiles.bows().size()), int(profiles.arrows().size())),
-                                  new QLabel(QStringLiteral("›")),
-                                  [this] { openDetail(this, new GearScreen(_services)); }));
+        header(QStringLiteral("Gear") + suffix);
+        const QString gearCount = gearCountText(int(profiles.bows().size()), int(profiles.arrows().size()));
+        part(QStringLiteral("gear\n") + gearCount, [this, gearCount] {
+            return new CardRow(roundGlyph(QStringLiteral("⚙")), QStringLiteral("Bows, arrows, tapes & shops"), gearCount,
+                               new QLabel(QStringLiteral("›")), [this] { openDetail(this, new GearScreen(_services)); });
+        });
 
-        auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
-        connect(browse, &QPushButton::clicked, this, [this] { openDetail(this, PageBuilders::of(_services).makeClubDirectory()); });
-        out.push_back(new SectionHeader(QStringLiteral("Preferred clubs & shops") + suffix, browse));
+        const QString clubsTitle = QStringLiteral("Preferred clubs & shops") + suffix;
+        part(QStringLiteral("clubsHeader\n") + clubsTitle, [this, clubsTitle] {
+            auto *browse = headerButton(QStringLiteral("Browse"), QStringLiteral("⌕"));
+            connect(browse, &QPushButton::clicked, this,
+                    [this] { openDetail(this, PageBuilders::of(_services).makeClubDirectory()); });
+            return new SectionHeader(clubsTitle, browse);
+        });
         std::vector<ClubEntry> resolved;
         if (auto *clubs = services.find<ClubsLink>())
             resolved = resolvePreferredClubs(clubs->clubs(), archers.preferredClubIdsFor(activeId));
         if (resolved.empty())
-            out.push_back(new SectionNote(QStringLiteral(
-                "Star a club or pro shop from the directory to keep it here for quick reference.")));
+            note(QStringLiteral("Star a club or pro shop from the directory to keep it here for quick reference."));
         for (const ClubEntry &club : resolved) {
-            auto *star = iconButton(QStringLiteral("★"), QStringLiteral("Remove from preferred"));
-            const QString clubId = club.id;
-            connect(star, &QToolButton::clicked, this,
-                    [this, activeId, clubId] { _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId); });
-            out.push_back(new CardRow(roundStockIcon(club.isShop ? QStringLiteral("storefront") : QStringLiteral("place")), club.name,
-                                      club.location, star, [this, club] { showClubDetailsSheet(this, _services, club.id); }));
+            const QString shows = QStringList{QStringLiteral("club"), QString::number(activeId), club.id, club.name,
+                                              club.location, club.isShop ? QStringLiteral("shop") : QString()}
+                                      .join(QLatin1Char('\n'));
+            part(shows, [this, activeId, club] {
+                auto *star = iconButton(QStringLiteral("★"), QStringLiteral("Remove from preferred"));
+                const QString clubId = club.id;
+                connect(star, &QToolButton::clicked, this, [this, activeId, clubId] {
+                    _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId);
+                });
+                return new CardRow(roundStockIcon(club.isShop ? QStringLiteral("storefront") : QStringLiteral("place")),
+                                   club.name, club.location, star,
+                                   [this, clubId] { showClubDetailsSheet(this, _services, clubId); });
+            });
         }
 
-        auto *addPartner = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
-        const ArcherProfile owner = *active;
-        connect(addPartner, &QPushButton::clicked, this,
-                [this, owner] { showFriendForm(this, _services, owner, std::nullopt); });
-        out.push_back(new SectionHeader(QStringLiteral("Shooting partners") + suffix, addPartner));
+        const QString partnersTitle = QStringLiteral("Shooting partners") + suffix;
+        part(QStringLiteral("partnersHeader\n") + QString::number(activeId) + QLatin1Char('\n') + partnersTitle,
+             [this, activeId, partnersTitle] {
+                 auto *addPartner = headerButton(QStringLiteral("Add"), QStringLiteral("+"));
+                 connect(addPartner, &QPushButton::clicked, this, [this, activeId] {
+                     if (const std::optional<ArcherProfile> owner = archerById(activeId))
+                         showFriendForm(this, _services, *owner, std::nullopt);
+                 });
+                 return new SectionHeader(partnersTitle, addPartner);
+             });
         const QList<RosterFriend> roster = archers.rosterFor(activeId);
         if (roster.isEmpty())
-            out.push_back(new SectionNote(QStringLiteral(
+            note(QStringLiteral(
                 "Save the people you usually shoot with -- using a name and photo -- so you can pick them without "
-                "typing every time.")));
+                "typing every time."));
         for (const RosterFriend &partner : roster) {
-            auto *remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remove"));
-            remove->setStyleSheet(QStringLiteral("color: palette(link-visited);"));
-            connect(remove, &QToolButton::clicked, this, [this, partner] {
-                if (!confirmDelete(this, QStringLiteral("Remove ") + partner.name + QStringLiteral("?"),
-                                   QStringLiteral("They'll no longer show up when picking archers for a new round.")))
-                    return;
-                if (partner.id)
-                    _services.get<ArcherRepository>().deleteRosterFriend(*partner.id);
+            const QString shows = QStringList{QStringLiteral("partner"), QString::number(activeId),
+                                              partner.id ? QString::number(*partner.id) : QString(), partner.name,
+                                              partner.photo.value_or(QString()),
+                                              partner.updatedAt ? partner.updatedAt->toString(Qt::ISODateWithMs) : QString()}
+                                      .join(QLatin1Char('\n'));
+            part(shows, [this, activeId, partner] {
+                auto *remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remove"));
+                remove->setStyleSheet(QStringLiteral("color: palette(link-visited);"));
+                connect(remove, &QToolButton::clicked, this, [this, partner] {
+                    if (!confirmDelete(this, QStringLiteral("Remove ") + partner.name + QStringLiteral("?"),
+                                       QStringLiteral("They'll no longer show up when picking archers for a new round.")))
+                        return;
+                    if (partner.id)
+                        _services.get<ArcherRepository>().deleteRosterFriend(*partner.id);
+                });
+                return new CardRow(new PartnerAvatar(partner), partner.name, QString(), remove, [this, activeId, partner] {
+                    if (const std::optional<ArcherProfile> owner = archerById(activeId))
+                        showFriendForm(this, _services, *owner, partner);
+                });
             });
-            out.push_back(new CardRow(new PartnerAvatar(partner), partner.name, QString(), remove,
-                                      [this, owner, partner] { showFriendForm(this, _services, owner, partner); }));
         }
     }
 
-    out.push_back(new SectionHeader(QStringLiteral("Settings")));
+    header(QStringLiteral("Settings"));
     {
         auto *theme = services.find<ThemeSettings>();
         const int current = theme ? int(theme->mode()) : 0;
-        QWidget *segments = segmentRow({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")},
-                                       current, [this](int index) {
-                                           if (auto *settings = _services.find<ThemeSettings>())
-                                               settings->setMode(ThemeMode(index));
-                                       });
-        out.push_back(new CollapsibleSection(QStringLiteral("Appearance"), QStringLiteral("Light, dark or follow the system"),
-                                             {segments}));
-        out.push_back(new CollapsibleSection(QStringLiteral("Privacy"), QStringLiteral("What you share"),
-                                             {makeAnalysisSharingCard(services)}));
+        part(QStringLiteral("appearance\n") + QString::number(current), [this, current] {
+            QWidget *segments = segmentRow({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")},
+                                           current, [this](int index) {
+                                               if (auto *settings = _services.find<ThemeSettings>())
+                                                   settings->setMode(ThemeMode(index));
+                                           });
+            auto *section = new CollapsibleSection(QStringLiteral("Appearance"),
+                                                   QStringLiteral("Light, dark or follow the system"), {segments});
+            section->setObjectName(QStringLiteral("appearanceSection"));
+            return section;
+        });
+        part(QStringLiteral("privacy"), [&services] {
+            auto *section = new CollapsibleSection(QStringLiteral("Privacy"), QStringLiteral("What you share"),
+                                                   {makeAnalysisSharingCard(services)});
+            section->setObjectName(QStringLiteral("privacySection"));
+            return section;
+        });
 
-        std::vector<QWidget *> rows;
         CatalogStore *catalogs = services.find<CatalogStore>();
-        QWidget *catalogTrailing = nullptr;
-        if (catalogs && catalogs->refreshing()) {
-            catalogTrailing = busyRing();
-        } else {
-            auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Check for updates"));
-            connect(refresh, &QToolButton::clicked, this, [catalogs] {
-                if (catalogs)
-                    catalogs->refresh();
-            });
-            catalogTrailing = refresh;
-        }
-        rows.push_back(new CardRow(roundGlyph(QStringLiteral("☁")), QStringLiteral("Manufacturer catalogs"),
-                                   catalogs ? catalogs->status() : QString(), catalogTrailing, nullptr));
-
         EventsLink *events = services.find<EventsLink>();
         QString eventLine = QStringLiteral("Not fetched yet");
         bool eventError = false;
@@ -367,54 +442,86 @@ std::vector<QWidget *> ProfilesScreen::sections()
             eventLine = QStringLiteral("Updated ") + locale.toString(events->lastRefresh()->date(), QStringLiteral("MMM d, yyyy"))
                         + QStringLiteral(" ") + locale.toString(events->lastRefresh()->time(), QLocale::ShortFormat);
         }
-        QWidget *eventTrailing = nullptr;
-        if (events && events->refreshing()) {
-            eventTrailing = busyRing();
-        } else {
-            auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh now"));
-            connect(refresh, &QToolButton::clicked, this, [events] {
-                if (events)
-                    events->refresh();
-            });
-            eventTrailing = refresh;
-        }
-        auto *eventRow = new CardRow(roundGlyph(QStringLiteral("↻")), QStringLiteral("Tournament schedules"), eventLine,
-                                     eventTrailing, nullptr);
-        if (eventError)
-            eventRow->subtitleLabel()->setProperty("role", QStringLiteral("errorText"));
-        rows.push_back(eventRow);
-
         auto *account = services.find<AccountLink>();
-        if (account && account->signedIn()) {
-            SyncLink *sync = services.find<SyncLink>();
-            SyncSnapshot snapshot;
-            if (sync)
-                snapshot = {sync->running(), sync->lastProblem(), sync->status()};
-            QWidget *syncTrailing = nullptr;
-            if (sync && sync->running()) {
-                syncTrailing = busyRing();
+        SyncLink *sync = account && account->signedIn() ? services.find<SyncLink>() : nullptr;
+        const bool syncRow = account && account->signedIn();
+        SyncSnapshot snapshot;
+        if (sync)
+            snapshot = {sync->running(), sync->lastProblem(), sync->status()};
+        const QString shows =
+            QStringList{QStringLiteral("data"), catalogs ? catalogs->status() : QString(),
+                        catalogs && catalogs->refreshing() ? QStringLiteral("refreshing") : QString(), eventLine,
+                        eventError ? QStringLiteral("error") : QString(),
+                        events && events->refreshing() ? QStringLiteral("refreshing") : QString(),
+                        syncRow ? QStringLiteral("sync") : QString(), syncRow ? syncStatusText(snapshot) : QString(),
+                        sync && sync->running() ? QStringLiteral("running") : QString()}
+                .join(QLatin1Char('\n'));
+        part(shows, [&] {
+            std::vector<QWidget *> rows;
+            QWidget *catalogTrailing = nullptr;
+            if (catalogs && catalogs->refreshing()) {
+                catalogTrailing = busyRing();
             } else {
-                auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Sync now"));
-                connect(refresh, &QToolButton::clicked, this, [sync] {
-                    if (sync)
-                        sync->sync();
+                auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Check for updates"));
+                connect(refresh, &QToolButton::clicked, this, [catalogs] {
+                    if (catalogs)
+                        catalogs->refresh();
                 });
-                syncTrailing = refresh;
+                catalogTrailing = refresh;
             }
-            rows.push_back(new CardRow(roundGlyph(QStringLiteral("⇅")), QStringLiteral("Your data"),
-                                       syncStatusText(snapshot), syncTrailing, nullptr));
-        }
-        auto *data = new CollapsibleSection(QStringLiteral("Data"), QStringLiteral("Catalogs, schedules and sync"), rows);
-        data->setObjectName(QStringLiteral("dataSection"));
-        out.push_back(data);
+            rows.push_back(new CardRow(roundGlyph(QStringLiteral("☁")), QStringLiteral("Manufacturer catalogs"),
+                                       catalogs ? catalogs->status() : QString(), catalogTrailing, nullptr));
+
+            QWidget *eventTrailing = nullptr;
+            if (events && events->refreshing()) {
+                eventTrailing = busyRing();
+            } else {
+                auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh now"));
+                connect(refresh, &QToolButton::clicked, this, [events] {
+                    if (events)
+                        events->refresh();
+                });
+                eventTrailing = refresh;
+            }
+            auto *eventRow = new CardRow(roundGlyph(QStringLiteral("↻")), QStringLiteral("Tournament schedules"), eventLine,
+                                         eventTrailing, nullptr);
+            if (eventError)
+                eventRow->subtitleLabel()->setProperty("role", QStringLiteral("errorText"));
+            rows.push_back(eventRow);
+
+            if (syncRow) {
+                QWidget *syncTrailing = nullptr;
+                if (sync && sync->running()) {
+                    syncTrailing = busyRing();
+                } else {
+                    auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Sync now"));
+                    connect(refresh, &QToolButton::clicked, this, [sync] {
+                        if (sync)
+                            sync->sync();
+                    });
+                    syncTrailing = refresh;
+                }
+                rows.push_back(new CardRow(roundGlyph(QStringLiteral("⇅")), QStringLiteral("Your data"),
+                                           syncStatusText(snapshot), syncTrailing, nullptr));
+            }
+            auto *data = new CollapsibleSection(QStringLiteral("Data"), QStringLiteral("Catalogs, schedules and sync"), rows);
+            data->setObjectName(QStringLiteral("dataSection"));
+            return data;
+        });
     }
 
-    out.push_back(new SectionHeader(QStringLiteral("Support")));
-    out.push_back(new CardRow(roundGlyph(QStringLiteral("✉")), QStringLiteral("Send feedback"),
-                              QStringLiteral("Bug reports, questions or anything else -- goes straight to ")
-                                  + supportEmailAddress(),
-                              new QLabel(QStringLiteral("›")), [this] { openDetail(this, new FeedbackScreen(_services)); }));
-    out.push_back(new CollapsibleSection(QStringLiteral("About"), QStringLiteral("Version, licences and links"),
-                                         {makeAboutCard(services)}));
+    header(QStringLiteral("Support"));
+    part(QStringLiteral("feedback"), [this] {
+        return new CardRow(roundGlyph(QStringLiteral("✉")), QStringLiteral("Send feedback"),
+                           QStringLiteral("Bug reports, questions or anything else -- goes straight to ")
+                               + supportEmailAddress(),
+                           new QLabel(QStringLiteral("›")), [this] { openDetail(this, new FeedbackScreen(_services)); });
+    });
+    part(QStringLiteral("about"), [&services] {
+        auto *section = new CollapsibleSection(QStringLiteral("About"), QStringLiteral("Version, licences and links"),
+                                               {makeAboutCard(services)});
+        section->setObjectName(QStringLiteral("aboutSection"));
+        return section;
+    });
     return out;
 }

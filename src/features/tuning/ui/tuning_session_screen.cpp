@@ -20,9 +20,12 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/list_parts.h"
 #include "widgets/typed_input.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -189,20 +192,33 @@ void TuningSessionScreen::rebuild()
                                                 : -1};
     if (_scroll && shown == _shownPage)
         scroll = _scroll->verticalScrollBar()->value();
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-        _scroll = nullptr;
-        _page = nullptr;
-        _notesField = nullptr;
-    }
+    // The old body goes once the new one shows with the keys on their place in it, so
+    // that they move there straight (a step's "Read again", "Skip this step" clicked),
+    // not through whatever Qt would give them to as the old one hides.
+    QWidget *const old = _body;
+    const bool keysHere = old && isVisible() && FocusLanding::keysLostOrInside(old);
+    const QWidget *focus = QApplication::focusWidget();
+    const QString keysOn = keysHere && focus && old->isAncestorOf(focus) ? focus->objectName() : QString();
+    const bool sameStep = shown == _shownPage;
+    _scroll = nullptr;
+    _page = nullptr;
+    _notesField = nullptr;
+    const auto dropOld = qScopeGuard([this, old, keysHere, keysOn, sameStep] {
+        _body->show();
+        if (keysHere)
+            handKeys(keysOn, sameStep);
+        if (old) {
+            _outer->removeWidget(old);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    });
     _body = new QWidget(this);
     auto *column = new QVBoxLayout(_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _outer->addWidget(_body);
+    _outer->insertWidget(old ? _outer->indexOf(old) : _outer->count(), _body);
 
     BrandAppBar::Options bar;
     bar.icon = QStringLiteral("tune");
@@ -245,6 +261,21 @@ void TuningSessionScreen::rebuild()
     column->addWidget(summary ? buildSummaryBar() : buildStepBar(adapted(_workflow->steps[_index])));
     if (scroll > 0)
         area->verticalScrollBar()->setValue(scroll);
+}
+
+void TuningSessionScreen::handKeys(const QString &controlName, bool sameStep)
+{
+    // The control they were on when it is there again and can take them (the same
+    // step's), else the first control of the step shown (the next step's).
+    QWidget *control = sameStep && !controlName.isEmpty() ? _body->findChild<QWidget *>(controlName) : nullptr;
+    if (control && !(control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)))
+        control = nullptr;
+    if (!control)
+        control = FocusLanding::firstControl(_page ? _page : _body);
+    if (!control)
+        control = FocusLanding::firstControl(_body);
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TuningSessionScreen::fadeIn(QWidget *page)

@@ -80,6 +80,9 @@ private:
     void load();
     void rebuild();
     void fadeIn(QWidget *page);
+    // Gives the keys that were on the old body to the new one: to the control named
+    // `controlName` when the same step shows, else to the first control of the page.
+    void handKeys(const QString &controlName, bool sameStep);
     void _persist();
     void closeSaving();
     void cancelNotesTimer();

@@ -8,6 +8,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/flow_row.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/tap_keys.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/list_parts.h"
 #include "widgets/photo_field.h"
@@ -47,8 +48,9 @@ public:
         setObjectName(name);
         setProperty("selected", selected);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(label);
+        // Taken by Tab and by click, and chosen by Enter or Space, as a button is.
+        TapKeys::install(this, [this] { _onTap(); });
     }
 
 protected:
@@ -70,13 +72,6 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             _onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)
-            _onTap();
-        else
-            QFrame::keyPressEvent(event);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "widgets/brand/brand_marks.h"
 #include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/tab_order.h"
 #include "widgets/typed_input.h"
 
 #include <QApplication>
@@ -629,7 +630,11 @@ void AccountCard::redraw()
     // Where the page has none (the welcome, about to give way), they wait on nothing
     // for what the page shows next, rather than go along the chain to Sign out.
     if (_drawnMode && signedIn && !_drawnSignedIn && keysHere) {
-        if (QWidget *control = DestructiveControls::firstSafeControl(FocusLanding::pageOf(this), old))
+        // First in the order the page shows its controls: the parts of a page kept
+        // across its rebuilds joined the focus chain in the order they were made.
+        QWidget *const page = FocusLanding::pageOf(this);
+        TabOrder::followLayout(page);
+        if (QWidget *control = DestructiveControls::firstSafeControl(page, old))
             control->setFocus(Qt::OtherFocusReason);
         else if (QWidget *focus = QApplication::focusWidget(); focus && old && old->isAncestorOf(focus))
             focus->clearFocus();

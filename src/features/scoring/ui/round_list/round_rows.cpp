@@ -14,6 +14,16 @@
 
 namespace {
 
+QLabel *subtitleLine(QWidget *block, const QString &line)
+{
+    auto *label = new QLabel(line, block);
+    label->setObjectName(QStringLiteral("cardSubtitle"));
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    block->layout()->addWidget(label);
+    return label;
+}
+
 QWidget *titleBlock(QWidget *parent, const QString &title, const QStringList &lines)
 {
     auto *block = new QWidget(parent);
@@ -27,13 +37,8 @@ QWidget *titleBlock(QWidget *parent, const QString &title, const QStringList &li
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     column->addWidget(heading);
-    for (const QString &line : lines) {
-        auto *label = new QLabel(line, block);
-        label->setObjectName(QStringLiteral("cardSubtitle"));
-        label->setWordWrap(true);
-        label->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(label);
-    }
+    for (const QString &line : lines)
+        subtitleLine(block, line);
     return block;
 }
 
@@ -65,6 +70,21 @@ ListCard::ListCard(const QString &title, const QString &subtitle, const QString 
     }
     if (!trailingText.isEmpty())
         row->addWidget(new QLabel(trailingText, this));
+}
+
+void ListCard::setTexts(const QString &title, const QString &subtitle)
+{
+    auto *heading = findChild<QLabel *>(QStringLiteral("cardTitle"));
+    if (!heading)
+        return;
+    heading->setText(title);
+    QLabel *line = findChild<QLabel *>(QStringLiteral("cardSubtitle"));
+    if (!line && !subtitle.isEmpty())
+        line = subtitleLine(heading->parentWidget(), subtitle);
+    if (line) {
+        line->setText(subtitle);
+        line->setVisible(!subtitle.isEmpty());
+    }
 }
 
 void ListCard::mouseReleaseEvent(QMouseEvent *event)

@@ -18,6 +18,9 @@ public:
     ListCard(const QString &title, const QString &subtitle, const QString &trailingText,
              QWidget *trailing = nullptr, QWidget *parent = nullptr);
 
+    // Shows another title and subtitle (none: no subtitle line) in place.
+    void setTexts(const QString &title, const QString &subtitle);
+
 signals:
     void tapped();
 

@@ -111,191 +111,272 @@ void ScoreList::setSelecting(bool on)
     rebuild();
 }
 
+QList<ShootRound> ScoreList::finishedRounds() const
+{
+    QList<ShootRound> finished;
+    for (const ShootRound &round : _rounds.rounds())
+        if (round.finishedAt)
+            finished << round;
+    return finished;
+}
+
+// A course's card: made once for the course and brought up to date in place, so that
+// it keeps the keys across a change; what a click does is read when it comes.
+QWidget *ScoreList::courseCard(const Course &course)
+{
+    QStringList parts;
+    if (!course.club.isEmpty())
+        parts << course.club;
+    if (!course.location.isEmpty())
+        parts << course.location;
+    parts << QStringLiteral("%1 targets · %2")
+                 .arg(course.targets.size())
+                 .arg(ScoringSystem::byId(course.scoringSystem).name());
+    const QString subtitle = parts.join(QStringLiteral(" · "));
+    const std::optional<qint64> id = course.id;
+    const QString key = id ? QStringLiteral("course\n") + QString::number(*id) : QStringLiteral("course\nnew\n") + course.name;
+    return _parts.take(
+        key,
+        [&] {
+            auto *shoot = new QPushButton(QStringLiteral("Shoot"));
+            shoot->setObjectName(QStringLiteral("shoot"));
+            auto *card = new ListCard(course.name, subtitle, QString(), shoot);
+            card->setObjectName(QStringLiteral("course"));
+            const Course made = course;
+            const auto current = [this, id, made] { return id ? _courses.byId(id) : std::optional(made); };
+            connect(shoot, &QPushButton::clicked, this, [this, current] {
+                if (const std::optional<Course> now = current())
+                    newRound(*now);
+            });
+            connect(card, &ListCard::tapped, this, [this, current] {
+                if (const std::optional<Course> now = current())
+                    openDetail(this, PageBuilders::of(_registry).makeCourseEditor(*now));
+            });
+            return card;
+        },
+        [&](QWidget *kept) { static_cast<ListCard *>(kept)->setTexts(course.name, subtitle); });
+}
+
 QList<QWidget *> ScoreList::items()
 {
     QList<QWidget *> views;
+    // A part under a text that names everything it shows and does: made anew when that
+    // changes, else the last build's part as it is.
+    const auto part = [this, &views](const QString &shows, const std::function<QWidget *()> &make) {
+        views << _parts.take(shows, make);
+    };
+    const auto note = [&part](const QString &text) {
+        part(QStringLiteral("note\n") + text, [text] { return new SectionNote(text); });
+    };
     const QList<ShootRound> &rounds = _rounds.rounds();
     QList<ShootRound> running, finished;
     for (const ShootRound &round : rounds)
         (round.finishedAt ? finished : running) << round;
 
-    views << new SectionHeader(QStringLiteral("In progress"));
+    part(QStringLiteral("header\nIn progress"), [] { return new SectionHeader(QStringLiteral("In progress")); });
     for (const ShootRound &round : std::as_const(running)) {
         const std::optional<Course> course = _courses.byId(round.courseId);
-        auto *card = new RoundCard(round, course, [this, round] { deleteRound(round); });
-        connect(card, &RoundCard::opened, this,
-                [this, round] { openDetail(this, makeScorecard(_registry, round)); });
-        views << card;
+        QStringList names;
+        for (const RoundArcher &archer : round.archers)
+            names << archer.name;
+        const QString shows = QStringList{QStringLiteral("running"), QString::number(round.id), round.name,
+                                          RoundRules::kindName(round), course ? course->name : QString(),
+                                          names.join(QLatin1Char('\t')), RoundRules::doneLine(round)}
+                                  .join(QLatin1Char('\n'));
+        part(shows, [&] {
+            const qint64 id = round.id;
+            auto *card = new RoundCard(round, course, [this, id] {
+                if (const std::optional<ShootRound> now = _rounds.byId(id))
+                    deleteRound(*now);
+            });
+            connect(card, &RoundCard::opened, this, [this, id] {
+                if (const std::optional<ShootRound> now = _rounds.byId(id))
+                    openDetail(this, makeScorecard(_registry, *now));
+            });
+            return card;
+        });
     }
     if (running.isEmpty())
-        views << new SectionNote(QStringLiteral("No round in progress -- start one, add everyone in your group, and "
-                                                "score each target as you walk the course."));
-    auto *match = new ListCard(QStringLiteral("Match play"),
-                               QStringLiteral("Head to head: sets for recurve, a running total for compound, with a "
-                                              "shoot-off"),
-                               QStringLiteral("›"));
-    match->setObjectName(QStringLiteral("matchPlay"));
-    connect(match, &ListCard::tapped, this,
-            [this] { openDetail(this, PageBuilders::of(_registry).makeMatchPlay()); });
-    views << match;
+        note(QStringLiteral("No round in progress -- start one, add everyone in your group, and "
+                            "score each target as you walk the course."));
+    part(QStringLiteral("matchPlay"), [this] {
+        auto *match = new ListCard(QStringLiteral("Match play"),
+                                   QStringLiteral("Head to head: sets for recurve, a running total for compound, with a "
+                                                  "shoot-off"),
+                                   QStringLiteral("›"));
+        match->setObjectName(QStringLiteral("matchPlay"));
+        connect(match, &ListCard::tapped, this, [this] { openDetail(this, PageBuilders::of(_registry).makeMatchPlay()); });
+        return match;
+    });
 
-    auto *courseTools = new QWidget;
-    auto *courseRow = new QHBoxLayout(courseTools);
-    courseRow->setContentsMargins(0, 0, 0, 0);
-    auto *directory = new QToolButton(courseTools);
-    directory->setIcon(stockIcon(QStringLiteral("storefront")));
-    directory->setIconSize(QSize(22, 22));
-    directory->setToolTip(QStringLiteral("Club directory"));
-    directory->setAccessibleName(QStringLiteral("Club directory"));
-    directory->setAutoRaise(true);
-    connect(directory, &QToolButton::clicked, this,
-            [this] { openDetail(this, PageBuilders::of(_registry).makeClubDirectory()); });
-    courseRow->addWidget(directory);
-    QPushButton *newCourse = textButton(QStringLiteral("New course"), courseTools);
-    newCourse->setIcon(stockIcon(QStringLiteral("add")));
-    connect(newCourse, &QPushButton::clicked, this,
-            [this] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(std::nullopt)); });
-    courseRow->addWidget(newCourse);
-    views << new SectionHeader(QStringLiteral("Courses"), courseTools);
-    for (const Course &course : _courses.courses()) {
-        QStringList parts;
-        if (!course.club.isEmpty())
-            parts << course.club;
-        if (!course.location.isEmpty())
-            parts << course.location;
-        parts << QStringLiteral("%1 targets · %2")
-                     .arg(course.targets.size())
-                     .arg(ScoringSystem::byId(course.scoringSystem).name());
-        auto *shoot = new QPushButton(QStringLiteral("Shoot"));
-        shoot->setObjectName(QStringLiteral("shoot"));
-        auto *card = new ListCard(course.name, parts.join(QStringLiteral(" · ")), QString(), shoot);
-        card->setObjectName(QStringLiteral("course"));
-        connect(shoot, &QPushButton::clicked, this, [this, course] { newRound(course); });
-        connect(card, &ListCard::tapped, this,
-                [this, course] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(course)); });
-        views << card;
-    }
+    part(QStringLiteral("header\nCourses"), [this] {
+        auto *courseTools = new QWidget;
+        auto *courseRow = new QHBoxLayout(courseTools);
+        courseRow->setContentsMargins(0, 0, 0, 0);
+        auto *directory = new QToolButton(courseTools);
+        directory->setIcon(stockIcon(QStringLiteral("storefront")));
+        directory->setIconSize(QSize(22, 22));
+        directory->setToolTip(QStringLiteral("Club directory"));
+        directory->setAccessibleName(QStringLiteral("Club directory"));
+        directory->setAutoRaise(true);
+        connect(directory, &QToolButton::clicked, this,
+                [this] { openDetail(this, PageBuilders::of(_registry).makeClubDirectory()); });
+        courseRow->addWidget(directory);
+        QPushButton *newCourse = textButton(QStringLiteral("New course"), courseTools);
+        newCourse->setIcon(stockIcon(QStringLiteral("add")));
+        connect(newCourse, &QPushButton::clicked, this,
+                [this] { openDetail(this, PageBuilders::of(_registry).makeCourseEditor(std::nullopt)); });
+        courseRow->addWidget(newCourse);
+        return new SectionHeader(QStringLiteral("Courses"), courseTools);
+    });
+    for (const Course &course : _courses.courses())
+        views << courseCard(course);
     if (_courses.courses().isEmpty())
-        views << new SectionNote(QStringLiteral("Save the courses you shoot regularly -- each station with its target "
-                                                "-- and start a round on one in a tap."));
+        note(QStringLiteral("Save the courses you shoot regularly -- each station with its target "
+                            "-- and start a round on one in a tap."));
 
-    QWidget *historyTools = nullptr;
-    if (!finished.isEmpty()) {
-        historyTools = new QWidget;
-        auto *row = new QHBoxLayout(historyTools);
-        row->setContentsMargins(0, 0, 0, 0);
-        if (_selecting) {
-            const bool all = std::all_of(finished.begin(), finished.end(),
-                                         [this](const ShootRound &r) { return _selected.contains(r.id); });
-            QPushButton *pick = textButton(all ? QStringLiteral("None") : QStringLiteral("Select all"), historyTools);
-            connect(pick, &QPushButton::clicked, this, [this, all, finished] {
-                if (all) {
-                    _selected.clear();
-                } else {
-                    for (const ShootRound &r : finished)
-                        if (!_selected.contains(r.id))
-                            _selected << r.id;
-                }
-                rebuild();
-            });
-            row->addWidget(pick);
-        } else {
-            QPushButton *select = textButton(QStringLiteral("Select"), historyTools);
-            connect(select, &QPushButton::clicked, this, [this] { setSelecting(true); });
-            row->addWidget(select);
-            QPushButton *clear = textButton(QStringLiteral("Clear all"), historyTools, true);
-            const int count = int(finished.size());
-            connect(clear, &QPushButton::clicked, this, [this, count] { confirmDeleteAll(count); });
-            row->addWidget(clear);
+    const bool all = std::all_of(finished.begin(), finished.end(),
+                                 [this](const ShootRound &r) { return _selected.contains(r.id); });
+    const QString tools = finished.isEmpty() ? QString()
+                          : _selecting       ? (all ? QStringLiteral("none") : QStringLiteral("all"))
+                                             : QStringLiteral("select");
+    part(QStringLiteral("header\nHistory\n") + tools, [this, tools] {
+        QWidget *historyTools = nullptr;
+        if (!tools.isEmpty()) {
+            historyTools = new QWidget;
+            auto *row = new QHBoxLayout(historyTools);
+            row->setContentsMargins(0, 0, 0, 0);
+            if (_selecting) {
+                const bool none = tools == QLatin1String("none");
+                QPushButton *pick = textButton(none ? QStringLiteral("None") : QStringLiteral("Select all"), historyTools);
+                connect(pick, &QPushButton::clicked, this, [this, none] {
+                    if (none) {
+                        _selected.clear();
+                    } else {
+                        for (const ShootRound &r : finishedRounds())
+                            if (!_selected.contains(r.id))
+                                _selected << r.id;
+                    }
+                    rebuild();
+                });
+                row->addWidget(pick);
+            } else {
+                QPushButton *select = textButton(QStringLiteral("Select"), historyTools);
+                connect(select, &QPushButton::clicked, this, [this] { setSelecting(true); });
+                row->addWidget(select);
+                QPushButton *clear = textButton(QStringLiteral("Clear all"), historyTools, true);
+                connect(clear, &QPushButton::clicked, this, [this] { confirmDeleteAll(int(finishedRounds().size())); });
+                row->addWidget(clear);
+            }
         }
-    }
-    views << new SectionHeader(QStringLiteral("History"), historyTools);
+        return new SectionHeader(QStringLiteral("History"), historyTools);
+    });
     if (!_selecting && !finished.isEmpty()) {
-        auto *actions = new QWidget;
-        auto *row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *standings = new QPushButton(stockIcon(QStringLiteral("leaderboard")), QStringLiteral("Standings"), actions);
-        standings->setObjectName(QStringLiteral("standings"));
-        setButtonVariant(standings, "outlined");
-        connect(standings, &QPushButton::clicked, this,
-                [this] { openDetail(this, PageBuilders::of(_registry).makeStandings()); });
-        row->addWidget(standings);
-        auto *exportButton = new QPushButton(stockIcon(QStringLiteral("share")), QStringLiteral("Export"), actions);
-        exportButton->setObjectName(QStringLiteral("export"));
-        exportButton->setToolTip(QStringLiteral("Export results"));
-        setButtonVariant(exportButton, "outlined");
-        auto *menu = new QMenu(exportButton);
-        const std::pair<const char *, ResultsFile> files[] = {{"Totals (spreadsheet, CSV)", ResultsFile::summaryCsv},
-                                                              {"Every arrow (spreadsheet, CSV)", ResultsFile::arrowsCsv},
-                                                              {"Everything (JSON backup)", ResultsFile::json}};
-        for (const auto &[text, file] : files)
-            menu->addAction(QString::fromUtf8(text), this, [this, file = file, finished] {
-                PageBuilders::of(_registry).runShareResults(this, finished, file);
-            });
-        exportButton->setMenu(menu);
-        row->addWidget(exportButton);
-        row->addStretch();
-        views << actions;
+        part(QStringLiteral("historyActions"), [this] {
+            auto *actions = new QWidget;
+            auto *row = new QHBoxLayout(actions);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *standings =
+                new QPushButton(stockIcon(QStringLiteral("leaderboard")), QStringLiteral("Standings"), actions);
+            standings->setObjectName(QStringLiteral("standings"));
+            setButtonVariant(standings, "outlined");
+            connect(standings, &QPushButton::clicked, this,
+                    [this] { openDetail(this, PageBuilders::of(_registry).makeStandings()); });
+            row->addWidget(standings);
+            auto *exportButton = new QPushButton(stockIcon(QStringLiteral("share")), QStringLiteral("Export"), actions);
+            exportButton->setObjectName(QStringLiteral("export"));
+            exportButton->setToolTip(QStringLiteral("Export results"));
+            setButtonVariant(exportButton, "outlined");
+            auto *menu = new QMenu(exportButton);
+            const std::pair<const char *, ResultsFile> files[] = {
+                {"Totals (spreadsheet, CSV)", ResultsFile::summaryCsv},
+                {"Every arrow (spreadsheet, CSV)", ResultsFile::arrowsCsv},
+                {"Everything (JSON backup)", ResultsFile::json}};
+            for (const auto &[text, file] : files)
+                menu->addAction(QString::fromUtf8(text), this, [this, file = file] {
+                    PageBuilders::of(_registry).runShareResults(this, finishedRounds(), file);
+                });
+            exportButton->setMenu(menu);
+            row->addWidget(exportButton);
+            row->addStretch();
+            return actions;
+        });
     }
     if (_selecting) {
-        auto *bar = new QWidget;
-        bar->setObjectName(QStringLiteral("selectionBar"));
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *text = new QLabel(_selected.isEmpty() ? QStringLiteral("Tap the rounds you want to delete")
-                                                    : QStringLiteral("%1 selected").arg(_selected.size()),
-                                bar);
-        text->setObjectName(QStringLiteral("selectionText"));
-        row->addWidget(text, 1);
-        QPushButton *cancel = textButton(QStringLiteral("Cancel"), bar);
-        connect(cancel, &QPushButton::clicked, this, [this] { setSelecting(false); });
-        row->addWidget(cancel);
-        auto *remove = new QPushButton(QStringLiteral("Delete"), bar);
-        remove->setObjectName(QStringLiteral("Delete"));
-        remove->setEnabled(!_selected.isEmpty());
-        useErrorContainer(remove);
-        connect(remove, &QPushButton::clicked, this, [this] { batchDeleteRounds(); });
-        row->addWidget(remove);
-        views << bar;
+        part(QStringLiteral("selectionBar\n") + QString::number(_selected.size()), [this] {
+            auto *bar = new QWidget;
+            bar->setObjectName(QStringLiteral("selectionBar"));
+            auto *row = new QHBoxLayout(bar);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *text = new QLabel(_selected.isEmpty() ? QStringLiteral("Tap the rounds you want to delete")
+                                                        : QStringLiteral("%1 selected").arg(_selected.size()),
+                                    bar);
+            text->setObjectName(QStringLiteral("selectionText"));
+            row->addWidget(text, 1);
+            QPushButton *cancel = textButton(QStringLiteral("Cancel"), bar);
+            connect(cancel, &QPushButton::clicked, this, [this] { setSelecting(false); });
+            row->addWidget(cancel);
+            auto *remove = new QPushButton(QStringLiteral("Delete"), bar);
+            remove->setObjectName(QStringLiteral("Delete"));
+            remove->setEnabled(!_selected.isEmpty());
+            useErrorContainer(remove);
+            connect(remove, &QPushButton::clicked, this, [this] { batchDeleteRounds(); });
+            row->addWidget(remove);
+            return bar;
+        });
     }
     for (const ShootRound &round : std::as_const(finished)) {
-        auto *row = new HistoryRow(round, _selecting, _selected.contains(round.id));
-        const qint64 id = round.id;
-        connect(row, &HistoryRow::tapped, this, [this, id] {
-            if (_selecting)
+        const bool selected = _selected.contains(round.id);
+        const QString shows = QStringList{QStringLiteral("finished"), QString::number(round.id), round.name,
+                                          RoundRules::historyLine(round),
+                                          _selecting ? (selected ? QStringLiteral("selected") : QStringLiteral("selecting"))
+                                                     : QString()}
+                                  .join(QLatin1Char('\n'));
+        part(shows, [&] {
+            auto *row = new HistoryRow(round, _selecting, selected);
+            const qint64 id = round.id;
+            connect(row, &HistoryRow::tapped, this, [this, id] {
+                if (_selecting)
+                    toggle(id);
+                else
+                    openDetail(this, PageBuilders::of(_registry).makeShootRecap(id));
+            });
+            connect(row, &HistoryRow::longPressed, this, [this, id] {
+                _selecting = true;
                 toggle(id);
-            else
-                openDetail(this, PageBuilders::of(_registry).makeShootRecap(id));
+            });
+            connect(row, &HistoryRow::deleteAsked, this, [this, id] {
+                if (const std::optional<ShootRound> now = _rounds.byId(id))
+                    deleteRound(*now);
+            });
+            connect(row, &HistoryRow::swiped, this, [this, id] { swipeDelete(id); });
+            return row;
         });
-        connect(row, &HistoryRow::longPressed, this, [this, id] {
-            _selecting = true;
-            toggle(id);
-        });
-        connect(row, &HistoryRow::deleteAsked, this, [this, round] { deleteRound(round); });
-        connect(row, &HistoryRow::swiped, this, [this, id] { swipeDelete(id); });
-        views << row;
     }
     if (finished.isEmpty())
-        views << new SectionNote(QStringLiteral("Finished rounds land here. Swipe one left, or use its trash icon, to "
-                                                "delete it (you can undo for a few seconds)."));
+        note(QStringLiteral("Finished rounds land here. Swipe one left, or use its trash icon, to "
+                            "delete it (you can undo for a few seconds)."));
     return views;
 }
 
 void ScoreList::rebuild()
 {
-    if (_body) {
-        _body->hide();
-        _column->removeWidget(_body);
-        _body->deleteLater();
-    }
+    // The parts that show what they showed stay where they are, with the keys when
+    // they hold them; the parts made anew replace those of the last build.
     const QList<QWidget *> views = items();
-    AdaptiveSectionsOptions options;
-    options.breakpoint = 900;
-    auto *sections = new AdaptiveSections(std::vector<QWidget *>(views.begin(), views.end()), options, this);
-    sections->setObjectName(QStringLiteral("scoreSections"));
-    _body = sections;
-    _column->addWidget(sections, 1);
-    sections->show();
+    std::vector<QWidget *> children(views.begin(), views.end());
+    if (_body) {
+        _body->setChildren(std::move(children));
+    } else {
+        AdaptiveSectionsOptions options;
+        options.breakpoint = 900;
+        auto *sections = new AdaptiveSections(std::move(children), options, this);
+        sections->setObjectName(QStringLiteral("scoreSections"));
+        _body = sections;
+        _column->addWidget(sections, 1);
+        sections->show();
+    }
+    _parts.sweep();
     _newRound->raise();
 }
 
@@ -315,7 +396,11 @@ void ScoreList::swipeDelete(qint64 roundId)
     const auto round = _rounds.byId(roundId);
     if (!round || _selecting)
         return;
-    deleteRound(*round, [this] { rebuild(); }); // a refused swipe puts the row back
+    // A refused swipe puts the row back: made anew, where the swipe had moved it.
+    deleteRound(*round, [this] {
+        _parts.forget();
+        rebuild();
+    });
 }
 
 void ScoreList::batchDeleteRounds()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/course.h"
+#include "widgets/kept_widgets.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AdaptiveSections;
 class MasterDetail;
 class QPushButton;
 class QVBoxLayout;
@@ -23,6 +25,8 @@ struct ShootRound;
 QWidget *makeScorecard(ServiceRegistry &registry, const ShootRound &round);
 
 // The round list: rounds in progress, match play, saved courses and the history.
+// A change builds the list again around the parts that still show what they showed
+// (a course's card is updated in place), so that they keep their controls and the keys.
 class ScoreList : public QWidget
 {
     Q_OBJECT
@@ -52,6 +56,8 @@ private:
     void startRound(const NewRoundResult &result);
     void captureWeather(qint64 roundId, const QString &place);
     QList<QWidget *> items();
+    QWidget *courseCard(const Course &course);
+    QList<ShootRound> finishedRounds() const;
 
     ServiceRegistry &_registry;
     ShootRepository &_rounds;
@@ -59,7 +65,8 @@ private:
     bool _selecting = false;
     QList<qint64> _selected;
     QVBoxLayout *_column;
-    QPointer<QWidget> _body;
+    QPointer<AdaptiveSections> _body;
+    KeptWidgets _parts; // the parts of the last build, under what each shows
     QPushButton *_newRound;
 };
 

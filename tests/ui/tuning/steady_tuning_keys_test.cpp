@@ -1,0 +1,118 @@
+// A tuning step's "Skip this step" and "Read again" clicked at 1200 x 800, with a
+// rail beside the page: the keys go straight to the step page's own control (the
+// next step's first one; the same step's while it reads), never beside the page.
+#include "cloud/connectivity_service.h"
+#include "common/tear_image_generator.h"
+#include "features/tuning/ui/tuning_session_screen.h"
+#include "platform/network_status.h"
+#include "ui/road_support.h"
+#include "ui/tuning/tune_fixture.h"
+#include "widgets/keyboard/focus_landing.h"
+
+#include "ui/desk/desk_checks.h"
+#include "ui/ui_test_support.h"
+
+#include <QPushButton>
+
+namespace {
+
+class SteadyTuningKeys : public TuneFixture
+{
+protected:
+    SteadyTuningKeys()
+    {
+        addArcher();
+        bow = addBow();
+    }
+
+    // The session's page on a stack beside a rail's Home button, as the window shows it.
+    TuningSessionScreen *open(const QString &workflow)
+    {
+        TuningSession s;
+        s.bowId = *bow.id;
+        s.workflow = workflow;
+        s.startedAt = clock.now();
+        auto *screen = new TuningSessionScreen(registry, s);
+        window = std::make_unique<QWidget>();
+        auto *row = new QHBoxLayout(window.get());
+        row->addWidget(new QPushButton(QStringLiteral("Home")));
+        auto *root = new QWidget;
+        stack = new NavigationStack(root);
+        row->addWidget(stack, 1);
+        stack->push(screen);
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        settle();
+        return screen;
+    }
+
+    // Clicks `button`, which takes the keys as a click gives them, and lists every
+    // control they were on outside the session's step page until the page rests.
+    QStringList clickAndWatch(TuningSessionScreen *screen, QPushButton *button)
+    {
+        QStringList outside;
+        if (!button) {
+            ADD_FAILURE() << "no button";
+            return outside;
+        }
+        button->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, [&outside, screen](QWidget *, QWidget *now) {
+                if (!now || !screen->page() || !screen->page()->isAncestorOf(now))
+                    outside << (now ? DeskChecks::describe(now) : QStringLiteral("nothing"));
+            });
+        road::click(button);
+        EXPECT_TRUE(waitUntil([&] { return !screen->readingStep() && !screen->fading(); }));
+        settle();
+        QObject::disconnect(watch);
+        return outside;
+    }
+
+    ScopedAppTheme theme{false};
+    BowProfile bow;
+    std::unique_ptr<QWidget> window;
+    NavigationStack *stack = nullptr;
+};
+
+TEST_F(SteadyTuningKeys, SkipThisStepByMouseLeavesTheKeysOnTheNextStepsFirstControl)
+{
+    TuningSessionScreen *screen = open(QStringLiteral("setup"));
+    const QStringList outside = clickAndWatch(screen, named<QPushButton>(screen, QStringLiteral("side")));
+    EXPECT_EQ(screen->index(), 1);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, FocusLanding::firstControl(screen->page()))
+        << (focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing"));
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
+        settle();
+        window->grab().save(testArtifactDir()
+                            + QStringLiteral("/steady_tuning_skipped_%1.png").arg(dark ? "dark" : "light"));
+    }
+}
+
+TEST_F(SteadyTuningKeys, ReadAgainByMouseKeepsTheKeysOnTheStepPage)
+{
+    MemoryNetworkStatus network({QStringLiteral("none")});
+    ConnectivityService connectivity(network);
+    connectivity.init();
+    registry.addExternal(connectivity);
+    TuningSessionScreen *screen = open(QStringLiteral("paper"));
+    TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
+    const QString photo = dir.file(QStringLiteral("tear.jpg"));
+    generateTearImage(spec, 7).save(photo, "JPEG", 92);
+    screen->_set(QStringLiteral("distance"),
+                 {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
+    ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
+    settle();
+    const QStringList outside = clickAndWatch(screen, named<QPushButton>(screen, QStringLiteral("read-again")));
+    EXPECT_EQ(screen->index(), 0);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && screen->page()->isAncestorOf(focus) && FocusLanding::isControl(focus))
+        << (focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing"));
+}
+
+} // namespace
