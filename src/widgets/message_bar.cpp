@@ -7,9 +7,11 @@
 #include "widgets/layout_now.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,8 +63,8 @@ bool isShownControl(const QWidget *widget, const QWidget *window, const QWidget 
 
 // The top of the bar placed at the foot of `window` but above every control and list
 // row it would cover there (a sheet's or a dialog's buttons, the last rows of a list),
-// so it never hides one. When no such place is left the bar stays at the foot.
-int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
+// so it never hides one. None when no such place is left.
+std::optional<int> freeBarTop(const QWidget *window, const QWidget *bar, int foot)
 {
     QList<QRect> controls;
     for (const QWidget *widget : window->findChildren<QWidget *>()) {
@@ -80,10 +83,96 @@ int messageBarTop(const QWidget *window, const QWidget *bar, int foot)
             }
         }
         if (place.top() < 0)
-            return foot;
+            return std::nullopt;
     }
     return place.top();
 }
+
+// The room a bar at the foot takes from the pages it lies over, when the window has no
+// free place for it: each such page (a scroll area) ends above the bar, so that what
+// lay under the bar scrolls into view above it instead. The room is given back when
+// the bar goes (or is placed again).
+class BarRoom final : public QObject
+{
+public:
+    explicit BarRoom(QLabel *bar) : QObject(bar), _bar(bar) { setObjectName(QStringLiteral("messageBarRoom")); }
+    ~BarRoom() override { giveBack(); }
+    BarRoom(const BarRoom &) = delete;
+    BarRoom &operator=(const BarRoom &) = delete;
+
+    // The room of `bar`, when it has one.
+    static BarRoom *of(const QLabel *bar)
+    {
+        return dynamic_cast<BarRoom *>(
+            bar->findChild<QObject *>(QStringLiteral("messageBarRoom"), Qt::FindDirectChildrenOnly));
+    }
+
+    // Ends every outermost page that reaches under the bar `gap` above the bar's top.
+    void take(int gap)
+    {
+        const QWidget *window = _bar->parentWidget();
+        const QRect barRect = _bar->geometry();
+        QList<QAbstractScrollArea *> under;
+        for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
+            if (_bar->isAncestorOf(area) || area->window() != window || !area->isVisible())
+                continue;
+            const QWidget *viewport = area->viewport();
+            const QRect shown(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+            if (shown.intersects(barRect))
+                under.append(area);
+        }
+        for (QAbstractScrollArea *area : under) {
+            const auto around = [area](const QAbstractScrollArea *other) {
+                return other != area && other->isAncestorOf(area);
+            };
+            if (std::any_of(under.cbegin(), under.cend(), around))
+                continue;
+            const QWidget *viewport = area->viewport();
+            const int bottom = viewport->mapTo(window, QPoint(0, viewport->height())).y();
+            const int room = bottom - (barRect.top() - gap);
+            // A page that would keep nothing of its view keeps it all: the bar lies over it.
+            if (room <= 0 || room >= viewport->height())
+                continue;
+            QMargins margins = viewportMargins(area);
+            margins.setBottom(margins.bottom() + room);
+            setViewportMargins(area, margins);
+            _taken.append({area, room});
+        }
+    }
+
+    // Gives the pages back the room taken from them.
+    void giveBack()
+    {
+        for (const auto &[area, room] : std::as_const(_taken)) {
+            if (!area)
+                continue;
+            QMargins margins = viewportMargins(area);
+            margins.setBottom(std::max(0, margins.bottom() - room));
+            setViewportMargins(area, margins);
+        }
+        _taken.clear();
+    }
+
+private:
+    // The margins around a scroll area's view are set by the area itself; a bar that
+    // takes room from any page reaches them through the class's own member.
+    struct Access : QAbstractScrollArea
+    {
+        static constexpr QMargins (QAbstractScrollArea::*get)() const = &Access::viewportMargins;
+        static constexpr void (QAbstractScrollArea::*set)(const QMargins &) = &Access::setViewportMargins;
+    };
+    static QMargins viewportMargins(const QAbstractScrollArea *area) { return (area->*Access::get)(); }
+    static void setViewportMargins(QAbstractScrollArea *area, const QMargins &margins)
+    {
+        (area->*Access::set)(margins);
+        // A scroll area fits its page and scroll range to its view on a layout request.
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &relayout);
+    }
+
+    QLabel *_bar;
+    QList<std::pair<QPointer<QAbstractScrollArea>, int>> _taken;
+};
 
 // Puts `bar` at the foot of its window, clear of the controls there when it can.
 void placeBar(QLabel *bar)
@@ -93,7 +182,15 @@ void placeBar(QLabel *bar)
     bar->setFixedWidth(width);
     bar->adjustSize();
     bar->move((window->width() - width) / 2, 0);
-    bar->move(bar->x(), messageBarTop(window, bar, window->height() - bar->height() - footGap));
+    BarRoom *room = BarRoom::of(bar);
+    if (!room)
+        room = new BarRoom(bar);
+    room->giveBack();
+    const int foot = window->height() - bar->height() - footGap;
+    const std::optional<int> top = freeBarTop(window, bar, foot);
+    bar->move(bar->x(), top.value_or(foot));
+    if (!top)
+        room->take(footGap / 2);
     if (auto *button = bar->findChild<QPushButton *>(QStringLiteral("messageBarAction")))
         button->move(width - button->width() - 8, (bar->height() - button->height()) / 2);
 }
@@ -122,6 +219,8 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
         return;
     // One message at a time: a newer one replaces the shown one.
     for (QLabel *old : window->findChildren<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly)) {
+        // Its room is given back now, before the new bar takes its own.
+        delete BarRoom::of(old);
         old->hide();
         old->deleteLater();
     }
@@ -160,6 +259,7 @@ void showMessageBar(QWidget *context, const QString &text, int durationMs, std::
                     button->clearFocus();
             }
             if (guard) {
+                delete BarRoom::of(guard);
                 guard->hide();
                 guard->deleteLater();
             }

@@ -179,7 +179,8 @@ QRect shownRect(const QWidget *widget, const QWidget *window)
 }
 
 // The parts that the bar must leave in view after a refused Save: the problem box, the
-// first field the problem is about (with its message), the name and the shaft choices.
+// first field the problem is about (with its message), the name, the shaft choices and
+// the number fields.
 QStringList coveredParts(const QLabel *bar, ArrowForm *form)
 {
     const QWidget *window = bar->parentWidget();
@@ -190,6 +191,11 @@ QStringList coveredParts(const QLabel *bar, ArrowForm *form)
     for (const OptionPickerFieldBase *picker : form->findChildren<OptionPickerFieldBase *>())
         if (picker->isVisible())
             parts.emplace_back(picker->accessibleName() + QLatin1Char(' ') + picker->displayedText(), picker);
+    // No number box shown in the sheet lies under the bar either (the GPI and shaft
+    // length it asks for among them).
+    for (const QString &label : {QStringLiteral("Diameter"), QStringLiteral("Length"), QStringLiteral("GPI"),
+                                 QStringLiteral("Point"), QStringLiteral("Insert"), QStringLiteral("Nock"), weightLabel})
+        parts.emplace_back(label, form->field(label)->lineEdit());
     QStringList covered;
     for (const auto &[name, part] : parts) {
         const QRect shown = shownRect(part, window);
@@ -203,74 +209,98 @@ QStringList coveredParts(const QLabel *bar, ArrowForm *form)
 class WholeArrowSheetMessage : public ::testing::Test
 {
 protected:
-    RunningProgram program{RunningProgram::Setup{.seed = seedGuestArcher}};
-};
-
-// A Save of a new arrow with no weight and no GPI is refused with the message bar and
-// the problem box; the bar keeps clear of the fields at the top of the form, in the
-// dialog of a wide window and in the bottom sheet of a narrow one, with the name left
-// blank or typed.
-TEST_F(WholeArrowSheetMessage, ARefusedSaveLeavesTheFieldsInView)
-{
-    AppShell *shell = program.shell();
-    ASSERT_NE(shell, nullptr);
-    ScopedAppTheme theme(false);
-    const struct
+    struct Case
     {
         QSize size;
         bool dark;
         QString name;
-    } cases[] = {{QSize(1200, 800), false, {}},
+    };
+
+    // For each case: a Save of a new arrow with no weight and no GPI is refused with the
+    // message bar and the problem box, and the bar leaves in view the fields at the top
+    // of the form and the first field the problem is about.
+    void refuseSaves(const QString &shotPrefix, std::initializer_list<Case> cases)
+    {
+        AppShell *shell = program.shell();
+        ASSERT_NE(shell, nullptr);
+        ScopedAppTheme theme(false);
+        for (const auto &[size, dark, name] : cases) {
+            theme.apply(dark);
+            const bool narrow = size.width() < wideWindowWidth;
+            const QString shot = QStringLiteral("%1_%2%3_%4")
+                                     .arg(shotPrefix,
+                                          narrow ? QStringLiteral("bottom_sheet") : QStringLiteral("dialog"),
+                                          name.isEmpty() ? QString() : QStringLiteral("_named"),
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            SCOPED_TRACE(shot.toStdString());
+            program.window().resize(size);
+            ASSERT_TRUE(waitUntil([&] { return program.window().size() == size; }));
+            ASSERT_TRUE(program.settle());
+            bool ran = false;
+            // The steps run inside the sheet's wait, as a user's input would.
+            QTimer::singleShot(0, shell, [&] {
+                ran = true;
+                QPointer<AdaptiveSheet> sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
+                ASSERT_TRUE(sheet && sheet->isVisible());
+                const auto closing = qScopeGuard([&] {
+                    if (sheet)
+                        sheet->reject();
+                });
+                EXPECT_EQ(sheet->isBottomSheet(), narrow);
+                auto *form = sheet->findChild<ArrowForm *>();
+                ASSERT_NE(form, nullptr);
+                settle();
+                if (!name.isEmpty()) {
+                    auto *line = qobject_cast<QLineEdit *>(form->nameField()->editor());
+                    line->setText(name);
+                    emit line->textEdited(name);
+                }
+                sheet->findChild<FormActions *>()->saveButton()->click();
+                settle();
+                ASSERT_TRUE(form->problem()->message());
+                auto *bar = sheet->findChild<QLabel *>(QStringLiteral("messageBar"));
+                ASSERT_TRUE(bar && bar->isVisible());
+                EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Enter the total arrow weight")));
+                const QStringList covered = coveredParts(bar, form);
+                EXPECT_TRUE(covered.isEmpty())
+                    << "under the message: " << covered.join(QStringLiteral(", ")).toStdString();
+                sheet->grab().save(testArtifactDir() + QLatin1Char('/') + screenshotName(shot, sheet));
+            });
+            showArrowForm(shell->currentStack()->top(), program.registry(), std::nullopt);
+            settle();
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+
+    RunningProgram program{RunningProgram::Setup{.seed = seedGuestArcher}};
+};
+
+// In the dialog of a wide window and in the bottom sheet of a narrow one, with the
+// name left blank or typed.
+TEST_F(WholeArrowSheetMessage, ARefusedSaveLeavesTheFieldsInView)
+{
+    refuseSaves(QStringLiteral("whole_arrow_sheet_message"),
+                {{QSize(1200, 800), false, {}},
                  {QSize(1200, 800), true, {}},
                  {QSize(480, 800), false, {}},
                  {QSize(480, 800), true, {}},
                  {QSize(1200, 800), false, QStringLiteral("Club arrows")},
-                 {QSize(480, 800), true, QStringLiteral("Club arrows")}};
-    for (const auto &[size, dark, name] : cases) {
-        theme.apply(dark);
-        const bool narrow = size.width() < wideWindowWidth;
-        const QString shot = QStringLiteral("whole_arrow_sheet_message_%1%2_%3")
-                                 .arg(narrow ? QStringLiteral("bottom_sheet") : QStringLiteral("dialog"),
-                                      name.isEmpty() ? QString() : QStringLiteral("_named"),
-                                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        SCOPED_TRACE(shot.toStdString());
-        program.window().resize(size);
-        ASSERT_TRUE(waitUntil([&] { return program.window().size() == size; }));
-        ASSERT_TRUE(program.settle());
-        bool ran = false;
-        // The steps run inside the sheet's wait, as a user's input would.
-        QTimer::singleShot(0, shell, [&] {
-            ran = true;
-            QPointer<AdaptiveSheet> sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(sheet && sheet->isVisible());
-            const auto closing = qScopeGuard([&] {
-                if (sheet)
-                    sheet->reject();
-            });
-            EXPECT_EQ(sheet->isBottomSheet(), narrow);
-            auto *form = sheet->findChild<ArrowForm *>();
-            ASSERT_NE(form, nullptr);
-            settle();
-            if (!name.isEmpty()) {
-                auto *line = qobject_cast<QLineEdit *>(form->nameField()->editor());
-                line->setText(name);
-                emit line->textEdited(name);
-            }
-            sheet->findChild<FormActions *>()->saveButton()->click();
-            settle();
-            ASSERT_TRUE(form->problem()->message());
-            auto *bar = sheet->findChild<QLabel *>(QStringLiteral("messageBar"));
-            ASSERT_TRUE(bar && bar->isVisible());
-            EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Enter the total arrow weight")));
-            const QStringList covered = coveredParts(bar, form);
-            EXPECT_TRUE(covered.isEmpty()) << "under the message: " << covered.join(QStringLiteral(", ")).toStdString();
-            sheet->grab().save(testArtifactDir() + QLatin1Char('/') + screenshotName(shot, sheet));
-        });
-        showArrowForm(shell->currentStack()->top(), program.registry(), std::nullopt);
-        settle();
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    }
+                 {QSize(480, 800), true, QStringLiteral("Club arrows")}});
+}
+
+// A low window leaves no free room for the message in the sheet: the message takes
+// room of its own, so that it still covers none of the fields the user must see.
+using SteadyMessageBarRoom = WholeArrowSheetMessage;
+
+TEST_F(SteadyMessageBarRoom, ALowWindowStillLeavesTheFieldsInView)
+{
+    refuseSaves(QStringLiteral("steady_message_bar_room"),
+                {{QSize(480, 560), false, {}},
+                 {QSize(480, 560), true, {}},
+                 {QSize(480, 560), false, QStringLiteral("Club arrows")},
+                 {QSize(1200, 560), false, {}},
+                 {QSize(1200, 560), true, QStringLiteral("Club arrows")}});
 }
 
 } // namespace whole_arrow_form
