@@ -155,6 +155,20 @@ QString describe(const QWidget *widget)
         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text.left(60));
 }
 
+std::string keysName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? describe(focus).toStdString() : std::string("nothing");
+}
+
+QPushButton *buttonLabelled(QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
+}
+
 QStringList loneMnemonics(QWidget *root)
 {
     QStringList problems;

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <string>
+
+class QPushButton;
 class QWidget;
 
 namespace DeskChecks {
@@ -33,5 +36,11 @@ QStringList pageProblems(QWidget *window);
 
 // The name of `widget` in a problem line: class, object name and text.
 QString describe(const QWidget *widget);
+
+// The name of the control that has the keys, or "nothing".
+std::string keysName();
+
+// The visible push button in `root` that reads `text`, if any.
+QPushButton *buttonLabelled(QWidget *root, const QString &text);
 
 } // namespace DeskChecks

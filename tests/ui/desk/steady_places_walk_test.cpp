@@ -49,19 +49,8 @@ namespace steady_places {
 
 const QString kPassword = QStringLiteral("arrows-and-bows-42");
 
-std::string keysName()
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing");
-}
-
-QPushButton *buttonLabelled(QWidget *root, const QString &text)
-{
-    for (QPushButton *b : root->findChildren<QPushButton *>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
+using DeskChecks::buttonLabelled;
+using DeskChecks::keysName;
 
 // Enter on `control` once the keys are on it, as Tab brings them there.
 void pressByKeys(QWidget *control)

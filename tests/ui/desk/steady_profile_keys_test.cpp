@@ -34,19 +34,8 @@
 
 namespace steady_profile_keys {
 
-std::string keysName()
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing");
-}
-
-QPushButton *buttonLabelled(QWidget *root, const QString &text)
-{
-    for (QPushButton *b : root->findChildren<QPushButton *>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
+using DeskChecks::buttonLabelled;
+using DeskChecks::keysName;
 
 // Robin's guest data at 1200 x 800, with the stand-in backend for an account.
 class SteadyProfileFixture : public ::testing::Test
