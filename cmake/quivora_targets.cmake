@@ -22,6 +22,9 @@ function(quivora_test_suite name folder)
   # others reuse it (the extra definitions some suites carry are not used by its headers).
   if(ARG_GUI)
     target_compile_definitions(${name} PRIVATE QUIVORA_TEST_WIDGETS=1)
+    # The focus watch of the widget suites' entry point.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/focus_watch.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/common/focus_watch.h)
     set(pch_owner_property QUIVORA_GUI_TEST_PCH)
   else()
     set(pch_owner_property QUIVORA_PLAIN_TEST_PCH)

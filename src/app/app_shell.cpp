@@ -78,6 +78,8 @@ SectionNavigation::SectionNavigation(Qt::Orientation orientation, QWidget *paren
     : QWidget(parent), _group(new QButtonGroup(this))
 {
     setProperty("role", QStringLiteral("navigationBar"));
+    // Beside the pages: the keys come here only by Tab or a click, never as a fallback.
+    FocusLanding::reachOnlyByHand(this);
     setAttribute(Qt::WA_StyledBackground);
     QBoxLayout *layout = orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                                      : static_cast<QBoxLayout *>(new QHBoxLayout(this));
@@ -193,6 +195,19 @@ AppShell::~AppShell()
     qApp->removeEventFilter(this);
 }
 
+void AppShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window activated with no control chosen gives the keys to the first of its
+    // chain, the rail: the page's first control is chosen before.
+    QWidget *chosen = window()->focusWidget();
+    if (!chosen || (!FocusLanding::isControl(chosen) && (chosen == window() || isAncestorOf(chosen)))) {
+        // A page with no control holds them itself until it has one.
+        QWidget *control = firstControlOfPage();
+        (control ? control : currentStack())->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void AppShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -215,13 +230,14 @@ void AppShell::applyWidth(int width)
     }
     _layoutKnown = true;
     _wide = wide;
-    _rail->setVisible(wide);
-    _divider->setVisible(wide);
-    _bottomBar->setVisible(!wide);
-    _edge->setActive(wide);
+    // The bar coming shows and takes the keys before the one leaving hides.
+    coming->setVisible(true);
     if (focusedDestination >= 0)
         coming->destination(focusedDestination)->setFocus(Qt::OtherFocusReason);
-    else if (focus && _layoutKnown && isAncestorOf(focus))
+    leaving->setVisible(false);
+    _divider->setVisible(wide);
+    _edge->setActive(wide);
+    if (focusedDestination < 0 && focus && _layoutKnown && isAncestorOf(focus))
         reclaimFocus();
 }
 
@@ -236,6 +252,11 @@ void AppShell::select(int index, bool reselectPops)
         }
         return;
     }
+    // Keys held by the section itself (its page has no control) move with it, before
+    // it hides: Qt would throw them to the rail.
+    if (QWidget *focus = QApplication::focusWidget();
+        focus && (focus == currentStack() || (currentStack()->isAncestorOf(focus) && !FocusLanding::isControl(focus))))
+        stack(index)->setFocus(Qt::OtherFocusReason);
     _index = index;
     _sections->setCurrentIndex(index);
     _rail->setCurrent(index);
@@ -313,8 +334,8 @@ QWidget *AppShell::firstControlOfPage() const
         if (QWidget *control = DestructiveControls::firstSafeControl(page))
             return control;
     }
-    SectionNavigation *navigation = _wide ? _rail : _bottomBar;
-    return navigation->destination(_index);
+    // A page with no control: the keys stay where they are, never thrown to the rail.
+    return nullptr;
 }
 
 bool AppShell::rootStackCanPop() const

@@ -93,6 +93,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyWidth(int width);
@@ -100,7 +101,7 @@ private:
     void selectByKeys(int index);
     void reclaimFocus();
     // The control of the shown page that takes the keys when it shows: its first
-    // one, else the section's own button.
+    // one; none when it has none.
     QWidget *firstControlOfPage() const;
     bool rootStackCanPop() const;
 

@@ -1,5 +1,6 @@
 #include "widgets/navigation_stack.h"
 
+#include "widgets/keyboard/focus_fallback.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 
@@ -16,7 +17,7 @@ void NavigationStack::push(QWidget *page)
     // The control that opens a page lies in the page under it, or beside this
     // stack (a list opening its detail pane).
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == window() && FocusLanding::isControl(focus) && !page->isAncestorOf(focus))
+    if (focus && focus->window() == window() && FocusLanding::canLandOn(focus) && !page->isAncestorOf(focus))
         _openedFrom[page] = {focus, std::make_shared<const FocusMemory>(FocusMemory::take(window()))};
     addWidget(page);
     setCurrentWidget(page);
@@ -26,22 +27,44 @@ void NavigationStack::push(QWidget *page)
 void NavigationStack::removeTop()
 {
     QWidget *page = widget(count() - 1);
-    _openedFrom.erase(page);
     removeWidget(page);
+    // Hiding the page hands the keys it held to the page under (focusNextPrevChild).
     page->hide();
+    _openedFrom.erase(page);
     // A page may be closing itself from one of its own handlers.
     page->deleteLater();
 }
 
+QWidget *NavigationStack::openerOf(const QWidget *page) const
+{
+    const auto opened = _openedFrom.find(page);
+    return opened != _openedFrom.end() ? opened->second.opener.data() : nullptr;
+}
+
+bool NavigationStack::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *page = focus;
+    while (page && page->parentWidget() != this)
+        page = page->parentWidget();
+    if (FocusFallback::catchThrow(this, page ? openerOf(page) : nullptr))
+        return true;
+    return QStackedWidget::focusNextPrevChild(next);
+}
+
 void NavigationStack::handKeysBack(const OpenedFrom &from)
 {
-    // Once the turn is over: the page under may rebuild the opener meanwhile (a card
-    // saved from the page), and a page opened next places the keys itself.
-    QTimer::singleShot(0, this, [this, from] {
+    // Once the turn is over, unless the keys moved on meanwhile: the page under may
+    // rebuild the opener meanwhile (a card saved from the page).
+    const QPointer<QWidget> landed(QApplication::focusWidget());
+    QTimer::singleShot(0, this, [this, from, landed] {
         QWidget *focus = QApplication::focusWidget();
         if (!isVisible() || (focus && focus->window() != window()) || QApplication::activeModalWidget())
             return;
-        if (from.opener && from.opener->isVisible() && from.opener->isEnabled()) {
+        const bool movedOn = focus && focus != landed && FocusLanding::isControl(focus) && focus->isVisible();
+        if (movedOn)
+            return;
+        if (FocusLanding::canLandOn(from.opener)) {
             from.opener->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -22,7 +22,9 @@ public:
 // Every section of the shell and every detail pane owns one. A page closed while
 // it held the keys gives them back to what opened it (the control that had them
 // when it was pushed, or the one built again in its place), else to the first
-// control of the page shown again.
+// control of the page shown again, as it closes: they never pass through the
+// controls beside the stack. A control of the shown page that hides or is
+// disabled while it holds the keys hands them to the control nearest to it.
 class NavigationStack : public QStackedWidget
 {
     Q_OBJECT
@@ -49,6 +51,11 @@ public:
 signals:
     void changed();
 
+protected:
+    // Qt moves the keys on from a control that hides or is disabled by this call,
+    // bubbling up from the control: they stay on the page (see FocusFallback).
+    bool focusNextPrevChild(bool next) override;
+
 private:
     // Where the keys were when a page was pushed.
     struct OpenedFrom
@@ -59,6 +66,8 @@ private:
 
     void removeTop();
     void handKeysBack(const OpenedFrom &from);
+    // The control that opened `page`, while it lives.
+    QWidget *openerOf(const QWidget *page) const;
 
     std::map<const QWidget *, OpenedFrom> _openedFrom;
 };

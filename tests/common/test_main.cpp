@@ -1,5 +1,6 @@
 // Shared entry of every test suite: creates the Qt application object the suite
-// needs (widgets suites get a QApplication) on the offscreen platform.
+// needs (widgets suites get a QApplication with the focus watch) on the offscreen
+// platform.
 #include "common/leftover_check.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,27 @@
 #include <QTemporaryDir>
 
 #ifdef QUIVORA_TEST_WIDGETS
+#include "common/focus_watch.h"
+
 #include <QApplication>
-using TestApplication = QApplication;
+
+// Hands every event it delivers to the focus watch on its way.
+class TestApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        _watch.delivering(receiver, event);
+        const bool used = QApplication::notify(receiver, event);
+        _watch.delivered(event);
+        return used;
+    }
+
+private:
+    FocusWatch _watch;
+};
 #else
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;

@@ -276,24 +276,27 @@ void CelebrationHost::rebuild()
     const std::optional<Celebration> current = _service.current();
     const bool show = current && !WalkthroughScreen::onScreen().value();
     const bool wasShown = _overlay;
-    bool keysInside = false;
     if (_overlay && (!show || !(_overlay->celebration() == *current))) {
-        keysInside = FocusLanding::keysLostOrInside(_overlay);
+        // The last one going: the keys go back to where they were before the first
+        // showed, or to the control built in its place on the page under, before the
+        // overlay hides (Qt would throw them to the window's first control).
+        if (!show && FocusLanding::keysLostOrInside(_overlay))
+            giveKeysBack();
         _overlay->hide();
         _overlay->deleteLater();
         _overlay = nullptr;
     }
     if (!show) {
-        // The last one gone: the keys go back to where they were before the first showed.
-        if (keysInside && _keysBefore && _keysBefore->isVisible() && _keysBefore->isEnabled())
-            _keysBefore->setFocus(Qt::OtherFocusReason);
         _keysBefore = nullptr;
+        _placeBefore = {};
         return;
     }
     if (_overlay)
         return;
-    if (QWidget *focus = QApplication::focusWidget(); !wasShown && focus && isAncestorOf(focus))
+    if (QWidget *focus = QApplication::focusWidget(); !wasShown && focus && isAncestorOf(focus)) {
         _keysBefore = focus;
+        _placeBefore = FocusMemory::of(focus, _child);
+    }
     // Filters installed later run first (the shell's keys): the overlay's own filter
     // goes to the front while it shows, so Escape closes it before any page sees it.
     qApp->removeEventFilter(this);
@@ -304,6 +307,18 @@ void CelebrationHost::rebuild()
     _overlay->show();
     _overlay->raise();
     _overlay->button()->setFocus(Qt::OtherFocusReason);
+}
+
+void CelebrationHost::giveKeysBack()
+{
+    if (_keysBefore && _keysBefore->isVisible() && _keysBefore->isEnabled() && FocusLanding::isControl(_keysBefore)) {
+        _keysBefore->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (_placeBefore.restore(_child))
+        return;
+    if (QWidget *first = FocusLanding::firstControl(_child))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void CelebrationHost::resizeEvent(QResizeEvent *event)

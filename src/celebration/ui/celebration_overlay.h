@@ -1,6 +1,7 @@
 #pragma once
 
 #include "celebration/celebration_service.h"
+#include "widgets/keyboard/focus_memory.h"
 
 #include <QColor>
 #include <QPointer>
@@ -86,6 +87,8 @@ protected:
 
 private:
     void rebuild();
+    // Back to the page under, as the last overlay goes.
+    void giveKeysBack();
 
     QWidget *_child;
     CelebrationService &_service;
@@ -93,4 +96,5 @@ private:
     TimerScheduler *_timers;
     QPointer<CelebrationOverlay> _overlay;
     QPointer<QWidget> _keysBefore; // where the keys were when the first overlay showed
+    FocusMemory _placeBefore; // and that control's place, for when the page was built anew
 };

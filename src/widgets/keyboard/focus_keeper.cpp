@@ -1,11 +1,28 @@
 #include "widgets/keyboard/focus_keeper.h"
 
+#include "widgets/keyboard/focus_fallback.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/navigation_stack.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+// A call for FocusKeeper::first.
+class FirstCall : public QEvent
+{
+public:
+    static constexpr QEvent::Type kind = QEvent::Type(QEvent::User + 77);
+    explicit FirstCall(std::function<void()> then) : QEvent(kind), then(std::move(then)) {}
+    std::function<void()> then;
+};
+
+
+} // namespace
 
 FocusKeeper::FocusKeeper(QWidget *window) : QObject(window), _window(window)
 {
@@ -38,19 +55,41 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         if (focus && !widget->isWindow() && (focus == widget || widget->isAncestorOf(focus))
             && !(_armed && _armed->from == focus))
             arm(focus);
+        // Qt leaves the keys on a hidden control that refuses to hand them on (a text
+        // editor): they go to its page before anything else runs.
+        if (type == QEvent::Hide && focus && keeps(focus))
+            first([this] { leaveHiddenControl(); });
+        // A part deleted later hands the keys to its page now, before it goes.
+        if (type == QEvent::DeferredDelete && focus && keeps(focus))
+            FocusFallback::moveOutOf(widget);
     }
-    // The window the keys went away from is active again: Qt gives them back to
-    // the control that last held them there, and when that one went meanwhile, to
-    // the first control of the window's chain (the rail).
-    if (type == QEvent::WindowActivate && _away && _away->page && watched == _away->page->window()) {
-        const QWidget *last = _away->page->window()->focusWidget();
-        if (last && last->isVisible() && last->isEnabled()) {
+    // Something shows, or the window is active again, with the keys on nothing:
+    // they land once what shows has all its controls (a page stack shows its new
+    // page with the keys on nothing and places them itself right after).
+    if ((type == QEvent::Show || type == QEvent::WindowActivate) && !QApplication::focusWidget())
+        landFromNothingSoon();
+    // A control at work may be working again.
+    if (_lent && (type == QEvent::EnabledChange || type == QEvent::Show) && watched->isWidgetType())
+        returnLentSoon();
+    // The window is active again: Qt gives the keys back to the control that last
+    // held them there, and when that one went meanwhile, to the first control of the
+    // window's chain (the rail). They land on the page before Qt looks.
+    if (type == QEvent::WindowActivate && watched == _window) {
+        const QWidget *last = _window->focusWidget();
+        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last)) {
             _away.reset();
         } else {
-            _away->to = nullptr;
-            _away->fellBack = true;
-            _returning = true;
-            comeBackSoon();
+            std::optional<Throw> away = std::move(_away);
+            _away.reset();
+            _giving = true;
+            if (away && away->page && away->page->isVisible()) {
+                giveBack(*away);
+                // And on to the control built in the old one's place, once it shows.
+                if (QWidget *landed = QApplication::focusWidget(); landed && landed->window() == _window)
+                    startThrow(std::move(*away), landed);
+            } else if (QWidget *control = landingOfWindow())
+                control->setFocus(Qt::OtherFocusReason);
+            _giving = false;
         }
     }
     // A dialog over the window closes without the window having lost the keys.
@@ -71,7 +110,8 @@ FocusKeeper::Throw FocusKeeper::throwFrom(QWidget *control) const
         return again;
     }
     QWidget *page = FocusLanding::pageOf(control);
-    return Throw{control, page, FocusMemory::of(control, page), nullptr, control};
+    QWidget *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+    return Throw{control, page, stack, FocusMemory::of(control, page), nullptr, control};
 }
 
 void FocusKeeper::arm(QWidget *control)
@@ -93,8 +133,88 @@ void FocusKeeper::comeBackSoon()
     QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
 }
 
+QWidget *FocusKeeper::landingOfWindow() const
+{
+    // The page shown deepest in the window's stacks (a detail pane's page before the
+    // list beside it): the control last used there, else its first.
+    const auto depthOf = [](const QWidget *w) {
+        int depth = 0;
+        for (; w; w = w->parentWidget())
+            ++depth;
+        return depth;
+    };
+    QWidget *page = nullptr;
+    for (NavigationStack *stack : _window->findChildren<NavigationStack *>()) {
+        QWidget *top = stack->top();
+        if (stack->isVisible() && top && FocusLanding::firstControl(top) && (!page || depthOf(top) > depthOf(page)))
+            page = top;
+    }
+    if (!page)
+        return FocusLanding::firstControl(_window);
+    QWidget *last = page->focusWidget();
+    return FocusLanding::canLandOn(last) ? last : FocusLanding::firstControl(page);
+}
+
+void FocusKeeper::leaveHiddenControl()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->isVisible() || !keeps(focus) || !_window || !hasTheKeys(_window))
+        return;
+    const Throw hidden = throwFrom(focus);
+    if (hidden.page && hidden.page->isVisible()) {
+        giveBack(hidden);
+        if (QApplication::focusWidget() != focus)
+            return;
+    }
+    if (QWidget *control = landingOfWindow())
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
+void FocusKeeper::landFromNothingSoon()
+{
+    if (_nothingPending || !_window || QApplication::activeWindow() != _window)
+        return;
+    _nothingPending = true;
+    first([this] {
+        _nothingPending = false;
+        landFromNothing();
+    });
+}
+
+void FocusKeeper::landFromNothing()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!_window || !hasTheKeys(_window) || (focus && focus != _window))
+        return;
+    if (QWidget *control = landingOfWindow())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusKeeper::first(std::function<void()> then)
+{
+    QCoreApplication::postEvent(this, new FirstCall(std::move(then)), Qt::HighEventPriority);
+}
+
+void FocusKeeper::customEvent(QEvent *event)
+{
+    if (event->type() == FirstCall::kind)
+        static_cast<FirstCall *>(event)->then();
+}
+
 void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
 {
+    // The keys wait for a control at work while they are only handed on (thrown from
+    // a control that goes, or placed by the keeper); a move of the user's or the
+    // program's from a working control ends the wait.
+    if (_lent) {
+        const bool handedOn = _giving || !now || !old || !old->isVisible() || !old->isEnabled();
+        if (!handedOn)
+            _lent.reset();
+        else if (now)
+            _lent->landedOn = now;
+    }
     if (_returning && now && _away && _away->page && now->window() == _away->page->window()) {
         _away->to = now; // where Qt fell back to
         _returning = false;
@@ -125,9 +245,12 @@ void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
             startThrow(std::move(dropped), nullptr);
         }
     }
+    if (!now)
+        landFromNothingSoon();
     if (now && keeps(now)) {
         QWidget *page = FocusLanding::pageOf(now);
-        _held = Throw{now, page, FocusMemory::of(now, page), nullptr, now};
+        _held = Throw{now, page, qobject_cast<QStackedWidget *>(page->parentWidget()), FocusMemory::of(now, page),
+                      nullptr, now};
     } else {
         _held.reset();
     }
@@ -138,7 +261,9 @@ void FocusKeeper::startThrow(Throw thrown, QWidget *to)
     thrown.to = to;
     _thrown = std::move(thrown);
     const unsigned id = ++_throws;
-    QTimer::singleShot(0, this, [this, id] { land(id, false); });
+    // Before a key pressed meanwhile reaches nothing, or the place the keys were
+    // handed to for the moment.
+    first([this, id] { land(id, false); });
 }
 
 void FocusKeeper::land(unsigned throwId, bool secondTurn)
@@ -147,10 +272,23 @@ void FocusKeeper::land(unsigned throwId, bool secondTurn)
         return;
     QWidget *focus = QApplication::focusWidget();
     QWidget *page = _thrown->page;
-    // The page went as a whole; or the keys were cleared on purpose, from a
-    // control that stays.
-    if (!page || !page->isVisible() || (_thrown->dropped && _thrown->control)) {
+    // The keys were cleared on purpose, from a control that stays.
+    if (_thrown->dropped && _thrown->control) {
         _thrown.reset();
+        return;
+    }
+    // The page went as a whole: the page shown next has them, or takes them now.
+    if (!page || !page->isVisible()) {
+        const Throw thrown = std::move(*_thrown);
+        _thrown.reset();
+        if (FocusLanding::canLandOn(focus) || (focus && focus->window() != _window) || !_window || !hasTheKeys(_window))
+            return;
+        auto *stack = qobject_cast<QStackedWidget *>(thrown.stack.data());
+        QWidget *next = stack && stack->isVisible() ? stack->currentWidget() : _window.data();
+        QWidget *last = next ? next->focusWidget() : nullptr;
+        QWidget *to = FocusLanding::canLandOn(last) ? last : FocusLanding::firstControl(next);
+        if (to)
+            to->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Another window took the keys meanwhile (a picker opened): they land once
@@ -165,8 +303,17 @@ void FocusKeeper::land(unsigned throwId, bool secondTurn)
         _thrown.reset();
         return;
     }
-    // A control built this turn in the old one's place shows when the loop turns.
+    // A control built this turn in the old one's place shows when the loop turns;
+    // meanwhile the keys wait on the control nearest to it, never on nothing.
     if (!secondTurn && _thrown->memory.awaitsShow(page)) {
+        if (!FocusLanding::canLandOn(focus)) {
+            _giving = true;
+            if (!_thrown->memory.restore(page))
+                if (QWidget *first = FocusLanding::firstControl(page))
+                    first->setFocus(Qt::OtherFocusReason);
+            _giving = false;
+            _thrown->to = QApplication::focusWidget();
+        }
         QTimer::singleShot(0, this, [this, throwId] { land(throwId, true); });
         return;
     }
@@ -213,11 +360,49 @@ bool FocusKeeper::hasTheKeys(const QWidget *page)
 void FocusKeeper::giveBack(const Throw &thrown)
 {
     QWidget *page = thrown.page;
-    if (thrown.memory.restore(page))
+    _giving = true;
+    if (!thrown.memory.restore(page)) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!(FocusLanding::isControl(focus) && focus->isVisible() && page->isAncestorOf(focus)))
+            if (QWidget *first = FocusLanding::firstControl(page))
+                first->setFocus(Qt::OtherFocusReason);
+    }
+    _giving = false;
+    lendFrom(thrown);
+}
+
+void FocusKeeper::lendFrom(const Throw &thrown)
+{
+    // The control that had the keys is there, disabled while it works.
+    if (thrown.page && thrown.memory.waitsEnabled(thrown.page))
+        _lent = Lent{thrown.memory, thrown.page, QApplication::focusWidget()};
+}
+
+void FocusKeeper::returnLentSoon()
+{
+    if (_returnPending)
         return;
+    _returnPending = true;
+    QTimer::singleShot(0, this, [this] { returnLent(); });
+}
+
+void FocusKeeper::returnLent()
+{
+    _returnPending = false;
+    if (!_lent)
+        return;
+    QWidget *page = _lent->page;
     QWidget *focus = QApplication::focusWidget();
-    if (FocusLanding::isControl(focus) && focus->isVisible() && page->isAncestorOf(focus))
+    if (!page || !page->isVisible() || (focus && focus != _lent->landedOn)) {
+        _lent.reset();
         return;
-    if (QWidget *first = FocusLanding::firstControl(page))
-        first->setFocus(Qt::OtherFocusReason);
+    }
+    if (!hasTheKeys(page))
+        return;
+    if (QWidget *back = _lent->memory.sameControl(page)) {
+        _lent.reset();
+        _giving = true;
+        back->setFocus(Qt::OtherFocusReason);
+        _giving = false;
+    }
 }

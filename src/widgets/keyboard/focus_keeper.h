@@ -5,22 +5,24 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 
-// Keeps the keys on the page when a part of it is built anew: a control that
-// holds them and is hidden, disabled or deleted has Qt throw them to the next
-// control of the window's chain (often the rail beside the page), or to nothing.
-// Once the turn is over they go instead to the control built in its place, else
-// to the control nearest to where it was on the same page. A move the user makes
-// (a click, Tab, a shortcut) leaves a control that still shows and works, so it is
-// never undone, and neither is a move that code makes after the throw; a page that
-// went as a whole (another section, a page closed) leaves the keys to what showed
-// the next one. The same holds while another window has the keys (a picker, a
-// dialog): a part of the page built anew meanwhile leaves the window nothing to
-// give them back to, and once it is active again they go back to that page. For
-// `window` and the sheets over it, while it lives.
+// Keeps the keys on the page when a part of it is built anew. A control that holds
+// them and hides or is disabled hands them, as it goes, to the control nearest to
+// it on the same page (FocusFallback, from the page stacks); one about to be deleted
+// later does so before it goes; one deleted outright drops them to nothing, and they
+// land on the same page before anything else runs. Once the control built in the old
+// one's place shows, they move on to it. A move the user makes (a click, Tab, a
+// shortcut) leaves a control that still shows and works, so it is never undone, and
+// neither is a move that code makes after the throw. A page that went as a whole
+// gives them to the page shown next. A control disabled while it works gets the keys
+// back when it works again, unless they were moved meanwhile. The same holds while
+// another window has the keys (a picker, a dialog): a part of the page built anew
+// meanwhile leaves the window nothing to give them back to, and once it is active
+// again they go back to that page. For `window` and the sheets over it, while it lives.
 class FocusKeeper : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
     // The keys on their way out of a control that goes.
@@ -37,6 +40,7 @@ private:
     {
         const QWidget *from = nullptr; // compared only: it may be half destroyed
         QPointer<QWidget> page;
+        QPointer<QWidget> stack; // what shows the page, for when the page goes
         FocusMemory memory;
         QPointer<QWidget> to; // where Qt put them
         QPointer<QWidget> control; // `from`, while it lives
@@ -60,7 +64,25 @@ private:
     // the turn is over).
     void comeBackSoon();
     void comeBack(unsigned returnId, bool secondTurn);
-    static void giveBack(const Throw &thrown);
+    void giveBack(const Throw &thrown);
+    // Runs `then` before anything queued after it (a key pressed meanwhile included).
+    void first(std::function<void()> then);
+    // The control disabled while it works: the keys wait for it elsewhere.
+    struct Lent
+    {
+        FocusMemory memory;
+        QPointer<QWidget> page;
+        QPointer<QWidget> landedOn; // where the keys wait
+    };
+    void lendFrom(const Throw &thrown);
+    void returnLentSoon();
+    void returnLent();
+    // The window is active with the keys on nothing: they go to its first control.
+    void landFromNothingSoon();
+    void landFromNothing();
+    void leaveHiddenControl();
+    // Where the keys land in the window when nothing tells: on the page shown deepest.
+    QWidget *landingOfWindow() const;
     // Whether the window of `page` has the keys: active, with no dialog over it.
     static bool hasTheKeys(const QWidget *page);
 
@@ -74,6 +96,10 @@ private:
     // The window of the keys away is active again: the next control it gives them
     // to is where Qt fell back to.
     bool _returning = false;
+    std::optional<Lent> _lent;
+    bool _returnPending = false;
+    bool _giving = false; // the keeper moves the keys itself
+    bool _nothingPending = false;
     unsigned _throws = 0;
     unsigned _returns = 0;
 };

@@ -28,9 +28,12 @@ bool isTypingField(const QWidget *widget)
            || (qobject_cast<const QTextEdit *>(widget) && !static_cast<const QTextEdit *>(widget)->isReadOnly());
 }
 
+constexpr char onlyByHand[] = "keysOnlyByHand";
+
 bool landingCanTakeFocus(const QWidget *widget)
 {
-    return widget->isEnabled() && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus);
+    return widget->isEnabled() && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
+           && !FocusLanding::isReachedOnlyByHand(widget);
 }
 
 } // namespace
@@ -54,6 +57,24 @@ bool FocusLanding::isControl(const QWidget *widget)
     // the program's own that asks for Tab (a card, a picker field) is a control.
     const QMetaObject *meta = widget->metaObject();
     return meta != &QWidget::staticMetaObject && meta != &QFrame::staticMetaObject;
+}
+
+void FocusLanding::reachOnlyByHand(QWidget *part)
+{
+    part->setProperty(onlyByHand, true);
+}
+
+bool FocusLanding::isReachedOnlyByHand(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->property(onlyByHand).toBool())
+            return true;
+    return false;
+}
+
+bool FocusLanding::canLandOn(const QWidget *widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled() && isControl(widget) && !isReachedOnlyByHand(widget);
 }
 
 QWidget *FocusLanding::pageOf(QWidget *widget)

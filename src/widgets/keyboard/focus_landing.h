@@ -15,6 +15,13 @@ public:
     // a slider or a custom control that takes Tab; not a window, a scrolled frame
     // or a container that merely holds the focus.
     static bool isControl(const QWidget *widget);
+    // Marks `part` (the section rail) as a place the keys reach only by the user's own
+    // hand: no landing, first control or nearest control is ever chosen inside it.
+    static void reachOnlyByHand(QWidget *part);
+    static bool isReachedOnlyByHand(const QWidget *widget);
+    // Whether the keys can land on `widget`: a control that shows and works, outside
+    // the parts reached only by hand.
+    static bool canLandOn(const QWidget *widget);
     // The page `widget` is on: the widget a page stack shows, else its window.
     static QWidget *pageOf(QWidget *widget);
     // The first control of `root` in Tab order that can take the focus now,

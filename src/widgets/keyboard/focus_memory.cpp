@@ -29,17 +29,19 @@ bool isNamed(const QWidget *widget)
     return !widget->objectName().isEmpty() || widget->property("archerId").isValid();
 }
 
-QString controlKey(const QWidget *widget)
+QString controlKey(const QWidget *widget, bool withText)
 {
     QString key = keyOf(widget);
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && withText)
         key += QLatin1Char('|') + button->text();
     return key;
 }
 
-QStringList pathOf(const QWidget *control, const QWidget *root)
+// The control's key and those of its named ancestors; a button's text joins the key
+// unless `withText` is false (a named button whose text follows its state).
+QStringList pathOf(const QWidget *control, const QWidget *root, bool withText = true)
 {
-    QStringList path{controlKey(control)};
+    QStringList path{controlKey(control, withText)};
     for (const QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget())
         if (isNamed(w))
             path.prepend(keyOf(w));
@@ -59,7 +61,8 @@ bool isPageBody(const QWidget *widget)
 
 bool canTakeFocus(const QWidget *widget)
 {
-    return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus);
+    return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus)
+           && !FocusLanding::isReachedOnlyByHand(widget);
 }
 
 // Not shown yet, but will be once the loop turns: a layout shows a child it takes
@@ -102,6 +105,8 @@ FocusMemory FocusMemory::of(QWidget *focus, QWidget *root)
     if (!root || !focus || !root->isAncestorOf(focus))
         return memory;
     memory._path = pathOf(focus, root);
+    if (!focus->objectName().isEmpty())
+        memory._namedPath = pathOf(focus, root, false);
     memory._byKeyboard = FocusRing::isShownAround(focus);
     memory._page = FocusLanding::pageOf(focus);
     memory._place = QRect(focus->mapTo(memory._page, QPoint(0, 0)), focus->size());
@@ -116,12 +121,46 @@ FocusMemory FocusMemory::of(QWidget *focus, QWidget *root)
     return memory;
 }
 
-bool FocusMemory::restore(QWidget *root) const
+QWidget *FocusMemory::sameControl(QWidget *root) const
+{
+    if (!root || _path.isEmpty())
+        return nullptr;
+    QList<QWidget *> alike;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (pathOf(w, root) == _path)
+            alike << w;
+    for (qsizetype i = std::min<qsizetype>(_ordinal, alike.size() - 1); i >= 0; --i)
+        if (canTakeFocus(alike[i]))
+            return alike[i];
+    // A named button whose text changed with its state ("Get another note").
+    if (!_namedPath.isEmpty())
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (canTakeFocus(w) && pathOf(w, root, false) == _namedPath)
+                return w;
+    return nullptr;
+}
+
+bool FocusMemory::waitsEnabled(QWidget *root) const
+{
+    if (!root || _path.isEmpty())
+        return false;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->isEnabled() || !w->isVisibleTo(w->window()) || FocusLanding::isReachedOnlyByHand(w))
+            continue;
+        if (pathOf(w, root) == _path || (!_namedPath.isEmpty() && pathOf(w, root, false) == _namedPath))
+            return true;
+    }
+    return false;
+}
+
+bool FocusMemory::restore(QWidget *root, const QWidget *leaving) const
 {
     if (!root || _path.isEmpty())
         return false;
     const Qt::FocusReason reason = _byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason;
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    const auto staying = [leaving](const QWidget *w) { return !leaving || (w != leaving && !leaving->isAncestorOf(w)); };
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.removeIf([&](const QWidget *w) { return !staying(w); });
     QList<QWidget *> alike;
     for (QWidget *w : all)
         if (pathOf(w, root) == _path)
@@ -133,27 +172,34 @@ bool FocusMemory::restore(QWidget *root) const
             return true;
         }
     }
+    // A named button whose text changed with its state.
+    if (!_namedPath.isEmpty())
+        for (QWidget *w : all)
+            if (canTakeFocus(w) && pathOf(w, root, false) == _namedPath) {
+                w->setFocus(reason);
+                return true;
+            }
     // The control is gone or cannot take the focus: stay on its named ancestor.
     const QStringList ancestors = _path.mid(0, _path.size() - 1);
     for (QWidget *w : all) {
         if (ancestors.isEmpty() || !isNamed(w) || isPageBody(w) || pathOf(w, root) != ancestors)
             continue;
         for (QWidget *inside : w->findChildren<QWidget *>())
-            if (canTakeFocus(inside)) {
+            if (canTakeFocus(inside) && staying(inside)) {
                 inside->setFocus(reason);
                 return true;
             }
     }
     // Else on the control nearest to its place, on its page or the part of it
     // built anew.
-    if (QWidget *nearest = nearestOnPage(root)) {
+    if (QWidget *nearest = nearestOnPage(root, leaving)) {
         nearest->setFocus(reason);
         return true;
     }
     return false;
 }
 
-QWidget *FocusMemory::nearestOnPage(QWidget *root) const
+QWidget *FocusMemory::nearestOnPage(QWidget *root, const QWidget *leaving) const
 {
     if (!_page || !_page->isVisible())
         return nullptr;
@@ -174,7 +220,8 @@ QWidget *FocusMemory::nearestOnPage(QWidget *root) const
     QWidget *nearest = nullptr;
     std::tuple<bool, qint64, qint64> best{true, std::numeric_limits<qint64>::max(), 0};
     for (QWidget *w : area->findChildren<QWidget *>()) {
-        if (!canTakeFocus(w) || !w->isVisible() || !FocusLanding::isControl(w))
+        if (!canTakeFocus(w) || !w->isVisible() || !FocusLanding::isControl(w)
+            || (leaving && (w == leaving || leaving->isAncestorOf(w))))
             continue;
         const QRect place(w->mapTo(_page, QPoint(0, 0)), w->size());
         const bool sameRow = place.top() <= _place.bottom() && _place.top() <= place.bottom();

@@ -27,8 +27,12 @@ public:
     // first enabled control of its nearest named ancestor takes the focus instead,
     // so the keys stay on the same card; failing that, the control nearest to its
     // place on the same page, when that page still shows. Returns whether any
-    // control took it.
-    bool restore(QWidget *root) const;
+    // control took it. Controls inside `leaving` (a part on its way out) are passed over.
+    bool restore(QWidget *root, const QWidget *leaving = nullptr) const;
+    // The matching control inside `root` when it can take the keys now; else none.
+    QWidget *sameControl(QWidget *root) const;
+    // Whether the matching control inside `root` shows but is disabled (at work).
+    bool waitsEnabled(QWidget *root) const;
     // Whether the matching control inside `root` shows only once the loop turns (a
     // page built again this turn), with none that can take the focus now.
     bool awaitsShow(QWidget *root) const;
@@ -37,9 +41,10 @@ private:
     // The control nearest to the remembered place, on the page when it still shows
     // (on the part of it under `root`, when `root` lies inside it): one on the same
     // row first (the other step button of a header, not the page's Back above it).
-    QWidget *nearestOnPage(QWidget *root) const;
+    QWidget *nearestOnPage(QWidget *root, const QWidget *leaving) const;
 
     QStringList _path; // outermost named ancestor first, the control last
+    QStringList _namedPath; // the same without a named button's text
     bool _byKeyboard = false;
     int _ordinal = 0; // among the controls with the same path, in the order of the page
     QPointer<QWidget> _page;

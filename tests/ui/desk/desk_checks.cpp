@@ -1,8 +1,11 @@
 #include "ui/desk/desk_checks.h"
 
+#include "common/focus_watch.h"
+
 #include "ui/ui_test_support.h"
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -291,6 +294,8 @@ void nextTabStop(QWidget *window)
 
 QStringList focusRingsMissing(QWidget *window, int maxStops)
 {
+    // The keys are cleared and moved by hand here, to compare each control's look.
+    const FocusWatch::Pause pause;
     QStringList problems;
     window->activateWindow();
     QApplication::setActiveWindow(window);
@@ -310,7 +315,12 @@ QStringList focusRingsMissing(QWidget *window, int maxStops)
                                  .adjusted(-4, -4, 4, 4)
                                  .intersected(window->rect());
         const QImage focused = regionShot(window, region);
-        focus->clearFocus();
+        // The keys leave for a field outside the region (the program lands keys left
+        // on nothing on a control at once, which may be this one).
+        QLineEdit elsewhere(window);
+        elsewhere.setGeometry(region.right() < window->width() / 2 ? window->width() - 2 : 0, 0, 1, 1);
+        elsewhere.show();
+        elsewhere.setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         const QImage unfocused = regionShot(window, region);
         focus->setFocus(Qt::TabFocusReason);

@@ -658,4 +658,54 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_late" : "_at_once");
     });
 
+// The same walks, each step also checked at once and by an Enter: the keys are on
+// the page's own control, and an Enter there does not change the section.
+class SteadyKeysWalk : public WholeKeysWalk
+{
+protected:
+    void stepHolds(const std::string &step)
+    {
+        EXPECT_TRUE(keysOnThePage(step));
+        const int section = shell()->currentIndex();
+        const int pages = openPages();
+        typeKey(&window(), Qt::Key_Return);
+        program->settle();
+        EXPECT_EQ(shell()->currentIndex(), section) << "an Enter after " << step << " changed the section";
+        if (auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            sheet->reject();
+            ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            QApplication::setActiveWindow(&window());
+        }
+        // What the Enter opened closes again, by keys.
+        while (openPages() > pages) {
+            const int open = openPages();
+            typeKey(&window(), Qt::Key_Escape);
+            program->settle();
+            ASSERT_LT(openPages(), open) << "Escape did not close what the Enter after " << step << " opened";
+        }
+        EXPECT_TRUE(keysOnThePage("the Enter after " + step));
+    }
+};
+
+TEST_F(SteadyKeysWalk, EscapeTwiceFromAFinishedScorecardLeavesTheKeysInTheSection)
+{
+    ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
+    QAbstractButton *card = nullptr;
+    for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
+        if (b->isVisible() && (b->accessibleName() == QStringLiteral("Open scorecard") || b->toolTip() == QStringLiteral("Open scorecard")))
+            card = b;
+    ASSERT_NE(card, nullptr);
+    const int recap = openPages();
+    ASSERT_NO_FATAL_FAILURE(pressByKeys(card));
+    ASSERT_TRUE(waitUntil([&] { return openPages() > recap; }));
+    EXPECT_TRUE(keysOnThePage("Open scorecard"));
+    typeKey(&window(), Qt::Key_Escape);
+    program->settle();
+    ASSERT_NO_FATAL_FAILURE(stepHolds("the first Escape"));
+    typeKey(&window(), Qt::Key_Escape);
+    program->settle();
+    ASSERT_NO_FATAL_FAILURE(stepHolds("the second Escape"));
+    EXPECT_EQ(shell()->currentIndex(), AppShell::Score);
+}
+
 } // namespace whole_keys

@@ -15,6 +15,7 @@
 #include "common/loopback_http_server.h"
 #include "widgets/catalog_photo.h"
 #include "widgets/form_actions.h"
+#include "widgets/keyboard/focus_keeper.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 
@@ -427,6 +428,7 @@ TEST_F(PhotoScoreCourseEditorLeaving, WithoutChangesEveryBackClosesAtOnceAndSave
 TEST_F(PhotoScoreCourseEditorLeaving, ShellBackAndEscapeGoThroughTheQuestion)
 {
     AppShell shell;
+    new FocusKeeper(&shell); // as the program's window keeps the keys on its pages
     shell.resize(1000, 800);
     shell.show();
     shell.select(AppShell::Score);

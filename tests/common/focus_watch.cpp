@@ -1,0 +1,134 @@
+#include "common/focus_watch.h"
+
+#include "app/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace {
+
+int paused = 0; // the test's own pauses, nested
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(widget->objectName());
+    if (const QVariant label = widget->property("text"); label.isValid() && !label.toString().isEmpty())
+        text += QStringLiteral(" '%1'").arg(label.toString());
+    if (!widget->isVisible())
+        text += QStringLiteral(" (hidden)");
+    if (!widget->isEnabled())
+        text += QStringLiteral(" (disabled)");
+    return text;
+}
+
+} // namespace
+
+FocusWatch::Pause::Pause()
+{
+    ++paused;
+}
+
+FocusWatch::Pause::~Pause()
+{
+    --paused;
+}
+
+FocusWatch::FocusWatch()
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _last = now; });
+}
+
+void FocusWatch::delivering(QObject *receiver, const QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && receiver->isWidgetType()) {
+        focusIn(static_cast<QWidget *>(receiver), static_cast<const QFocusEvent *>(event)->reason());
+        return;
+    }
+    if (!isUserInput(type) || !receiver->isWidgetType())
+        return;
+    bool tab = false;
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    }
+    _aims.push_back(Aim{event, static_cast<QWidget *>(receiver), tab});
+}
+
+void FocusWatch::delivered(const QEvent *event)
+{
+    if (!_aims.empty() && _aims.back().event == event)
+        _aims.pop_back();
+}
+
+bool FocusWatch::isOnRail(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const SectionNavigation *>(w))
+            return true;
+    return false;
+}
+
+bool FocusWatch::userAimsAtRail() const
+{
+    for (const Aim &aim : _aims)
+        if (aim.tab || isOnRail(aim.target))
+            return true;
+    return false;
+}
+
+void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
+{
+    if (paused)
+        return;
+    if (!isOnRail(now)) {
+        if (_railChosen && now->window() == _railChosen->window())
+            _railChosen = nullptr;
+        return;
+    }
+    // The keys move to the rail by the user's own hand: a key or a click aimed at it,
+    // Tab; a test's stand-in for Tab (a Tab focus from a control that still shows and
+    // works); within the rail; or back to the rail button the user chose, as the
+    // window is active again.
+    const QWidget *old = _last;
+    const bool standInForTab = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && old
+                               && old != now && old->isVisible() && old->isEnabled();
+    if (userAimsAtRail() || standInForTab || (old && isOnRail(old)) || now == _railChosen) {
+        _railChosen = now;
+        return;
+    }
+    fail(QStringLiteral("the keys reached the section rail (%1) from %2 without the user's key or click aimed there")
+             .arg(describe(now), describe(old)));
+}
+
+void FocusWatch::fail(const QString &what)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test)
+        return;
+    ADD_FAILURE() << "Focus watch in " << test->test_suite_name() << "." << test->name() << ": "
+                  << what.toStdString();
+}
