@@ -38,8 +38,9 @@ bool FocusFallback::catchThrow(QStackedWidget *stack, QWidget *opener)
         if (FocusMemory::of(focus, page).restore(page))
             return true;
     } else if (shown && shown->isVisible()) {
-        // The page went as a whole: the page shown next takes the keys.
-        if (FocusLanding::canLandOn(opener) && shown->isAncestorOf(opener)) {
+        // The page went as a whole: the control that opened it takes the keys (on the
+        // page under it, or beside the stack), else the page shown next.
+        if (FocusLanding::canLandOn(opener) && opener->window() == stack->window()) {
             opener->setFocus(Qt::OtherFocusReason);
             return true;
         }

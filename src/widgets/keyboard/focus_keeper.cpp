@@ -57,7 +57,10 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             arm(focus);
         // Qt leaves the keys on a hidden control that refuses to hand them on (a text
         // editor): they go to its page before anything else runs.
-        if (type == QEvent::Hide && focus && keeps(focus))
+        // A control given the keys before it shows (the next page of a slide) keeps
+        // them for when it does.
+        if (type == QEvent::Hide && focus && keeps(focus) && !widget->isWindow()
+            && (focus == widget || widget->isAncestorOf(focus)))
             first([this] { leaveHiddenControl(); });
         // A part deleted later hands the keys to its page now, before it goes.
         if (type == QEvent::DeferredDelete && focus && keeps(focus))
@@ -87,8 +90,12 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
                 // And on to the control built in the old one's place, once it shows.
                 if (QWidget *landed = QApplication::focusWidget(); landed && landed->window() == _window)
                     startThrow(std::move(*away), landed);
-            } else if (QWidget *control = landingOfWindow())
+            } else if (QWidget *control = landingOfWindow()) {
                 control->setFocus(Qt::OtherFocusReason);
+            } else if (QWidget *page = shownPage()) {
+                // No page shows a control yet: the page holds the keys until it has one.
+                page->setFocus(Qt::OtherFocusReason);
+            }
             _giving = false;
         }
     }
@@ -131,6 +138,14 @@ void FocusKeeper::comeBackSoon()
 {
     const unsigned id = ++_returns;
     QTimer::singleShot(0, this, [this, id] { comeBack(id, false); });
+}
+
+QWidget *FocusKeeper::shownPage() const
+{
+    for (NavigationStack *stack : _window->findChildren<NavigationStack *>())
+        if (stack->isVisible() && stack->top())
+            return stack->top();
+    return nullptr;
 }
 
 QWidget *FocusKeeper::landingOfWindow() const

@@ -83,6 +83,8 @@ private:
     void leaveHiddenControl();
     // Where the keys land in the window when nothing tells: on the page shown deepest.
     QWidget *landingOfWindow() const;
+    // A page the window shows, for when none shows a control.
+    QWidget *shownPage() const;
     // Whether the window of `page` has the keys: active, with no dialog over it.
     static bool hasTheKeys(const QWidget *page);
 

@@ -133,7 +133,7 @@ TEST_F(SteadyProfileKeys, AnAccountMadeFromTheProfilePageLeavesTheKeysOffSignOut
     QStringList visitedNames;
     const auto check = [&] {
         QWidget *focus = QApplication::focusWidget();
-        if (focus && focus != card->codeEdit() && !visited.contains(focus)) {
+        if (FocusLanding::isControl(focus) && focus != card->codeEdit() && !visited.contains(focus)) {
             visited << focus;
             visitedNames << QString::fromStdString(keysName());
         }

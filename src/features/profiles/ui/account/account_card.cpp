@@ -439,6 +439,12 @@ void AccountCard::verifyCode()
 void AccountCard::redraw()
 {
     const bool keysHere = FocusLanding::keysLostOrInside(this);
+    // A field typed in moves to the new body; moving it would hide it and have Qt throw
+    // the keys along the chain, so the card holds them meanwhile.
+    QWidget *const typing = QApplication::focusWidget();
+    const bool holdTyping = typing == _email || typing == _password || typing == _code;
+    if (holdTyping)
+        setFocus(Qt::OtherFocusReason);
     // The old body goes once the new one shows and the keys are on their place in it,
     // so that they move there straight, not through whatever Qt would give them to.
     QWidget *const old = _body;
@@ -618,6 +624,8 @@ void AccountCard::redraw()
     _column->insertWidget(old ? _column->indexOf(old) : _column->count(), _body);
     // Shown now or with the card: the card may be between two places on a page being rebuilt.
     _body->show();
+    if (holdTyping && QApplication::focusWidget() == this && _body->isAncestorOf(typing))
+        typing->setFocus(Qt::OtherFocusReason);
     // A form that appears takes the keys at its first field.
     if (_drawnMode != _mode && !signedIn) {
         if (_mode == Mode::pending)
