@@ -1,14 +1,25 @@
+#include <execinfo.h>
 #include "common/focus_watch.h"
 
 #include "app/app_shell.h"
+#include "widgets/keyboard/focus_landing.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
+
+constexpr QEvent::Type checkEvent = QEvent::Type(QEvent::User + 771);
+
+struct CheckEvent : QEvent
+{
+    explicit CheckEvent(unsigned change) : QEvent(checkEvent), change(change) {}
+    unsigned change;
+};
 
 int paused = 0; // the test's own pauses, nested
 
@@ -56,9 +67,15 @@ FocusWatch::Pause::~Pause()
     --paused;
 }
 
+bool FocusWatch::isControl(const QWidget *widget)
+{
+    // A label the user selects text or follows links in is a control too.
+    return FocusLanding::isControl(widget) || (qobject_cast<const QLabel *>(widget) && widget->focusPolicy() != Qt::NoFocus);
+}
+
 FocusWatch::FocusWatch()
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _last = now; });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
 }
 
 void FocusWatch::delivering(QObject *receiver, const QEvent *event)
@@ -66,6 +83,15 @@ void FocusWatch::delivering(QObject *receiver, const QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn && receiver->isWidgetType()) {
         focusIn(static_cast<QWidget *>(receiver), static_cast<const QFocusEvent *>(event)->reason());
+        return;
+    }
+    // A control that shows may be where the program lands keys that rest on nothing.
+    if (type == QEvent::Show && receiver->isWidgetType() && (_checkPending || _checkWanted)) {
+        checkSoon();
+        return;
+    }
+    if (type == QEvent::WindowActivate && receiver->isWidgetType() && static_cast<QWidget *>(receiver)->isWindow()) {
+        checkSoon();
         return;
     }
     if (!isUserInput(type) || !receiver->isWidgetType())
@@ -90,6 +116,11 @@ bool FocusWatch::isOnRail(const QWidget *widget)
         if (qobject_cast<const SectionNavigation *>(w))
             return true;
     return false;
+}
+
+bool FocusWatch::isProgramWindow(const QWidget *window)
+{
+    return window && (window->inherits("MainWindow") || window->findChild<SectionNavigation *>());
 }
 
 bool FocusWatch::userAimsAtRail() const
@@ -122,6 +153,51 @@ void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
     }
     fail(QStringLiteral("the keys reached the section rail (%1) from %2 without the user's key or click aimed there")
              .arg(describe(now), describe(old)));
+}
+
+void FocusWatch::focusChanged(QWidget *old, QWidget *now)
+{
+    _last = now;
+    if (qEnvironmentVariableIsSet("TRACE_KEYS")) {
+        fprintf(stderr, "KEYS %s -> %s\n", qPrintable(describe(old)), qPrintable(describe(now)));
+        if (now && (now->objectName() == qEnvironmentVariable("TRACE_KEYS") || QString::fromLatin1(now->metaObject()->className()) == qEnvironmentVariable("TRACE_KEYS"))) { void *b[80]; int n = backtrace(b, 80); backtrace_symbols_fd(b, n, 2); }
+    }
+    checkSoon();
+}
+
+void FocusWatch::checkSoon()
+{
+    // Looked at once everything the latest change queued has run: a check queued
+    // before it goes unread.
+    ++_changes;
+    _checkPending = true;
+    QCoreApplication::postEvent(this, new CheckEvent(_changes), Qt::LowEventPriority);
+}
+
+void FocusWatch::customEvent(QEvent *event)
+{
+    if (event->type() != checkEvent || static_cast<const CheckEvent *>(event)->change != _changes)
+        return;
+    _checkPending = false;
+    _checkWanted = false;
+    if (paused)
+        return;
+    QWidget *window = QApplication::activeWindow();
+    if (!isProgramWindow(window) || QApplication::activePopupWidget() || !window->isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window && isControl(focus) && focus->isVisible()
+        && focus->isEnabled())
+        return;
+    // A window that shows no control (a splash, a page still loading) has nowhere to
+    // hold them: they land once one shows.
+    _checkWanted = true;
+    QWidget *control = FocusLanding::firstControl(window);
+    if (!control)
+        return;
+    fail(QStringLiteral("the program's window is active with the keys on no control (%1) once the turn is over, "
+                        "with %2 there to take them")
+             .arg(describe(focus), describe(control)));
 }
 
 void FocusWatch::fail(const QString &what)

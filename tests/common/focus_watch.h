@@ -1,7 +1,8 @@
 #pragma once
 // Watches where the keys go in every widget test: a test fails when they reach the
 // section rail without a key or click of the user's aimed there (a click on the rail,
-// Tab or Backtab, a key delivered to the rail), even for one turn of the event loop.
+// Tab or Backtab, a key delivered to the rail), or when, once the turn that moved them
+// is over, the program's window is active with the keys on no control.
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,9 @@ public:
     void delivering(QObject *receiver, const QEvent *event);
     void delivered(const QEvent *event);
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
     // A key or a click of the user's on its way to `target`.
     struct Aim
@@ -41,11 +45,18 @@ private:
     };
 
     void focusIn(QWidget *now, Qt::FocusReason reason);
+    void focusChanged(QWidget *old, QWidget *now);
+    void checkSoon();
     bool userAimsAtRail() const;
     static bool isOnRail(const QWidget *widget);
+    static bool isProgramWindow(const QWidget *window);
     static void fail(const QString &what);
+    static bool isControl(const QWidget *widget);
 
     std::vector<Aim> _aims;
     QPointer<QWidget> _last; // the control that had the keys before the current move
     QPointer<QWidget> _railChosen; // a rail button the user gave the keys to
+    unsigned _changes = 0; // the checks queued; the latest alone is read
+    bool _checkPending = false;
+    bool _checkWanted = false; // the keys rest on no control
 };

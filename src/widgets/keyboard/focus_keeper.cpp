@@ -69,7 +69,7 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     // Something shows, or the window is active again, with the keys on nothing:
     // they land once what shows has all its controls (a page stack shows its new
     // page with the keys on nothing and places them itself right after).
-    if ((type == QEvent::Show || type == QEvent::WindowActivate) && !QApplication::focusWidget())
+    if ((type == QEvent::Show || type == QEvent::WindowActivate) && restsOnNothing(QApplication::focusWidget()))
         landFromNothingSoon();
     // A control at work may be working again.
     if (_lent && (type == QEvent::EnabledChange || type == QEvent::Show) && watched->isWidgetType())
@@ -95,6 +95,7 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             } else if (QWidget *page = shownPage()) {
                 // No page shows a control yet: the page holds the keys until it has one.
                 page->setFocus(Qt::OtherFocusReason);
+                landFromNothingSoon();
             }
             _giving = false;
         }
@@ -187,6 +188,13 @@ void FocusKeeper::leaveHiddenControl()
         focus->clearFocus();
 }
 
+bool FocusKeeper::restsOnNothing(const QWidget *focus) const
+{
+    // A page or frame that holds the keys while it has no control to give them to.
+    return !focus || focus == _window
+           || (focus->window() == _window && focus->focusPolicy() == Qt::NoFocus && !FocusLanding::isControl(focus));
+}
+
 void FocusKeeper::landFromNothingSoon()
 {
     if (_nothingPending || !_window || QApplication::activeWindow() != _window)
@@ -200,8 +208,7 @@ void FocusKeeper::landFromNothingSoon()
 
 void FocusKeeper::landFromNothing()
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!_window || !hasTheKeys(_window) || (focus && focus != _window))
+    if (!_window || !hasTheKeys(_window) || !restsOnNothing(QApplication::focusWidget()))
         return;
     if (QWidget *control = landingOfWindow())
         control->setFocus(Qt::OtherFocusReason);

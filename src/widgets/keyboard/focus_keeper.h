@@ -79,6 +79,9 @@ private:
     void returnLent();
     // The window is active with the keys on nothing: they go to its first control.
     void landFromNothingSoon();
+    // Whether `focus` is no control: nothing, the window, or a part holding the keys
+    // for want of one.
+    bool restsOnNothing(const QWidget *focus) const;
     void landFromNothing();
     void leaveHiddenControl();
     // Where the keys land in the window when nothing tells: on the page shown deepest.
