@@ -1,4 +1,3 @@
-#include <execinfo.h>
 #include "common/focus_watch.h"
 
 #include "app/app_shell.h"
@@ -155,13 +154,9 @@ void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
              .arg(describe(now), describe(old)));
 }
 
-void FocusWatch::focusChanged(QWidget *old, QWidget *now)
+void FocusWatch::focusChanged(QWidget *, QWidget *now)
 {
     _last = now;
-    if (qEnvironmentVariableIsSet("TRACE_KEYS")) {
-        fprintf(stderr, "KEYS %s -> %s\n", qPrintable(describe(old)), qPrintable(describe(now)));
-        if (now && (now->objectName() == qEnvironmentVariable("TRACE_KEYS") || QString::fromLatin1(now->metaObject()->className()) == qEnvironmentVariable("TRACE_KEYS"))) { void *b[80]; int n = backtrace(b, 80); backtrace_symbols_fd(b, n, 2); }
-    }
     checkSoon();
 }
 

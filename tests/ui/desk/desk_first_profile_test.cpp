@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+
 namespace {
 
 struct DeskLookAt
@@ -49,8 +51,12 @@ TEST_P(DeskFirstProfile, EveryTextFitsWithMoreAboutYouOpen)
     more->setExpanded(true);
     QApplication::processEvents();
     // Seen part by part, as the user scrolls down the page.
+    QScrollArea *scroller = nullptr;
+    for (QWidget *w = more; w && !scroller; w = w->parentWidget())
+        scroller = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scroller, nullptr);
     for (QWidget *child : more->body()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->setFocus();
+        scroller->ensureWidgetVisible(child);
         QApplication::processEvents();
     }
     problems += DeskChecks::pageProblems(&program.window());

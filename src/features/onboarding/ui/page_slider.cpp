@@ -50,6 +50,8 @@ void PageSlider::slideTo(int index, bool animated)
         _animation->setStartValue(_offset);
         _animation->setEndValue(double(index));
         _animation->start();
+        // The page moved to shows at once, for the keys handed into it.
+        place();
     } else {
         _offset = index;
         place();
