@@ -281,6 +281,24 @@ QWidget *GearList::selectionBar(Section section)
     return bar;
 }
 
+QWidget *GearList::selectionCheck(Section section, qint64 id)
+{
+    auto *check = new QCheckBox;
+    check->setChecked(_selection[index(section)].contains(id));
+    connect(check, &QCheckBox::clicked, this, [this, section, id] { toggle(section, id); });
+    return check;
+}
+
+QList<QWidget *> GearList::rowControls(Section section, qint64 id, const std::function<void()> &askDelete,
+                                       const std::function<QList<QWidget *>()> &own)
+{
+    if (!_selection[index(section)].isEmpty())
+        return {selectionCheck(section, id)};
+    auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
+    connect(remove, &QToolButton::clicked, this, askDelete);
+    return QList<QWidget *>{remove} + own();
+}
+
 std::vector<QWidget *> GearList::inUse(const ArcherProfile &archer)
 {
     const auto &profiles = _services.get<ProfileRepository>();
@@ -337,26 +355,19 @@ std::vector<QWidget *> GearList::accessories(const ArcherProfile &archer)
         for (const QString &part : {item.label(), item.notes})
             if (!part.isEmpty())
                 parts << part;
-        QList<QWidget *> trailing;
-        if (selecting) {
-            auto *check = new QCheckBox;
-            check->setChecked(set.contains(id));
-            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::accessories, id); });
-            trailing << check;
-        } else {
-            auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
-            connect(remove, &QToolButton::clicked, this, [this, item, id] {
-                const QString label = item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label();
-                confirmDelete(this, QStringLiteral("Delete this gear?"),
-                              item.category + label + QStringLiteral(" will be removed."), [this, id](bool yes) {
-                                  if (yes)
-                                      _services.get<ArcherRepository>().deleteGear(id);
-                              });
-            });
+        const auto askDelete = [this, item, id] {
+            const QString label = item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label();
+            confirmDelete(this, QStringLiteral("Delete this gear?"),
+                          item.category + label + QStringLiteral(" will be removed."), [this, id](bool yes) {
+                              if (yes)
+                                  _services.get<ArcherRepository>().deleteGear(id);
+                          });
+        };
+        const QList<QWidget *> trailing = rowControls(section, id, askDelete, [this, item] {
             auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
             connect(details, &QToolButton::clicked, this, [this, item] { showGearItemDetailsPopup(this, item); });
-            trailing << remove << details;
-        }
+            return QList<QWidget *>{details};
+        });
         auto *row = new GestureRow(rowContent(icon, item.category, parts.join(QStringLiteral(" · ")), trailing));
         row->setObjectName(QStringLiteral("gear-%1").arg(id));
         row->setSwipeEnabled(false);
@@ -427,19 +438,11 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
                                       _services.get<ProfileRepository>().deleteBow(id);
                               });
             };
-            QList<QWidget *> trailing;
-            if (selecting) {
-                auto *check = new QCheckBox;
-                check->setChecked(set.contains(id));
-                connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::bows, id); });
-                trailing << check;
-            } else {
-                auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
-                connect(remove, &QToolButton::clicked, this, askDelete);
+            const QList<QWidget *> trailing = rowControls(section, id, askDelete, [this, bow] {
                 auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
                 connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
-                trailing << remove << details;
-            }
+                return QList<QWidget *>{details};
+            });
             auto *row = new GestureRow(rowContent(thumb, bow.displayName(), subtitle, trailing));
             setStyleRole(row, "card");
             row->setObjectName(QStringLiteral("bow-%1").arg(id));
@@ -498,15 +501,7 @@ std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &arch
                                       _services.get<ProfileRepository>().deleteArrow(id);
                               });
             };
-            QList<QWidget *> trailing;
-            if (selecting) {
-                auto *check = new QCheckBox;
-                check->setChecked(set.contains(id));
-                connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::arrows, id); });
-                trailing << check;
-            } else {
-                auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
-                connect(remove, &QToolButton::clicked, this, askDelete);
+            const QList<QWidget *> trailing = rowControls(section, id, askDelete, [this, arrow] {
                 auto *build = iconButton(QStringLiteral("build"), QStringLiteral("Arrow builder: weight, balance and point weight"));
                 build->setObjectName(QStringLiteral("arrow-builder"));
                 connect(build, &QToolButton::clicked, this, [this, arrow] {
@@ -514,8 +509,8 @@ std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &arch
                 });
                 auto *details = iconButton(QStringLiteral("info"), QStringLiteral("Details"));
                 connect(details, &QToolButton::clicked, this, [this, arrow] { showArrowDetailsPopup(this, arrow); });
-                trailing << remove << build << details;
-            }
+                return QList<QWidget *>{build, details};
+            });
             auto *row = new GestureRow(rowContent(thumb, arrow.displayName(), subtitle, trailing));
             setStyleRole(row, "card");
             row->setObjectName(QStringLiteral("arrow-%1").arg(id));
@@ -557,12 +552,10 @@ std::vector<QWidget *> GearList::tapes()
         if (!tape.marks.isEmpty())
             subtitle += QStringLiteral(" · ") + fixed(tape.marks.first().distance, 0) + QStringLiteral("–")
                         + fixed(tape.marks.last().distance, 0) + QLatin1Char(' ') + unitWord(tape.unit);
+        // A tape's bin deletes it at once, without asking.
         QList<QWidget *> trailing;
         if (selecting) {
-            auto *check = new QCheckBox;
-            check->setChecked(set.contains(id));
-            connect(check, &QCheckBox::clicked, this, [this, id] { toggle(Section::tapes, id); });
-            trailing << check;
+            trailing << selectionCheck(section, id);
         } else {
             auto *remove = iconButton(QStringLiteral("delete"), QString(), &ColorScheme::error);
             remove->setObjectName(QStringLiteral("tape-bin"));

@@ -50,6 +50,12 @@ private:
     QList<qint64> idsOf(Section section) const;
     QWidget *sectionHeader(const QString &title, Section section, const QList<qint64> &ids, QWidget *fallback);
     QWidget *selectionBar(Section section);
+    // The check box that adds a row to its section's selection or takes it out.
+    QWidget *selectionCheck(Section section, qint64 id);
+    // The controls at the end of a row: its selection check box while the section
+    // selects, else a Delete button that runs `askDelete`, then what `own` makes.
+    QList<QWidget *> rowControls(Section section, qint64 id, const std::function<void()> &askDelete,
+                                 const std::function<QList<QWidget *>()> &own);
     void applyActive(qint64 archerId, bool bow, qint64 chosen);
 
     std::vector<QWidget *> inUse(const ArcherProfile &archer);
