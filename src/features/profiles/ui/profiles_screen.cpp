@@ -71,6 +71,17 @@ QWidget *busyRing()
     return ring;
 }
 
+// The end of a row whose work runs in the background: a ring while it runs, else a
+// button that starts it.
+QWidget *ringOrRunButton(bool running, const QString &tooltip, QObject *context, std::function<void()> run)
+{
+    if (running)
+        return busyRing();
+    auto *button = iconButton(QStringLiteral("⟳"), tooltip);
+    QObject::connect(button, &QToolButton::clicked, context, std::move(run));
+    return button;
+}
+
 QPushButton *headerButton(const QString &text, const QString &glyph)
 {
     auto *button = textButton(glyph + QStringLiteral("  ") + text);
@@ -458,31 +469,20 @@ std::vector<QWidget *> ProfilesScreen::sections()
                 .join(QLatin1Char('\n'));
         part(shows, [&] {
             std::vector<QWidget *> rows;
-            QWidget *catalogTrailing = nullptr;
-            if (catalogs && catalogs->refreshing()) {
-                catalogTrailing = busyRing();
-            } else {
-                auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Check for updates"));
-                connect(refresh, &QToolButton::clicked, this, [catalogs] {
-                    if (catalogs)
-                        catalogs->refresh();
-                });
-                catalogTrailing = refresh;
-            }
+            QWidget *catalogTrailing =
+                ringOrRunButton(catalogs && catalogs->refreshing(), QStringLiteral("Check for updates"), this,
+                                [catalogs] {
+                                    if (catalogs)
+                                        catalogs->refresh();
+                                });
             rows.push_back(new CardRow(roundGlyph(QStringLiteral("☁")), QStringLiteral("Manufacturer catalogs"),
                                        catalogs ? catalogs->status() : QString(), catalogTrailing, nullptr));
 
-            QWidget *eventTrailing = nullptr;
-            if (events && events->refreshing()) {
-                eventTrailing = busyRing();
-            } else {
-                auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh now"));
-                connect(refresh, &QToolButton::clicked, this, [events] {
+            QWidget *eventTrailing =
+                ringOrRunButton(events && events->refreshing(), QStringLiteral("Refresh now"), this, [events] {
                     if (events)
                         events->refresh();
                 });
-                eventTrailing = refresh;
-            }
             auto *eventRow = new CardRow(roundGlyph(QStringLiteral("↻")), QStringLiteral("Tournament schedules"), eventLine,
                                          eventTrailing, nullptr);
             if (eventError)
@@ -490,17 +490,11 @@ std::vector<QWidget *> ProfilesScreen::sections()
             rows.push_back(eventRow);
 
             if (syncRow) {
-                QWidget *syncTrailing = nullptr;
-                if (sync && sync->running()) {
-                    syncTrailing = busyRing();
-                } else {
-                    auto *refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Sync now"));
-                    connect(refresh, &QToolButton::clicked, this, [sync] {
+                QWidget *syncTrailing =
+                    ringOrRunButton(sync && sync->running(), QStringLiteral("Sync now"), this, [sync] {
                         if (sync)
                             sync->sync();
                     });
-                    syncTrailing = refresh;
-                }
                 rows.push_back(new CardRow(roundGlyph(QStringLiteral("⇅")), QStringLiteral("Your data"),
                                            syncStatusText(snapshot), syncTrailing, nullptr));
             }
