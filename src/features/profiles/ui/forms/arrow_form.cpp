@@ -376,6 +376,11 @@ std::optional<double> ArrowForm::_estimatedWeight() const
     if (gpi <= 0 || length <= 0)
         return std::nullopt;
     const double point = parseNum(field(QStringLiteral("Point"))->text(), assumedPointGrains);
+    return ArrowProfile::estimateWeight(gpi, length, point, formParts());
+}
+
+ArrowWeightParts ArrowForm::formParts() const
+{
     const auto part = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
     ArrowWeightParts parts;
     parts.insertGrains = part("Insert");
@@ -384,7 +389,7 @@ std::optional<double> ArrowForm::_estimatedWeight() const
     parts.vaneGrains = part("Vane (each)");
     parts.vaneCount = _vaneCount;
     parts.wrapGrains = part("Wrap");
-    return ArrowProfile::estimateWeight(gpi, length, point, parts);
+    return parts;
 }
 
 void ArrowForm::_estimate()
@@ -426,15 +431,9 @@ std::optional<double> workedOutWeight(const ArrowProfile &arrow)
 {
     if (arrow.gpi.value_or(0) <= 0 || arrow.lengthIn <= 0)
         return std::nullopt;
-    ArrowWeightParts parts;
-    parts.insertGrains = arrow.insertGrains;
-    parts.collarGrains = arrow.collarGrains;
-    parts.nockGrains = arrow.nockGrains;
-    parts.vaneGrains = arrow.vaneGrains;
-    parts.vaneCount = arrow.vaneCount;
-    parts.wrapGrains = arrow.wrapGrains;
     return parseNum(weightText(ArrowProfile::estimateWeight(*arrow.gpi, arrow.lengthIn,
-                                                            arrow.pointGrains.value_or(assumedPointGrains), parts)),
+                                                            arrow.pointGrains.value_or(assumedPointGrains),
+                                                            arrow.weightParts())),
                     0);
 }
 
@@ -471,12 +470,13 @@ ArrowProfile ArrowForm::formArrow() const
     arrow.pointGrains = optional("Point");
     if (estimate && !arrow.pointGrains)
         arrow.pointGrains = assumedPointGrains;
-    arrow.insertGrains = optional("Insert");
-    arrow.collarGrains = optional("Collar");
-    arrow.nockGrains = optional("Nock");
-    arrow.vaneGrains = optional("Vane (each)");
-    arrow.wrapGrains = optional("Wrap");
-    arrow.vaneCount = _vaneCount;
+    const ArrowWeightParts parts = formParts();
+    arrow.insertGrains = parts.insertGrains;
+    arrow.collarGrains = parts.collarGrains;
+    arrow.nockGrains = parts.nockGrains;
+    arrow.vaneGrains = parts.vaneGrains;
+    arrow.wrapGrains = parts.wrapGrains;
+    arrow.vaneCount = parts.vaneCount;
     arrow.components = withVaneStyle(_components, _vaneStyleKey);
     return arrow;
 }
@@ -628,11 +628,12 @@ ArrowBuild ArrowForm::currentBuild() const
     build.lengthIn = number("Length");
     build.gpi = number("GPI");
     build.pointGrains = number("Point");
-    build.insertGrains = number("Insert");
-    build.collarGrains = number("Collar");
-    build.nockGrains = number("Nock");
-    build.vaneGrains = number("Vane (each)");
-    build.wrapGrains = number("Wrap");
+    const ArrowWeightParts parts = formParts();
+    build.insertGrains = parts.insertGrains.value_or(0);
+    build.collarGrains = parts.collarGrains.value_or(0);
+    build.nockGrains = parts.nockGrains.value_or(0);
+    build.vaneGrains = parts.vaneGrains.value_or(0);
+    build.wrapGrains = parts.wrapGrains.value_or(0);
     build.vaneCount = _vaneCount;
     return build;
 }

@@ -65,6 +65,8 @@ private:
     void refreshComponentButtons();
     // Keeps a worked-out weight in step with the parts it was worked out from.
     void followParts();
+    // The part weights as typed, blank where a field is, and the vane count chosen.
+    ArrowWeightParts formParts() const;
     // The weight typed in the weight field; nothing when it is left to be worked out.
     std::optional<double> typedWeight() const;
     // The arrow this form would store now.
