@@ -299,6 +299,20 @@ QList<QWidget *> GearList::rowControls(Section section, qint64 id, const std::fu
     return QList<QWidget *>{remove} + own();
 }
 
+GestureRow *GearList::selectableRow(Section section, qint64 id, QWidget *content, const std::function<void()> &open)
+{
+    auto *row = new GestureRow(content);
+    const bool selecting = !_selection[index(section)].isEmpty();
+    connect(row, &GestureRow::longPressed, this, [this, section, id] { toggle(section, id); });
+    connect(row, &GestureRow::tapped, this, [this, section, id, selecting, open] {
+        if (selecting)
+            toggle(section, id);
+        else
+            open();
+    });
+    return row;
+}
+
 std::vector<QWidget *> GearList::inUse(const ArcherProfile &archer)
 {
     const auto &profiles = _services.get<ProfileRepository>();
@@ -368,16 +382,11 @@ std::vector<QWidget *> GearList::accessories(const ArcherProfile &archer)
             connect(details, &QToolButton::clicked, this, [this, item] { showGearItemDetailsPopup(this, item); });
             return QList<QWidget *>{details};
         });
-        auto *row = new GestureRow(rowContent(icon, item.category, parts.join(QStringLiteral(" · ")), trailing));
+        GestureRow *row = selectableRow(section, id,
+                                        rowContent(icon, item.category, parts.join(QStringLiteral(" · ")), trailing),
+                                        [this, item, archer] { showGearForm(this, _services, archer, item); });
         row->setObjectName(QStringLiteral("gear-%1").arg(id));
         row->setSwipeEnabled(false);
-        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::accessories, id); });
-        connect(row, &GestureRow::tapped, this, [this, id, selecting, item, archer] {
-            if (selecting)
-                toggle(Section::accessories, id);
-            else
-                showGearForm(this, _services, archer, item);
-        });
         cardLayout(box)->addWidget(row);
     }
     out.push_back(box);
@@ -443,18 +452,12 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
                 connect(details, &QToolButton::clicked, this, [this, bow] { openBowPage(this, _services, bow); });
                 return QList<QWidget *>{details};
             });
-            auto *row = new GestureRow(rowContent(thumb, bow.displayName(), subtitle, trailing));
+            GestureRow *row = selectableRow(section, id, rowContent(thumb, bow.displayName(), subtitle, trailing),
+                                            [this, bow] { openBowPage(this, _services, bow); });
             setStyleRole(row, "card");
             row->setObjectName(QStringLiteral("bow-%1").arg(id));
             row->setSwipeEnabled(!selecting);
             connect(row, &GestureRow::swiped, this, askDelete);
-            connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::bows, id); });
-            connect(row, &GestureRow::tapped, this, [this, id, selecting, bow] {
-                if (selecting)
-                    toggle(Section::bows, id);
-                else
-                    openBowPage(this, _services, bow);
-            });
             return static_cast<QWidget *>(row);
         }));
     }
@@ -511,18 +514,12 @@ std::vector<QWidget *> GearList::arrows(const std::optional<ArcherProfile> &arch
                 connect(details, &QToolButton::clicked, this, [this, arrow] { showArrowDetailsPopup(this, arrow); });
                 return QList<QWidget *>{build, details};
             });
-            auto *row = new GestureRow(rowContent(thumb, arrow.displayName(), subtitle, trailing));
+            GestureRow *row = selectableRow(section, id, rowContent(thumb, arrow.displayName(), subtitle, trailing),
+                                            [this, arrow] { showArrowForm(this, _services, arrow); });
             setStyleRole(row, "card");
             row->setObjectName(QStringLiteral("arrow-%1").arg(id));
             row->setSwipeEnabled(!selecting);
             connect(row, &GestureRow::swiped, this, askDelete);
-            connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::arrows, id); });
-            connect(row, &GestureRow::tapped, this, [this, id, selecting, arrow] {
-                if (selecting)
-                    toggle(Section::arrows, id);
-                else
-                    showArrowForm(this, _services, arrow);
-            });
             return static_cast<QWidget *>(row);
         }));
     }
@@ -563,17 +560,13 @@ std::vector<QWidget *> GearList::tapes()
                     [this, id] { _services.get<ProfileRepository>().deleteTape(id); });
             trailing << remove;
         }
-        auto *row = new GestureRow(rowContent(new StockIconBox(QStringLiteral("straighten"), 24), tape.name, subtitle, trailing));
+        GestureRow *row =
+            selectableRow(section, id,
+                          rowContent(new StockIconBox(QStringLiteral("straighten"), 24), tape.name, subtitle, trailing),
+                          [this, tape] { showTape(tape); });
         setStyleRole(row, "card");
         row->setObjectName(QStringLiteral("tape-%1").arg(id));
         row->setSwipeEnabled(false);
-        connect(row, &GestureRow::longPressed, this, [this, id] { toggle(Section::tapes, id); });
-        connect(row, &GestureRow::tapped, this, [this, id, selecting, tape] {
-            if (selecting)
-                toggle(Section::tapes, id);
-            else
-                showTape(tape);
-        });
         out.push_back(row);
     }
     return out;

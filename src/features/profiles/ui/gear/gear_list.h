@@ -18,6 +18,7 @@ class QDialog;
 class QVBoxLayout;
 class ServiceRegistry;
 class AdaptiveSheet;
+class GestureRow;
 
 // The equipment list of the gear page: what is in use, accessories without a bow,
 // bows, arrows, saved tapes and the catalog state. Each section of rows can enter a
@@ -56,6 +57,9 @@ private:
     // selects, else a Delete button that runs `askDelete`, then what `own` makes.
     QList<QWidget *> rowControls(Section section, qint64 id, const std::function<void()> &askDelete,
                                  const std::function<QList<QWidget *>()> &own);
+    // A row of a section around `content`: a long press, or a tap while the section
+    // selects, adds it to the selection or takes it out; a tap otherwise runs `open`.
+    GestureRow *selectableRow(Section section, qint64 id, QWidget *content, const std::function<void()> &open);
     void applyActive(qint64 archerId, bool bow, qint64 chosen);
 
     std::vector<QWidget *> inUse(const ArcherProfile &archer);
