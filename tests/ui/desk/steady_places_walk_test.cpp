@@ -616,10 +616,29 @@ TEST_F(SteadyPlacesWalk, SignedInToolsTheCoachingNoteAndAnEndedRoundGiveTheKeysB
     const QPointer<EndScorecardScreen> scorecard = shown<EndScorecardScreen>(&window());
     ASSERT_TRUE(scorecard);
     ASSERT_TRUE(program->settle());
-    whenReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+    // "End round" chosen in the card's menu, and the question it asks then answered
+    // by Enter, once the window manager gave it the keys. Each is looked for on every
+    // turn of whichever loop runs, without a loop of its own that would hold the
+    // menu's open.
+    const auto onceReady = [this](std::function<bool()> ready, std::function<void()> act) {
+        auto *poll = new QTimer(&window());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, ready, act] {
+            if (!ready())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start();
+    };
+    onceReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
               [] { chooseInMenu(QStringLiteral("End round")); });
-    whenReady([] { return QApplication::activeModalWidget() && QApplication::activeWindow() == QApplication::activeModalWidget(); },
-              [] { typeKey(QApplication::activeModalWidget(), Qt::Key_Return); });
+    onceReady([] { return QApplication::activeModalWidget() != nullptr; }, [] {
+        QWidget *question = QApplication::activeModalWidget();
+        QApplication::setActiveWindow(question);
+        typeKey(question, Qt::Key_Return);
+    });
     pressByKeys(control(QStringLiteral("More"), scorecard));
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<ShootRound> round = program->registry().get<ShootRepository>().byId(roundId);
