@@ -67,9 +67,10 @@ bool canTakeFocus(const QWidget *widget)
 
 // Not shown yet, but will be once the loop turns: a layout shows a child it takes
 // only then, while controls hidden on purpose (an old build on its way out) stay so.
+// A control built disabled (at work) counts: once it shows, the keys wait for it.
 bool aboutToShow(const QWidget *widget)
 {
-    if (widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+    if (widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
         return false;
     for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
         if (w->isHidden() && (w->testAttribute(Qt::WA_WState_ExplicitShowHide) || !w->parentWidget()))

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -82,4 +83,29 @@ void inSheet(const std::function<void()> &open, const std::function<void(Form *)
     watch.stop();
     EXPECT_TRUE(ran) << "no sheet with " << Form::staticMetaObject.className();
     QApplication::setActiveWindow(window);
+}
+
+// In the open popup menu, Down until the entry `text` is the active one, then Enter.
+inline void chooseInMenu(const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    for (int i = 0; menu && i <= menu->actions().size(); ++i) {
+        if (menu->activeAction() && menu->activeAction()->text() == text) {
+            typeKey(menu, Qt::Key_Return);
+            return;
+        }
+        typeKey(menu, Qt::Key_Down);
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    if (menu)
+        menu->close();
+}
+
+// Runs `act` from the event loop once `ready` holds (a menu or dialog running its own loop).
+inline void whenReady(std::function<bool()> ready, std::function<void()> act)
+{
+    QTimer::singleShot(0, [ready, act] {
+        if (waitUntil(ready))
+            act();
+    });
 }

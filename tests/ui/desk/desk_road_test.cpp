@@ -138,31 +138,6 @@ std::function<bool(QWidget *)> addUnder(const QString &section)
     };
 }
 
-// In the open popup menu, Down until the entry `text` is the active one, then Enter.
-void chooseInMenu(const QString &text)
-{
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    for (int i = 0; menu && i <= menu->actions().size(); ++i) {
-        if (menu->activeAction() && menu->activeAction()->text() == text) {
-            typeKey(menu, Qt::Key_Return);
-            return;
-        }
-        typeKey(menu, Qt::Key_Down);
-    }
-    ADD_FAILURE() << "no menu entry " << text.toStdString();
-    if (menu)
-        menu->close();
-}
-
-// Runs `act` from the event loop once `ready` holds (a menu or dialog running its own loop).
-void whenReady(std::function<bool()> ready, std::function<void()> act)
-{
-    QTimer::singleShot(0, [ready, act] {
-        if (waitUntil(ready))
-            act();
-    });
-}
-
 // The weather services go back to the build's own when the road ends.
 struct WeatherOfTheBuild
 {

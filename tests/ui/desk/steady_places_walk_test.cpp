@@ -6,21 +6,38 @@
 // own control (the very one where a step names it), never on a control that ends
 // something, and an Enter there does not change the section.
 #include "app/app_shell.h"
+#include "celebration/celebration_service.h"
+#include "celebration/ui/celebration_overlay.h"
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
 #include "cloud/sync_service.h"
 #include "common/dev_backend.h"
+#include "data/archer_repository.h"
 #include "data/event_repository.h"
+#include "data/profile_repository.h"
+#include "data/shoot_repository.h"
 #include "data/reminder_repository.h"
 #include "features/events/ui/event_sheet.h"
 #include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/gear/gear_screen.h"
+#include "features/scoring/ui/cards/end_scorecard_screen.h"
 #include "features/scoring/ui/group_photo/group_photo_capture_screen.h"
+#include "features/sight_tape/ui/sight_tape_screen.h"
+#include "features/tools/ui/hub/tool_tile.h"
+#include "features/tools/ui/hub/tools_screen.h"
+#include "features/tools/ui/sight_marks/sight_mark_log_screen.h"
 #include "features/tools/ui/reminders/reminder_form.h"
+#include "features/tuning/ui/tuning_session_screen.h"
 #include "platform/memory_secure_storage.h"
+#include "platform/print_service.h"
+#include "platform/ui/desktop_print_service.h"
 #include "platform/ui/media_picker.h"
+#include "widgets/expandable_section.h"
 #include "widgets/form_actions.h"
 #include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/number_field.h"
 #include "widgets/required_text_field.h"
 
 #include "ui/desk/desk_checks.h"
@@ -38,11 +55,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace steady_places {
@@ -89,6 +108,24 @@ ArcheryEvent clubShoot(int number)
     return event;
 }
 
+// A compound bow and an arrow, both Robin's active gear, for the tuning pages.
+void activeCompoundGear(ServiceRegistry &registry)
+{
+    ProfileRepository &profiles = registry.get<ProfileRepository>();
+    BowProfile bow;
+    bow.name = QStringLiteral("Club compound");
+    bow = profiles.saveBow(bow);
+    ArrowProfile arrow;
+    arrow.name = QStringLiteral("Target 405");
+    arrow = profiles.saveArrow(arrow);
+    ArcherRepository &archers = registry.get<ArcherRepository>();
+    ArcherProfile archer = *archers.active();
+    archer.style = QStringLiteral("Compound");
+    archer.activeBowId = bow.id;
+    archer.activeArrowId = arrow.id;
+    archers.save(archer);
+}
+
 class SteadyPlacesWalk : public ::testing::Test
 {
 protected:
@@ -97,11 +134,12 @@ protected:
     {
         MediaPicker::setCurrent(nullptr);
         program.reset();
+        setAppPrintService(nullptr);
     }
 
     // The program over the stand-in; with `archer`, Robin's guest data with two
     // practice reminders and a few events, else the first run's welcome.
-    void start(bool archer)
+    void start(bool archer, const std::function<void(ServiceRegistry &)> &more = {})
     {
         RunningProgram::Setup setup;
         setup.keyring = [] { return std::make_unique<MemorySecureStorage>(); };
@@ -113,10 +151,12 @@ protected:
             }
             database.setSetting(QStringLiteral("preview_tour_arm"), QStringLiteral("control"));
         };
-        setup.afterStart = [archer](ServiceRegistry &registry) {
+        setup.afterStart = [archer, more](ServiceRegistry &registry) {
             registry.add<HostLookup>(std::make_unique<OnlineLookup>());
             if (!archer)
                 return;
+            if (more)
+                more(registry);
             registry.get<EventRepository>().load();
             for (const char *title : {"Blank bale", "Long distance"}) {
                 MaintenanceReminder reminder;
@@ -129,6 +169,70 @@ protected:
         };
         program = std::make_unique<RunningProgram>(setup);
         window().resize(1200, 800);
+    }
+
+    // A new account for `email`, signed in by its code; the window active with the
+    // first sync over.
+    void signUp(const QString &email)
+    {
+        AuthService &auth = program->registry().get<AuthService>();
+        awaitResult(auth.signUp(email, kPassword));
+        awaitResult(auth.verifySignupCode(email, backend.lastCode(email)));
+        ASSERT_TRUE(auth.signedIn());
+        activate();
+        ASSERT_TRUE(waitUntil([&] { return shell() && shell()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return sync().firstSyncDone() && !sync().running(); }));
+        ASSERT_TRUE(program->settle());
+    }
+
+    // The visible control that reads or is named `name` under `root` (the window).
+    QWidget *control(const QString &name, QWidget *root = nullptr)
+    {
+        for (QWidget *w : (root ? root : &window())->findChildren<QWidget *>()) {
+            const auto *button = qobject_cast<QAbstractButton *>(w);
+            if (w->isVisible() && FocusLanding::isControl(w)
+                && (w->accessibleName() == name || (button && button->text() == name)))
+                return w;
+        }
+        return nullptr;
+    }
+
+    // The folded sections around `part` opened by keys, outermost first.
+    void reveal(QWidget *part)
+    {
+        QList<ExpandableSection *> folded;
+        for (QWidget *w = part->parentWidget(); w; w = w->parentWidget())
+            if (auto *section = qobject_cast<ExpandableSection *>(w); section && !section->isExpanded())
+                folded.prepend(section);
+        for (ExpandableSection *section : folded) {
+            pressByKeys(section->tile());
+            ASSERT_TRUE(waitUntil([&] { return section->isExpanded(); }));
+        }
+        ASSERT_TRUE(program->settle());
+    }
+
+    // The tool `title` opened by keys from the Tools section's list, its folded
+    // section opened first where it lies in one.
+    void openTool(const QString &title)
+    {
+        section(AppShell::Tools);
+        ToolsList *list = shown<ToolsList>(&window());
+        ASSERT_NE(list, nullptr);
+        ToolTile *tile = list->tile(title);
+        ASSERT_NE(tile, nullptr) << "no tool " << title.toStdString();
+        reveal(tile);
+        ASSERT_TRUE(waitUntil([&] { return (tile = list->tile(title)) && tile->isVisible(); }))
+            << title.toStdString() << " does not show";
+        pressByKeys(tile);
+        ASSERT_TRUE(program->settle());
+    }
+
+    int depthOf(QWidget *page)
+    {
+        for (QWidget *w = page; w; w = w->parentWidget())
+            if (auto *stack = qobject_cast<NavigationStack *>(w))
+                return stack->depth();
+        return 0;
     }
 
     void activate()
@@ -306,15 +410,8 @@ TEST_F(SteadyPlacesWalk, TheWelcomeFormsTakeTheKeysInTheEmailFieldAndTheCodeLeav
 TEST_F(SteadyPlacesWalk, SignedInEachStepLeavesTheKeysOnItsPagesOwnControl)
 {
     start(true);
-    AuthService &auth = program->registry().get<AuthService>();
-    const QString email = QStringLiteral("robin@example.com");
-    awaitResult(auth.signUp(email, kPassword));
-    awaitResult(auth.verifySignupCode(email, backend.lastCode(email)));
-    ASSERT_TRUE(auth.signedIn());
-    activate();
-    ASSERT_TRUE(waitUntil([&] { return shell() && shell()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin@example.com")));
     ASSERT_TRUE(waitUntil([&] { return !sync().running() && backend.rows(QStringLiteral("reminders")).size() == 2; }));
-    ASSERT_TRUE(program->settle());
 
     // Ctrl+5: the Profile page's first control that ends nothing, not Sign out.
     section(AppShell::Profile);
@@ -373,11 +470,7 @@ TEST_F(SteadyPlacesWalk, SignedInEachStepLeavesTheKeysOnItsPagesOwnControl)
     auto *picker = new CancellingPicker;
     const std::unique_ptr<CancellingPicker> ownPicker(picker);
     MediaPicker::setCurrent(picker);
-    QWidget *groups = nullptr;
-    for (QWidget *w : window().findChildren<QWidget *>())
-        if (w->isVisible() && w->accessibleName() == QStringLiteral("Group analysis") && FocusLanding::isControl(w))
-            groups = w;
-    pressByKeys(groups);
+    pressByKeys(control(QStringLiteral("Group analysis")));
     QPushButton *addPhoto = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (QPushButton *b : window().findChildren<QPushButton *>(QStringLiteral("add-photo")))
@@ -437,6 +530,194 @@ TEST_F(SteadyPlacesWalk, SignedInEachStepLeavesTheKeysOnItsPagesOwnControl)
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     activate();
     EXPECT_TRUE(keysOn("the event sheet's close"));
+}
+
+// The Tools' own pages, the coaching note and a round ended from its card, signed in:
+// the keys go back to the control the user left, on the page that was shown.
+TEST_F(SteadyPlacesWalk, SignedInToolsTheCoachingNoteAndAnEndedRoundGiveTheKeysBack)
+{
+    RecordingPrintService printer;
+    setAppPrintService(&printer);
+    qint64 roundId = 0;
+    start(true, [&roundId](ServiceRegistry &registry) { roundId = seedWalkGear(registry).id; });
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.tools@example.com")));
+
+    // Sight-mark log › Open Gear › Escape: the log again, the keys on its Open Gear.
+    ASSERT_NO_FATAL_FAILURE(openTool(QStringLiteral("Sight-mark log")));
+    const QPointer<SightMarkLogScreen> log = shown<SightMarkLogScreen>(&window());
+    ASSERT_TRUE(log);
+    const QPointer<QWidget> openGear = control(QStringLiteral("Open Gear"), log);
+    ASSERT_TRUE(openGear) << "the log shows no gear card";
+    pressByKeys(openGear);
+    ASSERT_NE(shown<GearScreen>(&window()), nullptr);
+    ASSERT_TRUE(program->settle());
+    typeKey(&window(), Qt::Key_Escape);
+    EXPECT_TRUE(keysOn("Escape from Gear", openGear));
+    EXPECT_TRUE(log && log->isVisible()) << "the page shown is not the Sight-mark log";
+    for (SightTapeScreen *tape : window().findChildren<SightTapeScreen *>())
+        EXPECT_FALSE(tape->isVisible()) << "Escape from Gear showed the Sight tape";
+    snap(QStringLiteral("sight_mark_log_back"));
+
+    // Sight tape › Print: Print waits while it works, then has the keys again.
+    ASSERT_NO_FATAL_FAILURE(openTool(QStringLiteral("Sight tape")));
+    const QPointer<SightTapeScreen> tape = shown<SightTapeScreen>(&window());
+    ASSERT_TRUE(tape);
+    const std::pair<TapeField, QString> typed[] = {{TapeField::speed, QStringLiteral("300")},
+                                                   {TapeField::sightRadius, QStringLiteral("32")}};
+    for (const auto &[field, text] : typed) {
+        ASSERT_NE(tape->field(field), nullptr);
+        ASSERT_NO_FATAL_FAILURE(reveal(tape->field(field)));
+        tape->field(field)->lineEdit()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), tape->field(field)->lineEdit()) << keysName();
+        typeText(&window(), text);
+    }
+    QPushButton *print = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        print = tape ? tape->button(QStringLiteral("Print")) : nullptr;
+        return print && print->isEnabled();
+    })) << "no tape to print";
+    ASSERT_NO_FATAL_FAILURE(reveal(print));
+    print = tape->button(QStringLiteral("Print"));
+    ASSERT_TRUE(print && print->isVisible());
+    pressByKeys(print);
+    ASSERT_TRUE(waitUntil([&] { return printer.printed.size() == 1 && tape && !tape->busy(); }));
+    EXPECT_TRUE(keysOn("Print", tape->button(QStringLiteral("Print"))));
+    EXPECT_TRUE(enterKeepsTheSection("Print"));
+    snap(QStringLiteral("sight_tape_printed"));
+
+    // Coaching › Get a coaching note: the button waits while the note is written,
+    // then has the keys again.
+    section(AppShell::Coaching);
+    const auto getNote = [&]() -> QPushButton * {
+        for (QPushButton *b : window().findChildren<QPushButton *>(QStringLiteral("getNote")))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return getNote() && getNote()->isEnabled(); }));
+    pressByKeys(getNote());
+    ASSERT_TRUE(waitUntil([&] {
+        return getNote() && getNote()->isEnabled() && getNote()->text() == QStringLiteral("Get another note");
+    })) << "no note came";
+    EXPECT_TRUE(keysOn("the coaching note", getNote()));
+    snap(QStringLiteral("coaching_note"));
+
+    // End round from the card's menu, then the finished scorecard left by Escape
+    // twice: the keys stay in the Score section.
+    section(AppShell::Score);
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : window().findChildren<QWidget *>(QStringLiteral("roundCard-%1").arg(roundId)))
+            if (w->isVisible())
+                card = w;
+        return card != nullptr;
+    }));
+    pressByKeys(card);
+    const QPointer<EndScorecardScreen> scorecard = shown<EndScorecardScreen>(&window());
+    ASSERT_TRUE(scorecard);
+    ASSERT_TRUE(program->settle());
+    // "End round" chosen in the card's menu, and the question it asks then answered
+    // by Enter, once the window manager gave it the keys. Each is looked for on every
+    // turn of whichever loop runs, without a loop of its own that would hold the
+    // menu's open.
+    const auto onceReady = [this](std::function<bool()> ready, std::function<void()> act) {
+        auto *poll = new QTimer(&window());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, ready, act] {
+            if (!ready())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start();
+    };
+    onceReady([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [] { chooseInMenu(QStringLiteral("End round")); });
+    onceReady([] { return QApplication::activeModalWidget() != nullptr; }, [] {
+        QWidget *question = QApplication::activeModalWidget();
+        QApplication::setActiveWindow(question);
+        typeKey(question, Qt::Key_Return);
+    });
+    pressByKeys(control(QStringLiteral("More"), scorecard));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<ShootRound> round = program->registry().get<ShootRepository>().byId(roundId);
+        return round && round->finishedAt.has_value();
+    })) << "the round was not ended";
+    activate();
+    QWidget *openCard = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (openCard = control(QStringLiteral("Open scorecard"))) != nullptr; }));
+    ASSERT_TRUE(program->settle());
+    pressByKeys(control(QStringLiteral("Open scorecard")));
+    ASSERT_NE(shown<EndScorecardScreen>(&window()), nullptr);
+    ASSERT_TRUE(program->settle());
+    for (const char *step : {"the first Escape from the finished scorecard", "the second Escape"}) {
+        typeKey(&window(), Qt::Key_Escape);
+        EXPECT_TRUE(keysOn(step));
+        EXPECT_EQ(shell()->currentIndex(), AppShell::Score) << step;
+    }
+    EXPECT_TRUE(enterKeepsTheSection("Escape twice from the finished scorecard"));
+    snap(QStringLiteral("round_ended"));
+}
+
+// An achievement earned by a tuning step's first answer shows over the step; its
+// "Nice!" by Enter gives the keys back to the step, whose session and place stay.
+TEST_F(SteadyPlacesWalk, AnAchievementOverATuningStepGivesTheKeysBackToTheStep)
+{
+    struct Case
+    {
+        const char *name;
+        const char *opener; // its text, accessible or object name
+        const char *answer;
+    };
+    const Case cases[] = {{"setup", "Start initial setup", "Together"}, {"paper", "workflow-paper", "Nock high"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        start(true, activeCompoundGear);
+        ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.%1@example.com").arg(QLatin1String(c.name))));
+        ASSERT_NO_FATAL_FAILURE(openTool(QStringLiteral("Tuning")));
+        QWidget *opener = control(QString::fromLatin1(c.opener));
+        if (!opener)
+            for (QWidget *w : window().findChildren<QWidget *>(QString::fromLatin1(c.opener)))
+                if (w->isVisible())
+                    opener = w;
+        ASSERT_NE(opener, nullptr);
+        pressByKeys(opener);
+        const QPointer<TuningSessionScreen> session = shown<TuningSessionScreen>(&window());
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(program->settle());
+        const int depth = depthOf(session);
+        QWidget *answer = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (answer = control(QString::fromLatin1(c.answer), session)) != nullptr; }));
+        pressByKeys(answer);
+
+        CelebrationService &celebrations = program->registry().get<CelebrationService>();
+        CelebrationOverlay *overlay = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            celebrations.check();
+            for (CelebrationOverlay *o : window().findChildren<CelebrationOverlay *>())
+                if (o->isVisible() && !o->finished())
+                    overlay = o;
+            return overlay != nullptr;
+        })) << "no achievement shows";
+        overlay->setProgress(1.0);
+        const QPointer<CelebrationOverlay> leaving(overlay);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->button(); })) << keysName();
+        typeKey(&window(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
+
+        const std::string step = std::string("Nice! over ") + c.answer;
+        EXPECT_TRUE(keysOn(step));
+        EXPECT_TRUE(session && session->isAncestorOf(QApplication::focusWidget())) << keysName();
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
+                  QString::fromLatin1(c.answer));
+        snap(QStringLiteral("achievement_%1").arg(QLatin1String(c.name)));
+        EXPECT_TRUE(enterKeepsTheSection(step));
+        EXPECT_TRUE(session && session->isVisible()) << "the tuning session was replaced";
+        EXPECT_EQ(session ? depthOf(session) : 0, depth) << "the pane moved";
+        EXPECT_EQ(shown<TuningSessionScreen>(&window()), session.data());
+    }
 }
 
 } // namespace steady_places

@@ -41,6 +41,7 @@ private:
 // A card that is one tap target, with an optional long-press action.
 class TapCard : public QFrame
 {
+    Q_OBJECT
 public:
     explicit TapCard(std::function<void()> onTap, std::function<void()> onLongPress = {}, QWidget *parent = nullptr);
 

@@ -21,6 +21,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/keyboard/focus_memory.h"
 #include "widgets/list_parts.h"
 #include "widgets/typed_input.h"
 
@@ -197,8 +198,9 @@ void TuningSessionScreen::rebuild()
     // not through whatever Qt would give them to as the old one hides.
     QWidget *const old = _body;
     const bool keysHere = old && isVisible() && FocusLanding::keysLostOrInside(old);
-    const QWidget *focus = QApplication::focusWidget();
-    const QString keysOn = keysHere && focus && old->isAncestorOf(focus) ? focus->objectName() : QString();
+    // The control with the keys, known among its like (the option cards of a step)
+    // by its place, for the same step built again.
+    const FocusMemory keysOn = keysHere ? FocusMemory::take(old) : FocusMemory();
     const bool sameStep = shown == _shownPage;
     _scroll = nullptr;
     _page = nullptr;
@@ -263,13 +265,11 @@ void TuningSessionScreen::rebuild()
         area->verticalScrollBar()->setValue(scroll);
 }
 
-void TuningSessionScreen::handKeys(const QString &controlName, bool sameStep)
+void TuningSessionScreen::handKeys(const FocusMemory &keysOn, bool sameStep)
 {
     // The control they were on when it is there again and can take them (the same
     // step's), else the first control of the step shown (the next step's).
-    QWidget *control = sameStep && !controlName.isEmpty() ? _body->findChild<QWidget *>(controlName) : nullptr;
-    if (control && !(control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)))
-        control = nullptr;
+    QWidget *control = sameStep && !keysOn.isEmpty() ? keysOn.sameControl(_body) : nullptr;
     if (!control)
         control = FocusLanding::firstControl(_page ? _page : _body);
     if (!control)

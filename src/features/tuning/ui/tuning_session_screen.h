@@ -17,6 +17,7 @@
 #include <variant>
 
 struct ArrowProfile;
+class FocusMemory;
 class Clock;
 class QDialog;
 class QPlainTextEdit;
@@ -80,9 +81,9 @@ private:
     void load();
     void rebuild();
     void fadeIn(QWidget *page);
-    // Gives the keys that were on the old body to the new one: to the control named
-    // `controlName` when the same step shows, else to the first control of the page.
-    void handKeys(const QString &controlName, bool sameStep);
+    // Gives the keys that were on the old body to the new one: to the same control
+    // (`keysOn`) when the same step shows, else to the first control of the page.
+    void handKeys(const FocusMemory &keysOn, bool sameStep);
     void _persist();
     void closeSaving();
     void cancelNotesTimer();
