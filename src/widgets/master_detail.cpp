@@ -153,12 +153,8 @@ bool openDetail(QWidget *from, QWidget *page)
     // its first control): "New course" leaves the keys in the course's name.
     const bool handKeysOn = from && FocusLanding::keysLostOrInside(from->window());
     if (MasterDetail *md = nearestMasterDetail(from); md && md->detailStack()) {
-        // A page the pane shows opens the next one above itself, so that going back
-        // shows it again; one opened from the list replaces what the pane showed.
-        NavigationStack *pane = md->detailStack();
-        if (!pane->isAncestorOf(from))
-            pane->popToRoot();
-        pane->push(page);
+        md->detailStack()->popToRoot();
+        md->detailStack()->push(page);
         if (handKeysOn)
             FocusLanding::focusFirstControlSoon(page);
         return true;

@@ -56,8 +56,7 @@ private:
 };
 
 // Shows `page` as the detail of the nearest master-detail around `from`: in the
-// wide form it replaces whatever the pane showed above its placeholder (opened
-// from a page in the pane, it goes above that page); else it
+// wide form it replaces whatever the pane showed above its placeholder; else it
 // is pushed as a full page on the nearest navigation stack. The keys, when they
 // were in `from`'s window, go to the page's first field (else its first control).
 // Returns false (and deletes the page) when there is nowhere to show it.
