@@ -2,7 +2,9 @@
 // itself or builds a list again under them: the welcome forms (before and after the
 // code verifies), the Profile section by Ctrl+5, Coaching's reminders (✓, a Save, a
 // sync that changes nothing and one that changes another reminder), Group analysis ›
-// Add photo and the event sheet on Home. After each step the keys are on the page's
+// Add photo, the event sheet on Home, the Sight-mark log's Open Gear, the sight tape's
+// Print, the coaching note, a round ended from its card and an achievement over a
+// tuning step. After each step the keys are on the page's
 // own control (the very one where a step names it), never on a control that ends
 // something, and an Enter there does not change the section.
 #include "app/app_shell.h"
