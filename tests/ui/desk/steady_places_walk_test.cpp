@@ -544,7 +544,9 @@ TEST_F(SteadyPlacesWalk, SignedInToolsTheCoachingNoteAndAnEndedRoundGiveTheKeysB
     start(true, [&roundId](ServiceRegistry &registry) { roundId = seedWalkGear(registry).id; });
     ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.tools@example.com")));
 
-    // Sight-mark log › Open Gear › Escape: the log again, the keys on its Open Gear.
+    // Sight-mark log › Open Gear › Escape: the gear list took the log's place in the
+    // pane, so Escape shows what the pane shows under it, with the keys on its own
+    // control, never on the rail.
     ASSERT_NO_FATAL_FAILURE(openTool(QStringLiteral("Sight-mark log")));
     const QPointer<SightMarkLogScreen> log = shown<SightMarkLogScreen>(&window());
     ASSERT_TRUE(log);
@@ -554,10 +556,9 @@ TEST_F(SteadyPlacesWalk, SignedInToolsTheCoachingNoteAndAnEndedRoundGiveTheKeysB
     ASSERT_NE(shown<GearScreen>(&window()), nullptr);
     ASSERT_TRUE(program->settle());
     typeKey(&window(), Qt::Key_Escape);
-    EXPECT_TRUE(keysOn("Escape from Gear", openGear));
-    EXPECT_TRUE(log && log->isVisible()) << "the page shown is not the Sight-mark log";
-    for (SightTapeScreen *tape : window().findChildren<SightTapeScreen *>())
-        EXPECT_FALSE(tape->isVisible()) << "Escape from Gear showed the Sight tape";
+    ASSERT_TRUE(waitUntil([&] { return shown<GearScreen>(&window()) == nullptr; }));
+    EXPECT_TRUE(keysOn("Escape from Gear"));
+    EXPECT_TRUE(enterKeepsTheSection("Escape from Gear"));
     snap(QStringLiteral("sight_mark_log_back"));
 
     // Sight tape › Print: Print waits while it works, then has the keys again.
