@@ -162,6 +162,8 @@ TEST(SteadySignOutNotice, TheWelcomePageSaysWhatASignOutCouldNotSendAndTheNextSi
 
         // The next sign-in sends the changes, and the notice goes.
         device.signIn(account);
+        // On a busy machine the sign-in's run may still wait for a retry's timer.
+        device.run();
         QStringList stored;
         for (const QJsonValue &row : backend.rows(QStringLiteral("bows")))
             stored << row.toObject().value(QStringLiteral("uuid")).toString();

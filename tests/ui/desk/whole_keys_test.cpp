@@ -263,8 +263,12 @@ protected:
         snap(QStringLiteral("next_end"));
     }
 
-    // A finished round's scorecard opened from its recap, left by Escape twice.
-    void escapeTwiceFromAFinishedScorecard()
+    // What a walk checks after each step; the steady walks press Enter there too.
+    virtual void stepHolds(const std::string &step) { EXPECT_TRUE(keysOnThePage(step)); }
+
+    // A finished round's scorecard opened from its recap, left by Escape twice; the
+    // window shot as `shot`.
+    void escapeTwiceFromAFinishedScorecard(const QString &shot)
     {
         ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
         QAbstractButton *card = nullptr;
@@ -278,11 +282,11 @@ protected:
         EXPECT_TRUE(keysOnThePage("Open scorecard"));
         typeKey(&window(), Qt::Key_Escape);
         program->settle();
-        EXPECT_TRUE(keysOnThePage("the first Escape"));
+        ASSERT_NO_FATAL_FAILURE(stepHolds("the first Escape"));
         typeKey(&window(), Qt::Key_Escape);
         program->settle();
-        EXPECT_TRUE(keysOnThePage("the second Escape"));
-        snap(QStringLiteral("after_escapes"));
+        ASSERT_NO_FATAL_FAILURE(stepHolds("the second Escape"));
+        snap(shot);
     }
 
     qint64 ends = 0;
@@ -320,7 +324,7 @@ TEST_F(WholeKeysWalk, TheScoreCardsStepsEndsAndEscapesKeepTheKeysOnThePage)
     EXPECT_TRUE(keysOnThePage("Enter on target 1"));
 
     ASSERT_NO_FATAL_FAILURE(fillAnEnd());
-    ASSERT_NO_FATAL_FAILURE(escapeTwiceFromAFinishedScorecard());
+    ASSERT_NO_FATAL_FAILURE(escapeTwiceFromAFinishedScorecard(QStringLiteral("after_escapes")));
 }
 
 TEST_F(WholeKeysWalk, AReminderDoneAnArrowsSaveAndAResizeKeepTheKeysOnThePage)
@@ -663,7 +667,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SteadyKeysWalk : public WholeKeysWalk
 {
 protected:
-    void stepHolds(const std::string &step)
+    void stepHolds(const std::string &step) override
     {
         EXPECT_TRUE(keysOnThePage(step));
         const int section = shell()->currentIndex();
@@ -689,22 +693,7 @@ protected:
 
 TEST_F(SteadyKeysWalk, EscapeTwiceFromAFinishedScorecardLeavesTheKeysInTheSection)
 {
-    ASSERT_NO_FATAL_FAILURE(openFromScore(QStringLiteral("round-%1").arg(finished)));
-    QAbstractButton *card = nullptr;
-    for (QAbstractButton *b : window().findChildren<QAbstractButton *>())
-        if (b->isVisible() && (b->accessibleName() == QStringLiteral("Open scorecard") || b->toolTip() == QStringLiteral("Open scorecard")))
-            card = b;
-    ASSERT_NE(card, nullptr);
-    const int recap = openPages();
-    ASSERT_NO_FATAL_FAILURE(pressByKeys(card));
-    ASSERT_TRUE(waitUntil([&] { return openPages() > recap; }));
-    EXPECT_TRUE(keysOnThePage("Open scorecard"));
-    typeKey(&window(), Qt::Key_Escape);
-    program->settle();
-    ASSERT_NO_FATAL_FAILURE(stepHolds("the first Escape"));
-    typeKey(&window(), Qt::Key_Escape);
-    program->settle();
-    ASSERT_NO_FATAL_FAILURE(stepHolds("the second Escape"));
+    ASSERT_NO_FATAL_FAILURE(escapeTwiceFromAFinishedScorecard(QStringLiteral("steady_after_escapes")));
     EXPECT_EQ(shell()->currentIndex(), AppShell::Score);
 }
 
