@@ -43,10 +43,7 @@ QWidget *NavigationStack::openerOf(const QWidget *page) const
 
 bool NavigationStack::focusNextPrevChild(bool next)
 {
-    QWidget *focus = QApplication::focusWidget();
-    QWidget *page = focus;
-    while (page && page->parentWidget() != this)
-        page = page->parentWidget();
+    QWidget *page = FocusFallback::pageIn(this, QApplication::focusWidget());
     if (FocusFallback::catchThrow(this, page ? openerOf(page) : nullptr))
         return true;
     return QStackedWidget::focusNextPrevChild(next);

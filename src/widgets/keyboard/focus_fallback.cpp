@@ -6,19 +6,13 @@
 #include <QApplication>
 #include <QStackedWidget>
 
-namespace {
-
-// The child of `stack` that holds `widget`.
-QWidget *pageIn(QStackedWidget *stack, QWidget *widget)
+QWidget *FocusFallback::pageIn(const QStackedWidget *stack, QWidget *widget)
 {
     QWidget *page = widget;
     while (page && page->parentWidget() != stack)
         page = page->parentWidget();
     return page;
 }
-
-
-} // namespace
 
 bool FocusFallback::isThrowing()
 {

@@ -20,6 +20,8 @@ public:
     // Moves the keys out of `part`, which is about to be deleted, onto a control of
     // the page around it; true when they moved.
     static bool moveOutOf(QWidget *part);
+    // The child of `stack` that holds `widget`, if any.
+    static QWidget *pageIn(const QStackedWidget *stack, QWidget *widget);
     // Whether Qt is throwing the keys: the control holding them no longer shows or works.
     static bool isThrowing();
 };
