@@ -68,8 +68,7 @@ void roundLines(const CoachSummaryData &data, QStringList &lines)
         if (!shooter)
             continue;
         lines << QStringLiteral("- ") + monthDay(round.startedAt) + QStringLiteral(": ") + round.name + QStringLiteral(" (")
-                     + RoundRules::kindName(round) + QStringLiteral(", ") + QString::number(round.targetCount)
-                     + (round.isThreeD() ? QStringLiteral(" targets") : QStringLiteral(" ends"))
+                     + RoundRules::kindName(round) + QStringLiteral(", ") + RoundRules::lengthShot(round, shooter)
                      + QStringLiteral(") -- total ") + QString::number(shooter->total()) + QLatin1Char('.');
     }
 }

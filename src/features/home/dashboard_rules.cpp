@@ -2,6 +2,7 @@
 
 #include "features/profiles/bow_page_rules.h"
 #include "features/scoring/round_format.h"
+#include "features/scoring/rounds/round_rules.h"
 #include "features/scoring/scoring_system.h"
 #include "support/date_skeletons.h"
 
@@ -44,22 +45,26 @@ BowSpec specFor(const BowProfile &bow, const QList<GearItem> &gear)
     return spec;
 }
 
-QString roundSubtitle(const ShootRound &round)
+const RoundArcher *shooterFor(const ShootRound &round, std::optional<qint64> archerId)
 {
-    QString kind;
-    if (round.format == QLatin1String("3d"))
-        kind = ScoringSystem::byId(round.scoringSystem).name() + QStringLiteral(" · %1 targets").arg(round.targetCount);
-    else
-        kind = RoundFormat::byId(round.format).name() + QStringLiteral(" · %1 ends").arg(round.targetCount);
-    return formatSkeleton(round.startedAt, DateSkeleton::MMMd) + QStringLiteral(" · ") + kind;
+    for (const RoundArcher &shooter : round.archers)
+        if (archerId && shooter.profileId == archerId)
+            return &shooter;
+    return round.archers.isEmpty() ? nullptr : &round.archers.first();
+}
+
+QString roundSubtitle(const ShootRound &round, std::optional<qint64> archerId)
+{
+    const QString kind = round.isThreeD() ? ScoringSystem::byId(round.scoringSystem).name()
+                                          : RoundFormat::byId(round.format).name();
+    return formatSkeleton(round.startedAt, DateSkeleton::MMMd) + QStringLiteral(" · ") + kind + QStringLiteral(" · ")
+           + RoundRules::lengthShot(round, shooterFor(round, archerId));
 }
 
 int roundScore(const ShootRound &round, std::optional<qint64> archerId)
 {
-    for (const RoundArcher &shooter : round.archers)
-        if (archerId && shooter.profileId == archerId)
-            return shooter.total();
-    return round.archers.isEmpty() ? 0 : round.archers.first().total();
+    const RoundArcher *shooter = shooterFor(round, archerId);
+    return shooter ? shooter->total() : 0;
 }
 
 QList<ShootRound> recentRounds(const QList<ShootRound> &history)

@@ -203,9 +203,9 @@ TEST(ResultsRecap, SummaryLines)
                                                    archerEnds("Bob", {{0, 0, 0}})});
     EXPECT_EQ(RoundSummary::endsLine(ends.archers[0], ends),
               QStringLiteral("1X \u00b7 8.83 per arrow \u00b7 best end 29 \u00b7 low end 24"));
-    // Nothing above 0: the low end is a dash, not the possible score.
+    // An end of misses is the low end, never the possible score.
     EXPECT_EQ(RoundSummary::endsLine(ends.archers[1], ends),
-              QStringLiteral("0X \u00b7 0.00 per arrow \u00b7 best end 0 \u00b7 low end \u2013"));
+              QStringLiteral("0X \u00b7 0.00 per arrow \u00b7 best end 0 \u00b7 low end 0"));
     EXPECT_EQ(RoundSummary::endCell(ends.archers[0], 0), QStringLiteral("29 (1X)"));
     EXPECT_EQ(RoundSummary::endCell(ends.archers[0], 1), QStringLiteral("\u2013"));
     EXPECT_EQ(RoundSummary::columnHead(QStringLiteral("Ann Lee")), QStringLiteral("Ann"));

@@ -252,10 +252,15 @@ TEST(HearthDashboard, RoundLinesAndScores)
     ibo.scoringSystem = QStringLiteral("ibo");
     ibo.targetCount = 20;
     ibo.startedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
-    EXPECT_EQ(home::roundSubtitle(ibo), QStringLiteral("Mar 5 · IBO · 20 targets"));
+    EXPECT_EQ(home::roundSubtitle(ibo, std::nullopt), QStringLiteral("Mar 5 · IBO · 20 targets"));
     ShootRound wa = ibo;
     wa.format = QStringLiteral("wa18");
-    EXPECT_EQ(home::roundSubtitle(wa), QStringLiteral("Mar 5 · WA 18 m (40 cm) · 20 ends"));
+    RoundArcher shot;
+    for (int end = 0; end < 20; ++end)
+        for (int arrow = 0; arrow < 3; ++arrow)
+            shot.ends[end][arrow] = ArrowShot{.value = 9};
+    wa.archers = {shot};
+    EXPECT_EQ(home::roundSubtitle(wa, std::nullopt), QStringLiteral("Mar 5 · WA 18 m (40 cm) · 20 ends"));
 
     RoundArcher partner;
     partner.profileId = 2;

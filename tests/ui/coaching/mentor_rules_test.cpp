@@ -29,7 +29,11 @@ ShootRound round(const QString &format, int targets, std::optional<qint64> profi
     r.finishedAt = r.startedAt.addSecs(3600);
     RoundArcher shooter;
     shooter.profileId = profileId;
-    shooter.scores[0] = points;
+    if (r.isThreeD())
+        shooter.scores[0] = points;
+    else // `targets` ends, the points in their first arrows
+        for (int end = 0; end < targets; ++end)
+            shooter.ends[end][0] = ArrowShot{.value = points / targets + (end == 0 ? points % targets : 0)};
     r.archers.append(shooter);
     return r;
 }

@@ -85,7 +85,11 @@ TEST(PolishCoachSummary, RoundsNameTheirScoringAsTheArcherSeesIt)
         round.targetCount = c.count;
         round.startedAt = QDateTime(QDate(2026, 12, 5), QTime(10, 0));
         RoundArcher shooter;
-        shooter.scores[0] = 180;
+        if (round.isThreeD())
+            shooter.scores[0] = 180;
+        else
+            for (int end = 0; end < c.count; ++end)
+                shooter.ends[end][0] = ArrowShot{.value = 180 / c.count};
         round.archers.append(shooter);
         data.rounds = {round};
         const QStringList lines = writeCoachSummary(data).split(QLatin1Char('\n'));

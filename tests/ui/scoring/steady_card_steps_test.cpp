@@ -1,65 +1,16 @@
 #include "features/scoring/rounds/round_rules.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
 #include "features/scoring/ui/cards/scorecard_screen.h"
+#include "ui/scoring/card_pause.h"
 #include "ui/scoring/score_fixture.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <set>
 
 namespace steady_card_steps {
 
-// A left click in the middle of `target`, as the mouse gives it.
-void mouseClick(QWidget *target)
-{
-    const QPointF at = QRectF(target->rect()).center();
-    for (const auto &[type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
-                                        std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
-        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-}
-
-QWidget *archerCard(QWidget *screen, qint64 archerId)
-{
-    for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("archerEnd")))
-        if (w->property("archerId").toLongLong() == archerId && w->isVisibleTo(screen))
-            return w;
-    return nullptr;
-}
-
-// Clicks the shown button `text` (text, object name or tooltip) with the mouse; a
-// disabled one takes no click.
-void clickOn(QWidget *screen, const QString &text)
-{
-    QAbstractButton *button = buttonNamed(screen, text);
-    ASSERT_NE(button, nullptr) << text.toStdString();
-    mouseClick(button);
-}
-
-// The card's pause before moving on has passed: it moves as its timer would.
-void pauseEnds(CardFrame &card)
-{
-    if (card.advanceTimer()->isActive()) {
-        card.advanceTimer()->stop();
-        emit card.advanceTimer()->timeout({});
-    }
-}
-
-// `delayMs` pass on `clock` after what started the card's pause: the card moves on
-// when its pause is over, if that comes within the delay.
-void letTimePass(FakeClock &clock, CardFrame &card, int delayMs)
-{
-    const int pause = card.advanceTimer()->isActive() ? card.advanceTimer()->interval() : 0;
-    if (delayMs < pause) {
-        clock.advanceMs(delayMs);
-        return;
-    }
-    clock.advanceMs(pause);
-    pauseEnds(card);
-    clock.advanceMs(delayMs - pause);
-}
+using namespace card_pause;
 
 using SteadyCardSteps = ScoreFixture;
 

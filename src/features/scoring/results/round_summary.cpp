@@ -100,12 +100,14 @@ QString line3d(const RoundArcher &archer, const ShootRound &round, const Scoring
 QString endsLine(const RoundArcher &archer, const ShootRound &round)
 {
     const RoundShape shape = RoundShape::of(round);
+    // Every end shot counts for the low end, an end of misses too; an end not shot
+    // does not.
     int best = 0;
     std::optional<int> low;
     for (int i = 0; i < shape.ends; ++i) {
         const int score = archer.endScore(i);
         best = std::max(best, score);
-        if (score > 0 && (!low || score < *low))
+        if (archer.ends.contains(i) && (!low || score < *low))
             low = score;
     }
     return QStringLiteral("%1X").arg(archer.xCount()) + kDot

@@ -38,6 +38,28 @@ double populationSd(const QList<int> &values)
     return std::sqrt(squares / values.size());
 }
 
+// A list cut in two halves, the second one longer by one when the count is odd.
+// They compare by their average entry, the second half's written at the first
+// half's length, so that halves of even length compare by their sums.
+struct Halves
+{
+    int first = 0;     // the sum of the first half
+    double second = 0; // the second half's average entry times the first half's length
+
+    static Halves of(const QList<int> &values)
+    {
+        Halves halves;
+        const qsizetype half = values.size() / 2;
+        int rest = 0;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            (i < half ? halves.first : rest) += values[i];
+        halves.second = values.size() > half ? double(rest) * half / (values.size() - half) : 0.0;
+        return halves;
+    }
+
+    double change() const { return second - first; }
+};
+
 QList<int> pointsList(const RoundArcher &archer, int targets)
 {
     QList<int> points;
@@ -228,15 +250,12 @@ QString formParagraph3d(const RoundArcher &archer, const QList<int> &points, int
         notes.append(plural(misses, QStringLiteral("miss"), QStringLiteral("misses")));
     const int targets = int(points.size());
     if (targets >= 10) {
-        const int half = targets / 2;
-        int first = 0;
-        int rest = 0;
-        for (int i = 0; i < targets; ++i)
-            (i < half ? first : rest) += points[i];
-        if (std::abs(rest - first) >= half)
-            notes.append(rest > first
-                             ? QStringLiteral("finished stronger than they started (%1 \u2192 %2)").arg(first).arg(rest)
-                             : QStringLiteral("faded on the back half (%1 \u2192 %2)").arg(first).arg(rest));
+        const Halves halves = Halves::of(points);
+        const QString figures = QStringLiteral("(%1 \u2192 %2)").arg(halves.first).arg(roundedHalfAway(halves.second));
+        if (std::abs(halves.change()) >= targets / 2)
+            notes.append((halves.change() > 0 ? QStringLiteral("finished stronger than they started ")
+                                              : QStringLiteral("faded on the back half "))
+                         + figures);
     }
     if (notes.isEmpty())
         return {};
@@ -458,19 +477,10 @@ QString ShootRecap::writeEnds(const ShootRound &round, const QList<ShootRound> &
                                  .arg(dropped == 1 ? QString() : QStringLiteral("s"))
                                  .arg(maxValue - 2));
         }
-        const int half = int(totals.size()) / 2;
-        int firstHalf = 0;
-        int secondHalf = 0;
-        for (int i = 0; i < totals.size(); ++i)
-            (i < half ? firstHalf : secondHalf) += totals[i];
-        // The halves compare by their average end: with an odd number of ends the
-        // second half has one end more. Scaled to the first half's length, so that
-        // even halves compare by their sums.
-        const double firstAverage = double(firstHalf) / half;
-        const double secondAverage = double(secondHalf) / (totals.size() - half);
-        if (std::abs(secondAverage - firstAverage) * half >= 2 * arrows)
-            notes.append(secondAverage > firstAverage ? QStringLiteral("stronger second half")
-                                                : QStringLiteral("faded in the second half"));
+        const Halves halves = Halves::of(totals);
+        if (std::abs(halves.change()) >= 2 * arrows)
+            notes.append(halves.change() > 0 ? QStringLiteral("stronger second half")
+                                             : QStringLiteral("faded in the second half"));
         paragraphs.append(archer.name + QStringLiteral(": ") + notes.join(QStringLiteral("; ")) + QLatin1Char('.'));
 
         const auto c = compareWithEarlier(round, archer, allRounds,

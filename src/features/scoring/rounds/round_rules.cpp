@@ -153,6 +153,13 @@ QString kindName(const ShootRound &round)
     return isEndsRound(round) ? formatOf(round).name() : ScoringSystem::byId(round.scoringSystem).name();
 }
 
+QString lengthShot(const ShootRound &round, const RoundArcher *archer)
+{
+    if (round.isThreeD())
+        return counted(round.targetCount, QStringLiteral("target"));
+    return counted(archer ? int(archer->ends.size()) : 0, QStringLiteral("end"));
+}
+
 QString doneLine(const ShootRound &round)
 {
     return QStringLiteral("%1 of %2 %3 scored")

@@ -11,15 +11,63 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/focus_ring.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The archer's card `control` is on inside `page`: its nearest ancestor naming an archer.
+QWidget *archerCardOf(QWidget *control, const QWidget *page)
+{
+    for (QWidget *w = control; w && w != page; w = w->parentWidget())
+        if (w->property("archerId").isValid())
+            return w;
+    return nullptr;
+}
+
+QWidget *archerCardIn(QWidget *page, qint64 archerId)
+{
+    for (QWidget *w : page->findChildren<QWidget *>())
+        if (const QVariant id = w->property("archerId"); id.isValid() && id.toLongLong() == archerId)
+            return w;
+    return nullptr;
+}
+
+// Among the controls of `card` that take the keys: the one named `name` that reads
+// `text`, else the first one named `name`, else the first one.
+QWidget *likeControl(QWidget *card, const QString &name, const QString &text)
+{
+    if (!card)
+        return nullptr;
+    QWidget *sameName = nullptr;
+    QWidget *first = nullptr;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (!w->isEnabled() || !w->isVisibleTo(w->window()) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        first = first ? first : w;
+        if (w->objectName() != name)
+            continue;
+        const auto *button = qobject_cast<QAbstractButton *>(w);
+        if ((button ? button->text() : QString()) == text)
+            return w;
+        sameName = sameName ? sameName : w;
+    }
+    return sameName ? sameName : first;
+}
+
+} // namespace
 
 QToolButton *ScoreBarActions::addAction(const QString &text, const QString &tooltip, const std::function<void()> &run)
 {
@@ -66,19 +114,47 @@ CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, Q
 {
     _advance.setSingleShot(true);
     _advance.setInterval(advanceMs);
-    connect(&_advance, &QTimer::timeout, this, [this] {
-        _advance.stop(); // also when the move is made ahead of its time
-        const int before = shownStep();
-        stepForward();
-        const std::optional<ShootRound> current = round();
-        if (current && shownStep() != before)
-            _movedOn = MovedOn{shownStep(), RoundRules::scoredAt(*current, shownStep())};
-    });
+    connect(&_advance, &QTimer::timeout, this, &CardFrame::moveOn);
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(&_rounds, &ShootRepository::changed, this, &CardFrame::rebuild);
     // Its colours are taken from the theme at build time.
     rebuildOnThemeChange(this, [this] { rebuild(); });
+}
+
+void CardFrame::moveOn()
+{
+    _advance.stop(); // also when the move is made ahead of its time
+    // The control the keys are on, when it is on an archer's card.
+    QWidget *focus = QApplication::focusWidget();
+    const bool keysOnCard = focus && _page && _page->isAncestorOf(focus) && archerCardOf(focus, _page);
+    const QString name = keysOnCard ? focus->objectName() : QString();
+    const auto *button = keysOnCard ? qobject_cast<QAbstractButton *>(focus) : nullptr;
+    const QString text = button ? button->text() : QString();
+    const int before = shownStep();
+    stepForward();
+    const std::optional<ShootRound> current = round();
+    if (!current || shownStep() == before)
+        return;
+    _movedOn = MovedOn{shownStep(), RoundRules::scoredAt(*current, shownStep())};
+    if (keysOnCard)
+        keysToAnOpenArcher(*current, name, text);
+}
+
+void CardFrame::keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *card = focus && _page && _page->isAncestorOf(focus) ? archerCardOf(focus, _page) : nullptr;
+    const RoundArcher *archer = card ? round.archerById(card->property("archerId").toLongLong()) : nullptr;
+    if (!archer || archerOpen(round, *archer))
+        return;
+    for (const RoundArcher &other : round.archers) {
+        QWidget *control = archerOpen(round, other) ? likeControl(archerCardIn(_page, other.id), name, text) : nullptr;
+        if (control) {
+            control->setFocus(FocusRing::isShownAround(focus) ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+            return;
+        }
+    }
 }
 
 std::optional<ShootRound> CardFrame::round() const
@@ -110,9 +186,13 @@ void CardFrame::rebuild()
     }
     _bar = actions.makeBar(current ? current->name : QStringLiteral("Round"), page);
     column->insertWidget(0, _bar);
+    // A round gone, or an end or target made incomplete again while the move waited:
+    // the card stays where it is.
+    if (!current || std::any_of(current->archers.begin(), current->archers.end(),
+                                [&](const RoundArcher &archer) { return archerOpen(*current, archer); }))
+        _advance.stop();
     if (!current) {
         column->addStretch();
-        _advance.stop();
         QTimer::singleShot(0, this, &CardFrame::closeCard);
     }
     _page = page;

@@ -59,6 +59,8 @@ protected:
     virtual void stepForward() = 0;
     // The index of the shown end or target.
     virtual int shownStep() const = 0;
+    // Whether `archer` still has to score on the shown end or target.
+    virtual bool archerOpen(const ShootRound &round, const RoundArcher &archer) const = 0;
 
     void rebuild();
     // Starts the pause before moving on.
@@ -87,6 +89,14 @@ protected:
     ShootRepository &_rounds;
 
 private:
+    // The pause is over: moves on when every archer is done at the shown end or target.
+    void moveOn();
+    // After a move on: keys left on the card of an archer who is done at the end or
+    // target now shown go to the first archer still open there, to the control like
+    // `name` and `text` (a value button of the same value), so that Enter scores that
+    // archer rather than changing a stored score.
+    void keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text);
+
     qint64 _roundId;
     QTimer _advance;
     // The end or target the card last moved to by itself, with what was scored there

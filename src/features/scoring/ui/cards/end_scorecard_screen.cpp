@@ -37,6 +37,11 @@ void EndScorecardScreen::stepForward()
     rebuild();
 }
 
+bool EndScorecardScreen::archerOpen(const ShootRound &round, const RoundArcher &archer) const
+{
+    return !endComplete(archer, _currentEnd, formatOf(round));
+}
+
 void EndScorecardScreen::showEnd(int end)
 {
     _currentEnd = end;

@@ -30,6 +30,7 @@ protected:
     void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
     int shownStep() const override { return _currentEnd; }
+    bool archerOpen(const ShootRound &round, const RoundArcher &archer) const override;
 
 private:
     QWidget *archerCard(const ShootRound &round, const RoundArcher &archer, const RoundFormat &format,

@@ -68,6 +68,11 @@ void ScorecardScreen::stepForward()
     rebuild();
 }
 
+bool ScorecardScreen::archerOpen(const ShootRound &, const RoundArcher &archer) const
+{
+    return archer.scores.count(_currentTarget) == 0;
+}
+
 void ScorecardScreen::showTarget(int target)
 {
     _currentTarget = target;

@@ -32,6 +32,7 @@ protected:
     void build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body) override;
     void stepForward() override;
     int shownStep() const override { return _currentTarget; }
+    bool archerOpen(const ShootRound &round, const RoundArcher &archer) const override;
 
 private:
     QWidget *archerRow(const ShootRound &round, const RoundArcher &archer, QWidget *parent);
