@@ -102,8 +102,8 @@ TEST_F(SoundCardMoves, AnEndMadeIncompleteInThePauseKeepsTheCard)
         {"two archers, the first takes one off", 2, 2, 0, 1, 100, By::mouse},
         {"two archers, the second takes two off", 2, 2, 1, 2, 100, By::keys},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // An ASSERT ends only its case.
+    const auto run = [&](const Case &c) {
         const QStringList names = QStringList{QStringLiteral("Ann"), QStringLiteral("Bo")}.mid(0, c.archers);
         const ShootRound round = makeRound(QStringLiteral("vegas"), names);
         for (const RoundArcher &archer : round.archers)
@@ -145,6 +145,10 @@ TEST_F(SoundCardMoves, AnEndMadeIncompleteInThePauseKeepsTheCard)
         EXPECT_EQ(storedOf(fresh(round.id)), expected) << "no arrow in another end";
         if (std::string(c.what) == "two archers, the second takes two off")
             writeScreenshots(&card, QStringLiteral("sound_card_end_refilled"));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c);
     }
 }
 
@@ -169,8 +173,8 @@ TEST_F(SoundCardMoves, ATargetMadeIncompleteInThePauseKeepsTheCard)
         {"two archers, the first clears", 2, 1, 0, 100, By::mouse},
         {"two archers, the second clears by the keys", 2, 4, 1, 50, By::keys},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // An ASSERT ends only its case.
+    const auto run = [&](const Case &c) {
         const QStringList names = QStringList{QStringLiteral("Ann"), QStringLiteral("Bo")}.mid(0, c.archers);
         const ShootRound round = makeRound(QStringLiteral("3d"), names, 6);
         for (const RoundArcher &archer : round.archers)
@@ -206,6 +210,10 @@ TEST_F(SoundCardMoves, ATargetMadeIncompleteInThePauseKeepsTheCard)
             expected[{archer.id, c.target, 0}] = archer.id == clearer ? 12 : 10;
         }
         EXPECT_EQ(storedOf(fresh(round.id)), expected) << "no score at another target";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c);
     }
 }
 
@@ -232,8 +240,8 @@ TEST_F(SoundCardMoves, AfterAMoveEnterScoresAnArcherStillOpen)
         {"3D: the keys' own archer still open", true, {"Ann", "Bo"}, {1}, 12, 0, "12", 0},
         {"ring: the keys' own archer has shot the next end", false, {"Ann", "Bo"}, {0}, 10, 0, "9", 1},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // An ASSERT ends only its case.
+    const auto run = [&](const Case &c) {
         const ShootRound round = c.threeD ? makeRound(QStringLiteral("3d"), c.names, 6)
                                           : makeRound(QStringLiteral("vegas"), c.names);
         for (int a : c.ahead) {
@@ -298,6 +306,10 @@ TEST_F(SoundCardMoves, AfterAMoveEnterScoresAnArcherStillOpen)
                 EXPECT_EQ(std::get<0>(key), round.archers[c.scoredByEnter].id);
                 EXPECT_EQ(std::get<1>(key), 1) << "on the end or target shown";
             }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c);
     }
 }
 
