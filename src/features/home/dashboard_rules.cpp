@@ -18,6 +18,15 @@ bool positive(double value)
     return !std::isnan(value) && value > 0;
 }
 
+// The archer's own entry of a round, else its first shooter's; none without shooters.
+const RoundArcher *shooterFor(const ShootRound &round, std::optional<qint64> archerId)
+{
+    for (const RoundArcher &shooter : round.archers)
+        if (archerId && shooter.profileId == archerId)
+            return &shooter;
+    return round.archers.isEmpty() ? nullptr : &round.archers.first();
+}
+
 } // namespace
 
 QString bowSubtitle(const BowProfile &bow, const std::optional<ArrowProfile> &arrow)
@@ -43,14 +52,6 @@ BowSpec specFor(const BowProfile &bow, const QList<GearItem> &gear)
     BowSpec spec = profiles::bowPageSpec(bow, own);
     spec.showMeasurements = false;
     return spec;
-}
-
-const RoundArcher *shooterFor(const ShootRound &round, std::optional<qint64> archerId)
-{
-    for (const RoundArcher &shooter : round.archers)
-        if (archerId && shooter.profileId == archerId)
-            return &shooter;
-    return round.archers.isEmpty() ? nullptr : &round.archers.first();
 }
 
 QString roundSubtitle(const ShootRound &round, std::optional<qint64> archerId)

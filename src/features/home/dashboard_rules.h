@@ -20,8 +20,6 @@ QString bowSubtitle(const BowProfile &bow, const std::optional<ArrowProfile> &ar
 // bow only, without measurement markers.
 BowSpec specFor(const BowProfile &bow, const QList<GearItem> &gear);
 
-// The archer's own entry of a round, else its first shooter's; none without shooters.
-const RoundArcher *shooterFor(const ShootRound &round, std::optional<qint64> archerId);
 // "Mar 5 · IBO · 20 targets" or "Mar 5 · WA 18 m (40 cm) · 20 ends", with the ends
 // the archer's entry (as for the score) shot.
 QString roundSubtitle(const ShootRound &round, std::optional<qint64> archerId);

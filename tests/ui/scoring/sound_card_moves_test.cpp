@@ -44,6 +44,16 @@ QAbstractButton *buttonIn(QWidget *card, const QString &name, const QString &tex
 
 enum class By { mouse, keys };
 
+// Runs `run` on each case under its name: an ASSERT in it ends only that case.
+template<class Cases, class Run>
+void eachCase(const Cases &cases, const Run &run)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c);
+    }
+}
+
 class SoundCardMoves : public ScoreFixture
 {
 protected:
@@ -102,7 +112,6 @@ TEST_F(SoundCardMoves, AnEndMadeIncompleteInThePauseKeepsTheCard)
         {"two archers, the first takes one off", 2, 2, 0, 1, 100, By::mouse},
         {"two archers, the second takes two off", 2, 2, 1, 2, 100, By::keys},
     };
-    // An ASSERT ends only its case.
     const auto run = [&](const Case &c) {
         const QStringList names = QStringList{QStringLiteral("Ann"), QStringLiteral("Bo")}.mid(0, c.archers);
         const ShootRound round = makeRound(QStringLiteral("vegas"), names);
@@ -146,10 +155,7 @@ TEST_F(SoundCardMoves, AnEndMadeIncompleteInThePauseKeepsTheCard)
         if (std::string(c.what) == "two archers, the second takes two off")
             writeScreenshots(&card, QStringLiteral("sound_card_end_refilled"));
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        run(c);
-    }
+    eachCase(cases, run);
 }
 
 // 3D card: a target scored by every archer, then a score taken off by a tap on its
@@ -173,7 +179,6 @@ TEST_F(SoundCardMoves, ATargetMadeIncompleteInThePauseKeepsTheCard)
         {"two archers, the first clears", 2, 1, 0, 100, By::mouse},
         {"two archers, the second clears by the keys", 2, 4, 1, 50, By::keys},
     };
-    // An ASSERT ends only its case.
     const auto run = [&](const Case &c) {
         const QStringList names = QStringList{QStringLiteral("Ann"), QStringLiteral("Bo")}.mid(0, c.archers);
         const ShootRound round = makeRound(QStringLiteral("3d"), names, 6);
@@ -211,10 +216,7 @@ TEST_F(SoundCardMoves, ATargetMadeIncompleteInThePauseKeepsTheCard)
         }
         EXPECT_EQ(storedOf(fresh(round.id)), expected) << "no score at another target";
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        run(c);
-    }
+    eachCase(cases, run);
 }
 
 // After a move on, the keys rest on an archer still open on the end or target now
@@ -240,7 +242,6 @@ TEST_F(SoundCardMoves, AfterAMoveEnterScoresAnArcherStillOpen)
         {"3D: the keys' own archer still open", true, {"Ann", "Bo"}, {1}, 12, 0, "12", 0},
         {"ring: the keys' own archer has shot the next end", false, {"Ann", "Bo"}, {0}, 10, 0, "9", 1},
     };
-    // An ASSERT ends only its case.
     const auto run = [&](const Case &c) {
         const ShootRound round = c.threeD ? makeRound(QStringLiteral("3d"), c.names, 6)
                                           : makeRound(QStringLiteral("vegas"), c.names);
@@ -307,10 +308,7 @@ TEST_F(SoundCardMoves, AfterAMoveEnterScoresAnArcherStillOpen)
                 EXPECT_EQ(std::get<1>(key), 1) << "on the end or target shown";
             }
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        run(c);
-    }
+    eachCase(cases, run);
 }
 
 } // namespace sound_card_moves

@@ -489,7 +489,8 @@ QWidget *HomeScreen::recentScores(const ArcherProfile &archer)
         score->setObjectName(QStringLiteral("roundScore"));
         score->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(s.primary).name()));
         const qint64 roundId = round.id;
-        auto *row = new profiles::CardRow(nullptr, round.name, home::roundSubtitle(round, archer.id), score, [this, roundId] {
+        const QString subtitle = home::roundSubtitle(round, archer.id);
+        auto *row = new profiles::CardRow(nullptr, round.name, subtitle, score, [this, roundId] {
             if (NavigationStack *stack = NavigationStack::of(this))
                 stack->push(PageBuilders::of(_services).makeShootRecap(roundId));
         });

@@ -89,7 +89,8 @@ protected:
     ShootRepository &_rounds;
 
 private:
-    // The pause is over: moves on when every archer is done at the shown end or target.
+    // The pause is over: moves on to the next end or target (a pause whose end or
+    // target was made incomplete again has been stopped by the rebuild).
     void moveOn();
     // After a move on: keys left on the card of an archer who is done at the end or
     // target now shown go to the first archer still open there, to the control like
