@@ -258,7 +258,7 @@ TEST(HearthDashboard, RoundLinesAndScores)
     RoundArcher shot;
     for (int end = 0; end < 20; ++end)
         for (int arrow = 0; arrow < 3; ++arrow)
-            shot.ends[end][arrow] = ArrowShot{.value = 9};
+            shot.ends[end][arrow] = ArrowShot{9, false, std::nullopt, std::nullopt};
     wa.archers = {shot};
     EXPECT_EQ(home::roundSubtitle(wa, std::nullopt), QStringLiteral("Mar 5 · WA 18 m (40 cm) · 20 ends"));
 

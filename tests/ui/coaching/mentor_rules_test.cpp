@@ -33,7 +33,8 @@ ShootRound round(const QString &format, int targets, std::optional<qint64> profi
         shooter.scores[0] = points;
     else // `targets` ends, the points in their first arrows
         for (int end = 0; end < targets; ++end)
-            shooter.ends[end][0] = ArrowShot{.value = points / targets + (end == 0 ? points % targets : 0)};
+            shooter.ends[end][0] =
+                ArrowShot{points / targets + (end == 0 ? points % targets : 0), false, std::nullopt, std::nullopt};
     r.archers.append(shooter);
     return r;
 }

@@ -89,7 +89,7 @@ TEST(PolishCoachSummary, RoundsNameTheirScoringAsTheArcherSeesIt)
             shooter.scores[0] = 180;
         else
             for (int end = 0; end < c.count; ++end)
-                shooter.ends[end][0] = ArrowShot{.value = 180 / c.count};
+                shooter.ends[end][0] = ArrowShot{180 / c.count, false, std::nullopt, std::nullopt};
         round.archers.append(shooter);
         data.rounds = {round};
         const QStringList lines = writeCoachSummary(data).split(QLatin1Char('\n'));

@@ -156,8 +156,8 @@ QString kindName(const ShootRound &round)
 QString lengthShot(const ShootRound &round, const RoundArcher *archer)
 {
     if (round.isThreeD())
-        return counted(round.targetCount, QStringLiteral("target"));
-    return counted(archer ? int(archer->ends.size()) : 0, QStringLiteral("end"));
+        return QString::number(round.targetCount) + QStringLiteral(" targets");
+    return QString::number(archer ? archer->ends.size() : 0) + QStringLiteral(" ends");
 }
 
 QString doneLine(const ShootRound &round)

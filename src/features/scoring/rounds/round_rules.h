@@ -51,8 +51,9 @@ QString counted(int count, const QString &word);
 // The format name of a ring round, the scoring-system name of a 3D round.
 QString kindName(const ShootRound &round);
 // How much of a round `archer` shot: in a ring round the ends that hold an arrow,
-// a partly shot one included ("12 ends", "1 end", "0 ends" without an archer); in
-// a 3D round its target count, as an unscored target counts 0 ("20 targets").
+// a partly shot one included ("12 ends", "0 ends" without an archer); in a 3D round
+// its target count, as an unscored target counts 0 ("20 targets"). The word stays
+// plural for 1, as in the texts that show it.
 QString lengthShot(const ShootRound &round, const RoundArcher *archer);
 QString doneLine(const ShootRound &round);
 // A finished round's subtitle: date · kind · each archer with total (and X count).
