@@ -380,10 +380,11 @@ private:
         SyncService &sync = _registry.add(
             std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
         // Changes made while signed out join the next account only when the user says so.
-        sync.setAskToKeepUnsent([](int rows) {
+        sync.setAskToKeepUnsent([](const SyncService::SignedOutChanges &changes) {
             auto promise = std::make_shared<QPromise<bool>>();
             promise->start();
-            askKeepUnsentChanges(QApplication::activeWindow(), rows, [promise](bool keep) {
+            askKeepUnsentChanges(QApplication::activeWindow(), changes.rows, changes.previousAccount,
+                                 changes.nextAccount, [promise](bool keep) {
                 promise->addResult(keep);
                 promise->finish();
             });
