@@ -1477,7 +1477,8 @@ int SyncService::_signedOutRowCount()
     int count = 0;
     for (const QString &table : wipedTables()) {
         const auto [madeAfter, args] = mark.madeAfter(table);
-        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ? AND (%2)").arg(q(table), madeAfter),
+        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ? AND (%2)")
+                                 .arg(q(table), madeAfter),
                              QVariantList{_watermarks(table).first} + args)
                      .toInt();
     }
@@ -1502,7 +1503,8 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
             for (const QString &table : wipedTables()) {
                 if (keepUnsent) {
                     const auto [madeAfter, args] = mark.madeAfter(table);
-                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE NOT (updated_at > ? AND (%2))").arg(q(table), madeAfter),
+                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE NOT (updated_at > ? AND (%2))")
+                                       .arg(q(table), madeAfter),
                                    QVariantList{_watermarks(table).first} + args);
                 } else { // with a condition: SQLite empties a table without one unseen by the stores
                     db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE true").arg(q(table)));
@@ -1617,8 +1619,9 @@ QFuture<void> SyncService::upsertInChunks(const QString &table, const QJsonArray
         QJsonArray chunk;
         for (qsizetype i = from; i < std::min(rows.size(), from + qsizetype(pushChunk)); ++i)
             chunk.append(rows.at(i));
+        const qsizetype next = from + chunk.size();
         whenResult<QJsonArray>(client().from(table).upsert(chunk, conflictTarget(table), false), this,
-                               [promise, step, next = from + chunk.size()](std::exception_ptr error, const QJsonArray &) {
+                               [promise, step, next](std::exception_ptr error, const QJsonArray &) {
                                    if (error) {
                                        promise->setException(error);
                                        promise->finish();

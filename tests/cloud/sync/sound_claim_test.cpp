@@ -156,7 +156,8 @@ TEST(SoundClaimQuestion, NamesBothAccountsAndEnterAddsNothing)
     for (const bool dark : {false, true}) {
         auto host = kitHost(dark, new QWidget, QSize(560, 420));
         std::optional<bool> answer;
-        QDialog *dialog = askKeepUnsentChanges(host.get(), 2, accountA, accountB, [&answer](bool add) { answer = add; });
+        QDialog *dialog =
+            askKeepUnsentChanges(host.get(), 2, accountA, accountB, [&answer](bool add) { answer = add; });
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(waitUntil([dialog] { return dialog->isVisible() && QApplication::focusWidget(); }));
         QString text;

@@ -120,9 +120,9 @@ QDialog *askKeepUnsentChanges(QWidget *context, int rows, const QString &previou
 {
     const bool one = rows == 1;
     const QString changes = one ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(rows);
-    QString text = changes
-                   + (one ? QStringLiteral(" made on this computer while signed out is in no account yet. Add it to ")
-                          : QStringLiteral(" made on this computer while signed out are in no account yet. Add them to "))
+    QString text = changes + QStringLiteral(" made on this computer while signed out ")
+                   + (one ? QStringLiteral("is in no account yet. Add it to ")
+                          : QStringLiteral("are in no account yet. Add them to "))
                    + nextAccount
                    + (one ? QStringLiteral(", the account signing in now? If not, it is kept in a backup file, and "
                                            "the sync status tells you where.")
