@@ -379,14 +379,16 @@ private:
     {
         SyncService &sync = _registry.add(
             std::make_unique<SyncService>(*_services.database, _registry.get<AuthService>(), Clock::system()));
-        // Changes made while signed out join the next account only when the user says so.
-        sync.setAskToKeepUnsent([](int rows) {
+        // Changes made while signed out join the next account only when the user says so
+        // (the owner's own unsent changes are kept for the owner, never asked about).
+        sync.setAskToKeepUnsent([](const SyncService::SignedOutChanges &changes) {
             auto promise = std::make_shared<QPromise<bool>>();
             promise->start();
-            askKeepUnsentChanges(QApplication::activeWindow(), rows, [promise](bool keep) {
-                promise->addResult(keep);
-                promise->finish();
-            });
+            askKeepUnsentChanges(QApplication::activeWindow(), changes.rows, changes.previousAccount,
+                                 changes.nextAccount, [promise](bool add) {
+                                     promise->addResult(add);
+                                     promise->finish();
+                                 });
             return promise->future();
         });
         auto *celebrations = &_registry.get<CelebrationService>();

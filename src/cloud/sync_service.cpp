@@ -2,11 +2,14 @@
 
 #include "cloud/auth_service.h"
 #include "cloud/backend_client.h"
+#include "cloud/kept_changes.h"
 #include "cloud/retry_transient.h"
+#include "cloud/sign_out_mark.h"
 #include "data/app_database.h"
 #include "data/odometer/bow_links.h"
 #include "support/clock.h"
 #include "support/error_log.h"
+#include "support/future_then.h"
 #include "support/timer_scheduler.h"
 
 #include <QDir>
@@ -48,15 +51,6 @@ QFuture<void> finishedVoid()
 {
     QPromise<void> promise;
     promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-template <class T> QFuture<T> failedFuture(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(error);
     promise.finish();
     return promise.future();
 }
@@ -212,6 +206,34 @@ const std::vector<ChildEntry> &childMap()
         {"program_enrollments", "program_day_completions", "enrollment_id", A::cascade},
     };
     return map;
+}
+
+// What names a row of a table on the backend: the conflict target of its upsert.
+QString conflictTarget(const QString &table)
+{
+    if (table == QLatin1String("round_scores"))
+        return QStringLiteral("round_archer_uuid,target_index");
+    if (table == QLatin1String("round_arrows"))
+        return QStringLiteral("round_archer_uuid,end_index,arrow_index");
+    if (table == QLatin1String("event_marks"))
+        return QStringLiteral("user_id,key");
+    return kUuid;
+}
+
+// The tables whose rows an account keeps across another's session, parents first.
+QStringList keptOrder()
+{
+    QStringList tables = SyncService::wipedTables();
+    std::reverse(tables.begin(), tables.end());
+    return tables;
+}
+
+// The spec of a mirrored table; none for the keyed ones.
+const SyncService::TableSpec *specOf(const QString &table)
+{
+    const auto &specs = SyncService::tableSpecs();
+    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const auto &s) { return s.table == table; });
+    return spec == specs.end() ? nullptr : &*spec;
 }
 
 bool hasChildren(const QString &table)
@@ -404,10 +426,26 @@ void SyncService::_onAuthChanged()
         if (_running)
             _abortRequested = true;
         _wasSignedIn = signedIn;
+        markSignedOutRows();
         emit changed();
         return;
     }
     _wasSignedIn = signedIn;
+}
+
+void SyncService::markSignedOutRows()
+{
+    try {
+        const std::optional<QString> owner = _database.getSetting(QLatin1String(ownerSetting));
+        ownWrite([&] {
+            if (owner)
+                SignOutMark::take(_database, *owner);
+            else
+                SignOutMark::clear(_database);
+        });
+    } catch (const std::exception &error) {
+        ErrorLog::record(QStringLiteral("Cloud sync (sign-out)"), error);
+    }
 }
 
 // ---------------------------------------------------------------- the run
@@ -444,7 +482,7 @@ QFuture<void> SyncService::syncNow()
     whenDone(claim, this, [this](std::exception_ptr error) {
         if (error)
             return finishRun(true, error);
-        runTable(0);
+        whenDone(_sendKeptChanges(), this, [this](std::exception_ptr) { runTable(0); });
     });
     return future;
 }
@@ -786,38 +824,42 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
 
 QFuture<void> SyncService::_pushTable(const TableSpec &spec)
 {
-    return pushRows(
-        spec.table, kUuid, [this, spec](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
-            QString uuid = row.value(kUuid).toString();
-            if (uuid.isEmpty()) {
-                // A row from before uuids: it gets one now (its time stays) and goes up.
-                uuid = AppDatabase::newUuid();
-                ownWrite([&] {
-                    db().rawUpdate(QStringLiteral("UPDATE %1 SET uuid = ? WHERE id = ?").arg(q(spec.table)),
-                                   {uuid, row.value(QStringLiteral("id"))});
-                });
-            }
-            QJsonObject remote;
-            remote.insert(kUuid, uuid);
-            remote.insert(kUserId, uid);
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                const QString &column = it.key();
-                if (column == QLatin1String("id") || column == kUuid)
-                    continue;
-                const auto fk = std::find_if(spec.foreignKeys.begin(), spec.foreignKeys.end(),
-                                             [&](const auto &entry) { return entry.first == column; });
-                if (fk != spec.foreignKeys.end()) {
-                    const std::optional<QString> parent = _uuidOf(fk->second, it.value());
-                    remote.insert(remoteFkColumn(column), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
-                } else if (column == kUpdatedAt || column == kDeletedAt) {
-                    remote.insert(column, it.value().isNull() ? QJsonValue(QJsonValue::Null)
-                                                              : QJsonValue(toRemoteTime(it.value().toLongLong())));
-                } else {
-                    remote.insert(column, toJson(it.value()));
-                }
-            }
-            return remote;
+    return pushRows(spec.table, kUuid, [this, spec](const QVariantMap &row, const QString &uid) {
+        return std::optional<QJsonObject>(remoteMirroredRow(spec, row, uid));
+    });
+}
+
+QJsonObject SyncService::remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid)
+{
+    QString uuid = row.value(kUuid).toString();
+    if (uuid.isEmpty()) {
+        // A row from before uuids: it gets one now (its time stays) and goes up.
+        uuid = AppDatabase::newUuid();
+        ownWrite([&] {
+            db().rawUpdate(QStringLiteral("UPDATE %1 SET uuid = ? WHERE id = ?").arg(q(spec.table)),
+                           {uuid, row.value(QStringLiteral("id"))});
         });
+    }
+    QJsonObject remote;
+    remote.insert(kUuid, uuid);
+    remote.insert(kUserId, uid);
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString &column = it.key();
+        if (column == QLatin1String("id") || column == kUuid)
+            continue;
+        const auto fk = std::find_if(spec.foreignKeys.begin(), spec.foreignKeys.end(),
+                                     [&](const auto &entry) { return entry.first == column; });
+        if (fk != spec.foreignKeys.end()) {
+            const std::optional<QString> parent = _uuidOf(fk->second, it.value());
+            remote.insert(remoteFkColumn(column), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
+        } else if (column == kUpdatedAt || column == kDeletedAt) {
+            remote.insert(column, it.value().isNull() ? QJsonValue(QJsonValue::Null)
+                                                      : QJsonValue(toRemoteTime(it.value().toLongLong())));
+        } else {
+            remote.insert(column, toJson(it.value()));
+        }
+    }
+    return remote;
 }
 
 // ---------------------------------------------------------------- pull
@@ -1152,28 +1194,28 @@ void SyncService::_applyDeferredLinks()
 QFuture<void> SyncService::_syncRoundChildren(const QString &table, const QStringList &keys)
 {
     auto keyed = std::make_shared<Keyed>(Keyed{table, keys, true});
-    QString conflict = kRoundArcherUuid;
-    for (const QString &key : keys)
-        conflict += QLatin1Char(',') + key;
-    auto push =
-        pushRows(table, conflict, [this](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
-            const std::optional<QString> archer =
-                _uuidOf(QStringLiteral("round_archers"), row.value(QStringLiteral("round_archer_id")));
-            if (!archer)
-                return std::nullopt;
-            QJsonObject remote = keyedRemoteRow(row, uid);
-            remote.remove(QStringLiteral("round_archer_id"));
-            remote.insert(kRoundArcherUuid, *archer);
-            return remote;
-        });
+    auto push = pushRows(table, (QStringList{kRoundArcherUuid} + keys).join(QLatin1Char(',')),
+                         [this](const QVariantMap &row, const QString &uid) { return remoteRoundChild(row, uid); });
     return pullAfter(push, keyed);
+}
+
+std::optional<QJsonObject> SyncService::remoteRoundChild(const QVariantMap &row, const QString &uid)
+{
+    const std::optional<QString> archer =
+        _uuidOf(QStringLiteral("round_archers"), row.value(QStringLiteral("round_archer_id")));
+    if (!archer)
+        return std::nullopt;
+    QJsonObject remote = keyedRemoteRow(row, uid);
+    remote.remove(QStringLiteral("round_archer_id"));
+    remote.insert(kRoundArcherUuid, *archer);
+    return remote;
 }
 
 QFuture<void> SyncService::_syncEventMarks()
 {
     auto keyed = std::make_shared<Keyed>(Keyed{QStringLiteral("event_marks"), {QStringLiteral("key")}, false});
     // One user's mark never meets another's: the conflict target names the user.
-    auto push = pushRows(keyed->table, QStringLiteral("user_id,key"),
+    auto push = pushRows(keyed->table, conflictTarget(keyed->table),
                          [](const QVariantMap &row, const QString &uid) -> std::optional<QJsonObject> {
                              return keyedRemoteRow(row, uid);
                          });
@@ -1273,16 +1315,17 @@ std::optional<std::pair<bool, qint64>> SyncService::applyKeyedRow(const Keyed &k
 
 QFuture<void> SyncService::_claimLocalData()
 {
-    const std::optional<QString> uid = currentUserId();
-    if (!uid)
+    const std::optional<BackendUser> user = currentUserId() ? _auth.user() : std::nullopt;
+    if (!user)
         return finishedVoid();
-    const std::optional<QString> owner = _database.getSetting(QStringLiteral("sync_owner_user_id"));
-    if (owner && *owner == *uid)
+    const std::optional<QString> owner = _database.getSetting(QLatin1String(ownerSetting));
+    if (owner && *owner == user->id) {
+        storeOwner(*user);
         return finishedVoid();
+    }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    const QString user = *uid;
-    auto claim = [this, promise, user](bool wipe, bool keepUnsent) {
+    auto claim = [this, promise, user = *user](bool wipe, bool keepUnsent) {
         try {
             if (wipe) {
                 const QString backup = _backupAndWipeLocalData(keepUnsent);
@@ -1291,19 +1334,24 @@ QFuture<void> SyncService::_claimLocalData()
                                                   "They are kept in the backup %1.")
                                        .arg(QDir::toNativeSeparators(backup));
             }
-            ownWrite([&] { _database.setSetting(QStringLiteral("sync_owner_user_id"), user); });
+            storeOwner(user);
         } catch (...) {
             promise->setException(std::current_exception());
         }
         promise->finish();
     };
-    // Rows not sent yet (made while signed out, or left by a failed sync) join this
-    // account only when the user says so.
-    auto adopt = [this, promise, claim](bool wipe) {
-        _unsentAtClaim = wipe ? _unsentRowCount() : 0;
+    // Rows made while signed out join this account only when the user says so; the
+    // previous owner's rows are kept for it, never offered.
+    auto adopt = [this, owner, claim, email = user->email](bool wipe) {
+        _unsentAtClaim = wipe ? _signedOutRowCount() : 0;
         if (!wipe || _unsentAtClaim == 0 || !_askToKeepUnsent)
             return claim(wipe, false);
-        whenResult<bool>(_askToKeepUnsent(_unsentAtClaim), this, [claim](std::exception_ptr error, bool keep) {
+        SignedOutChanges changes;
+        changes.rows = _unsentAtClaim;
+        if (owner)
+            changes.previousAccount = _database.getSetting(QLatin1String(ownerEmailSetting)).value_or(QString());
+        changes.nextAccount = email;
+        whenResult<bool>(_askToKeepUnsent(changes), this, [claim](std::exception_ptr error, bool keep) {
             claim(true, !error && keep);
         });
     };
@@ -1320,6 +1368,21 @@ QFuture<void> SyncService::_claimLocalData()
         });
     }
     return promise->future();
+}
+
+void SyncService::storeOwner(const BackendUser &user)
+{
+    // The address names the owner when the next account is asked about rows made signed out.
+    const bool stored = _database.getSetting(QLatin1String(ownerSetting)) == user.id
+                        && _database.getSetting(QLatin1String(ownerEmailSetting)) == user.email
+                        && !_database.getSetting(QLatin1String(SignOutMark::setting));
+    if (stored)
+        return;
+    ownWrite([&] {
+        _database.setSetting(QLatin1String(ownerSetting), user.id);
+        _database.setSetting(QLatin1String(ownerEmailSetting), user.email);
+        SignOutMark::clear(_database);
+    });
 }
 
 QFuture<bool> SyncService::_localLooksForeign()
@@ -1408,22 +1471,44 @@ int SyncService::_unsentRowCount()
     return count;
 }
 
+int SyncService::_signedOutRowCount()
+{
+    const SignOutMark mark = SignOutMark::read(_database, _database.getSetting(QLatin1String(ownerSetting)));
+    int count = 0;
+    for (const QString &table : wipedTables()) {
+        const auto [madeAfter, args] = mark.madeAfter(table);
+        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ? AND (%2)")
+                                 .arg(q(table), madeAfter),
+                             QVariantList{_watermarks(table).first} + args)
+                     .toInt();
+    }
+    return count;
+}
+
 QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
 {
     // Without a copy nothing is deleted.
     const QString backup = _backupLocalData(QStringLiteral("account-switch"));
+    const std::optional<QString> owner = _database.getSetting(QLatin1String(ownerSetting));
+    const SignOutMark mark = SignOutMark::read(_database, owner);
     db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     std::exception_ptr failure;
     try {
         ownWrite([&] {
             // The odometer keeps its rows; they follow their bows by uuid when those return.
             BowLinks::remember(db());
+            // What the owner had not sent yet goes to the owner, at its next sign-in.
+            if (owner)
+                keepOwnersChanges(*owner, mark);
             for (const QString &table : wipedTables()) {
-                if (keepUnsent)
-                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE updated_at <= ?").arg(q(table)),
-                                   {_watermarks(table).first});
-                else // with a condition: SQLite empties a table without one unseen by the stores
+                if (keepUnsent) {
+                    const auto [madeAfter, args] = mark.madeAfter(table);
+                    db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE NOT (updated_at > ? AND (%2))")
+                                       .arg(q(table), madeAfter),
+                                   QVariantList{_watermarks(table).first} + args);
+                } else { // with a condition: SQLite empties a table without one unseen by the stores
                     db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE true").arg(q(table)));
+                }
             }
             db().rawUpdate(QStringLiteral("DELETE FROM sync_state"));
             db().rawUpdate(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("active_archer_id")});
@@ -1435,6 +1520,118 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
     if (failure)
         std::rethrow_exception(failure);
     return backup;
+}
+
+void SyncService::keepOwnersChanges(const QString &owner, const SignOutMark &mark)
+{
+    for (const QString &table : keptOrder()) {
+        const auto [madeAfter, args] = mark.madeAfter(table);
+        QJsonArray rows;
+        for (const SqlRow &row : db().rawQuery(
+                 QStringLiteral("SELECT * FROM %1 WHERE updated_at > ? AND NOT (%2)").arg(q(table), madeAfter),
+                 QVariantList{_watermarks(table).first} + args)) {
+            std::optional<QJsonObject> remote = remoteRow(table, row, owner);
+            if (!remote)
+                continue;
+            // A link to a row made signed out, which is not the owner's, does not go with it.
+            if (const TableSpec *spec = specOf(table))
+                for (const auto &[column, parent] : spec->foreignKeys)
+                    if (mark.madeAfter(parent, row.value(column)))
+                        remote->insert(remoteFkColumn(column), QJsonValue(QJsonValue::Null));
+            rows.append(*remote);
+        }
+        KeptChanges::add(_database, owner, table, rows, conflictTarget(table).split(QLatin1Char(',')));
+    }
+}
+
+std::optional<QJsonObject> SyncService::remoteRow(const QString &table, const QVariantMap &row, const QString &uid)
+{
+    if (table == QLatin1String("round_scores") || table == QLatin1String("round_arrows"))
+        return remoteRoundChild(row, uid);
+    if (table == QLatin1String("event_marks"))
+        return keyedRemoteRow(row, uid);
+    const TableSpec *spec = specOf(table);
+    if (!spec)
+        return std::nullopt;
+    return remoteMirroredRow(*spec, row, uid);
+}
+
+QFuture<void> SyncService::_sendKeptChanges()
+{
+    const std::optional<QString> uid = currentUserId();
+    if (!uid)
+        return finishedVoid();
+    const QJsonObject kept = KeptChanges::read(_database, *uid);
+    if (kept.isEmpty())
+        return finishedVoid();
+    struct State {
+        QString uid;
+        QStringList tables;
+        QJsonObject kept;
+        QPromise<void> promise;
+    };
+    auto state = std::make_shared<State>();
+    state->uid = *uid;
+    state->kept = kept;
+    for (const QString &table : keptOrder())
+        if (kept.contains(table))
+            state->tables.append(table);
+    state->promise.start();
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, state, weak = std::weak_ptr<std::function<void()>>(next)] {
+        const std::shared_ptr<std::function<void()>> next = weak.lock();
+        // Only to the account they belong to, while its session lasts.
+        if (state->tables.isEmpty() || currentUserId() != state->uid || _abortRequested) {
+            state->promise.finish();
+            return;
+        }
+        const QString table = state->tables.takeFirst();
+        const QJsonArray rows = state->kept.value(table).toArray();
+        auto send = retryTransient<void>([this, table, rows] { return upsertInChunks(table, rows); }, 2, &_scheduler);
+        whenDone(send, this, [this, state, next, table](std::exception_ptr error) {
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+                ownWrite([&] { KeptChanges::remove(_database, state->uid, table); });
+            } catch (...) {
+                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(table), errorText(std::current_exception()));
+                if (_run)
+                    _run->tableError = true;
+            }
+            (*next)();
+        });
+    };
+    (*next)();
+    return state->promise.future();
+}
+
+QFuture<void> SyncService::upsertInChunks(const QString &table, const QJsonArray &rows)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto step = std::make_shared<std::function<void(qsizetype)>>();
+    *step = [this, table, rows, promise, weak = std::weak_ptr<std::function<void(qsizetype)>>(step)](qsizetype from) {
+        const std::shared_ptr<std::function<void(qsizetype)>> step = weak.lock();
+        if (from >= rows.size()) {
+            promise->finish();
+            return;
+        }
+        QJsonArray chunk;
+        for (qsizetype i = from; i < std::min(rows.size(), from + qsizetype(pushChunk)); ++i)
+            chunk.append(rows.at(i));
+        const qsizetype next = from + chunk.size();
+        whenResult<QJsonArray>(client().from(table).upsert(chunk, conflictTarget(table), false), this,
+                               [promise, step, next](std::exception_ptr error, const QJsonArray &) {
+                                   if (error) {
+                                       promise->setException(error);
+                                       promise->finish();
+                                       return;
+                                   }
+                                   (*step)(next);
+                               });
+    };
+    (*step)(0);
+    return promise->future();
 }
 
 // ---------------------------------------------------------------- sign-out

@@ -23,8 +23,10 @@
 
 class AppDatabase;
 class AuthService;
+struct BackendUser;
 class BackendClient;
 class Clock;
+class SignOutMark;
 class SqlConnection;
 class TimerScheduler;
 
@@ -104,10 +106,26 @@ public:
     // "Syncing…", the last problem, "Not synced yet" or "Synced 2026-05-01 14:05".
     QString status() const;
 
-    // Asked, with the number of rows, when another account signs in while rows made
-    // since the last sync wait: true adds them to that account; otherwise (and without
-    // this question) they stay in the account-switch backup, named in `lastMessage`.
-    void setAskToKeepUnsent(std::function<QFuture<bool>(int rows)> ask) { _askToKeepUnsent = std::move(ask); }
+    // Rows made while nobody was signed in, waiting when another account signs in than
+    // the one that owns the data: how many, the owner's address (empty when unknown)
+    // and the address of the account signing in.
+    struct SignedOutChanges
+    {
+        int rows = 0;
+        QString previousAccount;
+        QString nextAccount;
+    };
+    // Asked about those rows: true adds them to the account signing in; otherwise (and
+    // without this question) they stay in the account-switch backup, named in
+    // `lastMessage`. The owner's own unsent rows are never offered: they are kept for
+    // it and sent at its next sign-in.
+    void setAskToKeepUnsent(std::function<QFuture<bool>(const SignedOutChanges &)> ask)
+    {
+        _askToKeepUnsent = std::move(ask);
+    }
+    // The account that owns the local data, and its address.
+    static constexpr const char *ownerSetting = "sync_owner_user_id";
+    static constexpr const char *ownerEmailSetting = "sync_owner_email";
 
     // The reload step run at the end of every run; a throw is logged as "Cloud sync (reload)".
     void setOnAfterSync(std::function<void()> hook) { _onAfterSync = std::move(hook); }
@@ -150,13 +168,18 @@ public:
     void _applyDeferredLinks();
     QFuture<void> _claimLocalData();
     QFuture<bool> _localLooksForeign();
-    // Backs the file up (the path returned) and empties the synced tables, or only
-    // their rows already sent when `keepUnsent`.
+    // Backs the file up (the path returned), keeps the owner's unsent rows for it and
+    // empties the synced tables, all but the rows made while signed out when `keepUnsent`.
     QString _backupAndWipeLocalData(bool keepUnsent = false);
+    // Sends the rows kept for the signed-in account while another's data was here.
+    // Never fails: a table that does not go up stays kept and counts as a table error.
+    QFuture<void> _sendKeptChanges();
     // A copy of the database beside it, "<file>.<kind>-<time>.bak", never over another.
     QString _backupLocalData(const QString &kind);
     // Rows of the synced tables changed since their table's last push.
     int _unsentRowCount();
+    // Those of them made while nobody was signed in, after the owner's sign-out.
+    int _signedOutRowCount();
     // Sign-out waits (at most `signOutWaitMs`) for a run that sends what is pending.
     QFuture<void> _syncBeforeSignOut();
     // Says, and keeps, what the sign-out of `email` could not send.
@@ -173,6 +196,12 @@ private:
     struct RunState;
 
     void _onAuthChanged();
+    // At a sign-out: the rows there are now belong to the owner.
+    void markSignedOutRows();
+    // Records `user` as the owner of the local data; the sign-out mark has served.
+    void storeOwner(const BackendUser &user);
+    // Keeps the owner's rows not sent yet (those the sign-out mark holds) for its next sign-in.
+    void keepOwnersChanges(const QString &owner, const SignOutMark &mark);
     // Indexes the run's lookups need, made once per service.
     void ensureIndexes();
     BackendClient &client() const;
@@ -189,6 +218,12 @@ private:
     // rows noted as they still are, and stops under the first row that is not.
     void raiseWatermarksOverSynced();
 
+    // A local row as the backend's row of user `uid`; none when it cannot go up yet.
+    std::optional<QJsonObject> remoteRow(const QString &table, const QVariantMap &row, const QString &uid);
+    QJsonObject remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid);
+    std::optional<QJsonObject> remoteRoundChild(const QVariantMap &row, const QString &uid);
+    // Upserts rows that are in the backend's form already, `pushChunk` at a time.
+    QFuture<void> upsertInChunks(const QString &table, const QJsonArray &rows);
     // The generic push: rows changed since the watermark, `pushChunk` at a time.
     QFuture<void> pushRows(const QString &table, const QString &onConflict,
                            std::function<std::optional<QJsonObject>(const QVariantMap &row, const QString &uid)> build);
@@ -226,7 +261,7 @@ private:
     bool _rerunAfterSignIn = false;
     bool _abortRequested = false;
     std::function<void()> _onAfterSync;
-    std::function<QFuture<bool>(int)> _askToKeepUnsent;
+    std::function<QFuture<bool>(const SignedOutChanges &)> _askToKeepUnsent;
     int _unsentAtClaim = 0;
     std::optional<QString> _claimNotice;
     std::optional<quint64> _debounce;

@@ -1,14 +1,12 @@
 // Sign-out sends what is pending and leaves above the push watermarks exactly what
 // did not go up: an edit made while the sign-out's run waits for the backend is sent
-// after the next sign-in of the same user, and another account is asked about it.
+// after the next sign-in of its user, also when another account signed in between.
 
 #include "sync_test_support.h"
 
 #include "data/archer_repository.h"
 #include "data/local_stamps.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -106,16 +104,13 @@ TEST(MendSignOutSync, AnEditMadeWhileSignOutWaitsIsNeverTakenForSent)
             EXPECT_EQ(world.asked, 0);
         } else {
             // Only the rename waits: the bow went up at sign-out and is no one else's.
+            // The rename is A's: B is not asked about it, and A's next sign-in sends it.
             device.signIn(QStringLiteral("b@example.test"));
-            EXPECT_EQ(world.asked, 1);
-            // Declined: the rename is kept in the backup the message names.
-            const QString message = device.sync.lastMessage().value_or(QString());
-            const QString backup = QDir::fromNativeSeparators(message.section(QStringLiteral("backup "), 1).chopped(1));
-            ASSERT_TRUE(QFileInfo::exists(backup)) << message.toStdString();
-            SqlConnection copy(backup);
-            EXPECT_EQ(
-                copy.scalar(QStringLiteral("SELECT name FROM archers WHERE uuid = ?"), {uuid}).toString().toStdString(),
-                "Robin Hood");
+            EXPECT_EQ(world.asked, 0);
+            EXPECT_EQ(device.count(QStringLiteral("archers"), QStringLiteral("uuid = '%1'").arg(uuid)), 0);
+            awaitResult(device.auth.signOut());
+            device.signIn(QStringLiteral("a@example.test"));
+            EXPECT_EQ(world.remoteName(uuid), "Robin Hood");
         }
     }
 }

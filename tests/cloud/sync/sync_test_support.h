@@ -131,12 +131,16 @@ struct SyncDevice
     SyncService sync;
 };
 
-// The user's answer when another account signs in while unsent rows wait: `keep`
-// as it is then; the number of rows asked about goes to `asked`.
-inline std::function<QFuture<bool>(int)> answerKeepUnsent(int &asked, const bool &keep)
+// The user's answer when another account signs in while rows made signed out wait:
+// `keep` as it is then; the number of rows asked about goes to `asked`, the whole
+// question to `question` when given.
+inline std::function<QFuture<bool>(const SyncService::SignedOutChanges &)>
+answerKeepUnsent(int &asked, const bool &keep, SyncService::SignedOutChanges *question = nullptr)
 {
-    return [&asked, &keep](int rows) {
-        asked = rows;
+    return [&asked, &keep, question](const SyncService::SignedOutChanges &changes) {
+        asked = changes.rows;
+        if (question)
+            *question = changes;
         QPromise<bool> promise;
         promise.start();
         promise.addResult(keep);

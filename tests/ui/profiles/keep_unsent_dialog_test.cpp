@@ -18,7 +18,9 @@ TEST(SyncHardeningKeepUnsentDialog, AsksAndAnswersInBothThemes)
         for (const bool add : {true, false}) {
             auto host = kitHost(dark, new QWidget, QSize(520, 360));
             std::optional<bool> answer;
-            QDialog *dialog = askKeepUnsentChanges(host.get(), 3, [&answer](bool keep) { answer = keep; });
+            QDialog *dialog = askKeepUnsentChanges(host.get(), 3, QStringLiteral("a@example.test"),
+                                                   QStringLiteral("b@example.test"),
+                                                   [&answer](bool keep) { answer = keep; });
             ASSERT_TRUE(dialog);
             QCoreApplication::processEvents();
             if (add)

@@ -37,9 +37,11 @@ const QString connectionSentence = QStringLiteral("Something went wrong. Check y
 constexpr qint64 verifySettleMs = 800;
 
 // A small alert: title, scrollable text, a text button that closes with false and
-// the action that closes with true.
+// the action that closes with true. The action is the default button unless
+// `keepIsDefault`.
 QDialog *askAccount(QWidget *context, const QString &title, const QString &text, const QString &keep,
-                    const QString &action, const char *actionVariant, std::function<void(bool)> answer)
+                    const QString &action, const char *actionVariant, std::function<void(bool)> answer,
+                    bool keepIsDefault = false)
 {
     auto *dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("accountConfirm"));
@@ -61,6 +63,9 @@ QDialog *askAccount(QWidget *context, const QString &title, const QString &text,
     setButtonVariant(yes, actionVariant);
     yes->setObjectName(QStringLiteral("confirmAction"));
     no->setObjectName(QStringLiteral("confirmCancel"));
+    // Set before the box shows, which would make its accept button the default.
+    if (keepIsDefault)
+        no->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -110,15 +115,27 @@ QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer
                       std::move(answer));
 }
 
-QDialog *askKeepUnsentChanges(QWidget *context, int rows, std::function<void(bool)> answer)
+QDialog *askKeepUnsentChanges(QWidget *context, int rows, const QString &previousAccount, const QString &nextAccount,
+                              std::function<void(bool)> answer)
 {
-    const QString changes = rows == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(rows);
-    return askAccount(context, QStringLiteral("Add changes to this account?"),
-                      changes + QStringLiteral(" on this computer were not synced to the account that signed out. "
-                                               "Add them to the account signing in now? If not, they are kept in a "
-                                               "backup file, and the sync status tells you where."),
+    const bool one = rows == 1;
+    const QString changes = one ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(rows);
+    QString text = changes + QStringLiteral(" made on this computer while signed out ")
+                   + (one ? QStringLiteral("is in no account yet. Add it to ")
+                          : QStringLiteral("are in no account yet. Add them to "))
+                   + nextAccount
+                   + (one ? QStringLiteral(", the account signing in now? If not, it is kept in a backup file, and "
+                                           "the sync status tells you where.")
+                          : QStringLiteral(", the account signing in now? If not, they are kept in a backup file, and "
+                                           "the sync status tells you where."));
+    if (!previousAccount.isEmpty())
+        text += QStringLiteral(" Changes made as %1 stay on this computer for %1 and are sent the next time you sign "
+                               "in as %1.")
+                    .arg(previousAccount);
+    // Adding is a choice the user makes: Enter keeps the changes out of this account.
+    return askAccount(context, QStringLiteral("Add changes to this account?"), text,
                       QStringLiteral("Keep them in the backup"), QStringLiteral("Add to this account"), "filled",
-                      std::move(answer));
+                      std::move(answer), true);
 }
 
 AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)

@@ -98,6 +98,9 @@ void forgetEarlierCodeRequest(AppDatabase &database);
 // called once `context` is gone.
 QDialog *confirmSignOut(QWidget *context, std::function<void(bool)> answer);
 QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer);
-// Asks, when another account signs in, whether the `rows` changes made since the
-// last sync join it; false keeps them only in the account-switch backup.
-QDialog *askKeepUnsentChanges(QWidget *context, int rows, std::function<void(bool)> answer);
+// Asks, when `nextAccount` signs in, whether the `rows` changes made while signed out
+// join it; false (also the default button) keeps them only in the account-switch
+// backup. The changes of `previousAccount`, the owner of the data (empty when
+// unknown), are not in question: they are kept for it.
+QDialog *askKeepUnsentChanges(QWidget *context, int rows, const QString &previousAccount, const QString &nextAccount,
+                              std::function<void(bool)> answer);
