@@ -46,7 +46,7 @@ void runAttempt(const std::shared_ptr<RetryState<T>> &state)
 {
     QFuture<T> future;
     try {
-        if (state->session && !state->session->holds())
+        if (state->session && state->session->ended())
             std::rethrow_exception(sessionEnded());
         future = state->action();
     } catch (...) {

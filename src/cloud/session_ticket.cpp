@@ -11,3 +11,8 @@ bool SessionTicket::holds() const
 {
     return _client && _client->_sessionNumber == _number;
 }
+
+bool SessionTicket::ended() const
+{
+    return _client && _client->_sessionNumber != _number;
+}

@@ -18,6 +18,9 @@ public:
     SessionTicket() = default;
 
     bool holds() const;
+    // Its client is still there and has left that session (signed out, or into
+    // another); a client that is gone ends the work in its own way.
+    bool ended() const;
     // The user of the session, none when the work began signed out.
     const std::optional<QString> &userId() const { return _userId; }
 
