@@ -2,6 +2,8 @@
 
 #include "support/future_then.h"
 
+#include "cloud/retry_transient.h"
+
 #include "platform/secure_storage.h"
 #include "support/clock.h"
 #include "support/error_log.h"
@@ -230,7 +232,7 @@ QFuture<QJsonArray> TableQuery::send(const QByteArray &method, const QByteArray 
 
 BackendClient::BackendClient(Options options, QObject *parent)
     : QObject(parent), _options(std::move(options)),
-      _network(_options.network ? _options.network : NetworkAccess::create(this))
+      _network(_options.network ? _options.network : NetworkAccess::create(this)), _unended(_options.storage)
 {
     if (!_options.scheduler) {
         _ownScheduler = std::make_unique<QtTimerScheduler>();
@@ -268,8 +270,15 @@ std::optional<BackendUser> BackendClient::currentUser() const
     return _session->user;
 }
 
+SessionTicket BackendClient::sessionTicket() const
+{
+    return SessionTicket(*this, _sessionNumber,
+                         _session ? std::optional<QString>(_session->user.id) : std::nullopt);
+}
+
 void BackendClient::restoreSession()
 {
+    _unended.load();
     if (!_options.storage)
         return;
     std::optional<QString> stored;
@@ -386,13 +395,18 @@ void BackendClient::refreshSession(std::function<void(bool)> done)
         const bool current = _session && _session->refreshToken == sentToken;
         if (!current) {
             std::optional<LeftSession> left = std::exchange(_leftDuringRenewal, std::nullopt);
-            const std::function<void()> done = left ? left->done : std::function<void()>([] {});
-            if (json.contains(QStringLiteral("access_token")))
-                endAtBackend(sessionFrom(json, nowMs()), done, true);
-            else if (left && (reply.failure || !renewalEndsSession(reply.status)))
+            const std::function<void()> done = left ? left->done : countedEnding([] {});
+            if (json.contains(QStringLiteral("access_token"))) {
+                const BackendSession successor = sessionFrom(json, nowMs());
+                _unended.keep(successor, sentToken);
+                endAtBackend(successor, done, true);
+            } else if (left && (reply.failure || !renewalEndsSession(reply.status))) {
                 endAtBackend(left->session, done);
-            else
+            } else {
+                if (left)
+                    _unended.forget(sentToken);
                 done();
+            }
         } else if (renewed) {
             if (json.contains(QStringLiteral("access_token"))) {
                 BackendSession session = sessionFrom(json, nowMs());
@@ -503,7 +517,7 @@ void BackendClient::sendNow(const Request &request, ReplyHandler done)
         });
     }
     TimerScheduler *scheduler = _options.scheduler;
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done), timedOut, bound, scheduler] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done), timedOut, bound, scheduler] {
         reply->deleteLater();
         if (bound)
             scheduler->cancel(bound);
@@ -517,6 +531,9 @@ void BackendClient::sendNow(const Request &request, ReplyHandler done)
             const TransportError::Kind kind = kindOf(reply->error());
             result.failure = TransportError(kind, QStringLiteral("Backend request failed: ") + reply->errorString());
         }
+        // The backend answers again: the sessions it could not end before are ended now.
+        if (!result.failure && !isTransientStatus(result.status))
+            endUnendedSessions();
         done(result);
     });
 }
@@ -637,10 +654,12 @@ QFuture<void> BackendClient::signOut()
         promise->finish();
         return future;
     }
-    // The session ends on this device at once, whatever the backend answers.
+    // The session ends on this device at once, whatever the backend answers; it is
+    // kept aside until the backend has ended it too.
     const BackendSession ended = *_session;
+    _unended.keep(ended);
     setSession(std::nullopt, AuthEvent::signedOut);
-    const std::function<void()> done = [promise] { promise->finish(); };
+    const std::function<void()> done = countedEnding([promise] { promise->finish(); });
     if (_refreshing && _renewingToken == ended.refreshToken) {
         // Its renewal is on its way: the backend step goes on from its answer.
         _leftDuringRenewal = LeftSession{ended, done};
@@ -669,21 +688,59 @@ void BackendClient::endAtBackend(const BackendSession &session, std::function<vo
         // Refused although this device thought the token alive (its clock differs).
         if (!renewed && !reply.failure && reply.status == 401)
             return renewThenEnd(refreshToken, done);
+        // Ended, or refused for good. No answer, or one in passing: it is ended later.
+        if (!reply.failure && !isTransientStatus(reply.status))
+            _unended.forget(refreshToken);
         done();
     });
 }
 
 void BackendClient::renewThenEnd(const QString &refreshToken, std::function<void()> done)
 {
-    sendNow(renewal(refreshToken), [this, done = std::move(done)](const Reply &reply) {
+    sendNow(renewal(refreshToken), [this, done = std::move(done), refreshToken](const Reply &reply) {
         const QJsonObject json = (!reply.failure && reply.status >= 200 && reply.status < 300)
                                      ? QJsonDocument::fromJson(reply.body).object()
                                      : QJsonObject();
-        // Refused: the session is over already. No answer: it ends on this device only.
-        if (!json.contains(QStringLiteral("access_token")))
-            return done();
-        endAtBackend(sessionFrom(json, nowMs()), done, true);
+        if (json.contains(QStringLiteral("access_token"))) {
+            // The renewal used the old refresh token up: its successor is the one to end.
+            const BackendSession successor = sessionFrom(json, nowMs());
+            _unended.keep(successor, refreshToken);
+            return endAtBackend(successor, done, true);
+        }
+        // Refused for good: the session is over already. No answer, or one in passing:
+        // it is ended later.
+        if (!reply.failure && renewalEndsSession(reply.status))
+            _unended.forget(refreshToken);
+        done();
     });
+}
+
+void BackendClient::endUnendedSessions()
+{
+    // One pass at a time, and none while a sign-out's own backend step runs.
+    if (_endingSteps > 0 || _unended.isEmpty())
+        return;
+    auto left = std::make_shared<QList<BackendSession>>(_unended.all());
+    const std::function<void()> finished = countedEnding([] {});
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, left, finished, weak = std::weak_ptr<std::function<void()>>(next)] {
+        const std::shared_ptr<std::function<void()>> next = weak.lock();
+        if (left->isEmpty())
+            return finished();
+        endAtBackend(left->takeFirst(), [next] { (*next)(); });
+    };
+    (*next)();
+}
+
+std::function<void()> BackendClient::countedEnding(std::function<void()> done)
+{
+    ++_endingSteps;
+    QPointer<BackendClient> self(this);
+    return [self, done = std::move(done)] {
+        if (self)
+            --self->_endingSteps;
+        done();
+    };
 }
 
 QUrl BackendClient::oauthSignInUrl(const QString &provider, const QUrl &redirectTo)

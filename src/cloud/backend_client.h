@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cloud/backend_types.h"
+#include "cloud/session_ticket.h"
+#include "cloud/unended_sessions.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -121,6 +123,9 @@ public:
     bool sessionEndedByBackend() const { return _sessionEnd != SessionEnd::none; }
     const std::optional<BackendSession> &session() const { return _session; }
     std::optional<BackendUser> currentUser() const;
+    // The session held now (or the signed-out state), for work that goes on making
+    // requests: it stops once the ticket no longer holds.
+    SessionTicket sessionTicket() const;
 
     // Authentication.
     QFuture<void> signUp(const QString &email, const QString &password);
@@ -131,7 +136,8 @@ public:
     QFuture<void> resetPasswordForEmail(const QString &email);
     // Forgets the session on this device at once, then ends it at the backend (renewing
     // it first when its token has expired); finishes once the backend step is over.
-    // A backend that cannot be reached leaves the sign-out on this device only.
+    // A backend that cannot be reached keeps the session in secure storage, and the
+    // next answer of the backend to any request ends it there.
     QFuture<void> signOut();
     // The provider's sign-in address with a fresh PKCE challenge; the verifier is
     // kept for `sessionFromUrl`.
@@ -163,6 +169,7 @@ signals:
 
 private:
     friend class TableQuery;
+    friend class SessionTicket;
     enum class Surface { auth, rest, storage, functions };
 
     struct Request
@@ -203,9 +210,14 @@ private:
     bool tokenNeedsRefresh(const BackendSession &session) const;
     static Request renewal(const QString &refreshToken);
     // Ends a session this device no longer holds at the backend: with its token while
-    // that lives, else (or when refused) with the token of one renewal.
+    // that lives, else (or when refused) with the token of one renewal. It stays among
+    // the unended sessions until the backend has ended it.
     void endAtBackend(const BackendSession &session, std::function<void()> done, bool renewed = false);
     void renewThenEnd(const QString &refreshToken, std::function<void()> done);
+    // Ends, one after another, the sessions left while the backend was out of reach.
+    void endUnendedSessions();
+    // `done` of a backend step that ends sessions, counted while it runs.
+    std::function<void()> countedEnding(std::function<void()> done);
 
     QFuture<void> authCall(const QString &path, const QUrlQuery &query, const QJsonObject &body, bool takesSession);
     void setSession(std::optional<BackendSession> session, AuthEvent event);
@@ -240,5 +252,8 @@ private:
         std::function<void()> done;
     };
     std::optional<LeftSession> _leftDuringRenewal;
+    UnendedSessions _unended;
+    // Backend steps ending sessions that are under way.
+    int _endingSteps = 0;
     QString _pkceVerifier;
 };

@@ -60,6 +60,14 @@ public:
     using BackendError::BackendError;
 };
 
+// Work that began in a session which has ended since, or been followed by another:
+// it stopped before sending anything more.
+class SessionEndedError : public BackendError
+{
+public:
+    SessionEndedError() : BackendError(QStringLiteral("The session this work began in has ended")) {}
+};
+
 // A table or procedure refusal: the backend's message and its code (a SQL state
 // such as "23505", or the HTTP status as text).
 class TableError : public BackendError

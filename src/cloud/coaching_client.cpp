@@ -34,6 +34,8 @@ CoachingException mapped(std::exception_ptr failure, int timeoutS, const Coachin
         std::rethrow_exception(failure);
     } catch (const CoachingException &coaching) {
         return coaching;
+    } catch (const SessionEndedError &ended) {
+        return CoachingException(CoachingFailure::signedOut, ended.message());
     } catch (const FunctionError &function) {
         if (function.status() != 0)
             return fromStatus(function.status(), function.body());
@@ -93,7 +95,8 @@ QFuture<QString> invokeCoaching(const QJsonObject &body, int timeoutS, const Coa
             CoachingException(deviceOffline(line) ? CoachingFailure::offline : CoachingFailure::server,
                               QStringLiteral("The backend is not available."))));
     // A retry waits seconds on a timer: the client and the connectivity may be gone by
-    // then (signed out, the program closing), which ends the call instead.
+    // then (the program closing), or the session the call began in (a sign-out, another
+    // account), which ends the call instead.
     const QPointer<BackendClient> client(line.client);
     const QPointer<const ConnectivityService> connectivity(line.connectivity);
     auto promise = startedPromise<QString>();
@@ -104,7 +107,7 @@ QFuture<QString> invokeCoaching(const QJsonObject &body, int timeoutS, const Coa
                 throw CoachingException(CoachingFailure::server, QStringLiteral("The backend is not available."));
             return client->invoke(QStringLiteral("ai-coaching"), body, timeoutS * 1000);
         },
-        1, line.retryScheduler);
+        1, line.retryScheduler, line.client->sessionTicket());
     whenFinished<FunctionResponse>(call, [promise, client, connectivity, timeoutS](QFuture<FunctionResponse> done) {
         const CoachingLine now{client.data(), connectivity.data(), nullptr};
         if (std::exception_ptr failure = failureOf(done))

@@ -29,6 +29,8 @@ const QStringList phaseLabels = {QStringLiteral("Draw start"), QStringLiteral("M
 
 struct HistoryPictures::Pass
 {
+    // The session the pass began in: it uploads nothing once that is over.
+    SessionTicket session;
     QString userId;
     QSet<QString> uploaded;
     QList<QPair<QString, QString>> pictures; // (name, local path)
@@ -197,6 +199,7 @@ QFuture<void> HistoryPictures::syncPending()
         return readyFuture();
     _busy = true;
     auto pass = std::make_shared<Pass>();
+    pass->session = client()->sessionTicket();
     pass->userId = *user;
     pass->promise = startedPromise<void>();
     QFile list(QDir(cacheFolder()).filePath(QStringLiteral("_uploaded.txt")));
@@ -220,7 +223,7 @@ QFuture<void> HistoryPictures::syncPending()
 
 void HistoryPictures::_push(std::shared_ptr<Pass> pass)
 {
-    while (!pass->pictures.isEmpty()) {
+    while (!pass->pictures.isEmpty() && pass->session.holds()) {
         const auto [name, path] = pass->pictures.takeFirst();
         const QString line = pass->userId + QLatin1Char('/') + name + QLatin1Char('|') + path;
         if (path.isEmpty() || pass->uploaded.contains(line) || !ownsFile(path))

@@ -48,3 +48,8 @@ void detail::scheduleRetry(TimerScheduler &scheduler, int delayMs, std::function
 {
     scheduler.schedule(delayMs, std::move(callback));
 }
+
+std::exception_ptr detail::sessionEnded()
+{
+    return std::make_exception_ptr(SessionEndedError());
+}

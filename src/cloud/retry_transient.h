@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/session_ticket.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -7,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TimerScheduler;
 
@@ -30,15 +33,21 @@ struct RetryState
     TimerScheduler *scheduler = nullptr;
     int retries = 0;
     int attempts = 0;
+    // The session the call belongs to, when it belongs to one.
+    std::optional<SessionTicket> session;
 };
 
 void scheduleRetry(TimerScheduler &scheduler, int delayMs, std::function<void()> callback);
+// The failure of an attempt whose session is over.
+std::exception_ptr sessionEnded();
 
 template<class T>
 void runAttempt(const std::shared_ptr<RetryState<T>> &state)
 {
     QFuture<T> future;
     try {
+        if (state->session && state->session->ended())
+            std::rethrow_exception(sessionEnded());
         future = state->action();
     } catch (...) {
         QPromise<T> failed;
@@ -79,14 +88,17 @@ void runAttempt(const std::shared_ptr<RetryState<T>> &state)
 
 // Runs the backend call and, while it fails transiently and fewer than `retries`
 // retries were made, runs it again after 2 s times the retry's number (2 s, then
-// 4 s). Any other failure, or the last one, reaches the caller unchanged.
+// 4 s). Any other failure, or the last one, reaches the caller unchanged. A call of
+// `session` makes no attempt once that session is over: it fails with SessionEndedError.
 template<class T>
-QFuture<T> retryTransient(std::function<QFuture<T>()> action, int retries = 2, TimerScheduler *scheduler = nullptr)
+QFuture<T> retryTransient(std::function<QFuture<T>()> action, int retries = 2, TimerScheduler *scheduler = nullptr,
+                          std::optional<SessionTicket> session = std::nullopt)
 {
     auto state = std::make_shared<detail::RetryState<T>>();
     state->action = std::move(action);
     state->scheduler = scheduler ? scheduler : &defaultRetryScheduler();
     state->retries = retries;
+    state->session = std::move(session);
     state->promise.start();
     QFuture<T> result = state->promise.future();
     detail::runAttempt(state);

@@ -256,6 +256,8 @@ struct SyncService::Keyed {
 struct SyncService::RunState {
     QPromise<void> promise;
     QFuture<void> future;
+    // The session the run began in: once it is over, the run sends nothing more.
+    SessionTicket session;
     bool tableError = false;
 };
 
@@ -468,6 +470,7 @@ QFuture<void> SyncService::syncNow()
     _archersSynced = false;
     _deferredLinks.clear();
     _run = std::make_shared<RunState>();
+    _run->session = client().sessionTicket();
     _run->promise.start();
     _run->future = _run->promise.future();
     QFuture<void> future = _run->future;
@@ -492,23 +495,21 @@ void SyncService::runTable(std::size_t index)
     const auto &specs = tableSpecs();
     if (index >= specs.size())
         return runKeyedStep(0);
-    if (!currentUserId() || _abortRequested) {
+    if (!_run->session.holds() || _abortRequested) {
         // Aborted: nothing more of this run's user is sent; the links still apply.
         return runKeyedStep(3);
     }
     const TableSpec &spec = specs[index];
-    auto push = retryTransient<void>([this, &spec] { return _pushTable(spec); }, 2, &_scheduler);
+    auto push = retryTransient<void>([this, &spec] { return _pushTable(spec); }, 2, &_scheduler, _run->session);
     whenDone(push, this, [this, index, &spec](std::exception_ptr error) {
         if (error) {
-            ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table), errorText(error));
-            _run->tableError = true;
+            tableFailed(spec.table, error);
             return runTable(index + 1);
         }
-        auto pull = retryTransient<void>([this, &spec] { return _pullTable(spec); }, 2, &_scheduler);
+        auto pull = retryTransient<void>([this, &spec] { return _pullTable(spec); }, 2, &_scheduler, _run->session);
         whenDone(pull, this, [this, index, &spec](std::exception_ptr error) {
             if (error) {
-                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table), errorText(error));
-                _run->tableError = true;
+                tableFailed(spec.table, error);
             } else if (spec.table == QLatin1String("archers")) {
                 _archersSynced = true;
             }
@@ -519,7 +520,7 @@ void SyncService::runTable(std::size_t index)
 
 void SyncService::runKeyedStep(int index)
 {
-    if (index < 3 && !(!currentUserId() || _abortRequested)) {
+    if (index < 3 && _run->session.holds() && !_abortRequested) {
         static const QString names[] = {QStringLiteral("round_scores"), QStringLiteral("round_arrows"),
                                         QStringLiteral("event_marks")};
         std::function<QFuture<void>()> step;
@@ -534,11 +535,9 @@ void SyncService::runKeyedStep(int index)
             };
         else
             step = [this] { return _syncEventMarks(); };
-        whenDone(retryTransient<void>(step, 2, &_scheduler), this, [this, index](std::exception_ptr error) {
-            if (error) {
-                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(names[index]), errorText(error));
-                _run->tableError = true;
-            }
+        whenDone(retryTransient<void>(step, 2, &_scheduler, _run->session), this, [this, index](std::exception_ptr error) {
+            if (error)
+                tableFailed(names[index], error);
             runKeyedStep(index + 1);
         });
         return;
@@ -551,6 +550,25 @@ void SyncService::runKeyedStep(int index)
         _run->tableError = true;
     }
     finishRun(false, nullptr);
+}
+
+void SyncService::tableFailed(const QString &table, std::exception_ptr error)
+{
+    // A step stopped because the run's session is over: no fault of the table, and
+    // the run ends before its next step.
+    try {
+        std::rethrow_exception(error);
+    } catch (const SessionEndedError &) {
+        return;
+    } catch (...) {
+    }
+    ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(table), errorText(error));
+    _run->tableError = true;
+}
+
+SessionTicket SyncService::workSession() const
+{
+    return _run ? _run->session : client().sessionTicket();
 }
 
 void SyncService::finishRun(bool unexpected, std::exception_ptr error)
@@ -716,10 +734,13 @@ QFuture<void>
 SyncService::pushRows(const QString &table, const QString &onConflict,
                       std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build)
 {
-    const std::optional<QString> uid = currentUserId();
-    if (!uid)
+    // The rows go up as the user of the run's session, and only while it holds.
+    const SessionTicket session = workSession();
+    const std::optional<QString> uid = session.userId();
+    if (!uid || uid->isEmpty())
         return finishedVoid();
     struct State {
+        SessionTicket session;
         QString table, onConflict, uid;
         qint64 pushed = 0;
         qint64 cap = 0;                     // below local now
@@ -732,6 +753,7 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
         QPromise<void> promise;
     };
     auto state = std::make_shared<State>();
+    state->session = session;
     state->table = table;
     state->onConflict = onConflict;
     state->uid = *uid;
@@ -747,6 +769,8 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
     *step = [this, state, weak = std::weak_ptr<std::function<void()>>(step)] {
         const std::shared_ptr<std::function<void()>> step = weak.lock();
         try {
+            if (!state->session.holds())
+                throw SessionEndedError();
             const SqlRows rows =
                 db().rawQuery(QStringLiteral("SELECT rowid AS sync_rowid, * FROM %1 WHERE updated_at > ? AND "
                                              "(updated_at > ? OR (updated_at = ? AND rowid > ?)) "
@@ -867,10 +891,12 @@ QJsonObject SyncService::remoteMirroredRow(const TableSpec &spec, const QVariant
 QFuture<void> SyncService::pullRows(const QString &table,
                                     std::function<std::optional<std::pair<bool, qint64>>(const QJsonObject &)> apply)
 {
-    const std::optional<QString> uid = currentUserId();
-    if (!uid)
+    const SessionTicket session = workSession();
+    const std::optional<QString> uid = session.userId();
+    if (!uid || uid->isEmpty())
         return finishedVoid();
     struct State {
+        SessionTicket session;
         QString table, uid;
         qint64 cursor = 0;
         // The earliest row skipped for a missing parent: the stored watermark stays below it.
@@ -879,6 +905,7 @@ QFuture<void> SyncService::pullRows(const QString &table,
         QPromise<void> promise;
     };
     auto state = std::make_shared<State>();
+    state->session = session;
     state->table = table;
     state->uid = *uid;
     state->cursor = _watermarks(table).second;
@@ -889,6 +916,11 @@ QFuture<void> SyncService::pullRows(const QString &table,
     auto fetch = std::make_shared<std::function<void()>>();
     *fetch = [this, state, weak = std::weak_ptr<std::function<void()>>(fetch)] {
         const std::shared_ptr<std::function<void()>> fetch = weak.lock();
+        if (!state->session.holds()) {
+            state->promise.setException(std::make_exception_ptr(SessionEndedError()));
+            state->promise.finish();
+            return;
+        }
         auto page = client()
                         .from(state->table)
                         .select()
@@ -901,6 +933,9 @@ QFuture<void> SyncService::pullRows(const QString &table,
             try {
                 if (error)
                     std::rethrow_exception(error);
+                // A page that comes back after its session ended is not taken in.
+                if (!state->session.holds())
+                    throw SessionEndedError();
                 std::optional<qint64> &firstSkipped = state->firstSkipped;
                 qint64 cursor = state->cursor;
                 ownWrite([&] {

@@ -26,6 +26,7 @@ class AuthService;
 struct BackendUser;
 class BackendClient;
 class Clock;
+class SessionTicket;
 class SignOutMark;
 class SqlConnection;
 class TimerScheduler;
@@ -241,6 +242,10 @@ private:
 
     void runTable(std::size_t index);
     void runKeyedStep(int index);
+    // Records a step's failure as the run's table error; not when the session ended.
+    void tableFailed(const QString &table, std::exception_ptr error);
+    // The session of the run in progress, else the one held now.
+    SessionTicket workSession() const;
     void finishRun(bool unexpected, std::exception_ptr error);
 
     AppDatabase &_database;

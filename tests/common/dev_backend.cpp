@@ -171,10 +171,14 @@ void DevBackend::holdReplies(bool hold)
     call("POST", QStringLiteral("/__test/hold"), {{QStringLiteral("hold"), hold}});
 }
 
-void DevBackend::holdNext(const QString &path, int count)
+void DevBackend::holdNext(const QString &path, int count, int failStatus)
 {
-    call("POST", QStringLiteral("/__test/fault"),
-         {{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("hold"), true}});
+    QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("count"), count}, {QStringLiteral("hold"), true}};
+    if (failStatus) {
+        fault.insert(QStringLiteral("status"), failStatus);
+        fault.insert(QStringLiteral("held_failure"), true);
+    }
+    call("POST", QStringLiteral("/__test/fault"), fault);
 }
 
 void DevBackend::releaseHeld()

@@ -60,7 +60,8 @@ public:
     // The newest one-time code mailed to `email` (of kind "signup" or "recovery").
     QString lastCode(const QString &email, const QString &kind = QStringLiteral("signup"));
     QJsonArray outbox(const QString &email = {});
-    // Requests in arrival order: {method, path, query, status}.
+    // Requests in arrival order: {method, path, query, status, user} (user: the id of the
+    // access token the request carried, null without one).
     QJsonArray log();
     void clearLog();
     int countRequests(const std::function<bool(const QJsonObject &)> &which);
@@ -74,8 +75,9 @@ public:
     void delayNext(const QString &path, int count, int delayMs);
     void holdReplies(bool hold);
     // The next `count` requests of `path` are answered as usual when they arrive, but
-    // their replies are kept back until `releaseHeld`.
-    void holdNext(const QString &path, int count);
+    // their replies are kept back until `releaseHeld`; with `failStatus`, they fail
+    // with it instead (nothing is applied), once released.
+    void holdNext(const QString &path, int count, int failStatus = 0);
     void releaseHeld();
     // Forgets the faults of the calls above that have not struck yet.
     void clearFaults();

@@ -1026,7 +1026,11 @@ class Handler(BaseHTTPRequestHandler):
                     f["count"] -= 1
                     fault = f
                     break
-            entry = {"method": self.command, "path": path, "query": dict(query), "status": 0, "bytes": length}
+            # Whose session sent it: the user of a live access token, else none.
+            bearer = store.tokens.get((self.headers.get("Authorization") or "")[7:])
+            sender = bearer["uid"] if bearer and bearer["kind"] == "access" else None
+            entry = {"method": self.command, "path": path, "query": dict(query), "status": 0, "bytes": length,
+                     "user": sender}
             store.log.append(entry)
             held_ms = 0
             gate = None
@@ -1034,9 +1038,12 @@ class Handler(BaseHTTPRequestHandler):
                 # Answered as usual from the data as it is now, but late.
                 held_ms, fault = fault["delay_ms"], None
             elif fault and fault.get("hold"):
-                # Answered as usual from the data as it is now, but only once released.
-                gate, fault = threading.Event(), None
+                # Answered as usual from the data as it is now (or failed, when asked),
+                # but only once released.
+                gate = threading.Event()
                 store.held.append(gate)
+                if not fault.get("held_failure"):
+                    fault = None
             if fault and fault.get("drop"):
                 self.close_connection = True
                 self.connection.shutdown(2)
@@ -1174,7 +1181,7 @@ class Handler(BaseHTTPRequestHandler):
             elif path == "/__test/fault":
                 store.faults.append({"path": body["path"], "count": int(body.get("count", 1)),
                                      "status": int(body.get("status", 503)), "drop": bool(body.get("drop")), "delay_ms": int(body.get("delay_ms", 0)),
-                                     "hold": bool(body.get("hold")),
+                                     "hold": bool(body.get("hold")), "held_failure": bool(body.get("held_failure")),
                                      **({"body": body["body"]} if "body" in body else {})})
                 result = {}
             elif path == "/__test/release":
