@@ -1593,19 +1593,23 @@ std::optional<QJsonObject> SyncService::remoteRow(const QString &table, const QV
 
 QFuture<void> SyncService::_sendKeptChanges()
 {
-    const std::optional<QString> uid = currentUserId();
-    if (!uid)
+    // Only to the account they belong to, and only while the run's session lasts.
+    const SessionTicket session = workSession();
+    const std::optional<QString> uid = session.userId();
+    if (!uid || uid->isEmpty())
         return finishedVoid();
     const QJsonObject kept = KeptChanges::read(_database, *uid);
     if (kept.isEmpty())
         return finishedVoid();
     struct State {
+        SessionTicket session;
         QString uid;
         QStringList tables;
         QJsonObject kept;
         QPromise<void> promise;
     };
     auto state = std::make_shared<State>();
+    state->session = session;
     state->uid = *uid;
     state->kept = kept;
     for (const QString &table : keptOrder())
@@ -1615,24 +1619,26 @@ QFuture<void> SyncService::_sendKeptChanges()
     auto next = std::make_shared<std::function<void()>>();
     *next = [this, state, weak = std::weak_ptr<std::function<void()>>(next)] {
         const std::shared_ptr<std::function<void()>> next = weak.lock();
-        // Only to the account they belong to, while its session lasts.
-        if (state->tables.isEmpty() || currentUserId() != state->uid || _abortRequested) {
+        if (state->tables.isEmpty() || !state->session.holds() || _abortRequested) {
             state->promise.finish();
             return;
         }
         const QString table = state->tables.takeFirst();
         const QJsonArray rows = state->kept.value(table).toArray();
-        auto send = retryTransient<void>([this, table, rows] { return upsertInChunks(table, rows); }, 2, &_scheduler);
+        auto send = retryTransient<void>([this, state, table, rows] { return upsertInChunks(table, rows, state->session); },
+                                         2, &_scheduler, state->session);
         whenDone(send, this, [this, state, next, table](std::exception_ptr error) {
-            try {
-                if (error)
-                    std::rethrow_exception(error);
-                ownWrite([&] { KeptChanges::remove(_database, state->uid, table); });
-            } catch (...) {
-                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(table), errorText(std::current_exception()));
-                if (_run)
-                    _run->tableError = true;
+            if (!error) {
+                try {
+                    ownWrite([&] { KeptChanges::remove(_database, state->uid, table); });
+                } catch (...) {
+                    error = std::current_exception();
+                }
             }
+            if (error && _run)
+                tableFailed(table, error);
+            else if (error)
+                ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(table), errorText(error));
             (*next)();
         });
     };
@@ -1640,14 +1646,21 @@ QFuture<void> SyncService::_sendKeptChanges()
     return state->promise.future();
 }
 
-QFuture<void> SyncService::upsertInChunks(const QString &table, const QJsonArray &rows)
+QFuture<void> SyncService::upsertInChunks(const QString &table, const QJsonArray &rows, const SessionTicket &session)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [this, table, rows, promise, weak = std::weak_ptr<std::function<void(qsizetype)>>(step)](qsizetype from) {
+    *step = [this, table, rows, session, promise,
+             weak = std::weak_ptr<std::function<void(qsizetype)>>(step)](qsizetype from) {
         const std::shared_ptr<std::function<void(qsizetype)>> step = weak.lock();
         if (from >= rows.size()) {
+            promise->finish();
+            return;
+        }
+        // Each chunk goes only while the session the rows belong to lasts.
+        if (!session.holds()) {
+            promise->setException(std::make_exception_ptr(SessionEndedError()));
             promise->finish();
             return;
         }

@@ -224,7 +224,7 @@ private:
     QJsonObject remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid);
     std::optional<QJsonObject> remoteRoundChild(const QVariantMap &row, const QString &uid);
     // Upserts rows that are in the backend's form already, `pushChunk` at a time.
-    QFuture<void> upsertInChunks(const QString &table, const QJsonArray &rows);
+    QFuture<void> upsertInChunks(const QString &table, const QJsonArray &rows, const SessionTicket &session);
     // The generic push: rows changed since the watermark, `pushChunk` at a time.
     QFuture<void> pushRows(const QString &table, const QString &onConflict,
                            std::function<std::optional<QJsonObject>(const QVariantMap &row, const QString &uid)> build);
