@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -339,19 +338,3 @@ QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &m
                        std::move(onAnswer));
 }
 
-bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)
-{
-    // Shared with the dialog: it may outlive this call.
-    auto confirmed = std::make_shared<bool>(false);
-    QEventLoop loop;
-    QPointer<QDialog> dialog = confirmDelete(
-        context, title, message, [confirmed](bool answer) { *confirmed = answer; }, action);
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    if (dialog && dialog->isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-    return *confirmed;
-}

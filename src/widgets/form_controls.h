@@ -131,10 +131,6 @@ QDialog *confirmDelete(QWidget *context, const QString &title, const QString &me
 // and "Discard" (filled in the error colours; true). Dismissing it gives false.
 QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &message,
                         std::function<void(bool discard)> onAnswer);
-// The blocking form: a local event loop until answered; false when `context`
-// goes meanwhile. Prefer the form above in widgets that can be rebuilt.
-bool confirmDelete(QWidget *context, const QString &title, const QString &message,
-                   const QString &action = QStringLiteral("Delete"));
 
 // The error-container colours of the current palette (background, text).
 QColor errorContainerColor(const QPalette &palette);

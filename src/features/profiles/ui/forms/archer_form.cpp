@@ -467,7 +467,7 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
     AdaptiveSheetOptions sheetOptions;
     sheetOptions.isScrollControlled = true;
     sheetOptions.showDragHandle = true;
-    showAdaptiveSheet(
+    openAdaptiveSheet(
         [&](AdaptiveSheet &sheet) -> QWidget * {
             ArcherFormOptions options;
             options.archer = archer;
@@ -475,7 +475,7 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
             options.onSaved = [&sheet](const ArcherProfile &) { sheet.closeWith(QVariant(true)); };
             return scrolling(new ArcherForm(services, options));
         },
-        context, sheetOptions);
+        context, {}, sheetOptions);
 }
 
 QLineEdit *ArcherForm::locationEdit() const
