@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace profiles;
 
@@ -80,19 +81,37 @@ QSet<qint64> idsOf(const QList<Model> &items)
 
 } // namespace
 
+namespace {
+
+// The bow form in `sheet`, which it closes once saved (handing the saved bow to
+// `saved`) or deleted.
+QWidget *bowFormIn(AdaptiveSheet &sheet, ServiceRegistry &services, const std::optional<BowProfile> &bow,
+                   const std::function<void(const BowProfile &)> &saved)
+{
+    auto *form = new BowForm(services, bow);
+    QObject::connect(form, &BowForm::saved, &sheet, [saved, &sheet](const BowProfile &stored) {
+        if (saved)
+            saved(stored);
+        sheet.closeWith(QVariant(true));
+    });
+    QObject::connect(form, &BowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
+    return form;
+}
+
+} // namespace
+
 std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow)
 {
     std::optional<BowProfile> result;
     runSheet(context, [&](AdaptiveSheet &sheet) {
-        auto *form = new BowForm(services, bow);
-        QObject::connect(form, &BowForm::saved, &sheet, [&result, &sheet](const BowProfile &saved) {
-            result = saved;
-            sheet.closeWith(QVariant(true));
-        });
-        QObject::connect(form, &BowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
-        return form;
+        return bowFormIn(sheet, services, bow, [&result](const BowProfile &saved) { result = saved; });
     });
     return result;
+}
+
+void openBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow)
+{
+    openSheet(context, [&](AdaptiveSheet &sheet) { return bowFormIn(sheet, services, bow, {}); });
 }
 
 namespace {

@@ -19,6 +19,7 @@ class ServiceRegistry;
 std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow);
 // These return at once, with the sheet open: a list row that asks for one may be
 // rebuilt away while it is open.
+void openBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow);
 void showArrowForm(QWidget *context, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow);
 void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
                   const std::optional<GearItem> &item, std::optional<qint64> defaultBowId = std::nullopt);

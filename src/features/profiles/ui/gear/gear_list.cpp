@@ -5,7 +5,6 @@
 #include "data/profile_repository.h"
 #include "features/profiles/ui/gear/gear_thumbnails.h"
 #include "features/profiles/ui/profile_entry_points.h"
-#include "support/after_event.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
 #include "support/sync_trigger.h"
@@ -408,9 +407,7 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
 
     auto *add = textButton(QStringLiteral("+  Add"));
     add->setObjectName(QStringLiteral("add-bow"));
-    // The bow form runs until it closes: not inside the click of a header the list rebuilds.
-    connect(add, &QPushButton::clicked, this,
-            [this] { afterThisEvent(this, [this] { showBowForm(this, _services, std::nullopt); }); });
+    connect(add, &QPushButton::clicked, this, [this] { openBowForm(this, _services, std::nullopt); });
     std::vector<QWidget *> out{sectionHeader(QStringLiteral("Bows"), section, idsOf(section), add)};
     if (selecting)
         out.push_back(selectionBar(section));
