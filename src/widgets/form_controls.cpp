@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -154,21 +153,65 @@ void CappedText::changeEvent(QEvent *event)
 
 QSize CappedText::minimumSizeHint() const
 {
-    QSize size = QLabel::minimumSizeHint();
-    if (_maxLines)
-        size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM"))));
-    return size;
+    if (!_maxLines)
+        return QLabel::minimumSizeHint();
+    // A few letters wide and one line high, whatever the lines shown now.
+    const int letters = std::min(fontMetrics().horizontalAdvance(flatText()),
+                                 fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")));
+    return {letters + besideText(), sizeShowing(QStringLiteral("M"), QWIDGETSIZE_MAX).height()};
+}
+
+QSize CappedText::sizeHint() const
+{
+    if (!_maxLines)
+        return QLabel::sizeHint();
+    // The whole text on one line, at most about 80 letters wide.
+    const int width = std::min(fontMetrics().horizontalAdvance(flatText()), fontMetrics().averageCharWidth() * 80)
+                      + besideText();
+    return {width, heightForWidth(width)};
+}
+
+int CappedText::heightForWidth(int width) const
+{
+    if (!_maxLines)
+        return QLabel::heightForWidth(width);
+    return sizeShowing(shownAt(width), width).height();
+}
+
+int CappedText::besideText() const
+{
+    return QLabel::width() - contentsRect().width() + 2 * margin() + 2 * std::max(0, indent());
+}
+
+QString CappedText::flatText() const
+{
+    QString flat = _fullText;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return flat;
+}
+
+QString CappedText::shownAt(int width) const
+{
+    const int room = width - besideText();
+    if (!_maxLines || room <= 0)
+        return _fullText;
+    return elideToLines(_fullText, font(), room, *_maxLines, _overflow);
+}
+
+QSize CappedText::sizeShowing(const QString &shown, int width) const
+{
+    // As the label measures plain text: wrapped at word boundaries in the room it gets.
+    const int room = std::max(1, width - besideText());
+    const Qt::Alignment flags = alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const QRect text = fontMetrics().boundingRect(0, 0, room, QWIDGETSIZE_MAX, int(flags) | Qt::TextWordWrap, shown);
+    const int above = QLabel::height() - contentsRect().height() + 2 * margin();
+    return QSize(width, text.height() + above).expandedTo(minimumSize());
 }
 
 void CappedText::refresh()
 {
     // Whole lines up to the limit, the last one elided; never a cut line.
-    const int room = contentsRect().width() - 2 * margin() - 2 * std::max(0, indent());
-    if (!_maxLines || room <= 0) {
-        QLabel::setText(_fullText);
-        return;
-    }
-    const QString shown = elideToLines(_fullText, font(), room, *_maxLines, _overflow);
+    const QString shown = shownAt(QLabel::width());
     if (shown != QLabel::text())
         QLabel::setText(shown);
 }
@@ -295,19 +338,3 @@ QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &m
                        std::move(onAnswer));
 }
 
-bool confirmDelete(QWidget *context, const QString &title, const QString &message, const QString &action)
-{
-    // Shared with the dialog: it may outlive this call.
-    auto confirmed = std::make_shared<bool>(false);
-    QEventLoop loop;
-    QPointer<QDialog> dialog = confirmDelete(
-        context, title, message, [confirmed](bool answer) { *confirmed = answer; }, action);
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    if (dialog && dialog->isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-    return *confirmed;
-}

@@ -45,6 +45,11 @@ public:
     // wraps or elides to the width it gets, so that one long word (a name typed
     // without spaces) cannot widen its page.
     QSize minimumSizeHint() const override;
+    // With a line limit, the sizes follow from the whole text and the width asked
+    // about alone, never from the lines shown at the width the label has now: a
+    // layout that tries a width and goes back gets the same answers again.
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -52,6 +57,14 @@ protected:
 
 private:
     void refresh();
+    // How much of the label's width the text does not get (margins, indent).
+    int besideText() const;
+    // The whole text on one line.
+    QString flatText() const;
+    // What the label shows in a label `width` wide.
+    QString shownAt(int width) const;
+    // The size of a label `width` wide that shows `shown`.
+    QSize sizeShowing(const QString &shown, int width) const;
 
     QString _fullText;
     std::optional<int> _maxLines;
@@ -118,10 +131,6 @@ QDialog *confirmDelete(QWidget *context, const QString &title, const QString &me
 // and "Discard" (filled in the error colours; true). Dismissing it gives false.
 QDialog *confirmDiscard(QWidget *context, const QString &title, const QString &message,
                         std::function<void(bool discard)> onAnswer);
-// The blocking form: a local event loop until answered; false when `context`
-// goes meanwhile. Prefer the form above in widgets that can be rebuilt.
-bool confirmDelete(QWidget *context, const QString &title, const QString &message,
-                   const QString &action = QStringLiteral("Delete"));
 
 // The error-container colours of the current palette (background, text).
 QColor errorContainerColor(const QPalette &palette);

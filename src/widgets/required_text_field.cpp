@@ -4,10 +4,10 @@
 #include "widgets/text_case.h"
 
 #include "widgets/form_controls.h"
+#include "widgets/multi_line_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,7 +29,7 @@ RequiredTextField::RequiredTextField(const RequiredTextFieldOptions &options, QW
     column->setSpacing(2);
     column->addWidget(_label);
     if (options.maxLines > 1) {
-        _multi = new QPlainTextEdit(this);
+        _multi = new MultiLineField(this);
         _multi->setTabChangesFocus(true);
         const int minLines = std::clamp(options.minLines.value_or(1), 1, options.maxLines);
         _multi->setMinimumHeight(plainTextLinesHeight(_multi, minLines));

@@ -6,12 +6,12 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/message_bar.h"
+#include "widgets/multi_line_field.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,7 +137,7 @@ FlagSheet::FlagSheet(AnalysisLog &log, AnalysisRecord record, QStringList photos
     }
 
     column->addWidget(new QLabel(QStringLiteral("Anything else? (optional)"), this));
-    _comment = new QPlainTextEdit(this);
+    _comment = new MultiLineField(this);
     _comment->setTabChangesFocus(true);
     _comment->setAccessibleName(QStringLiteral("Anything else? (optional)"));
     _comment->setFixedHeight(_comment->fontMetrics().lineSpacing() * 3 + 16);

@@ -2,10 +2,13 @@
 
 #include "common/test_support.h"
 #include "ui/desk/desk_checks.h"
+#include "ui/first_contact/choice_list_checks.h"
+#include "widgets/multi_line_field.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace {
@@ -14,6 +17,17 @@ namespace {
 QWidget *shownOf(const WalkStop &stop)
 {
     return stop.isSheet ? stop.page : stop.window;
+}
+
+// The multi-line text fields under `root` that are not the program's own: their
+// middle click goes to the plain text editor's own paste.
+QStringList unguardedMultiLineFields(QWidget *root)
+{
+    QStringList problems;
+    for (QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>())
+        if (!edit->isReadOnly() && !qobject_cast<MultiLineField *>(edit))
+            problems << DeskChecks::describe(edit) + QStringLiteral(" is a multi-line field of its own kind");
+    return problems;
 }
 
 void expectNone(const QStringList &problems, const WalkStop &stop)
@@ -36,7 +50,7 @@ void writeWalkScreenshot(const WalkStop &stop)
 void checkSheet(QWidget *sheet, const WalkStop &stop)
 {
     expectNone(DeskChecks::loneMnemonics(sheet) + DeskChecks::clippedTexts(sheet) + DeskChecks::sheetScrollBars(sheet)
-                   + DeskChecks::sheetTooTall(sheet, stop.window),
+                   + DeskChecks::sheetTooTall(sheet, stop.window) + unsettledChoiceLists(sheet),
                stop);
 }
 
@@ -52,6 +66,8 @@ const std::vector<WalkCheck> &walkChecks()
                  expectNone(DeskChecks::sheetScrollBars(stop.page) + DeskChecks::sheetTooTall(stop.page, stop.window),
                             stop);
          }},
+        {"multi-line fields",
+         [](const WalkStop &stop) { expectNone(unguardedMultiLineFields(shownOf(stop)), stop); }},
         {"focus ring", [](const WalkStop &stop) { expectNone(DeskChecks::focusRingsMissing(shownOf(stop)), stop); }},
     };
     return checks;

@@ -11,12 +11,12 @@
 #include "widgets/form_controls.h"
 #include "widgets/location_field.h"
 #include "widgets/message_bar.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_ring.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -151,7 +151,7 @@ ClubEditor::ClubEditor(ServiceRegistry &services, AdaptiveSheet &sheet, std::opt
     auto *notesCaption = new QLabel(QStringLiteral("Notes (optional)"));
     setStyleRole(notesCaption, "muted");
     column->addWidget(notesCaption);
-    _notes = new QPlainTextEdit(_draft.notes);
+    _notes = new MultiLineField(_draft.notes);
     _notes->setTabChangesFocus(true);
     _notes->setAccessibleName(QStringLiteral("Notes (optional)"));
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 3 + 16);

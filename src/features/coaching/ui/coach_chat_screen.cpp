@@ -54,7 +54,7 @@ QString coachReplySpan(const QString &reply)
 
 // ---- ChatInput
 
-ChatInput::ChatInput(QWidget *parent) : QPlainTextEdit(parent)
+ChatInput::ChatInput(QWidget *parent) : MultiLineField(parent)
 {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -82,7 +82,7 @@ void ChatInput::keyPressEvent(QKeyEvent *event)
         emit sendRequested();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    MultiLineField::keyPressEvent(event);
 }
 
 // ---- CoachChatScreen

@@ -2,9 +2,9 @@
 
 #include "cloud/chat_turn.h"
 #include "features/coaching/coaching_rules.h"
+#include "widgets/multi_line_field.h"
 
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -28,7 +28,7 @@ QString coachReplySpan(const QString &reply);
 
 // The question box of the chat: grows from one to four lines; Enter sends,
 // Shift+Enter starts a new line.
-class ChatInput : public QPlainTextEdit
+class ChatInput : public MultiLineField
 {
     Q_OBJECT
 public:

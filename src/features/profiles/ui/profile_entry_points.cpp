@@ -30,22 +30,33 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace profiles;
 
 namespace {
 
-// Opens `form` (built inside the sheet) scrollable, with the drag handle.
-std::optional<QVariant> openSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form)
+AdaptiveSheetOptions formSheetOptions()
 {
     AdaptiveSheetOptions options;
     options.isScrollControlled = true;
     options.showDragHandle = true;
-    return showAdaptiveSheet(
-        [&form](AdaptiveSheet &sheet) -> QWidget * {
-            return scrolling(form(sheet));
-        },
-        context, options);
+    return options;
+}
+
+// Opens `form` (built inside the sheet) scrollable, with the drag handle, and returns
+// at once: the control that asked may go while the sheet is open.
+void openSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form)
+{
+    openAdaptiveSheet([&form](AdaptiveSheet &sheet) -> QWidget * { return scrolling(form(sheet)); }, context, {},
+                      formSheetOptions());
+}
+
+// The same, returning once the sheet has closed.
+void runSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form)
+{
+    showAdaptiveSheet([&form](AdaptiveSheet &sheet) -> QWidget * { return scrolling(form(sheet)); }, context,
+                      formSheetOptions());
 }
 
 template<class Model>
@@ -70,29 +81,55 @@ QSet<qint64> idsOf(const QList<Model> &items)
 
 } // namespace
 
+namespace {
+
+// The bow form in `sheet`, which it closes once saved (handing the saved bow to
+// `saved`) or deleted.
+QWidget *bowFormIn(AdaptiveSheet &sheet, ServiceRegistry &services, const std::optional<BowProfile> &bow,
+                   const std::function<void(const BowProfile &)> &saved)
+{
+    auto *form = new BowForm(services, bow);
+    QObject::connect(form, &BowForm::saved, &sheet, [saved, &sheet](const BowProfile &stored) {
+        if (saved)
+            saved(stored);
+        sheet.closeWith(QVariant(true));
+    });
+    QObject::connect(form, &BowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
+    return form;
+}
+
+} // namespace
+
 std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow)
 {
     std::optional<BowProfile> result;
-    openSheet(context, [&](AdaptiveSheet &sheet) {
-        auto *form = new BowForm(services, bow);
-        QObject::connect(form, &BowForm::saved, &sheet, [&result, &sheet](const BowProfile &saved) {
-            result = saved;
-            sheet.closeWith(QVariant(true));
-        });
-        QObject::connect(form, &BowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
-        return form;
+    runSheet(context, [&](AdaptiveSheet &sheet) {
+        return bowFormIn(sheet, services, bow, [&result](const BowProfile &saved) { result = saved; });
     });
     return result;
 }
 
+void openBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow)
+{
+    openSheet(context, [&](AdaptiveSheet &sheet) { return bowFormIn(sheet, services, bow, {}); });
+}
+
+namespace {
+
+// The arrow form in `sheet`, which it closes once saved or deleted.
+QWidget *arrowFormIn(AdaptiveSheet &sheet, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow)
+{
+    auto *form = new ArrowForm(services, arrow);
+    QObject::connect(form, &ArrowForm::saved, &sheet, [&sheet] { sheet.closeWith(QVariant(true)); });
+    QObject::connect(form, &ArrowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
+    return form;
+}
+
+} // namespace
+
 void showArrowForm(QWidget *context, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow)
 {
-    openSheet(context, [&](AdaptiveSheet &sheet) {
-        auto *form = new ArrowForm(services, arrow);
-        QObject::connect(form, &ArrowForm::saved, &sheet, [&sheet] { sheet.closeWith(QVariant(true)); });
-        QObject::connect(form, &ArrowForm::deleted, &sheet, [&sheet] { sheet.reject(); });
-        return form;
-    });
+    openSheet(context, [&](AdaptiveSheet &sheet) { return arrowFormIn(sheet, services, arrow); });
 }
 
 void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
@@ -130,7 +167,7 @@ std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &serv
 {
     auto &profiles = services.get<ProfileRepository>();
     const QSet<qint64> before = idsOf(profiles.arrows());
-    showArrowForm(context, services, std::nullopt);
+    runSheet(context, [&](AdaptiveSheet &sheet) { return arrowFormIn(sheet, services, std::nullopt); });
     return largestNewId(profiles.arrows(), before);
 }
 

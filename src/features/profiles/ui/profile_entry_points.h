@@ -11,17 +11,22 @@
 class QWidget;
 class ServiceRegistry;
 
-// The ways other screens open the profile editors. Each opens its form in an
-// adaptive sheet and returns when the sheet closes.
+// The ways other screens open the profile editors, each in an adaptive sheet over
+// `context` (closed unanswered when `context` goes).
 
-// The saved bow, or nothing when the sheet was dismissed or the bow deleted.
+// The saved bow, or nothing when the sheet was dismissed or the bow deleted: returns
+// once the sheet has closed.
 std::optional<BowProfile> showBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow);
+// These return at once, with the sheet open: a list row that asks for one may be
+// rebuilt away while it is open.
+void openBowForm(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &bow);
 void showArrowForm(QWidget *context, ServiceRegistry &services, const std::optional<ArrowProfile> &arrow);
 void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
                   const std::optional<GearItem> &item, std::optional<qint64> defaultBowId = std::nullopt);
 void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
                     const std::optional<RosterFriend> &partner);
-// A new bow or arrow for a picker: the id of what was added, or nothing.
+// A new bow or arrow for a picker: the id of what was added, or nothing, once the
+// sheet has closed.
 std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services);
 std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services);
 

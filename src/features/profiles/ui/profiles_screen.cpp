@@ -404,12 +404,15 @@ std::vector<QWidget *> ProfilesScreen::sections()
             part(shows, [this, activeId, partner] {
                 auto *remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remove"));
                 remove->setStyleSheet(QStringLiteral("color: palette(link-visited);"));
+                // The question answers to the page, not to this row: a sync can retire the row
+                // while it is open.
                 connect(remove, &QToolButton::clicked, this, [this, partner] {
-                    if (!confirmDelete(this, QStringLiteral("Remove ") + partner.name + QStringLiteral("?"),
-                                       QStringLiteral("They'll no longer show up when picking archers for a new round.")))
-                        return;
-                    if (partner.id)
-                        _services.get<ArcherRepository>().deleteRosterFriend(*partner.id);
+                    confirmDelete(this, QStringLiteral("Remove ") + partner.name + QStringLiteral("?"),
+                                  QStringLiteral("They'll no longer show up when picking archers for a new round."),
+                                  [this, id = partner.id](bool confirmed) {
+                                      if (confirmed && id)
+                                          _services.get<ArcherRepository>().deleteRosterFriend(*id);
+                                  });
                 });
                 return new CardRow(new PartnerAvatar(partner), partner.name, QString(), remove, [this, activeId, partner] {
                     if (const std::optional<ArcherProfile> owner = archerById(activeId))

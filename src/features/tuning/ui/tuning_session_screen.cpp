@@ -23,6 +23,7 @@
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/list_parts.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/typed_input.h"
 
 #include <QApplication>
@@ -33,7 +34,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -474,7 +474,7 @@ QWidget *TuningSessionScreen::buildSummary()
     }
     column->addWidget(list);
     column->addWidget(new SectionHeader(QStringLiteral("Notes")));
-    _notesField = new QPlainTextEdit(_notes);
+    _notesField = new MultiLineField(_notes);
     _notesField->setTabChangesFocus(true);
     _notesField->setObjectName(QStringLiteral("notes"));
     markInputKept(_notesField);
@@ -731,7 +731,7 @@ QDialog *TuningSessionScreen::openNotesSheet()
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(20, 12, 20, 20);
             column->addWidget(heading(QStringLiteral("Session notes"), 1.3));
-            auto *field = new QPlainTextEdit(self ? self->_notes : QString());
+            auto *field = new MultiLineField(self ? self->_notes : QString());
             field->setTabChangesFocus(true);
             field->setObjectName(QStringLiteral("notes"));
             markInputKept(field);

@@ -288,8 +288,10 @@ void BowDetailScreen::rebuild()
         connect(remove, &QToolButton::clicked, this, [this, item] {
             const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
                                     + QStringLiteral(" will be removed.");
-            if (item.id && confirmDelete(this, QStringLiteral("Delete this gear?"), message))
-                _services.get<ArcherRepository>().deleteGear(*item.id);
+            confirmDelete(this, QStringLiteral("Delete this gear?"), message, [this, id = item.id](bool confirmed) {
+                if (confirmed && id)
+                    _services.get<ArcherRepository>().deleteGear(*id);
+            });
         });
         auto *info = iconButton(stockIcon(QStringLiteral("info"), QPalette::PlaceholderText), QStringLiteral("Details"));
         connect(info, &QToolButton::clicked, this, details);

@@ -166,7 +166,8 @@ void MeasurementGuideScreen::rebuild()
             fill.setAlphaF(0.9);
             pill->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border-radius: 14px; padding: 6px 16px; }")
                                     .arg(fill.name(QColor::HexArgb)));
-            connect(pill, &QPushButton::clicked, this, [this, dim = *_selected] { _edit(dim); });
+            connect(pill, &QPushButton::clicked, this,
+                    [this, dim = *_selected] { afterThisEvent(this, [this, dim] { _edit(dim); }); });
             column->addWidget(pill, 0, Qt::AlignHCenter);
         }
         column->addWidget(new SectionHeader(QStringLiteral("Measurements")));

@@ -20,6 +20,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/message_bar.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
 #include "widgets/required_text_field.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -138,7 +138,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
                                   _services.find<TimerScheduler>());
     QWidget *location = _location;
 
-    _goals = new QPlainTextEdit(archer ? archer->goals : QString());
+    _goals = new MultiLineField(archer ? archer->goals : QString());
     _goals->setTabChangesFocus(true);
     _goals->setPlaceholderText(QStringLiteral("e.g. shoot a 300 at Vegas, first ASA podium, tighter groups at 60"));
     _goals->setFixedHeight(plainTextLinesHeight(_goals, 3));
@@ -467,7 +467,7 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
     AdaptiveSheetOptions sheetOptions;
     sheetOptions.isScrollControlled = true;
     sheetOptions.showDragHandle = true;
-    showAdaptiveSheet(
+    openAdaptiveSheet(
         [&](AdaptiveSheet &sheet) -> QWidget * {
             ArcherFormOptions options;
             options.archer = archer;
@@ -475,7 +475,7 @@ void showArcherForm(QWidget *context, ServiceRegistry &services, const std::opti
             options.onSaved = [&sheet](const ArcherProfile &) { sheet.closeWith(QVariant(true)); };
             return scrolling(new ArcherForm(services, options));
         },
-        context, sheetOptions);
+        context, {}, sheetOptions);
 }
 
 QLineEdit *ArcherForm::locationEdit() const

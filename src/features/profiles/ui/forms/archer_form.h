@@ -109,5 +109,6 @@ private:
     QPushButton *_skip = nullptr;
 };
 
-// Opens the archer form for `archer` (none: a new one) in a sheet; returns when it closes.
+// Opens the archer form for `archer` (none: a new one) in a sheet over `context` and
+// returns at once: an archer tile that asks for it may be rebuilt away meanwhile.
 void showArcherForm(QWidget *context, ServiceRegistry &services, const std::optional<ArcherProfile> &archer);

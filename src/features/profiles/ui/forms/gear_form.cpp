@@ -13,6 +13,7 @@
 #include "support/service_registry.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
@@ -21,7 +22,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -158,7 +158,7 @@ GearForm::GearForm(ServiceRegistry &services, ArcherProfile archer, std::optiona
                                      [this](int index) { setGrams(index == 1); }, &_unitGroup));
     column->addLayout(_weightRow);
 
-    _notes = new QPlainTextEdit(_item ? _item->notes : QString());
+    _notes = new MultiLineField(_item ? _item->notes : QString());
     _notes->setTabChangesFocus(true);
     _notes->setPlaceholderText(gearNotesHint(_category));
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);

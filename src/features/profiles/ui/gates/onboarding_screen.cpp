@@ -364,26 +364,34 @@ void AfterSignIn::redraw()
         QPointer<AfterSignIn> self(this);
         next = new GettingReady(
             finished, !finished && _slow, [self] { if (self) self->retry(); },
+            // The questions run event loops of their own: once the click is over, as the
+            // body they are asked from is replaced whenever the sync moves on.
             [self] {
                 if (!self)
                     return;
-                QMessageBox box(self->window());
-                box.setWindowTitle(QStringLiteral("Set up a new profile?"));
-                box.setText(QStringLiteral("Set up a new profile?"));
-                box.setInformativeText(QStringLiteral(
-                    "If you already have a Quivora account, your profile is probably still on its way. Starting a new "
-                    "one now could leave you with two. Only continue if this is a brand-new account."));
-                box.addButton(QStringLiteral("Keep waiting"), QMessageBox::RejectRole);
-                QPushButton *yes = box.addButton(QStringLiteral("Set up a new profile"), QMessageBox::AcceptRole);
-                box.exec();
-                if (self && box.clickedButton() == yes)
-                    self->startNew();
+                afterThisEvent(self, [self] {
+                    QMessageBox box(self->window());
+                    box.setWindowTitle(QStringLiteral("Set up a new profile?"));
+                    box.setText(QStringLiteral("Set up a new profile?"));
+                    box.setInformativeText(QStringLiteral(
+                        "If you already have a Quivora account, your profile is probably still on its way. Starting a "
+                        "new one now could leave you with two. Only continue if this is a brand-new account."));
+                    box.addButton(QStringLiteral("Keep waiting"), QMessageBox::RejectRole);
+                    QPushButton *yes = box.addButton(QStringLiteral("Set up a new profile"), QMessageBox::AcceptRole);
+                    box.exec();
+                    if (self && box.clickedButton() == yes)
+                        self->startNew();
+                });
             },
             [self] {
-                if (!self || !confirmSignOut(self))
+                if (!self)
                     return;
-                if (auto *account = self->_services.find<AccountLink>())
-                    account->signOut([](const std::optional<AccountFailure> &) {});
+                afterThisEvent(self, [self] {
+                    if (!confirmSignOut(self) || !self)
+                        return;
+                    if (auto *account = self->_services.find<AccountLink>())
+                        account->signOut([](const std::optional<AccountFailure> &) {});
+                });
             });
     }
     replaceBody(this, _body, next);
@@ -418,6 +426,26 @@ GettingReady::GettingReady(bool failed, bool slow, std::function<void()> onRetry
     bareColumn(this)->addWidget(centred(children, 480));
 }
 
+namespace {
+
+// Asks over `gate` whether to sign out, and signs out when confirmed.
+void signOutFromGate(ServiceRegistry &registry, const QPointer<ProfileGate> &gate)
+{
+    if (!confirmSignOut(gate) || !gate)
+        return;
+    if (auto *db = registry.find<AppDatabase>()) {
+        try {
+            db->setSetting(QStringLiteral("walkthrough_pending"), QStringLiteral("0"));
+        } catch (const std::exception &error) {
+            ErrorLog::record(QStringLiteral("Walkthrough"), error);
+        }
+    }
+    if (auto *account = registry.find<AccountLink>())
+        account->signOut([](const std::optional<AccountFailure> &) {});
+}
+
+} // namespace
+
 ProfileGate::ProfileGate(ServiceRegistry &services, bool forGuest, QWidget *parent) : QWidget(parent)
 {
     if (auto *db = services.find<AppDatabase>()) {
@@ -448,19 +476,12 @@ ProfileGate::ProfileGate(ServiceRegistry &services, bool forGuest, QWidget *pare
         };
     } else {
         options.secondaryLabel = QStringLiteral("Sign out");
+        // The question runs an event loop of its own: once the click is over, as this gate
+        // may be replaced while it is open.
         options.onSecondary = [registry, self] {
             logFunnel(*registry, QStringLiteral("profile_signout_tapped"));
-            if (!self || !confirmSignOut(self))
-                return;
-            if (auto *db = registry->find<AppDatabase>()) {
-                try {
-                    db->setSetting(QStringLiteral("walkthrough_pending"), QStringLiteral("0"));
-                } catch (const std::exception &error) {
-                    ErrorLog::record(QStringLiteral("Walkthrough"), error);
-                }
-            }
-            if (auto *account = registry->find<AccountLink>())
-                account->signOut([](const std::optional<AccountFailure> &) {});
+            if (self)
+                afterThisEvent(self, [registry, self] { signOutFromGate(*registry, self); });
         };
     }
     _form = new ArcherForm(services, options);

@@ -407,7 +407,7 @@ std::vector<QWidget *> GearList::bows(const std::optional<ArcherProfile> &archer
 
     auto *add = textButton(QStringLiteral("+  Add"));
     add->setObjectName(QStringLiteral("add-bow"));
-    connect(add, &QPushButton::clicked, this, [this] { showBowForm(this, _services, std::nullopt); });
+    connect(add, &QPushButton::clicked, this, [this] { openBowForm(this, _services, std::nullopt); });
     std::vector<QWidget *> out{sectionHeader(QStringLiteral("Bows"), section, idsOf(section), add)};
     if (selecting)
         out.push_back(selectionBar(section));

@@ -16,6 +16,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/list_parts.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -148,7 +148,7 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
     column->addWidget(bowPicker);
 
     column->addWidget(new QLabel(QStringLiteral("Notes")));
-    _notes = new QPlainTextEdit(existing ? existing->notes : QString());
+    _notes = new MultiLineField(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("notes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(plainTextLinesHeight(_notes, 2));

@@ -10,11 +10,11 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/list_parts.h"
+#include "widgets/multi_line_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -86,7 +86,7 @@ LogSightMarkForm::LogSightMarkForm(AdaptiveSheet &sheet, const BowProfile &bow, 
     column->addWidget(_markError);
 
     column->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
-    _notes = new QPlainTextEdit;
+    _notes = new MultiLineField;
     _notes->setObjectName(QStringLiteral("notes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
