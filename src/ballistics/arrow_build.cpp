@@ -66,3 +66,20 @@ ArrowBuild ArrowBuild::withPoint(double grains) const
     copy.balancePointIn.reset();
     return copy;
 }
+
+ArrowBuild ArrowBuild::of(const ArrowParts &parts)
+{
+    const ArrowWeightParts &w = parts.weights;
+    ArrowBuild b;
+    b.lengthIn = parts.lengthIn.value_or(0);
+    b.gpi = parts.gpi.value_or(0);
+    b.pointGrains = parts.pointGrains.value_or(0);
+    b.insertGrains = w.insert();
+    b.collarGrains = w.collar();
+    b.nockGrains = w.nock();
+    b.vaneGrains = w.vane();
+    b.wrapGrains = w.wrap();
+    b.vaneCount = w.count();
+    b.balancePointIn = parts.balancePointIn;
+    return b;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/arrow_weight_parts.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,6 +33,10 @@ struct ArrowBuild
     double foc() const;
     QString focNote() const;
     ArrowBuild withPoint(double pointGrains) const;
+
+    // The build of parts as given: a blank length, grains per inch or point as 0, a
+    // blank other part at its typical weight (ArrowWeightParts).
+    static ArrowBuild of(const ArrowParts &parts);
 
     // Front-of-centre in percent of a shaft with front mass at the tip and rear
     // mass 0.5 in from the nock end; 0 when the total or length is not above 0.

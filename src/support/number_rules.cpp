@@ -34,6 +34,16 @@ QString fmt(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+QString exactText(std::optional<double> value, int minDecimals)
+{
+    if (!value)
+        return {};
+    const QString shortest = QString::number(*value, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : shortest.size() - point - 1;
+    return decimals >= minDecimals ? shortest : fmt(*value, minDecimals);
+}
+
 QString formatBound(double bound)
 {
     if (std::trunc(bound) == bound && std::fabs(bound) < 1e15)

@@ -16,6 +16,10 @@ double parseNum(const QString &text, double fallback = 0);
 // The value with exactly `decimals` decimals, rounded.
 QString fmt(double value, int decimals = 2);
 
+// A number as input text that reads back as the same number: at least `minDecimals`
+// decimals, more only where the value has them (28.75 stays "28.75"); empty for nothing.
+QString exactText(std::optional<double> value, int minDecimals = 0);
+
 // A bound as written in messages: an integer without ".0", else the shortest
 // decimal text that reads back to the same value.
 QString formatBound(double bound);

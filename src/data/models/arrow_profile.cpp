@@ -141,6 +141,11 @@ ArrowWeightParts ArrowProfile::weightParts() const
     return {insertGrains, collarGrains, nockGrains, vaneGrains, vaneCount, wrapGrains};
 }
 
+ArrowParts ArrowProfile::parts() const
+{
+    return {lengthIn, gpi, pointGrains, weightParts(), std::nullopt};
+}
+
 double ArrowProfile::estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts)
 {
     return gpi * lengthIn + pointGrains + parts.grains();

@@ -64,8 +64,10 @@ struct ArrowProfile
     // 1, 2 or 3 for a helical fletching; nothing otherwise.
     std::optional<int> helicalDegrees() const;
 
-    // The component weights, blank where the arrow has none.
+    // The component weights, blank where none is stored.
     ArrowWeightParts weightParts() const;
+    // Shaft, point and component weights as stored, blank where nothing is.
+    ArrowParts parts() const;
     // Estimated finished arrow weight in grains.
     static double estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts = {});
 

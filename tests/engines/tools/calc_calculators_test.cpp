@@ -144,25 +144,23 @@ TEST(CalcArrowBuilder, BalancePointPointTableAndDrawWeight)
 
 TEST(CalcArrowBuilder, TextsOfStoredNumbersAndSaving)
 {
-    EXPECT_EQ(arrow_builder::numberText(std::nullopt), "");
-    EXPECT_EQ(arrow_builder::numberText(0.0), "");
-    EXPECT_EQ(arrow_builder::numberText(9.0), "9");
-    EXPECT_EQ(arrow_builder::numberText(9.5), "9.5");
-    EXPECT_EQ(arrow_builder::gpiText(0.0), "0.0");
-    EXPECT_EQ(arrow_builder::gpiText(std::nullopt), "");
+    EXPECT_EQ(ArrowParts::measureText(std::nullopt), "");
+    EXPECT_EQ(ArrowParts::measureText(0.0), "");
+    EXPECT_EQ(ArrowParts::measureText(9.0), "9");
+    EXPECT_EQ(ArrowParts::measureText(9.5), "9.5");
+    EXPECT_EQ(ArrowParts::gpiText(0.0), "0.0");
+    EXPECT_EQ(ArrowParts::gpiText(std::nullopt), "");
 
     ArrowProfile arrow;
     arrow.id = 7;
     arrow.name = QStringLiteral("Hunter");
     arrow.diameterIn = 0.246;
     arrow.insertGrains = 16;
-    ArrowBuild b = workedBuild();
-    b.insertGrains = 0; // a blank insert
-    b.vaneCount = 6;
-    const ArrowProfile saved = arrow_builder::applied(arrow, b);
-    EXPECT_EQ(saved.insertGrains, 0.0);
+    ArrowParts parts{29, 9, 100, {.nockGrains = 10, .vaneGrains = 6, .vaneCount = 6}, std::nullopt};
+    const ArrowProfile saved = arrow_builder::applied(arrow, parts); // a blank insert
+    EXPECT_EQ(saved.insertGrains, std::nullopt);
     EXPECT_EQ(saved.vaneCount, 6);
-    EXPECT_EQ(saved.totalWeightGrains, std::round(b.totalGrains()));
+    EXPECT_EQ(saved.totalWeightGrains, 9 * 29 + 100 + 20 + 10 + 6 * 6);
     EXPECT_EQ(saved.name, "Hunter");
     EXPECT_EQ(saved.diameterIn, 0.246);
     EXPECT_EQ(saved.id, 7);

@@ -114,7 +114,7 @@ TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers
             // Back in the form, with the builder's numbers.
             EXPECT_EQ(host.stack->top(), host.root) << name;
             ASSERT_TRUE(sheet && sheet->isVisible()) << name;
-            EXPECT_EQ(form->field(QStringLiteral("Length"))->lineEdit()->text(), QStringLiteral("27.9")) << name;
+            EXPECT_EQ(form->field(QStringLiteral("Length"))->lineEdit()->text(), QStringLiteral("27.875")) << name;
             EXPECT_EQ(form->field(QStringLiteral("Point"))->lineEdit()->text(), QStringLiteral("100")) << name;
             EXPECT_EQ(QApplication::focusWidget(), open) << name;
 
@@ -125,7 +125,7 @@ TEST(PolishArrowBuilderHandOff, TheFormStepsAsideForTheBuilderAndTakesItsNumbers
             host.stack->requestPop();
             settle();
             ASSERT_TRUE(sheet && sheet->isVisible()) << name;
-            EXPECT_EQ(form->field(QStringLiteral("Length"))->lineEdit()->text(), QStringLiteral("27.9")) << name;
+            EXPECT_EQ(form->field(QStringLiteral("Length"))->lineEdit()->text(), QStringLiteral("27.875")) << name;
             sheet->reject();
             settle();
         }

@@ -331,19 +331,19 @@ TEST(ProfilesForms, PurchaseFinishBowChoiceCatalogFillsAndBuilder)
     arrow.applyComponent(QStringLiteral("point"), component("Easton", "Field", "field point", 8.5));
     EXPECT_EQ(arrow.components().value(QStringLiteral("point")), QStringLiteral("field point_easton_field_9"));
     EXPECT_EQ(arrow.field(QStringLiteral("Point"))->text(), QStringLiteral("8.5"));
-    ArrowBuild build;
-    build.lengthIn = 27.875;
-    build.gpi = 9.04;
-    build.pointGrains = 100;
-    build.nockGrains = 8;
-    build.vaneGrains = 6;
-    build.vaneCount = 4;
-    arrow.applyBuild(build);
-    EXPECT_EQ(arrow.field(QStringLiteral("Length"))->text(), QStringLiteral("27.9"));
-    EXPECT_EQ(arrow.field(QStringLiteral("GPI"))->text(), QStringLiteral("9.0"));
-    EXPECT_EQ(arrow.field(QStringLiteral("Wrap"))->text(), QString());
-    EXPECT_EQ(arrow.field(QStringLiteral("Finished arrow weight"))->text(), QString::number(qRound(build.totalGrains())));
-    EXPECT_EQ(arrow.currentBuild().vaneCount, 4);
+    ArrowParts parts;
+    parts.lengthIn = 27.875;
+    parts.gpi = 9.04;
+    parts.pointGrains = 100;
+    parts.weights = {.nockGrains = 8, .vaneGrains = 6, .vaneCount = 4, .wrapGrains = 0};
+    arrow.applyParts(parts);
+    EXPECT_EQ(arrow.field(QStringLiteral("Length"))->text(), QStringLiteral("27.875"));
+    EXPECT_EQ(arrow.field(QStringLiteral("GPI"))->text(), QStringLiteral("9.04"));
+    EXPECT_EQ(arrow.field(QStringLiteral("Insert"))->text(), QString());
+    EXPECT_EQ(arrow.field(QStringLiteral("Wrap"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(arrow.field(QStringLiteral("Finished arrow weight"))->text(),
+              QString::number(qRound(ArrowBuild::of(parts).totalGrains())));
+    EXPECT_EQ(arrow.currentParts().weights.vaneCount, 4);
 }
 
 TEST(ProfilesAccountCard, ResetResendDeleteBackKeyAndFunnel)

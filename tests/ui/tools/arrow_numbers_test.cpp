@@ -120,10 +120,10 @@ TEST_F(LastArrowBuilderBalance, ABalancePointPastTheArrowShowsNoResult)
         {"an arrow cut shorter than its balance point", QStringLiteral("20"), QStringLiteral("25"),
          QStringLiteral("Balance point must be at most 20 in"), {}},
     };
-    ArrowBuild parts;
+    ArrowParts parts;
     parts.gpi = 8.5;
     parts.pointGrains = 100;
-    parts.vaneCount = 3;
+    parts.weights.vaneCount = 3;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ArrowBuildScreen screen(services.registry, std::nullopt, parts, true);

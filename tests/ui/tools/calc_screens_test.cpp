@@ -346,7 +346,7 @@ TEST_F(CalcBuilderScreen, FromTheHubWithAStartArrowSaved)
     screen.updateButton()->click();
     const ArrowProfile saved = *services.profiles().arrowById(arrow.id);
     EXPECT_EQ(saved.pointGrains, 125.0);
-    EXPECT_EQ(saved.insertGrains, 20.0) << "a blank insert counts, and is stored, at its typical weight";
+    EXPECT_EQ(saved.insertGrains, std::nullopt) << "a blank insert counts at its typical weight and stays blank";
     EXPECT_EQ(saved.totalWeightGrains, 434.0);
     EXPECT_EQ(saved.uuid, arrow.uuid);
     EXPECT_TRUE(barTexts(&screen).contains("Updated Target 405."));
@@ -358,14 +358,14 @@ TEST_F(CalcBuilderScreen, FromTheHubWithAStartArrowSaved)
 
 TEST_F(CalcBuilderScreen, ReturnModeHandsTheBuildBack)
 {
-    ArrowBuild start;
+    ArrowParts start;
     start.lengthIn = 29;
     start.gpi = 9;
-    start.vaneCount = 6;
+    start.weights.vaneCount = 6;
     NavigationStack stack(new QWidget);
     auto *screen = new ArrowBuildScreen(services.registry, std::nullopt, start, true);
-    std::optional<ArrowBuild> handed;
-    screen->setOnUse([&](const ArrowBuild &b) { handed = b; });
+    std::optional<ArrowParts> handed;
+    screen->setOnUse([&](const ArrowParts &p) { handed = p; });
     stack.push(screen);
     EXPECT_FALSE(screen->showsStartFrom());
     EXPECT_EQ(screen->vaneCount(), 6);
@@ -378,7 +378,7 @@ TEST_F(CalcBuilderScreen, ReturnModeHandsTheBuildBack)
     screen->useButton()->click();
     ASSERT_TRUE(handed);
     EXPECT_EQ(handed->pointGrains, 100);
-    EXPECT_EQ(handed->vaneCount, 6);
+    EXPECT_EQ(handed->weights.vaneCount, 6);
     EXPECT_EQ(stack.depth(), 1);
 }
 

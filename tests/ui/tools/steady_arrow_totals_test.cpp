@@ -65,8 +65,8 @@ protected:
     QString throughTheBuilderUnchanged(qint64 id)
     {
         ArrowForm form(services.registry, storedArrow(id));
-        ArrowBuildScreen builder(services.registry, std::nullopt, form.currentBuild(), true);
-        builder.setOnUse([&form](const ArrowBuild &build) { form.applyBuild(build); });
+        ArrowBuildScreen builder(services.registry, std::nullopt, form.currentParts(), true);
+        builder.setOnUse([&form](const ArrowParts &parts) { form.applyParts(parts); });
         const QString shown = builder.resultLines().value(0);
         EXPECT_TRUE(builder.useButton() && builder.useButton()->isEnabled());
         builder.useNumbers();
@@ -128,7 +128,7 @@ TEST_F(SteadyArrowTotals, TheBuilderShowsTheArrowsOwnTotalAndKeepsItWorkedOut)
         for (QAbstractButton *segment : created.findChildren<QAbstractButton *>())
             if (segment->text() == QStringLiteral("%1 vanes").arg(c.vanes))
                 segment->click();
-        ASSERT_EQ(created.currentBuild().vaneCount, c.vanes);
+        ASSERT_EQ(created.currentParts().weights.vaneCount, c.vanes);
         created._save();
         ASSERT_EQ(created.problem()->message(), std::nullopt);
         qint64 id = 0;
@@ -154,12 +154,12 @@ TEST_F(SteadyArrowTotals, TheBuilderShowsTheArrowsOwnTotalAndKeepsItWorkedOut)
 // The builder says which typical weights it counted, and counts a part given as 0 as 0.
 TEST_F(SteadyArrowTotals, TheBuilderNamesTheTypicalWeightsItCounts)
 {
-    ArrowBuild start;
+    ArrowParts start;
     start.lengthIn = 29;
     start.gpi = 9;
     start.pointGrains = 100;
-    start.collarGrains = 0;
-    start.vaneCount = 3;
+    start.weights.collarGrains = 0;
+    start.weights.vaneCount = 3;
     ArrowBuildScreen builder(services.registry, std::nullopt, start, true);
     EXPECT_EQ(builder.resultLines().value(0).toStdString(), "407 gr finished");
     EXPECT_EQ(assumedLine(&builder).toStdString(),

@@ -9,20 +9,6 @@ using calc::fixed;
 
 namespace arrow_builder {
 
-QString numberText(std::optional<double> value)
-{
-    if (!value || *value == 0)
-        return {};
-    if (*value == std::trunc(*value))
-        return fixed(*value, 0);
-    return fixed(*value, 1);
-}
-
-QString gpiText(std::optional<double> gpi)
-{
-    return gpi ? fixed(*gpi, 1) : QString();
-}
-
 bool complete(const ArrowBuild &b)
 {
     return b.lengthIn > 0 && b.gpi > 0 && b.pointGrains > 0;
@@ -108,19 +94,20 @@ QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> dr
     return resultLines(sample, drawWeightLb, ref);
 }
 
-ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &b)
+ArrowProfile applied(const ArrowProfile &arrow, const ArrowParts &parts)
 {
+    const ArrowWeightParts &w = parts.weights;
     ArrowProfile out = arrow;
-    out.lengthIn = b.lengthIn;
-    out.gpi = b.gpi;
-    out.pointGrains = b.pointGrains;
-    out.insertGrains = b.insertGrains;
-    out.collarGrains = b.collarGrains;
-    out.nockGrains = b.nockGrains;
-    out.vaneGrains = b.vaneGrains;
-    out.vaneCount = b.vaneCount;
-    out.wrapGrains = b.wrapGrains;
-    out.totalWeightGrains = std::round(b.totalGrains());
+    out.lengthIn = parts.lengthIn.value_or(0);
+    out.gpi = parts.gpi;
+    out.pointGrains = parts.pointGrains;
+    out.insertGrains = w.insertGrains;
+    out.collarGrains = w.collarGrains;
+    out.nockGrains = w.nockGrains;
+    out.vaneGrains = w.vaneGrains;
+    out.vaneCount = w.vaneCount;
+    out.wrapGrains = w.wrapGrains;
+    out.totalWeightGrains = std::round(ArrowBuild::of(parts).totalGrains());
     return out;
 }
 

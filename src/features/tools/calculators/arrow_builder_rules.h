@@ -22,10 +22,6 @@ struct BuildReference
 
 namespace arrow_builder {
 
-// A stored length or weight as input text: none or 0 → "", 9 → "9", 9.5 → "9.5".
-QString numberText(std::optional<double> value);
-// An arrow's grains per inch as input text: one decimal, "" when none.
-QString gpiText(std::optional<double> gpi);
 // A build is complete when its length, grains per inch and point weight are above 0.
 bool complete(const ArrowBuild &build);
 // 60, 70, 85, 100, 125, 150, 175, 200 and the current point when above 0, ascending.
@@ -43,8 +39,9 @@ QStringList resultLines(const ArrowBuild &build, std::optional<double> drawWeigh
 // given, so that every line that can show does, the note in its longest wording.
 QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> drawWeightLb,
                                const BuildReference &ref);
-// The arrow with the build's parts written into it and its total, rounded to whole grains.
-ArrowProfile applied(const ArrowProfile &arrow, const ArrowBuild &build);
+// The arrow with these parts written into it, blank ones as nothing, and their total
+// in whole grains.
+ArrowProfile applied(const ArrowProfile &arrow, const ArrowParts &parts);
 
 inline const QString fillInNote =
     QStringLiteral("Fill in the length, shaft weight and point weight to see the result.");

@@ -26,9 +26,9 @@ QWidget *makeWindWeatherPage(ServiceRegistry &)
 }
 
 QWidget *makeArrowBuildPage(ServiceRegistry &services, const std::optional<ArrowProfile> &arrow,
-                            const std::optional<ArrowBuild> &build, bool returnBuild)
+                            const std::optional<ArrowParts> &parts, bool returnBuild)
 {
-    return new ArrowBuildScreen(services, arrow, build, returnBuild);
+    return new ArrowBuildScreen(services, arrow, parts, returnBuild);
 }
 
 QWidget *makeHandicapPage()

@@ -14,7 +14,7 @@ QWidget *makeArrowEnergyPage(ServiceRegistry &services);
 QWidget *makeSpineSelectorPage(ServiceRegistry &services, const std::optional<BowProfile> &bow);
 QWidget *makeWindWeatherPage(ServiceRegistry &services);
 QWidget *makeArrowBuildPage(ServiceRegistry &services, const std::optional<ArrowProfile> &arrow,
-                            const std::optional<ArrowBuild> &build, bool returnBuild);
+                            const std::optional<ArrowParts> &parts, bool returnBuild);
 QWidget *makeHandicapPage();
 QWidget *makePrintableSheetsPage(ServiceRegistry &services);
 QWidget *makeEquipmentCostPage(ServiceRegistry &services);

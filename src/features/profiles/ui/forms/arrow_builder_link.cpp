@@ -29,13 +29,13 @@ bool canOpenArrowBuilder(const QWidget *context)
     return !sheet || !dialogUnder(sheet);
 }
 
-void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
-                      std::function<void(const std::optional<ArrowBuild> &)> done)
+void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowParts &parts,
+                      std::function<void(const std::optional<ArrowParts> &)> done)
 {
     if (!canOpenArrowBuilder(context))
         return;
-    auto *page = new ArrowBuildScreen(services, std::nullopt, build, true);
-    page->setOnUse([done](const ArrowBuild &result) { done(result); });
+    auto *page = new ArrowBuildScreen(services, std::nullopt, parts, true);
+    page->setOnUse([done](const ArrowParts &result) { done(result); });
     // A form in a sheet has no page stack of its own: the sheet steps aside while the
     // builder is up and comes back, with the builder's numbers, when it closes. The
     // form is still open meanwhile, so the builder covers the whole window, as the sheet

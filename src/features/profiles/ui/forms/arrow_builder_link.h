@@ -12,7 +12,7 @@ class ServiceRegistry;
 // form in a sheet over a dialog, since the builder's page would sit behind that dialog.
 bool canOpenArrowBuilder(const QWidget *context);
 
-// Pushes the arrow builder in return mode, starting from `build`; "Use these numbers"
-// hands the finished build to `done` and closes the builder.
-void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowBuild &build,
-                      std::function<void(const std::optional<ArrowBuild> &)> done);
+// Pushes the arrow builder in return mode, starting from `parts`; "Use these numbers"
+// hands the parts as the builder holds them to `done` and closes the builder.
+void openArrowBuilder(QWidget *context, ServiceRegistry &services, const ArrowParts &parts,
+                      std::function<void(const std::optional<ArrowParts> &)> done);

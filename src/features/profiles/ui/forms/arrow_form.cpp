@@ -85,26 +85,19 @@ const std::vector<MeasureSpec> &shaftMeasures()
     return specs;
 }
 
+// A point of 0 is no point and the field refuses it. The other parts take 0 for an
+// arrow without that part, as the arrow builder and the spine selector do, and blank
+// for one that counts at its typical weight (ArrowWeightParts).
 const std::vector<MeasureSpec> &componentMeasures()
 {
-    static const std::vector<MeasureSpec> specs = {{"Point", "gr", {}, {}, 1}, {"Insert", "gr", {}, {}, 1},
-                                                   {"Collar", "gr", {}, {}, 1}, {"Nock", "gr", {}, {}, 1},
-                                                   {"Vane (each)", "gr", {}, {}, 1}, {"Wrap", "gr", {}, {}, 1}};
+    static const std::vector<MeasureSpec> specs = {{"Point", "gr", {}, {}, 1}, {"Insert", "gr", 0, {}, 1},
+                                                   {"Collar", "gr", 0, {}, 1}, {"Nock", "gr", 0, {}, 1},
+                                                   {"Vane (each)", "gr", 0, {}, 1}, {"Wrap", "gr", 0, {}, 1}};
     return specs;
 }
 
-QString grainsText(std::optional<double> value)
-{
-    if (!value)
-        return {};
-    return *value == std::round(*value) ? fmt(*value, 0) : fmt(*value, 1);
-}
-
-// A build value: empty when 0, whole numbers without decimals, else one decimal.
-QString buildText(double value)
-{
-    return value == 0 ? QString() : grainsText(value);
-}
+// The length shows at least this many decimals, and more where it has them.
+constexpr int lengthDecimals = 2;
 
 // The point an estimate counts while the point field is blank.
 constexpr double assumedPointGrains = 100;
@@ -267,14 +260,11 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
     if (_arrow) {
         const ArrowProfile &a = *_arrow;
         field(QStringLiteral("Diameter"))->setText(initialMeasure(a.diameterIn, 3));
-        field(QStringLiteral("Length"))->setText(initialMeasure(a.lengthIn, 2));
-        field(QStringLiteral("GPI"))->setText(a.gpi ? fmt(*a.gpi, 1) : QString());
-        field(QStringLiteral("Point"))->setText(grainsText(a.pointGrains));
-        field(QStringLiteral("Insert"))->setText(grainsText(a.insertGrains));
-        field(QStringLiteral("Collar"))->setText(grainsText(a.collarGrains));
-        field(QStringLiteral("Nock"))->setText(grainsText(a.nockGrains));
-        field(QStringLiteral("Vane (each)"))->setText(grainsText(a.vaneGrains));
-        field(QStringLiteral("Wrap"))->setText(grainsText(a.wrapGrains));
+        // Every part shows as stored, so that the form saves it again as it opened.
+        field(QStringLiteral("Length"))->setText(ArrowParts::measureText(a.lengthIn, lengthDecimals));
+        field(QStringLiteral("GPI"))->setText(ArrowParts::gpiText(a.gpi));
+        field(QStringLiteral("Point"))->setText(ArrowWeightParts::text(a.pointGrains));
+        setWeightParts(a.weightParts());
         // A worked-out weight opens as the estimate (the blank field's hint), so that it
         // goes on following its parts; a typed one opens as typed.
         if (!weightIsWorkedOut(a))
@@ -615,46 +605,41 @@ void ArrowForm::applyComponent(const QString &slotKey, const CatalogComponent &c
         if (slot.key != slotKey)
             continue;
         _components.insert(slotKey, component.id());
-        field(slot.field)->setText(grainsText(component.grains));
+        field(slot.field)->setText(ArrowWeightParts::text(component.grains));
         refreshComponentButtons();
         clearProblem();
     }
 }
 
-ArrowBuild ArrowForm::currentBuild() const
+ArrowParts ArrowForm::currentParts() const
 {
-    const auto number = [this](const char *label) { return parseNum(field(QString::fromUtf8(label))->text(), 0); };
-    ArrowBuild build;
-    build.lengthIn = number("Length");
-    build.gpi = number("GPI");
-    build.pointGrains = number("Point");
-    const ArrowWeightParts parts = formParts();
-    build.insertGrains = parts.insertGrains.value_or(0);
-    build.collarGrains = parts.collarGrains.value_or(0);
-    build.nockGrains = parts.nockGrains.value_or(0);
-    build.vaneGrains = parts.vaneGrains.value_or(0);
-    build.wrapGrains = parts.wrapGrains.value_or(0);
-    build.vaneCount = _vaneCount;
-    return build;
+    const auto read = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
+    return {read("Length"), read("GPI"), read("Point"), formParts(), std::nullopt};
 }
 
-void ArrowForm::applyBuild(const ArrowBuild &build)
+void ArrowForm::setWeightParts(const ArrowWeightParts &parts)
 {
-    field(QStringLiteral("Length"))->setText(buildText(build.lengthIn));
-    field(QStringLiteral("Point"))->setText(buildText(build.pointGrains));
-    field(QStringLiteral("Insert"))->setText(buildText(build.insertGrains));
-    field(QStringLiteral("Collar"))->setText(buildText(build.collarGrains));
-    field(QStringLiteral("Nock"))->setText(buildText(build.nockGrains));
-    field(QStringLiteral("Vane (each)"))->setText(buildText(build.vaneGrains));
-    field(QStringLiteral("Wrap"))->setText(buildText(build.wrapGrains));
-    field(QStringLiteral("GPI"))->setText(build.gpi == 0 ? QString() : fmt(build.gpi, 1));
-    _vaneCount = build.vaneCount;
+    field(QStringLiteral("Insert"))->setText(ArrowWeightParts::text(parts.insertGrains));
+    field(QStringLiteral("Collar"))->setText(ArrowWeightParts::text(parts.collarGrains));
+    field(QStringLiteral("Nock"))->setText(ArrowWeightParts::text(parts.nockGrains));
+    field(QStringLiteral("Vane (each)"))->setText(ArrowWeightParts::text(parts.vaneGrains));
+    field(QStringLiteral("Wrap"))->setText(ArrowWeightParts::text(parts.wrapGrains));
+}
+
+void ArrowForm::applyParts(const ArrowParts &parts)
+{
+    // The parts come back as the builder holds them: what the user left alone there
+    // reads here as it was handed over, blank parts blank.
+    field(QStringLiteral("Length"))->setText(ArrowParts::measureText(parts.lengthIn, lengthDecimals));
+    field(QStringLiteral("Point"))->setText(ArrowParts::measureText(parts.pointGrains));
+    field(QStringLiteral("GPI"))->setText(ArrowParts::gpiText(parts.gpi));
+    setWeightParts(parts.weights);
+    _vaneCount = parts.weights.count();
     if (_vaneGroup && _vaneGroup->button(_vaneCount - 2))
         _vaneGroup->button(_vaneCount - 2)->setChecked(true);
-    // The builder counts blank parts as the estimate does, so its total is the estimate
-    // of these parts: it goes on following them, as a worked-out weight does. A total
-    // the estimate cannot give (a part of 0, which this form leaves blank) stays as given.
-    const QString total = fmt(build.totalGrains(), 0);
+    // The builder counts the parts as the estimate does, so its total is the estimate
+    // of these parts: it goes on following them, as a worked-out weight does.
+    const QString total = fmt(ArrowBuild::of(parts).totalGrains(), 0);
     const std::optional<double> estimate = _estimatedWeight();
     _estimateShown = estimate && weightText(*estimate) == total ? total : QString();
     field(QStringLiteral("Finished arrow weight"))->setText(total);
@@ -672,8 +657,8 @@ void ArrowForm::showEvent(QShowEvent *event)
 void ArrowForm::_openBuilder()
 {
     QPointer<ArrowForm> self(this);
-    openArrowBuilder(this, _services, currentBuild(), [self](const std::optional<ArrowBuild> &build) {
-        if (build && self)
-            self->applyBuild(*build);
+    openArrowBuilder(this, _services, currentParts(), [self](const std::optional<ArrowParts> &parts) {
+        if (parts && self)
+            self->applyParts(*parts);
     });
 }

@@ -47,9 +47,9 @@ public:
     void applyComponent(const QString &slotKey, const CatalogComponent &component);
     QString componentText(const QString &slotKey) const;
     QMap<QString, QString> components() const { return _components; }
-    // The arrow builder hand-off: the form's parts as a build, and a returned build.
-    ArrowBuild currentBuild() const;
-    void applyBuild(const ArrowBuild &build);
+    // The arrow builder hand-off: the form's parts as typed, and the parts it returns.
+    ArrowParts currentParts() const;
+    void applyParts(const ArrowParts &parts);
     void _openBuilder();
 
 signals:
@@ -67,6 +67,7 @@ private:
     void followParts();
     // The part weights as typed, blank where a field is, and the vane count chosen.
     ArrowWeightParts formParts() const;
+    void setWeightParts(const ArrowWeightParts &parts);
     // The weight typed in the weight field; nothing when it is left to be worked out.
     std::optional<double> typedWeight() const;
     // The arrow this form would store now.

@@ -47,26 +47,19 @@ const tool_parts::CalcField fields[] = {
      QStringLiteral("balance point")},
 };
 
-// The parts an arrow's own estimate counts at a typical weight while they are blank;
-// the builder counts them the same way, so that an arrow has one total everywhere.
+// The parts that count at a typical weight while they are blank (ArrowWeightParts).
 struct TypicalPart
 {
     ArrowBuildScreen::Field field;
-    double grains;
+    std::optional<double> ArrowWeightParts::*grains;
+    double typical;
     const char *name;
 };
 const TypicalPart typicalParts[] = {
-    {ArrowBuildScreen::insert, ArrowWeightParts::typicalInsertGrains, "insert"},
-    {ArrowBuildScreen::nock, ArrowWeightParts::typicalNockGrains, "nock"},
-    {ArrowBuildScreen::vane, ArrowWeightParts::typicalVaneGrains, "each vane"},
+    {ArrowBuildScreen::insert, &ArrowWeightParts::insertGrains, ArrowWeightParts::typicalInsertGrains, "insert"},
+    {ArrowBuildScreen::nock, &ArrowWeightParts::nockGrains, ArrowWeightParts::typicalNockGrains, "nock"},
+    {ArrowBuildScreen::vane, &ArrowWeightParts::vaneGrains, ArrowWeightParts::typicalVaneGrains, "each vane"},
 };
-
-// A stored part as input text: blank only where the arrow has no weight for it, since
-// a blank part counts at its typical weight and a stored 0 counts as 0.
-QString partText(std::optional<double> grains)
-{
-    return grains && *grains == 0 ? QStringLiteral("0") : arrow_builder::numberText(grains);
-}
 
 // The result card of these lines, the first one large.
 QFrame *arrowResultCard(const QStringList &lines)
@@ -142,7 +135,7 @@ private:
 };
 
 ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<ArrowProfile> initialArrow,
-                                   std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent)
+                                   std::optional<ArrowParts> initialParts, bool returnBuild, QWidget *parent)
     : QWidget(parent), _services(services), _returnBuild(returnBuild)
 {
     BrandAppBar::Options bar =
@@ -160,11 +153,11 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
     }
     // A blank part shows the weight it counts at.
     for (const TypicalPart &part : typicalParts)
-        field(part.field)->setHint(arrow_builder::numberText(part.grains));
+        field(part.field)->setHint(ArrowWeightParts::text(part.typical));
     if (initialArrow)
         applyArrow(*initialArrow);
-    else if (initialBuild)
-        applyBuild(*initialBuild);
+    else if (initialParts)
+        applyParts(*initialParts);
     const auto active = services.get<ArcherRepository>().active();
     _bowId = active ? active->activeBowId : std::nullopt;
 
@@ -229,40 +222,34 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
         connect(f, &NumberField::edited, this, &ArrowBuildScreen::rebuild);
     connect(&services.get<ArcherRepository>(), &ArcherRepository::changed, this, &ArrowBuildScreen::rebuild);
     connect(&services.get<ProfileRepository>(), &ProfileRepository::changed, this, &ArrowBuildScreen::rebuild);
-    _startFrom = (!returnBuild && !initialBuild) ? pickers : nullptr;
+    _startFrom = (!returnBuild && !initialParts) ? pickers : nullptr;
     rebuild();
 }
 
-ArrowBuild ArrowBuildScreen::build() const
+ArrowParts ArrowBuildScreen::parts() const
 {
-    ArrowBuild b;
-    b.lengthIn = parseNum(field(length)->text());
-    b.gpi = parseNum(field(gpi)->text());
-    b.pointGrains = parseNum(field(point)->text());
-    b.insertGrains = partGrains(insert);
-    b.collarGrains = parseNum(field(collar)->text());
-    b.nockGrains = partGrains(nock);
-    b.vaneGrains = partGrains(vane);
-    b.wrapGrains = parseNum(field(wrap)->text());
-    b.vaneCount = _vaneCount;
-    b.balancePointIn = parseDecimal(field(balance)->text());
-    return b;
-}
-
-double ArrowBuildScreen::partGrains(Field part) const
-{
-    for (const TypicalPart &typical : typicalParts)
-        if (typical.field == part && field(part)->text().trimmed().isEmpty())
-            return typical.grains;
-    return parseNum(field(part)->text());
+    const auto read = [this](Field f) { return parseDecimal(field(f)->text()); };
+    ArrowParts p;
+    p.lengthIn = read(length);
+    p.gpi = read(gpi);
+    p.pointGrains = read(point);
+    p.weights.insertGrains = read(insert);
+    p.weights.collarGrains = read(collar);
+    p.weights.nockGrains = read(nock);
+    p.weights.vaneGrains = read(vane);
+    p.weights.vaneCount = _vaneCount;
+    p.weights.wrapGrains = read(wrap);
+    p.balancePointIn = read(balance);
+    return p;
 }
 
 QString ArrowBuildScreen::assumedText() const
 {
+    const ArrowWeightParts weights = parts().weights;
     QStringList assumed;
     for (const TypicalPart &part : typicalParts)
-        if (field(part.field)->text().trimmed().isEmpty())
-            assumed << arrow_builder::numberText(part.grains) + QStringLiteral(" gr ") + QString::fromUtf8(part.name);
+        if (!(weights.*part.grains))
+            assumed << ArrowWeightParts::text(part.typical) + QStringLiteral(" gr ") + QString::fromUtf8(part.name);
     if (assumed.isEmpty())
         return {};
     const QString last = assumed.takeLast();
@@ -280,29 +267,23 @@ bool ArrowBuildScreen::usable() const
 void ArrowBuildScreen::applyArrow(const ArrowProfile &arrow)
 {
     _startArrowId = arrow.id;
-    field(length)->setText(arrow_builder::numberText(arrow.lengthIn));
-    field(gpi)->setText(arrow_builder::gpiText(arrow.gpi));
-    field(point)->setText(arrow_builder::numberText(arrow.pointGrains));
-    field(insert)->setText(partText(arrow.insertGrains));
-    field(collar)->setText(arrow_builder::numberText(arrow.collarGrains));
-    field(nock)->setText(partText(arrow.nockGrains));
-    field(vane)->setText(partText(arrow.vaneGrains));
-    field(wrap)->setText(arrow_builder::numberText(arrow.wrapGrains));
-    _vaneCount = arrow.vaneCount.value_or(ArrowWeightParts::typicalVaneCount);
-    field(balance)->setText(QString());
+    applyParts(arrow.parts());
 }
 
-void ArrowBuildScreen::applyBuild(const ArrowBuild &b)
+void ArrowBuildScreen::applyParts(const ArrowParts &p)
 {
-    field(length)->setText(arrow_builder::numberText(b.lengthIn));
-    field(gpi)->setText(b.gpi == 0 ? QString() : calc::fixed(b.gpi, 1));
-    field(point)->setText(arrow_builder::numberText(b.pointGrains));
-    field(insert)->setText(arrow_builder::numberText(b.insertGrains));
-    field(collar)->setText(arrow_builder::numberText(b.collarGrains));
-    field(nock)->setText(arrow_builder::numberText(b.nockGrains));
-    field(vane)->setText(arrow_builder::numberText(b.vaneGrains));
-    field(wrap)->setText(arrow_builder::numberText(b.wrapGrains));
-    _vaneCount = b.vaneCount;
+    // Each input shows its part so that it reads back as given: what the user does not
+    // change keeps its value, and a blank part stays blank.
+    field(length)->setText(ArrowParts::measureText(p.lengthIn));
+    field(gpi)->setText(ArrowParts::gpiText(p.gpi));
+    field(point)->setText(ArrowParts::measureText(p.pointGrains));
+    field(insert)->setText(ArrowWeightParts::text(p.weights.insertGrains));
+    field(collar)->setText(ArrowWeightParts::text(p.weights.collarGrains));
+    field(nock)->setText(ArrowWeightParts::text(p.weights.nockGrains));
+    field(vane)->setText(ArrowWeightParts::text(p.weights.vaneGrains));
+    field(wrap)->setText(ArrowWeightParts::text(p.weights.wrapGrains));
+    _vaneCount = p.weights.vaneCount;
+    field(balance)->setText(ArrowParts::measureText(p.balancePointIn));
 }
 
 void ArrowBuildScreen::chooseStartArrow(std::optional<qint64> arrowId)
@@ -358,7 +339,7 @@ void ArrowBuildScreen::rebuild()
 
     const QList<QAbstractButton *> segments = _vaneSegments->findChildren<QAbstractButton *>();
     for (QAbstractButton *s : segments)
-        s->setChecked(s->text() == QString::number(_vaneCount));
+        s->setChecked(s->text() == QString::number(vaneCount()));
 
     tool_parts::clear(_pickers);
     if (_startFrom) {
@@ -517,7 +498,7 @@ void ArrowBuildScreen::save()
         return;
     QPointer<ArrowBuildScreen> self(this);
     try {
-        const ArrowProfile saved = profiles.saveArrow(arrow_builder::applied(*arrow, build()));
+        const ArrowProfile saved = profiles.saveArrow(arrow_builder::applied(*arrow, parts()));
         if (self)
             showMessageBar(self, QStringLiteral("Updated ") + saved.name + QLatin1Char('.'));
     } catch (const std::exception &) {
@@ -527,11 +508,11 @@ void ArrowBuildScreen::save()
 
 void ArrowBuildScreen::useNumbers()
 {
-    const ArrowBuild b = build();
+    const ArrowParts given = parts();
     if (!_returnBuild || !usable())
         return;
     if (_onUse)
-        _onUse(b);
+        _onUse(given);
     if (NavigationStack *stack = NavigationStack::of(this); stack && stack->canPop() && stack->top() == this)
         stack->pop();
 }

@@ -29,21 +29,24 @@ public:
     enum Field { length, gpi, point, insert, collar, nock, vane, wrap, balance, fieldCount };
 
     ArrowBuildScreen(ServiceRegistry &services, std::optional<ArrowProfile> initialArrow,
-                     std::optional<ArrowBuild> initialBuild, bool returnBuild, QWidget *parent = nullptr);
+                     std::optional<ArrowParts> initialParts, bool returnBuild, QWidget *parent = nullptr);
 
-    // Return mode: called with the build when "Use these numbers" closes the page.
-    void setOnUse(std::function<void(const ArrowBuild &)> onUse) { _onUse = std::move(onUse); }
+    // Return mode: called with the parts when "Use these numbers" closes the page.
+    void setOnUse(std::function<void(const ArrowParts &)> onUse) { _onUse = std::move(onUse); }
 
     NumberField *field(Field f) const { return _fields[size_t(f)]; }
-    // The build from the inputs; a blank insert, nock or vane counts at its typical
+    // The parts as the inputs give them, blank where an input is.
+    ArrowParts parts() const;
+    // The build of those parts: a blank insert, nock or vane counts at its typical
     // weight, as the arrow's own estimate counts it.
-    ArrowBuild build() const;
+    ArrowBuild build() const { return ArrowBuild::of(parts()); }
     // A complete build whose every field passes its rules: only then are results shown
     // and the build kept.
     bool usable() const;
     std::optional<qint64> startArrowId() const { return _startArrowId; }
     std::optional<qint64> bowId() const { return _bowId; }
-    int vaneCount() const { return _vaneCount; }
+    // The vane count the figures use: the held one, else the typical count.
+    int vaneCount() const { return _vaneCount.value_or(ArrowWeightParts::typicalVaneCount); }
     bool showsStartFrom() const { return _startFrom != nullptr; }
     // The result card's lines (empty without a complete build).
     QStringList resultLines() const { return _resultLines; }
@@ -59,11 +62,10 @@ public:
     void useNumbers();
 
 private:
-    double partGrains(Field part) const;
     // The line that names the typical weights counted for blank parts; empty when none is blank.
     QString assumedText() const;
     void applyArrow(const ArrowProfile &arrow);
-    void applyBuild(const ArrowBuild &build);
+    void applyParts(const ArrowParts &parts);
     void rebuild();
     BuildReference reference() const;
     QWidget *pointSection(const ArrowBuild &b, const BuildReference &ref);
@@ -73,7 +75,8 @@ private:
     bool _returnBuild;
     std::optional<qint64> _startArrowId;
     std::optional<qint64> _bowId;
-    int _vaneCount = 3;
+    // Blank while a starting arrow stores none and the user has not chosen one.
+    std::optional<int> _vaneCount;
     std::array<NumberField *, fieldCount> _fields{};
     QWidget *_startFrom = nullptr;
     QScrollArea *_scroll;
@@ -86,5 +89,5 @@ private:
     QList<std::pair<QStringList, bool>> _table;
     QPushButton *_use = nullptr;
     QPushButton *_update = nullptr;
-    std::function<void(const ArrowBuild &)> _onUse;
+    std::function<void(const ArrowParts &)> _onUse;
 };
