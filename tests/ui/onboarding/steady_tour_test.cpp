@@ -79,11 +79,19 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
     AccessibilitySettings::instance().setReducedMotion(false);
     ProfileServices services;
     services.registry.add(std::make_unique<PageBuilders>());
+    // The badges' clock, moved with the timers that pace their frames.
+    FakeClock clock;
+    services.registry.addExternal<Clock>(clock);
     auto *home = new QWidget;
     NavigationStack root(home);
     root.resize(1280, 800);
     root.show();
     SteppedAnimations animations;
+    const auto step = [&](int ms) {
+        clock.advanceMs(ms);
+        services.timers.advance(ms);
+        animations.step(ms);
+    };
     WalkthroughScreen *tour = WalkthroughScreen::show(home, services.registry);
     ASSERT_NE(tour, nullptr);
     constexpr int frameMs = 40;
@@ -91,7 +99,7 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
         SCOPED_TRACE(page);
         tour->goTo(page);
         for (int ms = 0; tour->slider()->animating() && ms < 5000; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         ASSERT_FALSE(tour->slider()->animating());
         HeroBadge *badge = shownBadge(tour);
         ASSERT_NE(badge, nullptr);
@@ -101,10 +109,10 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
             << badge->parentWidget()->height();
         const int bobbingMs = 2 * HeroBadge::bobsPerShow * HeroBadge::cycleMs;
         for (int ms = 0; ms <= bobbingMs; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         PaintCount count(badge);
         for (int ms = 0; ms < 60'000; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         EXPECT_FALSE(badge->moving()) << "still bobbing a minute later";
         EXPECT_EQ(count.paints, 0) << "painted while nothing changed";
         EXPECT_DOUBLE_EQ(badge->t(), 0.0) << "the badge rests off its place";
@@ -116,7 +124,7 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
                           + QStringLiteral("/steady_tour_badge_%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
     tour->skipButton()->click();
-    animations.step(frameMs);
+    step(frameMs);
 }
 
 } // namespace steady_tour
