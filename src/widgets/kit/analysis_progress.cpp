@@ -276,7 +276,7 @@ double AnalysisProgress::frame() const
         return stillFrame;
     if (!_flightsSince)
         return 0.0;
-    return double((nowMs() - *_flightsSince) % cycleMs) / cycleMs;
+    return double(std::max<qint64>(0, nowMs() - *_flightsSince) % cycleMs) / cycleMs;
 }
 
 void AnalysisProgress::tick()

@@ -209,9 +209,10 @@ TEST_F(SoundIdleFrames, TourFirstPageFliesItsArrowOnceThenRests)
     tour->skipButton()->click();
 }
 
-// A badge page bobs its badge a bounded time, then rests down and costs nothing.
+// A badge page bobs its badge once, up and down, then rests down and costs nothing.
 TEST_F(SoundIdleFrames, TourBadgeBobsABoundedTimeThenRests)
 {
+    constexpr int restsWithinMs = 2 * HeroBadge::cycleMs + 400;
     WalkthroughScreen *tour = showTour();
     turnTo(tour, 2);
     HeroBadge *badge = shownBadge(tour);
@@ -219,8 +220,8 @@ TEST_F(SoundIdleFrames, TourBadgeBobsABoundedTimeThenRests)
     EXPECT_TRUE(badge->moving());
     EXPECT_GT(costOver(badge, 1000).paints, 5) << "the badge does not bob";
 
-    play(2 * HeroBadge::bobsPerShow * HeroBadge::cycleMs);
-    EXPECT_FALSE(badge->moving()) << "still bobbing past its bound";
+    play(restsWithinMs - 1000);
+    EXPECT_FALSE(badge->moving()) << "still bobbing past one bob";
     EXPECT_DOUBLE_EQ(badge->t(), 0.0) << "resting off its place";
     const Cost resting = costOver(badge, 60'000);
     EXPECT_EQ(resting.ticks, 0);

@@ -397,12 +397,13 @@ HeroBadge::HeroBadge(QString icon, int size, FrameTime time, QWidget *parent)
     : QWidget(parent), _icon(std::move(icon)), _size(size), _time(time)
 {
     setFixedSize(extent(size), extent(size));
-    // A few bobs each time it shows; then it rests down, and a badge left on screen
-    // costs nothing.
+    // A bob each time it shows; then it rests down, exactly in its place, and a badge
+    // left on screen costs nothing.
     _frames = new FramePacer(this, [this] {
-        if (paintedStep(t()) != _paintedStep)
+        const bool bobs = bobbedMs().has_value();
+        if (!bobs || paintedStep(t()) != _paintedStep)
             update();
-        if (!bobbedMs())
+        if (!bobs)
             _frames->setMoving(false);
     }, _time.timers);
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &HeroBadge::follow);
@@ -417,7 +418,7 @@ std::optional<qint64> HeroBadge::bobbedMs() const
 {
     if (!_since)
         return std::nullopt;
-    const qint64 ms = _time.clockOrSystem().nowMs() - *_since;
+    const qint64 ms = std::max<qint64>(0, _time.clockOrSystem().nowMs() - *_since);
     if (ms >= 2LL * bobsPerShow * cycleMs)
         return std::nullopt;
     return ms;
