@@ -5,6 +5,7 @@
 #include "features/onboarding/ui/walkthrough_screen.h"
 #include "platform/accessibility_settings.h"
 #include "ui/profiles/profiles_test_support.h"
+#include "ui/paint_count.h"
 #include "ui/ui_test_support.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -39,29 +40,6 @@ public:
 private:
     qint64 _ms = 0;
     qint64 _startedAt = 0;
-};
-
-class PaintCount : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) : _widget(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override
-    {
-        if (_widget)
-            _widget->removeEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> _widget;
 };
 
 HeroBadge *shownBadge(QWidget *tour)

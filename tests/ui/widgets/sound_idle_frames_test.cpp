@@ -11,6 +11,7 @@
 #include "features/practice/ui/art/guided_art.h"
 #include "platform/accessibility_settings.h"
 #include "support/service_registry.h"
+#include "ui/paint_count.h"
 #include "ui/ui_test_support.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/frame_pacer.h"
@@ -44,29 +45,6 @@ public:
 
 private:
     SteppedTime &_time;
-};
-
-class PaintCount final : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) : _widget(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override
-    {
-        if (_widget)
-            _widget->removeEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> _widget;
 };
 
 struct Cost
