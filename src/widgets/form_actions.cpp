@@ -6,6 +6,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/form_check.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringListModel>
-#include <QTimer>
 
 namespace {
 
@@ -73,7 +73,10 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
       _options(std::move(options)),
       _cancel(new QPushButton(_options.cancelLabel, this)),
       _save(new QPushButton(_options.saveLabel, this)),
-      _spin(new QTimer(this))
+      _spin(new FramePacer(_save, [this] {
+          _angle = (_angle + 30) % 360;
+          showIcons();
+      }, nullptr, progressRingStepMs))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 20, 0, 0);
@@ -91,11 +94,6 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     _save->setIconSize(QSize(18, 18));
     _save->setDefault(true);
     row->addWidget(_save);
-    _spin->setInterval(80);
-    connect(_spin, &QTimer::timeout, this, [this] {
-        _angle = (_angle + 30) % 360;
-        showIcons();
-    });
     showIcons();
     connect(_cancel, &QPushButton::clicked, this, &FormActions::cancel);
     connect(_save, &QPushButton::clicked, this, &FormActions::save);
@@ -121,10 +119,7 @@ void FormActions::setBusy(bool busy)
             button->setEnabled(!busy);
     }
     _save->setIconSize(busy ? QSize(16, 16) : QSize(18, 18));
-    if (busy)
-        _spin->start();
-    else
-        _spin->stop();
+    _spin->setMoving(busy);
     showIcons();
 }
 

@@ -8,7 +8,7 @@
 class QCompleter;
 class QPushButton;
 class QStringListModel;
-class QTimer;
+class FramePacer;
 
 struct FormActionsOptions
 {
@@ -50,7 +50,7 @@ private:
     QPushButton *_delete = nullptr;
     QPushButton *_cancel;
     QPushButton *_save;
-    QTimer *_spin; // turns the busy ring
+    FramePacer *_spin; // turns the busy ring while it is seen
     int _angle = 0;
     bool _busy = false;
 };

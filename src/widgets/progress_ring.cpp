@@ -1,9 +1,9 @@
 #include "widgets/progress_ring.h"
 
+#include "widgets/frame_pacer.h"
 #include "widgets/kit/kit_colors.h"
 
 #include <QPainter>
-#include <QTimer>
 
 void paintProgressRing(QPainter &painter, const QRectF &box, const QColor &color, int angle)
 {
@@ -36,12 +36,11 @@ QIcon progressRingIcon(const QColor &color, int angle)
 ProgressRing::ProgressRing(QWidget *parent, int size) : QWidget(parent)
 {
     setFixedSize(size, size);
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
+    auto *turns = new FramePacer(this, [this] {
         _angle = (_angle + 30) % 360;
         update();
-    });
-    timer->start(80);
+    }, nullptr, progressRingStepMs);
+    turns->setMoving(true);
 }
 
 void ProgressRing::paintEvent(QPaintEvent *)

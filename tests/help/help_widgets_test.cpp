@@ -349,7 +349,7 @@ TEST_F(HelpWidgets, GuidesListTutorialsAndPages)
     EXPECT_EQ(tutorialCards.first()->accessibleName(), "How to use Sight tape");
     screen->openGuide("The shot sequence"); // no page without its builder
     EXPECT_EQ(page.stack->top(), screen);
-    setShotSequencePage([] { return new ShotSequenceScreen(Clock::system()); });
+    setShotSequencePage([] { return new ShotSequenceScreen(FrameTime{}); });
     screen->openGuide("The shot sequence");
     setShotSequencePage({});
     EXPECT_EQ(page.stack->top()->objectName(), "ShotSequenceScreen");

@@ -9,10 +9,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QtMath>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -116,7 +117,12 @@ AnalysisProgress::AnalysisProgress(Options options, QWidget *parent)
     : QWidget(parent)
     , _options(std::move(options))
     , _seed(_options.seed.value_or(QRandomGenerator::global()->bounded(1048576u)))
+    , _timers(_options.time.timers)
 {
+    if (!_timers) {
+        _ownTimers = std::make_unique<QtTimerScheduler>();
+        _timers = _ownTimers.get();
+    }
     _remarks = WaitingRemarks{_options.firstAsideSeconds, _options.secondAsideSeconds, _options.thirdAsideSeconds,
                               _options.poseLines};
     auto *column = new QVBoxLayout(this);
@@ -162,64 +168,126 @@ AnalysisProgress::AnalysisProgress(Options options, QWidget *parent)
         column->addWidget(_stop, 0, Qt::AlignHCenter);
     }
 
-    _timer = new QTimer(this);
-    _timer->setInterval(1000);
-    connect(_timer, &QTimer::timeout, this, &AnalysisProgress::tick);
-    _animation = new QVariantAnimation(this);
-    _animation->setStartValue(0.0);
-    _animation->setEndValue(1.0);
-    _animation->setDuration(cycleMs);
-    _animation->setLoopCount(-1);
-    connect(_animation, &QVariantAnimation::valueChanged, _canvas, qOverload<>(&QWidget::update));
+    _frames = new FramePacer(_canvas, [this] {
+        _canvas->update();
+        if (resting())
+            _frames->setMoving(false);
+    }, _options.time.timers);
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &AnalysisProgress::applyMotion);
     refresh();
+}
+
+AnalysisProgress::~AnalysisProgress()
+{
+    if (_stageTimer)
+        _timers->cancel(*_stageTimer);
+}
+
+qint64 AnalysisProgress::nowMs() const
+{
+    return _options.time.clockOrSystem().nowMs();
+}
+
+qint64 AnalysisProgress::shownMs() const
+{
+    return _shownBeforeMs + (_shownSince ? nowMs() - *_shownSince : 0);
+}
+
+qint64 AnalysisProgress::seconds() const
+{
+    return _ticked + (_options.ownTicks ? shownMs() / 1000 : 0);
 }
 
 void AnalysisProgress::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (_options.ownTicks && !_timer->isActive())
-        _timer->start();
+    if (_options.ownTicks && !_shownSince) {
+        _shownSince = nowMs();
+        awaitNextStage();
+    }
     applyMotion();
 }
 
 void AnalysisProgress::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    _timer->stop();
-    _animation->stop();
+    if (_shownSince) {
+        _shownBeforeMs = shownMs();
+        _shownSince.reset();
+    }
+    if (_stageTimer) {
+        _timers->cancel(*_stageTimer);
+        _stageTimer.reset();
+    }
+    // Shown again, the arrow flies anew.
+    _flightsSince.reset();
+    _frames->setMoving(false);
+}
+
+void AnalysisProgress::awaitNextStage()
+{
+    if (_stageTimer) {
+        _timers->cancel(*_stageTimer);
+        _stageTimer.reset();
+    }
+    if (!_shownSince)
+        return;
+    const qint64 waited = seconds();
+    std::optional<qint64> next;
+    for (const int stage : {_remarks.firstSeconds, _remarks.secondSeconds, _remarks.thirdSeconds}) {
+        if (stage > waited && (!next || stage < *next))
+            next = stage;
+    }
+    if (!next)
+        return;
+    // The moment seconds() reaches the next stage; a wait beyond a timer's range wakes
+    // early and sets the timer again.
+    const qint64 dueMs = (*next - _ticked) * 1000 - shownMs();
+    _stageTimer = _timers->schedule(int(std::clamp<qint64>(dueMs, 0, std::numeric_limits<int>::max())), [this] {
+        _stageTimer.reset();
+        refresh();
+        awaitNextStage();
+    });
 }
 
 void AnalysisProgress::applyMotion()
 {
-    if (AccessibilitySettings::instance().reducedMotion())
-        _animation->stop();
-    else if (isVisible() && _animation->state() != QAbstractAnimation::Running)
-        _animation->start();
+    const bool still = AccessibilitySettings::instance().reducedMotion() || !isVisible();
+    if (!still && !_flightsSince)
+        _flightsSince = nowMs();
+    _frames->setMoving(!still && !resting());
     _canvas->update();
+}
+
+bool AnalysisProgress::resting() const
+{
+    return _options.flights > 0 && _flightsSince
+           && nowMs() - *_flightsSince >= qint64((_options.flights - 1 + stillFrame) * cycleMs);
 }
 
 bool AnalysisProgress::animating() const
 {
-    return _animation->state() == QAbstractAnimation::Running;
+    return _frames->isMoving();
 }
 
 double AnalysisProgress::frame() const
 {
-    if (AccessibilitySettings::instance().reducedMotion())
+    if (AccessibilitySettings::instance().reducedMotion() || resting())
         return stillFrame;
-    return _animation->currentValue().isValid() ? _animation->currentValue().toDouble() : 0.0;
+    if (!_flightsSince)
+        return 0.0;
+    return double(std::max<qint64>(0, nowMs() - *_flightsSince) % cycleMs) / cycleMs;
 }
 
 void AnalysisProgress::tick()
 {
-    ++_seconds;
+    ++_ticked;
     refresh();
 }
 
 std::optional<QString> AnalysisProgress::remark() const
 {
-    return _remarks.remarkAt(_seconds, _seed);
+    return _remarks.remarkAt(seconds(), _seed);
 }
 
 QString AnalysisProgress::liveLabel() const

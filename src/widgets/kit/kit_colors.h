@@ -13,3 +13,7 @@ inline QColor rgba(QRgb value)
 {
     return QColor::fromRgba(value);
 }
+// `top` blended over the opaque `bottom`, as the raster engine blends it: the colour
+// an opaque fill takes to look like `top` laid over `bottom` (the raster engine fills
+// a large opaque shape at once, a translucent one through its worker threads).
+QColor blendedOver(const QColor &top, const QColor &bottom);

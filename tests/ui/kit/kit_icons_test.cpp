@@ -1,12 +1,12 @@
 #include "common/test_support.h"
 #include "ui/ui_test_support.h"
 #include "widgets/form_actions.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/photo_field.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -73,14 +73,14 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
         const QImage ring = save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
         EXPECT_NE(ring, tick);
         EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled, 16), disabledText));
-        auto *spin = actions->findChild<QTimer *>();
-        ASSERT_TRUE(spin && spin->isActive());
-        ASSERT_TRUE(QMetaObject::invokeMethod(spin, "timeout"));
-        EXPECT_NE(save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage(), ring) << "the ring turns";
+        auto *spin = actions->findChild<FramePacer *>();
+        ASSERT_TRUE(spin && spin->isTicking());
+        EXPECT_TRUE(waitUntil([&] { return save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage() != ring; }))
+            << "the ring does not turn";
         shot(host.get(), QStringLiteral("form_icons_busy"), dark);
 
         actions->setBusy(false);
-        EXPECT_FALSE(spin->isActive());
+        EXPECT_FALSE(spin->isTicking());
         EXPECT_EQ(save->iconSize(), QSize(18, 18));
         EXPECT_EQ(save->icon().pixmap(16, 16).toImage(), tick);
     }

@@ -5,6 +5,7 @@
 #include "features/onboarding/ui/walkthrough_screen.h"
 #include "platform/accessibility_settings.h"
 #include "ui/profiles/profiles_test_support.h"
+#include "ui/paint_count.h"
 #include "ui/ui_test_support.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
@@ -41,29 +42,6 @@ private:
     qint64 _startedAt = 0;
 };
 
-class PaintCount : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) : _widget(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override
-    {
-        if (_widget)
-            _widget->removeEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> _widget;
-};
-
 HeroBadge *shownBadge(QWidget *tour)
 {
     for (HeroBadge *badge : tour->findChildren<HeroBadge *>())
@@ -79,11 +57,19 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
     AccessibilitySettings::instance().setReducedMotion(false);
     ProfileServices services;
     services.registry.add(std::make_unique<PageBuilders>());
+    // The badges' clock, moved with the timers that pace their frames.
+    FakeClock clock;
+    services.registry.addExternal<Clock>(clock);
     auto *home = new QWidget;
     NavigationStack root(home);
     root.resize(1280, 800);
     root.show();
     SteppedAnimations animations;
+    const auto step = [&](int ms) {
+        clock.advanceMs(ms);
+        services.timers.advance(ms);
+        animations.step(ms);
+    };
     WalkthroughScreen *tour = WalkthroughScreen::show(home, services.registry);
     ASSERT_NE(tour, nullptr);
     constexpr int frameMs = 40;
@@ -91,7 +77,7 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
         SCOPED_TRACE(page);
         tour->goTo(page);
         for (int ms = 0; tour->slider()->animating() && ms < 5000; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         ASSERT_FALSE(tour->slider()->animating());
         HeroBadge *badge = shownBadge(tour);
         ASSERT_NE(badge, nullptr);
@@ -101,10 +87,10 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
             << badge->parentWidget()->height();
         const int bobbingMs = 2 * HeroBadge::bobsPerShow * HeroBadge::cycleMs;
         for (int ms = 0; ms <= bobbingMs; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         PaintCount count(badge);
         for (int ms = 0; ms < 60'000; ms += frameMs)
-            animations.step(frameMs);
+            step(frameMs);
         EXPECT_FALSE(badge->moving()) << "still bobbing a minute later";
         EXPECT_EQ(count.paints, 0) << "painted while nothing changed";
         EXPECT_DOUBLE_EQ(badge->t(), 0.0) << "the badge rests off its place";
@@ -116,7 +102,7 @@ TEST(SteadyTour, ABadgeLeftShowingRestsAndShowsWhole)
                           + QStringLiteral("/steady_tour_badge_%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
     tour->skipButton()->click();
-    animations.step(frameMs);
+    step(frameMs);
 }
 
 } // namespace steady_tour

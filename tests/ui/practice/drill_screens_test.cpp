@@ -297,7 +297,7 @@ TEST_F(DrillFixture, DrillShotClockWithoutArcherRefusesGroups)
 
 TEST_F(DrillFixture, DrillSequenceScreenStepsExpandOneAtATime)
 {
-    auto *screen = new ShotSequenceScreen(services.time.clock);
+    auto *screen = new ShotSequenceScreen(FrameTime::of(services.registry));
     host(screen, QSize(480, 1000));
     EXPECT_EQ(screen->expanded(), 0);
     services.time.advance(7000);

@@ -1,13 +1,13 @@
 #include "features/chrono/ui/chrono_arm_button.h"
 
 #include "platform/accessibility_settings.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
 
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +32,14 @@ double blurredEdge(double d)
 
 ChronoArmButton::ChronoArmButton(QWidget *parent)
     : QAbstractButton(parent)
-    , _spin(new QVariantAnimation(this))
+    , _spin(new FramePacer(this, [this] {
+        ++_spinFrames;
+        update();
+    }))
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    _spin->setStartValue(0.0);
-    _spin->setEndValue(1.0);
-    _spin->setDuration(spinnerCycleMs);
-    _spin->setLoopCount(-1);
-    connect(_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &ChronoArmButton::applyMotion);
     setLook(Look::idle);
 }
@@ -89,31 +87,15 @@ QString ChronoArmButton::iconName() const
 
 bool ChronoArmButton::spinning() const
 {
-    return _spin->state() == QAbstractAnimation::Running;
+    return _spin->isTicking();
 }
 
 void ChronoArmButton::applyMotion()
 {
-    if (_look == Look::analyzing && isVisible() && !AccessibilitySettings::instance().reducedMotion()) {
-        if (!spinning())
-            _spin->start();
-    } else {
-        _spin->stop();
-    }
+    _spin->setMoving(_look == Look::analyzing && !AccessibilitySettings::instance().reducedMotion());
     update();
 }
 
-void ChronoArmButton::showEvent(QShowEvent *event)
-{
-    QAbstractButton::showEvent(event);
-    applyMotion();
-}
-
-void ChronoArmButton::hideEvent(QHideEvent *event)
-{
-    QAbstractButton::hideEvent(event);
-    _spin->stop();
-}
 
 bool ChronoArmButton::hitButton(const QPoint &pos) const
 {
@@ -171,8 +153,10 @@ void ChronoArmButton::paintGlow(QPainter &p, const QPointF &center) const
 void ChronoArmButton::paintSpinner(QPainter &p, const QPointF &center) const
 {
     // Still: a three-quarter ring. Turning: the arc grows and shrinks as it goes round.
-    const double t = spinning() ? _spin->currentValue().toDouble() : 0.0;
-    const double sweep = spinning() ? 155 + 115 * std::sin(2 * M_PI * t) : 270.0;
+    const bool turning = _spin->isMoving();
+    const double t = turning ? double(qint64(_spinFrames) * FramePacer::defaultIntervalMs % spinnerCycleMs) / spinnerCycleMs
+                             : 0.0;
+    const double sweep = turning ? 155 + 115 * std::sin(2 * M_PI * t) : 270.0;
     const double start = 90 - 360 * t * 1.5;
     const double r = glyphSize / 2.0 - 2;
     p.setPen(QPen(_ink, 4, Qt::SolidLine, Qt::RoundCap));

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 
-class QVariantAnimation;
+class FramePacer;
 
 // The chronograph's big round arm button: a filled circle with a soft glow of its own
 // colour, showing a microphone over "Arm", a stop square over "Stop", or a spinner
@@ -30,7 +30,7 @@ public:
     void setInk(const QColor &ink);
     // The stock icon shown, empty while the spinner turns.
     QString iconName() const;
-    // Whether the spinner is turning (only while shown, analysing and motion is allowed).
+    // Whether the spinner is turning (only while seen, analysing and motion is allowed).
     bool spinning() const;
 
     QSize sizeHint() const override;
@@ -40,8 +40,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyMotion();
@@ -52,5 +50,6 @@ private:
     QColor _fill;
     QColor _ink;
     bool _hovered = false; // the pointer is over the circle, not just its glow
-    QVariantAnimation *_spin;
+    FramePacer *_spin;
+    int _spinFrames = 0; // frames the spinner has turned
 };

@@ -3,7 +3,6 @@
 #include "features/practice/scenes/shot_sequence_timeline.h"
 #include "features/practice/ui/art/guided_scene_painter.h"
 #include "features/tools/ui/tool_parts.h"
-#include "support/clock.h"
 #include "widgets/kit/kit_colors.h"
 
 #include <QLabel>
@@ -77,8 +76,8 @@ private:
     double _progress = -1;
 };
 
-ShotSequenceAnimation::ShotSequenceAnimation(const Clock &clock, int height, QWidget *parent)
-    : QWidget(parent), _clock(clock), _startMs(clock.nowMs()), _scene(new Scene), _label(new QLabel),
+ShotSequenceAnimation::ShotSequenceAnimation(FrameTime time, int height, QWidget *parent)
+    : QWidget(parent), _clock(time.clockOrSystem()), _startMs(_clock.nowMs()), _scene(new Scene), _label(new QLabel),
       _progress(new Progress)
 {
     setObjectName(QStringLiteral("ShotSequenceAnimation"));
@@ -99,8 +98,8 @@ ShotSequenceAnimation::ShotSequenceAnimation(const Clock &clock, int height, QWi
     column->addWidget(_label);
     column->addSpacing(6);
     column->addWidget(_progress);
-    _frames.setInterval(33);
-    connect(&_frames, &QTimer::timeout, this, &ShotSequenceAnimation::refresh);
+    _frames = new FramePacer(this, [this] { refresh(); }, time.timers);
+    _frames->setMoving(true);
     refresh();
 }
 
@@ -129,11 +128,4 @@ void ShotSequenceAnimation::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
-    _frames.start();
-}
-
-void ShotSequenceAnimation::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    _frames.stop();
 }

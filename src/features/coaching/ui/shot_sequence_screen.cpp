@@ -130,7 +130,7 @@ QLabel *paragraph(const QString &text, bool muted)
 
 } // namespace
 
-ShotSequenceScreen::ShotSequenceScreen(const Clock &clock, QWidget *parent) : QWidget(parent)
+ShotSequenceScreen::ShotSequenceScreen(FrameTime time, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ShotSequenceScreen"));
     BrandAppBar::Options bar;
@@ -140,7 +140,7 @@ ShotSequenceScreen::ShotSequenceScreen(const Clock &clock, QWidget *parent) : QW
     const tool_parts::PageFrame frame = tool_parts::makePage(this, bar);
     frame.column->addWidget(new TutorialCard(QStringLiteral("Shot sequence")));
     QFrame *animationCard = tool_parts::card();
-    _animation = new ShotSequenceAnimation(clock, 200);
+    _animation = new ShotSequenceAnimation(time, 200);
     animationCard->layout()->addWidget(_animation);
     frame.column->addWidget(animationCard);
     QFrame *stepsCard = tool_parts::card();

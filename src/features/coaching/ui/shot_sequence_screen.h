@@ -1,12 +1,13 @@
 #pragma once
 
+#include "widgets/frame_pacer.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-class Clock;
 class QVBoxLayout;
 class ShotSequenceAnimation;
 
@@ -25,7 +26,7 @@ class ShotSequenceScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ShotSequenceScreen(const Clock &clock, QWidget *parent = nullptr);
+    explicit ShotSequenceScreen(FrameTime time, QWidget *parent = nullptr);
 
     std::optional<int> expanded() const { return _expanded; }
     void toggle(int index);

@@ -15,10 +15,12 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/kit/analysis_progress.h"
+#include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +30,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <array>
@@ -108,10 +109,10 @@ QWidget *pageColumn(const std::function<void(QVBoxLayout *)> &fill)
     return scrolling(holder);
 }
 
-QWidget *infoPage(int index)
+QWidget *infoPage(int index, FrameTime time)
 {
     const InfoPageText &page = infoPages().at(std::size_t(index));
-    return pageColumn([&page, index](QVBoxLayout *column) {
+    return pageColumn([&page, index, time](QVBoxLayout *column) {
         auto *picture = new QWidget;
         // As tall as the badge with its shadow, so that nothing of it is cut off.
         picture->setFixedHeight(std::max(150, HeroBadge::extent(96)));
@@ -126,9 +127,12 @@ QWidget *infoPage(int index)
             waiting.firstAsideSeconds = 86400;
             waiting.secondAsideSeconds = 172800;
             waiting.thirdAsideSeconds = 259200;
+            // The arrow flies in once each time the page shows, then stays in the target.
+            waiting.flights = 1;
+            waiting.time = time;
             pictureColumn->addWidget(new AnalysisProgress(waiting), 0, Qt::AlignHCenter);
         } else {
-            pictureColumn->addWidget(new HeroBadge(QString::fromLatin1(page.icon), 96), 0, Qt::AlignCenter);
+            pictureColumn->addWidget(new HeroBadge(QString::fromLatin1(page.icon), 96, time), 0, Qt::AlignCenter);
         }
         column->addWidget(picture);
         column->addWidget(centredText(QString::fromUtf8(page.title), 1.45, true));
@@ -181,7 +185,7 @@ WalkthroughScreen::WalkthroughScreen(ServiceRegistry &services, QWidget *parent)
 
     QList<QWidget *> pages;
     for (int i = 0; i < pageCount - 1; ++i)
-        pages << infoPage(i);
+        pages << infoPage(i, FrameTime::of(services));
     _setupHolder = new QWidget;
     auto *setupColumn = new QVBoxLayout(_setupHolder);
     setupColumn->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +264,8 @@ void WalkthroughScreen::rebuildSetupPage()
     }
     const bool complete = walkthroughSetupComplete(_services);
     holder->addWidget(pageColumn([this, complete](QVBoxLayout *column) {
-        column->addWidget(new HeroBadge(complete ? QStringLiteral("emoji_events") : QStringLiteral("checklist"), 72), 0,
+        column->addWidget(new HeroBadge(complete ? QStringLiteral("emoji_events") : QStringLiteral("checklist"), 72,
+                                        FrameTime::of(_services)), 0,
                           Qt::AlignHCenter);
         column->addWidget(centredText(complete ? QStringLiteral("You're all set") : QStringLiteral("Let's get you set up"),
                                       1.45, true));
@@ -388,56 +393,62 @@ WalkthroughScreen *WalkthroughScreen::show(QWidget *context, ServiceRegistry &se
     return page;
 }
 
-HeroBadge::HeroBadge(QString icon, int size, QWidget *parent)
-    : QWidget(parent), _icon(std::move(icon)), _size(size), _c(new QVariantAnimation(this))
+HeroBadge::HeroBadge(QString icon, int size, FrameTime time, QWidget *parent)
+    : QWidget(parent), _icon(std::move(icon)), _size(size), _time(time)
 {
     setFixedSize(extent(size), extent(size));
-    _c->setDuration(cycleMs);
-    _c->setStartValue(0.0);
-    _c->setEndValue(1.0);
-    connect(_c, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    // Forward, then back, a few times each time it shows; then it rests down, and a
-    // badge left on screen costs nothing.
-    connect(_c, &QVariantAnimation::finished, this, [this] {
-        _c->setDirection(_c->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                         : QAbstractAnimation::Forward);
-        if (!_reducedMotion && isVisible() && ++_runs < 2 * bobsPerShow)
-            _c->start();
-    });
+    // A bob each time it shows; then it rests down, exactly in its place, and a badge
+    // left on screen costs nothing.
+    _frames = new FramePacer(this, [this] {
+        const bool bobs = bobbedMs().has_value();
+        if (!bobs || paintedStep(t()) != _paintedStep)
+            update();
+        if (!bobs)
+            _frames->setMoving(false);
+    }, _time.timers);
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &HeroBadge::follow);
 }
 
 bool HeroBadge::moving() const
 {
-    return _c->state() == QAbstractAnimation::Running;
+    return _frames->isMoving();
+}
+
+std::optional<qint64> HeroBadge::bobbedMs() const
+{
+    if (!_since)
+        return std::nullopt;
+    const qint64 ms = std::max<qint64>(0, _time.clockOrSystem().nowMs() - *_since);
+    if (ms >= 2LL * bobsPerShow * cycleMs)
+        return std::nullopt;
+    return ms;
 }
 
 double HeroBadge::t() const
 {
-    return QEasingCurve(QEasingCurve::InOutSine).valueForProgress(_c->currentValue().toDouble());
+    const std::optional<qint64> ms = bobbedMs();
+    if (_reducedMotion || !ms)
+        return 0;
+    // Forward over one cycle, then back.
+    const double phase = double(*ms % (2 * cycleMs)) / cycleMs;
+    return QEasingCurve(QEasingCurve::InOutSine).valueForProgress(phase <= 1 ? phase : 2 - phase);
 }
 
 void HeroBadge::follow()
 {
     _reducedMotion = AccessibilitySettings::instance().reducedMotion();
-    if (_reducedMotion)
-        rest();
-    else if (!moving() && isVisible() && _runs < 2 * bobsPerShow)
-        _c->start();
+    const bool bobs = !_reducedMotion && isVisible();
+    if (bobs && !_since)
+        _since = _time.clockOrSystem().nowMs();
+    _frames->setMoving(bobs && bobbedMs());
     update();
-}
-
-void HeroBadge::rest()
-{
-    _c->stop();
-    _c->setDirection(QAbstractAnimation::Forward);
-    _c->setCurrentTime(0);
 }
 
 void HeroBadge::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    rest();
+    _since.reset();
+    _frames->setMoving(false);
 }
 
 void HeroBadge::changeEvent(QEvent *event)
@@ -450,28 +461,37 @@ void HeroBadge::changeEvent(QEvent *event)
 void HeroBadge::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _runs = 0;
     follow();
+}
+
+int HeroBadge::paintedStep(double t)
+{
+    return qRound(t * 32);
 }
 
 void HeroBadge::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = schemeOf(this);
     const double t = _reducedMotion ? 0 : this->t();
+    _paintedStep = paintedStep(t);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double diameter = _size + 40;
     const QPointF centre(width() / 2.0, height() / 2.0 - (_reducedMotion ? 0 : 8 * t));
     const QRectF circle(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
-    // A soft shadow: rings fading out to the blur radius.
+    // A soft shadow: rings fading out to the blur radius. Each ring is drawn in the
+    // colour the page takes under it and the rings around it, so that every fill is
+    // opaque and a frame of the bobbing badge costs little.
     QColor shadow = QColor::fromRgba(scheme.primary);
+    QColor under = palette().color(QPalette::Window);
     const double blur = 30 + 12 * t;
     const double opacity = 0.18 + 0.12 * t;
     p.setPen(Qt::NoPen);
     for (int i = 6; i >= 1; --i) {
         const double grow = 4 + blur * i / 12.0;
         shadow.setAlphaF(opacity * (1 - i / 7.0) / 3);
-        p.setBrush(shadow);
+        under = blendedOver(shadow, under);
+        p.setBrush(under);
         p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
     }
     p.setBrush(QColor::fromRgba(scheme.primaryContainer));

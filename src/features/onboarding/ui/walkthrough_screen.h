@@ -2,14 +2,16 @@
 
 #include "features/onboarding/on_screen_flag.h"
 #include "support/coalesced_call.h"
+#include "widgets/frame_pacer.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class PageDots;
 class PageSlider;
 class QPushButton;
-class QVariantAnimation;
 class ServiceRegistry;
 class SetupChecklist;
 
@@ -75,16 +77,16 @@ private:
 
 // A gently bobbing icon badge: a circle in the primary container with a soft
 // shadow and the icon at 0.55 of the size, moving up to 8 px over 2600 ms forward
-// and back, `bobsPerShow` times each time it shows, then resting. Still (and not
-// shifted) under reduced motion and while hidden.
+// and back, `bobsPerShow` times each time it shows, then resting down. Still (and
+// not shifted) under reduced motion; it moves only while it is seen.
 class HeroBadge : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int cycleMs = 2600;
-    static constexpr int bobsPerShow = 3;
+    static constexpr int bobsPerShow = 1;
 
-    HeroBadge(QString icon, int size, QWidget *parent = nullptr);
+    HeroBadge(QString icon, int size, FrameTime time = {}, QWidget *parent = nullptr);
     // The side of a badge of `size`, its shadow included.
     static constexpr int extent(int size) { return size + 40 + 48; }
     bool moving() const;
@@ -100,13 +102,18 @@ protected:
 
 private:
     void follow();
-    // Stops at the resting place, down.
-    void rest();
+    // Milliseconds since the bobbing began, while it bobs.
+    std::optional<qint64> bobbedMs() const;
+    // The badge repaints once it moved a quarter pixel: the slow ends of a bob ask
+    // for few frames.
+    static int paintedStep(double t);
 
     QString _icon;
     int _size;
-    QVariantAnimation *_c;
+    FrameTime _time;
+    FramePacer *_frames;
     bool _reducedMotion = false;
-    // The runs (one way each) since the badge showed.
-    int _runs = 0;
+    // When the bobbing of this showing began.
+    std::optional<qint64> _since;
+    int _paintedStep = 0;
 };

@@ -122,5 +122,5 @@ void registerPracticePages(ServiceRegistry &registry)
     table->practiceRoutinesScreen = [&registry](std::optional<qint64> archerId) {
         return new PracticeRoutinesScreen(registry, archerId);
     };
-    table->shotSequenceScreen = [&registry] { return new ShotSequenceScreen(PracticeServices::clockOf(registry)); };
+    table->shotSequenceScreen = [&registry] { return new ShotSequenceScreen(FrameTime::of(registry)); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/frame_pacer.h"
+
 #include <memory>
 
 class AudioEngine;
@@ -27,6 +29,9 @@ public:
     SpeechRecognizer &speech() const { return *_speech; }
     TimerScheduler &timers() const { return *_timers; }
     const Clock &clock() const { return *_clock; }
+    // The clock and timers of the moving pictures: the registry's timers only, since
+    // a picture may outlive these services' own (its frames then keep real ones).
+    FrameTime frameTime() const { return {_clock, _ownTimers ? nullptr : _timers}; }
 
 private:
     std::unique_ptr<AudioEngine> _ownAudio;

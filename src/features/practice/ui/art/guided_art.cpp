@@ -1,31 +1,35 @@
 #include "features/practice/ui/art/guided_art.h"
 
 #include "features/practice/ui/art/guided_scene_painter.h"
-#include "support/clock.h"
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/style_properties.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-constexpr int frameMs = 33;
-} // namespace
-
-GuidedArt::GuidedArt(const Clock &clock, Config config, QWidget *parent) : QWidget(parent), _clock(clock), _config(config)
+GuidedArt::GuidedArt(FrameTime time, Config config, QWidget *parent) : QWidget(parent), _time(time), _config(config)
 {
     setObjectName(QStringLiteral("GuidedArt"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    _frames.setInterval(frameMs);
-    connect(&_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // The frame that reaches 3600 s paints the picture it stands still on.
+    _frames = new FramePacer(this, [this] {
+        update();
+        _frames->setMoving(moving());
+    }, _time.timers);
     run(_config.playing);
 }
 
 qint64 GuidedArt::nowMs() const
 {
-    return _clock.nowMs();
+    return _time.clockOrSystem().nowMs();
+}
+
+bool GuidedArt::moving() const
+{
+    return _runningSince && sceneTime() < maxSceneSeconds
+           && GuidedScenePainter::movesWithTime(_config.spec, _config.breathPhase);
 }
 
 double GuidedArt::sceneTime() const
@@ -44,10 +48,7 @@ void GuidedArt::run(bool playing)
         _frozenMs += nowMs() - *_runningSince;
         _runningSince.reset();
     }
-    if (playing && isVisible())
-        _frames.start();
-    else
-        _frames.stop();
+    _frames->setMoving(moving());
 }
 
 void GuidedArt::setConfig(const Config &config)
@@ -61,21 +62,10 @@ void GuidedArt::setConfig(const Config &config)
         run(_config.playing);
     } else if (playingChanged) {
         run(_config.playing);
+    } else {
+        _frames->setMoving(moving());
     }
     update();
-}
-
-void GuidedArt::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (_config.playing)
-        _frames.start();
-}
-
-void GuidedArt::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    _frames.stop();
 }
 
 void GuidedArt::paintEvent(QPaintEvent *)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "features/practice/scenes/drill_scene.h"
+#include "widgets/frame_pacer.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
-class Clock;
-
 // The animated picture of a drill step: a box of aspect 1.6 with rounded corners,
 // painted by the scene painter at the scene time. The scene clock counts seconds of
-// play since the step began, freezes while not playing and stops at 3600 s.
+// play since the step began, freezes while not playing and stops at 3600 s. It
+// repaints while the scene moves: playing, before 3600 s, for a scene that changes
+// with time, and only while the picture is seen.
 class GuidedArt : public QWidget
 {
     Q_OBJECT
@@ -27,11 +27,14 @@ public:
 
     static constexpr double maxSceneSeconds = 3600;
 
-    GuidedArt(const Clock &clock, Config config, QWidget *parent = nullptr);
+    GuidedArt(FrameTime time, Config config, QWidget *parent = nullptr);
 
     void setConfig(const Config &config);
     const Config &config() const { return _config; }
     double sceneTime() const;
+    // Whether the picture changes from one frame to the next.
+    bool moving() const;
+    const FramePacer &frames() const { return *_frames; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(width / 1.6); }
@@ -40,16 +43,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void run(bool playing);
     qint64 nowMs() const;
 
-    const Clock &_clock;
+    FrameTime _time;
     Config _config;
     qint64 _frozenMs = 0;                 // scene time gathered before the current run
     std::optional<qint64> _runningSince;  // clock time the current run began
-    QTimer _frames;
+    FramePacer *_frames;
 };

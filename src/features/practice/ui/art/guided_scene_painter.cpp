@@ -1,6 +1,7 @@
 #include "features/practice/ui/art/guided_scene_painter.h"
 
 #include "features/practice/ui/art/round_strokes.h"
+#include "widgets/kit/kit_colors.h"
 
 #include <QFont>
 #include <QPainter>
@@ -23,14 +24,6 @@ QColor alpha(QColor c, double a)
 {
     c.setAlphaF(std::clamp(a, 0.0, 1.0));
     return c;
-}
-
-// `top` blended over the opaque `bottom`, as the raster engine blends it.
-QColor over(const QColor &top, const QColor &bottom)
-{
-    const int a = top.alpha();
-    const auto mixed = [a](int t, int b) { return (t * a + b * (255 - a) + 127) / 255; };
-    return QColor(mixed(top.red(), bottom.red()), mixed(top.green(), bottom.green()), mixed(top.blue(), bottom.blue()));
 }
 
 double smooth(double x)
@@ -67,6 +60,11 @@ void GuidedScenePainter::line(QPainter &p, std::initializer_list<QPointF> points
                               std::optional<QColor> color) const
 {
     strokeRound(p, points, color.value_or(_figure.palette().line), width);
+}
+
+bool GuidedScenePainter::movesWithTime(const SceneSpec &spec, std::optional<int> breathPhase)
+{
+    return spec.kind != SceneKind::breathe || !breathPhase;
 }
 
 void GuidedScenePainter::paint(QPainter &p, QSizeF size)
@@ -199,7 +197,7 @@ void GuidedScenePainter::thinkBubble(QPainter &p, QSizeF size) const
     const QPointF bulb = c - QPointF(0, 0.1 * a);
     const double glow = pulse(2.6);
     p.setPen(Qt::NoPen);
-    p.setBrush(over(alpha(gold, 0.22 + 0.2 * glow), _bubble)); // the glow lies on the bubble's fill
+    p.setBrush(blendedOver(alpha(gold, 0.22 + 0.2 * glow), _bubble)); // the glow lies on the bubble's fill
     p.drawEllipse(bulb, (0.58 + 0.1 * glow) * a, (0.58 + 0.1 * glow) * a);
     p.setBrush(gold);
     p.setPen(stroke(3));
@@ -372,7 +370,7 @@ void GuidedScenePainter::breathe(QPainter &p, QSizeF size) const
     const QColor limb = _figure.palette().limb;
     // The circle lies on the plain background, so its translucent fill is the mix of the
     // two colours; an opaque fill is drawn without the raster engine's threaded blending.
-    p.setBrush(over(alpha(limb, 0.28), _figure.palette().background));
+    p.setBrush(blendedOver(alpha(limb, 0.28), _figure.palette().background));
     p.setPen(stroke(4, limb));
     p.drawEllipse(c, (0.6 + 0.4 * e) * R, (0.6 + 0.4 * e) * R);
     if (_options.breathPhase) {

@@ -29,6 +29,10 @@ public:
 
     GuidedScenePainter(bool dark, SceneSpec spec, double time, Options options = {});
 
+    // Whether the scene's picture changes with the scene time: the paced breathing
+    // square follows the breathing progress only.
+    static bool movesWithTime(const SceneSpec &spec, std::optional<int> breathPhase);
+
     void paint(QPainter &painter, QSizeF size);
     // Whether this painter draws something else than `old`; the posture is not compared.
     bool shouldRepaint(const GuidedScenePainter &old) const;

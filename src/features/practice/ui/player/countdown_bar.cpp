@@ -2,6 +2,7 @@
 
 #include "features/tools/ui/tool_parts.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/kit/kit_colors.h"
 
 #include <QLabel>
@@ -26,7 +27,8 @@ public:
         _active = active;
         _paused = paused;
         fraction = std::clamp(fraction, 0.0, 1.0);
-        if (!isVisible()) {
+        // Unseen (hidden, or under a sheet), it moves to the new value at once.
+        if (!FramePacer::isSeen(this)) {
             _shown = fraction;
         } else if (fraction != _slide.endValue().toDouble() || _slide.state() != QAbstractAnimation::Running) {
             _slide.stop();

@@ -159,7 +159,7 @@ QWidget *GuidedPlayer::buildStart()
     column->setSpacing(10);
     const GuidedRoutine &routine = _options.routine;
     if (!routine.cards.isEmpty()) {
-        auto *art = new GuidedArt(_services->clock(), {sceneFor(routine.cards[0], routine, 0), true, std::nullopt, 0, -1});
+        auto *art = new GuidedArt(_services->frameTime(), {sceneFor(routine.cards[0], routine, 0), true, std::nullopt, 0, -1});
         art->setMaximumHeight(320);
         column->addWidget(art);
     }
@@ -216,7 +216,7 @@ QWidget *GuidedPlayer::buildRunning()
     middle->setObjectName(QStringLiteral("guidedMiddle"));
     auto *middleColumn = new QVBoxLayout(middle);
     middleColumn->setContentsMargins(0, 0, 0, 0);
-    _runningArt = new GuidedArt(_services->clock(), {});
+    _runningArt = new GuidedArt(_services->frameTime(), {});
     _runningArt->setAttribute(Qt::WA_TransparentForMouseEvents);
     middleColumn->addWidget(_runningArt, 5);
     auto *words = new QWidget;
