@@ -14,6 +14,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/photo_field.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -147,14 +148,25 @@ void GroupPhotoCaptureScreen::rebuild()
 {
     if (_distance)
         _distanceText = _distance->text();
-    delete _body;
+    // Undo, Done, "Mark by hand" and auto-detect ask for this from their own clicks:
+    // the old body goes once they are over, and the keys go to the same button of
+    // the new one.
+    if (_part) {
+        _part->rebuildNow();
+        return;
+    }
+    _part = new RebuiltPart([this] { return buildBody(); }, this);
+    _layout->addWidget(_part, 1);
+}
+
+QWidget *GroupPhotoCaptureScreen::buildBody()
+{
     _area = nullptr;
     _overlay = nullptr;
     _auto = nullptr;
     _done = nullptr;
     _distance = nullptr;
-    _body = new QWidget(this);
-    _layout->addWidget(_body, 1);
+    _body = new QWidget;
     auto *column = new QVBoxLayout(_body);
     column->setContentsMargins(16, 8, 16, 12);
     if (_step == Step::format) {
@@ -184,11 +196,11 @@ void GroupPhotoCaptureScreen::rebuild()
             });
         });
         column->addWidget(list, 1);
-        return;
+        return _body;
     }
     if (_step == Step::photo || _image.isNull()) {
         column->addStretch(1);
-        return;
+        return _body;
     }
     auto *line = new QLabel(instruction(), _body);
     line->setObjectName(QStringLiteral("instruction"));
@@ -237,6 +249,7 @@ void GroupPhotoCaptureScreen::rebuild()
     buttons->addStretch(1);
     buttons->addWidget(_done);
     column->addLayout(buttons);
+    return _body;
 }
 
 void GroupPhotoCaptureScreen::chooseFormat(const RoundFormat &format)

@@ -17,6 +17,7 @@ class OptionalDistanceField;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class RebuiltPart;
 
 // Turns a photo of a target face into a scored group: choose the face, pick the
 // photo, tap the centre and the two edges of the scoring rings, then mark each arrow
@@ -58,6 +59,7 @@ public:
 private:
     class Area;
     void rebuild();
+    QWidget *buildBody();
     void closeScreen();
     void applyDetection(quint64 generation, QSize size, const PhotoDetection &own, const QList<QPointF> &points,
                         const QString &method, bool fallback, bool offline);
@@ -81,7 +83,8 @@ private:
     QString _distanceText;
 
     QVBoxLayout *_layout;
-    QWidget *_body = nullptr;
+    RebuiltPart *_part = nullptr;
+    QWidget *_body = nullptr; // the part's content
     Area *_area = nullptr;
     QWidget *_overlay = nullptr;
     QPushButton *_auto = nullptr;
