@@ -150,7 +150,7 @@ protected:
     }
     void typeTravel(int row, const QString &text)
     {
-        QApplication::setActiveWindow(screen.get());
+        open(QStringLiteral("Calibration"));
         const QList<NumberField *> fields = travels();
         ASSERT_GT(fields.size(), row);
         platformClick(fields[row]->lineEdit());
@@ -168,12 +168,11 @@ protected:
 
 TEST_F(SoundSightTapeRebuild, EveryCalibrationControlKeepsTheSectionTheKeysAndTheTypedMarks)
 {
-    open(QStringLiteral("Calibration"));
     for (const TapeCalibration method : {TapeCalibration::reference, TapeCalibration::marks,
                                          TapeCalibration::downrange, TapeCalibration::none, TapeCalibration::marks}) {
         SCOPED_TRACE(calibrationText(method).toStdString());
-        // The method, chosen in its list.
-        ExpandableSection *calibration = section(QStringLiteral("Calibration"));
+        // The method, chosen in its list (the section opened again by hand where it closed).
+        ExpandableSection *calibration = open(QStringLiteral("Calibration"));
         ASSERT_TRUE(calibration);
         auto *picker = calibration->body()->findChild<OptionPickerFieldBase *>();
         ASSERT_TRUE(picker);
@@ -203,6 +202,7 @@ TEST_F(SoundSightTapeRebuild, EveryCalibrationControlKeepsTheSectionTheKeysAndTh
                                  {QStringLiteral("\u2715"), 2, 2, false}};
         for (const Press &p : presses) {
             SCOPED_TRACE(p.text.toStdString());
+            open(QStringLiteral("Calibration"));
             const QList<QAbstractButton *> found = buttons(QStringLiteral("Calibration"), p.text);
             ASSERT_GT(found.size(), p.ordinal);
             QAbstractButton *control = found[p.ordinal];

@@ -42,8 +42,9 @@ protected:
     {
         ASSERT_TRUE(control);
         QPointer<QAbstractButton> alive(control);
+        const QString name = control->objectName() + QLatin1Char(' ') + control->text();
         platformClick(control);
-        EXPECT_TRUE(alive) << control->objectName().toStdString() << " was deleted inside its own click";
+        EXPECT_TRUE(alive) << name.toStdString() << " was deleted inside its own click";
         EXPECT_TRUE(waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !alive;
