@@ -18,7 +18,8 @@ void reopenSections(QWidget *root, const QStringList &open);
 // A part of a page that is built anew as a whole when what it shows changes (a
 // form whose fields follow a choice made in it). The new build takes over from the
 // old one: the sections open in it are open again, and the keys go to the same
-// control of the new build (or, when it has none like it, stay on its section).
+// control of the new build (or, when it has none like it, to the control nearest to
+// where they were).
 // The old build never goes while one of its controls may still be delivering the
 // signal that asked for the rebuild: it leaves the window at once and is deleted
 // once control returns to the event loop.
