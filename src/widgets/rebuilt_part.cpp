@@ -3,6 +3,7 @@
 #include "widgets/expand_tile.h"
 #include "widgets/expandable_section.h"
 #include "widgets/kept_widgets.h"
+#include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 
 #include <QVBoxLayout>
@@ -59,7 +60,9 @@ void RebuiltPart::rebuildNow()
     fresh->show();
     _column->activate();
     _content = fresh;
-    if (!keys.isEmpty())
+    // A build with no control for them (a step that only shows) leaves them to the
+    // page, as the old one goes.
+    if (!keys.isEmpty() && FocusLanding::firstControl(fresh))
         keys.restore(fresh, old);
     if (old)
         retire(old);

@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(SoundRebuiltControls, GroupPhotoUndoKeepsItsKeys)
+TEST_F(SoundRebuiltControls, GroupPhotoUndoOutlivesItsClick)
 {
     TempDataDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
@@ -92,15 +92,9 @@ TEST_F(SoundRebuiltControls, GroupPhotoUndoKeepsItsKeys)
                                                        GroupPhotoCaptureScreen::Step::calibrateRight,
                                                        GroupPhotoCaptureScreen::Step::calibrateCenter};
         for (const GroupPhotoCaptureScreen::Step step : steps) {
-            auto *undo = screen.findChild<QPushButton *>(QStringLiteral("undo"));
-            clickAndSettle(undo);
+            settleEvents();
+            clickAndSettle(screen.findChild<QPushButton *>(QStringLiteral("undo")));
             EXPECT_EQ(screen.step(), step);
-            auto *twin = screen.findChild<QPushButton *>(QStringLiteral("undo"));
-            if (twin && twin->isEnabled())
-                EXPECT_EQ(QApplication::focusWidget(), twin) << keysOn().toStdString();
-            else
-                EXPECT_TRUE(QApplication::focusWidget() && screen.isAncestorOf(QApplication::focusWidget()))
-                    << keysOn().toStdString();
         }
     }
     MediaPicker::setCurrent(nullptr);

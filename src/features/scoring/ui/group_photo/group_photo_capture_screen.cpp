@@ -14,7 +14,6 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/photo_field.h"
-#include "widgets/rebuilt_part.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -148,25 +147,14 @@ void GroupPhotoCaptureScreen::rebuild()
 {
     if (_distance)
         _distanceText = _distance->text();
-    // Undo, Done, "Mark by hand" and auto-detect ask for this from their own clicks:
-    // the old body goes once they are over, and the keys go to the same button of
-    // the new one.
-    if (_part) {
-        _part->rebuildNow();
-        return;
-    }
-    _part = new RebuiltPart([this] { return buildBody(); }, this);
-    _layout->addWidget(_part, 1);
-}
-
-QWidget *GroupPhotoCaptureScreen::buildBody()
-{
+    delete _body;
     _area = nullptr;
     _overlay = nullptr;
     _auto = nullptr;
     _done = nullptr;
     _distance = nullptr;
-    _body = new QWidget;
+    _body = new QWidget(this);
+    _layout->addWidget(_body, 1);
     auto *column = new QVBoxLayout(_body);
     column->setContentsMargins(16, 8, 16, 12);
     if (_step == Step::format) {
@@ -196,11 +184,11 @@ QWidget *GroupPhotoCaptureScreen::buildBody()
             });
         });
         column->addWidget(list, 1);
-        return _body;
+        return;
     }
     if (_step == Step::photo || _image.isNull()) {
         column->addStretch(1);
-        return _body;
+        return;
     }
     auto *line = new QLabel(instruction(), _body);
     line->setObjectName(QStringLiteral("instruction"));
@@ -210,7 +198,8 @@ QWidget *GroupPhotoCaptureScreen::buildBody()
     column->addWidget(_area, 1);
     QPushButton *byHand = nullptr;
     _overlay = makeFindingArrowsLayer(_area, &byHand);
-    connect(byHand, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::markByHand);
+    // These build the body anew, deleting the clicked button: once its click is over.
+    connect(byHand, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { markByHand(); }); });
     _overlay->setVisible(_busy);
     if (_step == Step::mark) {
         if (isThreeD(_format)) {
@@ -224,7 +213,7 @@ QWidget *GroupPhotoCaptureScreen::buildBody()
             _auto = new QPushButton(_marks.isEmpty() ? QStringLiteral("Auto-detect arrows") : QStringLiteral("Re-run auto-detect"), _body);
             _auto->setObjectName(QStringLiteral("autoDetect"));
             _auto->setEnabled(!_busy);
-            connect(_auto, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::autoDetect);
+            connect(_auto, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { autoDetect(); }); });
             column->addWidget(_auto, 0, Qt::AlignLeft);
             auto *row = new QHBoxLayout;
             auto *note = new QLabel(QStringLiteral("Finds arrows on-device, checking a clearer photo elsewhere on trickier ones -- review before saving."), _body);
@@ -239,7 +228,7 @@ QWidget *GroupPhotoCaptureScreen::buildBody()
     auto *undoButton = new QPushButton(QStringLiteral("Undo"), _body);
     undoButton->setObjectName(QStringLiteral("undo"));
     undoButton->setEnabled(_centre.has_value() || !_marks.isEmpty());
-    connect(undoButton, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::undo);
+    connect(undoButton, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { undo(); }); });
     _done = new QPushButton(QStringLiteral("Done"), _body);
     _done->setObjectName(QStringLiteral("done"));
     _done->setProperty("filled", true);
@@ -249,7 +238,6 @@ QWidget *GroupPhotoCaptureScreen::buildBody()
     buttons->addStretch(1);
     buttons->addWidget(_done);
     column->addLayout(buttons);
-    return _body;
 }
 
 void GroupPhotoCaptureScreen::chooseFormat(const RoundFormat &format)

@@ -17,7 +17,6 @@ class OptionalDistanceField;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class RebuiltPart;
 
 // Turns a photo of a target face into a scored group: choose the face, pick the
 // photo, tap the centre and the two edges of the scoring rings, then mark each arrow
@@ -59,7 +58,6 @@ public:
 private:
     class Area;
     void rebuild();
-    QWidget *buildBody();
     void closeScreen();
     void applyDetection(quint64 generation, QSize size, const PhotoDetection &own, const QList<QPointF> &points,
                         const QString &method, bool fallback, bool offline);
@@ -83,8 +81,7 @@ private:
     QString _distanceText;
 
     QVBoxLayout *_layout;
-    RebuiltPart *_part = nullptr;
-    QWidget *_body = nullptr; // the part's content
+    QWidget *_body = nullptr;
     Area *_area = nullptr;
     QWidget *_overlay = nullptr;
     QPushButton *_auto = nullptr;
