@@ -3,6 +3,7 @@
 #include "widgets/form_check.h"
 #include "sensors/location_lookup.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/kept_widgets.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/progress_ring.h"
@@ -207,8 +208,10 @@ void LocationField::runSearch(const QString &query)
 void LocationField::setSuggestions(const QStringList &places)
 {
     _suggestions = places;
+    // A suggestion picked by its own click is still delivering it.
     while (QLayoutItem *item = _cardLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *suggestion = item->widget())
+            retire(suggestion);
         delete item;
     }
     for (int i = 0; i < places.size(); ++i) {
@@ -229,6 +232,10 @@ void LocationField::pick(int index)
         return;
     const QString place = _suggestions.at(index);
     _edit->setText(place);
+    // The keys on the suggestion go back to the field as the list goes.
+    const QWidget *focus = _card->focusWidget();
+    if (focus && focus->hasFocus())
+        _edit->setFocus(Qt::OtherFocusReason);
     setSuggestions({});
     if (_options.required)
         validate();

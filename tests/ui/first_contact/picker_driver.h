@@ -42,13 +42,17 @@ inline QList<QAbstractButton *> choiceRows(QDialog *sheet)
     return sheet->findChildren<QAbstractButton *>(QStringLiteral("optionRow"));
 }
 
-// Lets a closing sheet finish: the sheet itself is deleted later.
+// Lets a closing sheet finish: the sheet itself is deleted later. What its choice
+// queued (the page built anew) runs too, before the next click, as it does between
+// two clicks of a user.
 inline bool waitForSheetGone(QPointer<QDialog> sheet)
 {
-    return waitUntil([&] {
+    const bool gone = waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !sheet;
     });
+    QApplication::processEvents();
+    return gone;
 }
 
 // Clicks row `index` of `field`'s choice sheet and waits for the sheet to go;

@@ -202,6 +202,7 @@ TEST_F(SightTapeScreenTest, SaveWritesARowOfTheBow)
     generate();
     ASSERT_TRUE(s.controller().tape());
     s.button(QStringLiteral("Save"))->click();
+    QApplication::processEvents();
     EXPECT_EQ(askedDefault, QStringLiteral("300 fps tape"));
     const QList<SightTape> tapes = services.profiles().tapes();
     ASSERT_EQ(tapes.size(), 1);
@@ -232,28 +233,35 @@ TEST_F(SightTapeScreenTest, OutputsReachTheServicesAndFailuresSaySo)
     s.controller().pickBow(services.profiles().bowById(id));
     generate();
     s.button(QStringLiteral("Print"))->click();
+    QApplication::processEvents();
     ASSERT_EQ(printer.printed.size(), 1);
     EXPECT_EQ(printer.printed[0].name, QStringLiteral("Dad's bow sight tape"));
     EXPECT_TRUE(printer.printed[0].pdf.startsWith("%PDF"));
     s.button(QStringLiteral("Share PDF"))->click();
+    QApplication::processEvents();
     ASSERT_EQ(printer.shared.size(), 1);
     EXPECT_EQ(printer.shared[0].name, QStringLiteral("Dad's_bow_sight_tape.pdf"));
     s.button(QStringLiteral("Engraver file (SVG)"))->click();
+    QApplication::processEvents();
     ASSERT_EQ(sheet.files.size(), 1);
     EXPECT_EQ(sheet.files[0].fileName, QStringLiteral("Dad_s_bow_sight_tape.svg"));
     EXPECT_EQ(sheet.files[0].mimeType, QStringLiteral("image/svg+xml"));
     s.button(QStringLiteral("Label printer"))->click();
+    QApplication::processEvents();
     ASSERT_EQ(labelSheets.size(), 1u);
 
     printer.failing = true;
     sheet.failing = true;
     s.button(QStringLiteral("Print"))->click();
+    QApplication::processEvents();
     EXPECT_EQ(bars().last(), QStringLiteral("Couldn't open the print dialog on this device. Try Share PDF instead, then "
                                             "print it from there."));
     s.button(QStringLiteral("Share PDF"))->click();
+    QApplication::processEvents();
     EXPECT_EQ(bars().last(), QStringLiteral("Couldn't share the PDF from here. Try Print instead, or tap Save and come "
                                             "back to it."));
     s.button(QStringLiteral("Engraver file (SVG)"))->click();
+    QApplication::processEvents();
     EXPECT_EQ(bars().last(), QStringLiteral("Couldn't make the engraver file here. Try Share PDF instead."));
     EXPECT_FALSE(s.busy());
     EXPECT_TRUE(s.button(QStringLiteral("Print"))->isEnabled());

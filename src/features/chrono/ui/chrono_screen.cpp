@@ -228,12 +228,15 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     }
     _state = std::make_unique<ChronoScreenState>(services, *_parts.microphone, *_parts.timers, *_parts.clock,
                                                  _parts.neighbours);
-    // Several changes in one event turn draw once.
-    connect(_state.get(), &ChronoScreenState::changed, this, [this] { _rebuildSoon.request(); });
+    // Several changes in one event turn draw once; a store changes under the click of
+    // a control on this page (a reading's delete, "Set arrow speed on" a bow), which the
+    // rebuild would delete, so it waits until that click is over.
+    const auto rebuildSoon = [this] { _rebuildSoon.request(); };
+    connect(_state.get(), &ChronoScreenState::changed, this, rebuildSoon);
     connect(_state.get(), &ChronoScreenState::message, this, [this](const QString &t) { showMessageBar(this, t, 4000); });
     if (ChronoReadingRepository *history = _state->history())
-        connect(history, &Repository::changed, this, [this] { rebuild(); });
-    connect(&_state->profiles(), &Repository::changed, this, [this] { rebuild(); });
+        connect(history, &Repository::changed, this, rebuildSoon);
+    connect(&_state->profiles(), &Repository::changed, this, rebuildSoon);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

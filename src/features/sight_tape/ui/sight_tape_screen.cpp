@@ -15,6 +15,7 @@
 #include "platform/ui/desktop_print_service.h"
 #include "platform/ui/desktop_share_sheet.h"
 #include "settings/theme_settings.h"
+#include "support/after_event.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
@@ -28,6 +29,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
+#include "widgets/rebuilt_part.h"
 #include "widgets/typed_input.h"
 
 #include <QButtonGroup>
@@ -39,7 +41,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -221,8 +222,9 @@ SightTapeScreen::SightTapeScreen(ServiceRegistry &services, TimerScheduler *time
 
     connect(&_theme, &ThemeSettings::changed, this, [this] { _controller->styleChanged(); });
     connect(_controller.get(), &SightTapeController::changed, this, &SightTapeScreen::refresh);
-    connect(&_profiles, &ProfileRepository::changed, this, &SightTapeScreen::buildForm);
-    connect(&_archers, &ArcherRepository::changed, this, &SightTapeScreen::buildForm);
+    // A store may change under a handler of the form (Save writes a tape).
+    connect(&_profiles, &ProfileRepository::changed, this, &SightTapeScreen::rebuildForm);
+    connect(&_archers, &ArcherRepository::changed, this, &SightTapeScreen::rebuildForm);
     _panelInputs.cutDistance = InputMemory::instance().initialText(QStringLiteral("ballistics.cutDistance"), "40");
     _panelInputs.cutAngle = InputMemory::instance().initialText(QStringLiteral("ballistics.cutAngle"), "20");
     _panelInputs.windSpeed = InputMemory::instance().initialText(QStringLiteral("ballistics.windSpeed"), "10");
@@ -231,7 +233,9 @@ SightTapeScreen::SightTapeScreen(ServiceRegistry &services, TimerScheduler *time
     _panelInputs.zoneSize = InputMemory::instance().initialText(QStringLiteral("ballistics.zoneSize"));
     _panelInputs.pins =
         InputMemory::instance().initialText(QStringLiteral("ballistics.pins"), QStringLiteral("20, 30, 40, 50, 60"));
-    buildForm();
+    _form = new RebuiltPart([this] { return buildForm(); });
+    _formScroll->setWidget(_form);
+    refresh();
 }
 
 SightTapeScreen::~SightTapeScreen()
@@ -299,12 +303,19 @@ QWidget *SightTapeScreen::numberField(TapeField f, const QString &helpTerm)
     return field;
 }
 
-void SightTapeScreen::buildForm()
+void SightTapeScreen::buildFormForTest()
 {
-    if (_building)
-        return;
+    _form->rebuildNow();
+}
+
+void SightTapeScreen::rebuildForm()
+{
+    _form->rebuildSoon();
+}
+
+QWidget *SightTapeScreen::buildForm()
+{
     _building = true;
-    const int scroll = _formScroll->verticalScrollBar()->value();
     _fields.clear();
     _outputs.clear();
     _shownTape.reset();
@@ -330,13 +341,13 @@ void SightTapeScreen::buildForm()
     _results->setSpacing(12);
     layout->addWidget(_resultsHost);
     layout->addStretch(1);
-    _formScroll->setWidget(form);
-    _form = form;
-    _formScroll->verticalScrollBar()->setValue(scroll);
     _shownStyle = style();
     _shownDial = _shownStyle.form == SightForm::wheel;
     _building = false;
-    refresh();
+    // The first build is refreshed by the constructor, once the form is in place.
+    if (_form)
+        refresh();
+    return form;
 }
 
 void SightTapeScreen::refresh()
@@ -345,7 +356,7 @@ void SightTapeScreen::refresh()
         return;
     const TapeStyle now = style();
     if ((now.form == SightForm::wheel) != _shownDial) {
-        buildForm();
+        rebuildForm();
         return;
     }
     for (auto &[f, field] : _fields) {
@@ -464,7 +475,7 @@ QWidget *SightTapeScreen::equipmentSection()
     bowItems.value = c.bowId().value_or(0);
     bowItems.onChanged = [this](const std::optional<qint64> &id) {
         _controller->pickBow(id && *id ? _profiles.bowById(*id) : std::nullopt);
-        buildForm();
+        rebuildForm();
     };
     bowItems.addLabel = QStringLiteral("Add a new bow...");
     bowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addBow(this); };
@@ -489,7 +500,7 @@ QWidget *SightTapeScreen::equipmentSection()
     arrowItems.value = c.arrowId().value_or(0);
     arrowItems.onChanged = [this](const std::optional<qint64> &id) {
         _controller->pickArrow(id && *id ? _profiles.arrowById(*id) : std::nullopt);
-        buildForm();
+        rebuildForm();
     };
     arrowItems.addLabel = QStringLiteral("Add a new arrow...");
     arrowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addArrow(this); };
@@ -527,7 +538,7 @@ QWidget *SightTapeScreen::equipmentSection()
         sight ? *sight->id : 0,
         [this, sightOf](const qint64 &id) {
             _controller->pickSight(id ? sightOf(id) : std::nullopt);
-            buildForm();
+            rebuildForm();
         },
         caption, QStringLiteral("sight tape"));
     return new CollapsibleSection(QStringLiteral("Equipment"), QStringLiteral("Bow, arrow and sight"),
@@ -613,7 +624,7 @@ QWidget *SightTapeScreen::rangeSection()
     QWidget *unit = segments({QStringLiteral("Yards"), QStringLiteral("Meters")}, _controller->metric() ? 1 : 0,
                              [this](int i) {
                                  _controller->switchUnit(i ? DistanceUnit::meters : DistanceUnit::yards);
-                                 buildForm();
+                                 rebuildForm();
                              });
     auto *close = new QLineEdit(TapeInput::distancesText(style().shortRange));
     close->setPlaceholderText(QStringLiteral("5, 10"));
@@ -683,7 +694,7 @@ QWidget *SightTapeScreen::calibrationSection()
         calibrationText, c.calibration(),
         [this](const TapeCalibration &m) {
             _controller->setCalibration(m);
-            buildForm();
+            rebuildForm();
         },
         {}, QStringLiteral("calibration"))};
     const QString dialSentence = dial ? QStringLiteral(" On a dial sight, take the tape off the wheel and lay it flat "
@@ -735,7 +746,7 @@ QWidget *SightTapeScreen::calibrationSection()
                 setButtonVariant(remove, "text");
                 connect(remove, &QPushButton::clicked, this, [this, i] {
                     _controller->removeMarksRow(i);
-                    buildForm();
+                    rebuildForm();
                 });
                 line.push_back(remove);
             }
@@ -747,7 +758,7 @@ QWidget *SightTapeScreen::calibrationSection()
             setButtonVariant(add, "text");
             connect(add, &QPushButton::clicked, this, [this] {
                 _controller->addMarksRow();
-                buildForm();
+                rebuildForm();
             });
             line.push_back(add);
         }
@@ -755,7 +766,7 @@ QWidget *SightTapeScreen::calibrationSection()
         solve->setChecked(c.solveSpeed());
         connect(solve, &QCheckBox::toggled, this, [this](bool on) {
             _controller->setSolveSpeed(on);
-            buildForm();
+            rebuildForm();
         });
         line.push_back(solve);
         children.push_back(wrappingRow(line));
@@ -1039,7 +1050,10 @@ QWidget *SightTapeScreen::outputSection()
         auto *b = new QPushButton(text);
         if (text != QLatin1String("Save"))
             setButtonVariant(b, "outlined");
-        connect(b, &QPushButton::clicked, this, run);
+        // Each opens a dialog or a sheet with an event loop of its own, in which the
+        // form may be built anew (a tape saved, a store synced): it runs once the
+        // click is over, never with the button still on the stack below it.
+        connect(b, &QPushButton::clicked, this, [this, run = run] { afterThisEvent(this, run); });
         _outputs.append(b);
         buttons.push_back(b);
     }

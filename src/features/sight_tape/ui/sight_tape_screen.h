@@ -12,6 +12,7 @@
 #include <optional>
 
 class NumberField;
+class RebuiltPart;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -57,14 +58,17 @@ public:
     void print(bool share);
     void printLabelTape();
     void exportSvg();
-    // Builds the form again (a theme switch in tests).
-    void buildFormForTest() { buildForm(); }
+    // Builds the form again at once (a theme switch in tests).
+    void buildFormForTest();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildForm();
+    // The whole form; the form part calls it for every build.
+    QWidget *buildForm();
+    // Builds the form anew once the signal being handled is over (see RebuiltPart).
+    void rebuildForm();
     void refresh();
     void rebuildResults();
     void rebuildPreview();
@@ -99,7 +103,7 @@ private:
     QScrollArea *_previewScroll = nullptr;
     QWidget *_previewHost = nullptr;
     QScrollArea *_formScroll = nullptr;
-    QWidget *_form = nullptr;
+    RebuiltPart *_form = nullptr;
     QVBoxLayout *_results = nullptr;
     QWidget *_resultsHost = nullptr;
     QList<QPushButton *> _outputs;

@@ -198,7 +198,8 @@ void GroupPhotoCaptureScreen::rebuild()
     column->addWidget(_area, 1);
     QPushButton *byHand = nullptr;
     _overlay = makeFindingArrowsLayer(_area, &byHand);
-    connect(byHand, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::markByHand);
+    // These build the body anew, deleting the clicked button: once its click is over.
+    connect(byHand, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { markByHand(); }); });
     _overlay->setVisible(_busy);
     if (_step == Step::mark) {
         if (isThreeD(_format)) {
@@ -212,7 +213,7 @@ void GroupPhotoCaptureScreen::rebuild()
             _auto = new QPushButton(_marks.isEmpty() ? QStringLiteral("Auto-detect arrows") : QStringLiteral("Re-run auto-detect"), _body);
             _auto->setObjectName(QStringLiteral("autoDetect"));
             _auto->setEnabled(!_busy);
-            connect(_auto, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::autoDetect);
+            connect(_auto, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { autoDetect(); }); });
             column->addWidget(_auto, 0, Qt::AlignLeft);
             auto *row = new QHBoxLayout;
             auto *note = new QLabel(QStringLiteral("Finds arrows on-device, checking a clearer photo elsewhere on trickier ones -- review before saving."), _body);
@@ -227,7 +228,7 @@ void GroupPhotoCaptureScreen::rebuild()
     auto *undoButton = new QPushButton(QStringLiteral("Undo"), _body);
     undoButton->setObjectName(QStringLiteral("undo"));
     undoButton->setEnabled(_centre.has_value() || !_marks.isEmpty());
-    connect(undoButton, &QPushButton::clicked, this, &GroupPhotoCaptureScreen::undo);
+    connect(undoButton, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { undo(); }); });
     _done = new QPushButton(QStringLiteral("Done"), _body);
     _done->setObjectName(QStringLiteral("done"));
     _done->setProperty("filled", true);
