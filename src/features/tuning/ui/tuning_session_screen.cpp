@@ -268,14 +268,15 @@ void TuningSessionScreen::rebuild()
 void TuningSessionScreen::handKeys(const FocusMemory &keysOn, bool sameStep)
 {
     // The control they were on when it is there again and can take them (the same
-    // step's), else the first control of the step shown (the next step's).
+    // step's), else the first control of the step shown (the next step's). The same
+    // step's control at work ("Read again" while it reads) gets them back once it works.
     QWidget *control = sameStep && !keysOn.isEmpty() ? keysOn.sameControl(_body) : nullptr;
     if (!control)
         control = FocusLanding::firstControl(_page ? _page : _body);
     if (!control)
         control = FocusLanding::firstControl(_body);
     if (control)
-        control->setFocus(Qt::OtherFocusReason);
+        FocusKeeper::handOn(control, sameStep ? keysOn : FocusMemory());
 }
 
 void TuningSessionScreen::fadeIn(QWidget *page)
