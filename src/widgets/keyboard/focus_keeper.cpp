@@ -413,7 +413,7 @@ void FocusKeeper::lendFrom(const Throw &thrown)
         _lent = Lent{thrown.memory, thrown.page, QApplication::focusWidget()};
 }
 
-void FocusKeeper::handOn(QWidget *control, const FocusMemory &waitingFor)
+void FocusKeeper::handOn(QWidget *control, const FocusMemory &waitingFor, QWidget *root)
 {
     FocusKeeper *keeper = nullptr;
     for (QWidget *w = control->window(); w && !keeper; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
@@ -425,9 +425,11 @@ void FocusKeeper::handOn(QWidget *control, const FocusMemory &waitingFor)
     keeper->_giving = true;
     control->setFocus(Qt::OtherFocusReason);
     keeper->_giving = false;
-    QWidget *page = FocusLanding::pageOf(control);
-    if (waitingFor.waitsEnabled(page))
-        keeper->_lent = Lent{waitingFor, page, QApplication::focusWidget()};
+    // Known again on its page, which outlives the part built anew.
+    if (QWidget *waiting = waitingFor.atWork(root)) {
+        QWidget *page = FocusLanding::pageOf(waiting);
+        keeper->_lent = Lent{FocusMemory::of(waiting, page), page, QApplication::focusWidget()};
+    }
 }
 
 bool FocusKeeper::leaveBarBesidePages(QWidget *part)

@@ -33,9 +33,10 @@ public:
     ~FocusKeeper() override;
 
     // For a page that builds a part anew and places the keys itself: puts them on
-    // `control`; when the control they were on (`waitingFor`) is there but at work,
-    // they go back to it once it works again, as if it had thrown them.
-    static void handOn(QWidget *control, const FocusMemory &waitingFor);
+    // `control`; when the control they were on (`waitingFor`, taken in the old part)
+    // is in `root` (the part built anew) but at work, they go back to it once it
+    // works again, as if it had thrown them.
+    static void handOn(QWidget *control, const FocusMemory &waitingFor, QWidget *root);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

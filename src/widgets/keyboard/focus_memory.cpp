@@ -144,17 +144,17 @@ QWidget *FocusMemory::sameControl(QWidget *root) const
     return nullptr;
 }
 
-bool FocusMemory::waitsEnabled(QWidget *root) const
+QWidget *FocusMemory::atWork(QWidget *root) const
 {
     if (!root || _path.isEmpty())
-        return false;
+        return nullptr;
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (w->isEnabled() || !w->isVisibleTo(w->window()) || FocusLanding::isReachedOnlyByHand(w))
             continue;
         if (pathOf(w, root) == _path || (!_namedPath.isEmpty() && pathOf(w, root, false) == _namedPath))
-            return true;
+            return w;
     }
-    return false;
+    return nullptr;
 }
 
 bool FocusMemory::restore(QWidget *root, const QWidget *leaving) const

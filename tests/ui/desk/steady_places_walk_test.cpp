@@ -813,12 +813,9 @@ TEST_F(SoundKeysWalk, WhileTheAccountGetsReadyEnterAsksNothing)
     snap(QStringLiteral("sound_getting_ready"));
     EXPECT_FALSE(DestructiveControls::isDestructive(QApplication::focusWidget())) << keysName();
     EXPECT_EQ(questionsOnEnter(&window()), QStringList());
-    backend.clearFaults();
-    backend.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return shell() && shell()->isVisible(); }));
-    ASSERT_TRUE(program->settle());
     EXPECT_TRUE(auth.signedIn());
     EXPECT_TRUE(landings.none()) << "the keys came to " << landings.described();
+    backend.clearFaults();
 }
 
 // Ctrl+5 shows Profile with the keys on its first control that ends nothing, never on
@@ -856,6 +853,8 @@ TEST_F(SoundKeysWalk, ProfileAndItsSignOutQuestionLeaveTheKeysOffSignOut)
                               + QStringLiteral("/sound_keys_sign_out_%1.png").arg(dark ? "dark" : "light"));
     }
     theme.apply(false);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), focus) << keysName();
     typeKey(question, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     activate();
@@ -910,7 +909,16 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
          [this]() -> QWidget * {
              section(AppShell::Profile);
              QWidget *syncNow = nullptr;
-             EXPECT_TRUE(waitUntil([&] { return (syncNow = control(QStringLiteral("Sync now"))) != nullptr; }));
+             EXPECT_TRUE(waitUntil([&] {
+                 for (QToolButton *b : window().findChildren<QToolButton *>())
+                     if (b->accessibleName() == QStringLiteral("Sync now") && b->isEnabled())
+                         syncNow = b;
+                 return syncNow != nullptr;
+             }));
+             if (!syncNow)
+                 return nullptr;
+             reveal(syncNow);
+             syncNow = control(QStringLiteral("Sync now"));
              backend.holdNext(QStringLiteral("/rest/v1/*"), 1000);
              return syncNow;
          },

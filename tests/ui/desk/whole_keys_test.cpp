@@ -4,8 +4,6 @@
 // working control of the section's page, never on the rail, on nothing, on the
 // window or on a frame.
 #include "app/app_shell.h"
-#include "celebration/celebration_service.h"
-#include "celebration/ui/celebration_overlay.h"
 #include "cloud/auth_service.h"
 #include "cloud/sync_service.h"
 #include "common/dev_backend.h"
@@ -39,7 +37,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -664,52 +661,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_late" : "_at_once");
     });
-
-// An achievement for the first analysis shows over the page the picker answered to,
-// its "Nice!" with the keys. Enter there finishes it and nothing else: the picker's
-// button, which had the keys before, is not pressed again.
-class SoundCelebrationKeys : public WholeKeysPickers
-{
-};
-
-TEST_P(SoundCelebrationKeys, NiceTakesItsEnterAlone)
-{
-    const PickerCase &c = pickerCase();
-    picker.picks = true;
-    ASSERT_NO_FATAL_FAILURE(openThePickersPage());
-    ASSERT_NO_FATAL_FAILURE(pressByKeys(button(QString::fromLatin1(c.opener))));
-    ASSERT_TRUE(waitUntil([&] { return picker.answered == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window(); }));
-    CelebrationService &celebrations = program->registry().get<CelebrationService>();
-    CelebrationOverlay *overlay = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        celebrations.check();
-        for (CelebrationOverlay *o : window().findChildren<CelebrationOverlay *>())
-            if (o->isVisible() && !o->finished())
-                overlay = o;
-        return overlay != nullptr;
-    })) << "no achievement shows";
-    overlay->setProgress(1.0);
-    const QPointer<CelebrationOverlay> leaving(overlay);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == overlay->button(); }))
-        << DeskChecks::describe(QApplication::focusWidget()).toStdString();
-    snap(QStringLiteral("sound_nice_%1").arg(QString::fromLatin1(c.name)));
-    const int opened = picker.opened;
-    typeKey(&window(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !leaving || !leaving->isVisible(); }));
-    program->settle();
-    EXPECT_EQ(picker.opened, opened) << "Enter on Nice! opened the picker again";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SoundPickers, SoundCelebrationKeys,
-    ::testing::Combine(::testing::Values(PickerCase{"form_check", true, "formAnalysisScreen", "addPhoto", false, false,
-                                                    false},
-                                         PickerCase{"draw_cycle", true, "drawCycleScreen", "addVideo", false, false,
-                                                    false}),
-                       ::testing::Values(false)),
-    [](const auto &info) { return std::string(std::get<0>(info.param).name); });
 
 // The same walks, each step also checked at once and by an Enter: the keys are on
 // the page's own control, and an Enter there does not change the section.

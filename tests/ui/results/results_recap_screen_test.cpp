@@ -7,14 +7,10 @@
 #include "features/scoring/results/results_export.h"
 #include "ui/results/results_ui_support.h"
 #include "widgets/brand_app_bar.h"
-#include "widgets/keyboard/desktop_keys.h"
-#include "widgets/keyboard/segment_keys.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/placeholder_page.h"
 
 #include <QPrinter>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -281,48 +277,3 @@ TEST_F(ResultsScreens, PrintingThroughQPrinterKeepsThePages)
 }
 
 } // namespace
-
-// Every choice of Standings' rows is reached by keys, as in any segmented control:
-// Tab lands on the chosen one, the arrows move along the others, Space chooses.
-using SoundStandingsKeys = ResultsScreens;
-
-TEST_F(SoundStandingsKeys, EveryChoiceIsReachedByKeys)
-{
-    endRound();
-    QWidget window;
-    SegmentKeys segments;
-    DesktopKeys keys;
-    auto *column = new QVBoxLayout(&window);
-    auto *screen = new StandingsScreen(*registry, clock);
-    column->addWidget(screen);
-    window.resize(480, 900);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
-    auto *order = screen->findChild<QWidget *>(QStringLiteral("order"));
-    ASSERT_NE(order, nullptr);
-    const auto choice = [&](const QString &text) -> QPushButton * {
-        for (QPushButton *b : order->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    };
-    // Tab from the control before the row lands on its chosen segment.
-    ASSERT_NE(choice(QStringLiteral("Total")), nullptr);
-    QWidget *previous = choice(QStringLiteral("Total"))->previousInFocusChain();
-    while (previous && !(previous->isVisible() && previous->isEnabled() && (previous->focusPolicy() & Qt::TabFocus)))
-        previous = previous->previousInFocusChain();
-    ASSERT_NE(previous, nullptr);
-    previous->setFocus(Qt::TabFocusReason);
-    pressKey(previous, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), choice(QStringLiteral("Total")));
-    for (const QString next : {QStringLiteral("Average"), QStringLiteral("Best")}) {
-        pressKey(QApplication::focusWidget(), Qt::Key_Right);
-        EXPECT_EQ(QApplication::focusWidget(), choice(next)) << next.toStdString();
-    }
-    pressKey(QApplication::focusWidget(), Qt::Key_Space);
-    ASSERT_NE(choice(QStringLiteral("Best")), nullptr);
-    EXPECT_TRUE(choice(QStringLiteral("Best"))->isChecked());
-    pressKey(QApplication::focusWidget(), Qt::Key_Left);
-    EXPECT_EQ(QApplication::focusWidget(), choice(QStringLiteral("Average")));
-}

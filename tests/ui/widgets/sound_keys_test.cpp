@@ -210,8 +210,9 @@ TEST_F(SoundKeysShell, NoLandingRestsOnAControlThatEndsSomething)
     for (const Landing &landing : landings) {
         SCOPED_TRACE(landing.what);
         ASSERT_NO_FATAL_FAILURE(focus(stay));
-        if (landing.before)
+        if (landing.before) {
             ASSERT_NO_FATAL_FAILURE(landing.before(*this));
+        }
         const EndingLandings seen;
         QWidget *rest = landing.land(*this);
         ASSERT_NE(rest, nullptr);

@@ -20,6 +20,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_keeper.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/list_parts.h"
@@ -276,7 +277,7 @@ void TuningSessionScreen::handKeys(const FocusMemory &keysOn, bool sameStep)
     if (!control)
         control = FocusLanding::firstControl(_body);
     if (control)
-        FocusKeeper::handOn(control, sameStep ? keysOn : FocusMemory());
+        FocusKeeper::handOn(control, sameStep ? keysOn : FocusMemory(), _body);
 }
 
 void TuningSessionScreen::fadeIn(QWidget *page)
