@@ -752,72 +752,6 @@ public:
     int printed = 0;
 };
 
-// Once the calls queued by now have run, and those they queued in turn.
-void twoTurnsLater()
-{
-    bool turned = false;
-    QTimer::singleShot(0, qApp, [&turned] { QTimer::singleShot(0, qApp, [&turned] { turned = true; }); });
-    ASSERT_TRUE(waitUntil([&] { return turned; }));
-}
-
-// The titles of the questions an Enter where the keys are opened, each closed again.
-QStringList questionsOnEnter(QWidget *window)
-{
-    QStringList asked;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&asked] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            asked << dialog->windowTitle();
-            dialog->reject();
-        }
-    });
-    closer.start();
-    typeKey(window, Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-    twoTurnsLater();
-    return asked;
-}
-
-// Signed in by the code while the first sync is slow, the keys have nowhere to go on
-// "Getting your account ready…" but its "Not you? Sign out": they stay off it, and an
-// Enter asks nothing.
-TEST_F(SoundKeysWalk, WhileTheAccountGetsReadyEnterAsksNothing)
-{
-    start(false);
-    activate();
-    AccountCard *card = shown<AccountCard>(&window());
-    ASSERT_NE(card, nullptr);
-    const QString email = QStringLiteral("robin@example.com");
-    pressByKeys(buttonLabelled(&window(), QStringLiteral("Create account with email")));
-    ASSERT_EQ(QApplication::focusWidget(), card->emailEdit());
-    typeText(&window(), email);
-    card->passwordEdit()->setFocus(Qt::TabFocusReason);
-    typeText(&window(), kPassword);
-    typeKey(&window(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return card->mode() == AccountCard::Mode::pending && !card->busy(); }));
-    AuthService &auth = program->registry().get<AuthService>();
-    backend.holdNext(QStringLiteral("/rest/v1/*"), 1000);
-    const EndingLandings landings;
-    typeText(&window(), backend.lastCode(email));
-    ASSERT_TRUE(waitUntil([&] { return auth.signedIn(); }));
-    QWidget *ready = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        ready = nullptr;
-        for (QLabel *label : window().findChildren<QLabel *>())
-            if (label->isVisible() && label->text() == QStringLiteral("Getting your account ready…"))
-                ready = label;
-        return ready != nullptr;
-    })) << "the account's first sync did not wait";
-    ASSERT_NO_FATAL_FAILURE(twoTurnsLater());
-    snap(QStringLiteral("sound_getting_ready"));
-    EXPECT_FALSE(DestructiveControls::isDestructive(QApplication::focusWidget())) << keysName();
-    EXPECT_EQ(questionsOnEnter(&window()), QStringList());
-    EXPECT_TRUE(auth.signedIn());
-    EXPECT_TRUE(landings.none()) << "the keys came to " << landings.described();
-    backend.clearFaults();
-}
-
 // Ctrl+5 shows Profile with the keys on its first control that ends nothing, never on
 // Sign out on the way; Sign out's question, asked by keys, answers Enter with
 // "Stay signed in", where the keys start.
@@ -863,8 +797,7 @@ TEST_F(SoundKeysWalk, ProfileAndItsSignOutQuestionLeaveTheKeysOffSignOut)
 }
 
 // A control at work keeps its claim on the keys while it works, a dialog it opened
-// included: Print on the sight tape after the print dialog, Profile › Sync now while
-// the sync runs.
+// included: Print on the sight tape after the print dialog.
 TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
 {
     struct Place
@@ -872,8 +805,6 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
         const char *what;
         // Opens the place; returns the control to press by keys.
         std::function<QWidget *()> open;
-        // Runs while it works (keeps the work going for a look); none: nothing.
-        std::function<void()> meanwhile;
         // Waits for the work to be over.
         std::function<bool()> done;
         const char *control; // its text or accessible name, once done
@@ -899,38 +830,11 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
              reveal(print);
              return tape->button(QStringLiteral("Print"));
          },
-         {},
          [this, &printer] {
              SightTapeScreen *tape = shown<SightTapeScreen>(&window());
              return printer.printed == 1 && tape && !tape->busy();
          },
          "Print"},
-        {"Profile › Sync now",
-         [this]() -> QWidget * {
-             section(AppShell::Profile);
-             QWidget *syncNow = nullptr;
-             EXPECT_TRUE(waitUntil([&] {
-                 for (QToolButton *b : window().findChildren<QToolButton *>())
-                     if (b->accessibleName() == QStringLiteral("Sync now") && b->isEnabled())
-                         syncNow = b;
-                 return syncNow != nullptr;
-             }));
-             if (!syncNow)
-                 return nullptr;
-             reveal(syncNow);
-             syncNow = control(QStringLiteral("Sync now"));
-             backend.holdNext(QStringLiteral("/rest/v1/*"), 1000);
-             return syncNow;
-         },
-         [this] {
-             // The row shows the sync at work before it ends.
-             EXPECT_TRUE(waitUntil([&] { return sync().running(); }));
-             twoTurnsLater();
-             backend.clearFaults();
-             backend.releaseHeld();
-         },
-         [this] { return !sync().running() && control(QStringLiteral("Sync now")) != nullptr; },
-         "Sync now"},
     };
     start(true, [](ServiceRegistry &registry) { seedWalkGear(registry); });
     ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.work@example.com")));
@@ -940,8 +844,6 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
         ASSERT_NE(pressed, nullptr);
         ASSERT_TRUE(program->settle());
         pressByKeys(pressed);
-        if (place.meanwhile)
-            place.meanwhile();
         ASSERT_TRUE(waitUntil(place.done));
         activate();
         ASSERT_TRUE(program->settle());

@@ -71,6 +71,18 @@ protected:
         return outside;
     }
 
+    // A paper step with a photo, read to its end.
+    void readAPhoto(TuningSessionScreen *screen)
+    {
+        TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
+        const QString photo = dir.file(QStringLiteral("tear.jpg"));
+        generateTearImage(spec, 7).save(photo, "JPEG", 92);
+        screen->_set(QStringLiteral("distance"),
+                     {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
+        ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
+        settle();
+    }
+
     ScopedAppTheme theme{false};
     BowProfile bow;
     std::unique_ptr<QWidget> window;
@@ -101,13 +113,7 @@ TEST_F(SteadyTuningKeys, ReadAgainByMouseKeepsTheKeysOnTheStepPage)
     connectivity.init();
     registry.addExternal(connectivity);
     TuningSessionScreen *screen = open(QStringLiteral("paper"));
-    TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
-    const QString photo = dir.file(QStringLiteral("tear.jpg"));
-    generateTearImage(spec, 7).save(photo, "JPEG", 92);
-    screen->_set(QStringLiteral("distance"),
-                 {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
-    ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(readAPhoto(screen));
     const QStringList outside = clickAndWatch(screen, named<QPushButton>(screen, QStringLiteral("read-again")));
     EXPECT_EQ(screen->index(), 0);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
@@ -128,13 +134,7 @@ TEST_F(SoundTuningKeys, ReadAgainByKeysHasTheKeysBackOnceItIsRead)
     registry.addExternal(connectivity);
     TuningSessionScreen *screen = open(QStringLiteral("paper"));
     new FocusKeeper(window.get());
-    TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
-    const QString photo = dir.file(QStringLiteral("tear.jpg"));
-    generateTearImage(spec, 7).save(photo, "JPEG", 92);
-    screen->_set(QStringLiteral("distance"),
-                 {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
-    ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(readAPhoto(screen));
     auto *again = named<QPushButton>(screen, QStringLiteral("read-again"));
     ASSERT_NE(again, nullptr);
     again->setFocus(Qt::TabFocusReason);

@@ -71,29 +71,14 @@ QWidget *busyRing()
     return ring;
 }
 
-// The end of a row whose work runs in the background: a button that starts it,
-// showing a ring while it runs. The button stays, named by its work and at work
-// (disabled) meanwhile, so that keys that were on it come back once it is done.
+// The end of a row whose work runs in the background: a ring while it runs, else a
+// button that starts it.
 QWidget *ringOrRunButton(bool running, const QString &tooltip, QObject *context, std::function<void()> run)
 {
+    if (running)
+        return busyRing();
     auto *button = iconButton(QStringLiteral("⟳"), tooltip);
-    button->setObjectName(tooltip);
     QObject::connect(button, &QToolButton::clicked, context, std::move(run));
-    if (!running)
-        return button;
-    button->setFixedSize(button->sizeHint());
-    button->setText(QString());
-    button->setEnabled(false);
-    QWidget *ring = busyRing();
-    // The ring spins in its working colours, not the greyed ones of its button.
-    QPalette palette = ring->palette();
-    for (int role = 0; role < QPalette::NColorRoles; ++role)
-        palette.setColor(QPalette::Disabled, QPalette::ColorRole(role),
-                         palette.color(QPalette::Active, QPalette::ColorRole(role)));
-    ring->setPalette(palette);
-    auto *face = new QHBoxLayout(button);
-    face->setContentsMargins(0, 0, 0, 0);
-    face->addWidget(ring, 0, Qt::AlignCenter);
     return button;
 }
 
