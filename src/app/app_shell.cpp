@@ -252,10 +252,12 @@ void AppShell::select(int index, bool reselectPops)
         }
         return;
     }
-    // Keys held by the section itself (its page has no control) move with it, before
-    // it hides: Qt would throw them to the rail.
+    // Keys in the section leaving move with it, before it hides: held by the section
+    // itself (its page has no control), Qt would throw them to the rail; on a control,
+    // it would hand them to the first control of the section coming, be it one that
+    // ends something. The section coming holds them until its page's landing places them.
     if (QWidget *focus = QApplication::focusWidget();
-        focus && (focus == currentStack() || (currentStack()->isAncestorOf(focus) && !FocusLanding::isControl(focus))))
+        focus && (focus == currentStack() || currentStack()->isAncestorOf(focus)))
         stack(index)->setFocus(Qt::OtherFocusReason);
     _index = index;
     _sections->setCurrentIndex(index);

@@ -2,6 +2,7 @@
 
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/keyboard/destructive_controls.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -47,7 +48,8 @@ QDialog *openQuestion(QWidget *context, const QString &title, const QString &mes
     setButtonVariant(confirm, answers.actionVariant);
     confirm->setObjectName(QStringLiteral("confirmAction"));
     cancel->setObjectName(QStringLiteral("confirmCancel"));
-    (answers.actionIsDefault ? confirm : cancel)->setDefault(true);
+    // The answer Enter gives: never one that ends something.
+    (answers.actionIsDefault && !DestructiveControls::isDestructive(confirm) ? confirm : cancel)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -9,7 +9,8 @@ class QWidget;
 
 // The two answers of a question dialog: `cancel` answers no, `action` answers yes.
 // The variants are the button styles of setButtonVariant (empty: the plain filled
-// button); the cancel button is the default one unless `actionIsDefault`.
+// button); the cancel button is the default one unless `actionIsDefault` and the
+// action ends nothing (DestructiveControls).
 struct QuestionButtons
 {
     QString cancel;

@@ -1,12 +1,12 @@
 #include "common/focus_watch.h"
 
 #include "app/app_shell.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -81,7 +81,7 @@ void FocusWatch::delivering(QObject *receiver, const QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn && receiver->isWidgetType()) {
-        focusIn(static_cast<QWidget *>(receiver), static_cast<const QFocusEvent *>(event)->reason());
+        focusIn(static_cast<QWidget *>(receiver));
         return;
     }
     // A control that shows may be where the program lands keys that rest on nothing.
@@ -130,7 +130,7 @@ bool FocusWatch::userAimsAtRail() const
     return false;
 }
 
-void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
+void FocusWatch::focusIn(QWidget *now)
 {
     if (paused)
         return;
@@ -140,13 +140,11 @@ void FocusWatch::focusIn(QWidget *now, Qt::FocusReason reason)
         return;
     }
     // The keys move to the rail by the user's own hand: a key or a click aimed at it,
-    // Tab; a test's stand-in for Tab (a Tab focus from a control that still shows and
-    // works); within the rail; or back to the rail button the user chose, as the
-    // window is active again.
+    // a Tab key on its way; within the rail; or back to the rail button the user
+    // chose, as the window is active again. A focus that code gives with a Tab reason
+    // is no Tab of the user's.
     const QWidget *old = _last;
-    const bool standInForTab = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && old
-                               && old != now && old->isVisible() && old->isEnabled();
-    if (userAimsAtRail() || standInForTab || (old && isOnRail(old)) || now == _railChosen) {
+    if (userAimsAtRail() || (old && isOnRail(old)) || now == _railChosen) {
         _railChosen = now;
         return;
     }
@@ -202,4 +200,17 @@ void FocusWatch::fail(const QString &what)
         return;
     ADD_FAILURE() << "Focus watch in " << test->test_suite_name() << "." << test->name() << ": "
                   << what.toStdString();
+}
+
+EndingLandings::EndingLandings()
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (DestructiveControls::isDestructive(now))
+            _seen << describe(now);
+    });
+}
+
+std::string EndingLandings::described() const
+{
+    return _seen.isEmpty() ? std::string("none") : _seen.join(QStringLiteral(", ")).toStdString();
 }

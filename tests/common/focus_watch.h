@@ -6,8 +6,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QEvent;
@@ -44,7 +46,7 @@ private:
         bool tab;
     };
 
-    void focusIn(QWidget *now, Qt::FocusReason reason);
+    void focusIn(QWidget *now);
     void focusChanged(QWidget *old, QWidget *now);
     void checkSoon();
     bool userAimsAtRail() const;
@@ -59,4 +61,18 @@ private:
     unsigned _changes = 0; // the checks queued; the latest alone is read
     bool _checkPending = false;
     bool _checkWanted = false; // the keys rest on no control
+};
+
+// Every control that ends something (a Sign out, a Delete) the keys came to while it
+// lives, however briefly: for a test whose user never moves them there.
+class EndingLandings final : public QObject
+{
+public:
+    EndingLandings();
+
+    bool none() const { return _seen.isEmpty(); }
+    std::string described() const;
+
+private:
+    QStringList _seen;
 };

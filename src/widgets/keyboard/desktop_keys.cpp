@@ -72,6 +72,20 @@ QAbstractButton *declineButtonOf(QDialog *dialog)
     return nullptr;
 }
 
+// A question whose default answer ends something (signs out, deletes) answers
+// Enter with its declining button instead.
+void keepDefaultSafe(QDialog *dialog)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (!button->isDefault() || !isDestructive(button))
+            continue;
+        if (auto *decline = qobject_cast<QPushButton *>(declineButtonOf(dialog))) {
+            button->setDefault(false);
+            decline->setDefault(true);
+        }
+    }
+}
+
 // Whether Qt moves the keys along the Tab order when an arrow is pressed on
 // `button`: a push or tool button of no button group, exclusive set or item view.
 bool arrowsTab(const QAbstractButton *button)
@@ -154,6 +168,7 @@ QString DesktopKeys::literalText(const QString &text)
 
 void DesktopKeys::focusFirstField(QDialog *dialog)
 {
+    keepDefaultSafe(dialog);
     QWidget *focus = dialog->focusWidget();
     if (focus && !qobject_cast<QAbstractButton *>(focus) && FocusLanding::isControl(focus))
         return; // the dialog chose a field itself

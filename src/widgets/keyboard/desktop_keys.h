@@ -20,7 +20,8 @@ class QWidget;
 //    widget with the property "ownsEnter" answers Enter in its fields itself;
 //  - a dialog with text fields opens with the focus in its first field; one
 //    without opens on its default button, else its first control, and never on
-//    a button that deletes (the declining button takes the keys instead);
+//    a button that ends something (the declining button takes the keys instead);
+//    nor is such a button ever a dialog's default: the declining one is;
 //  - an arrow on a plain push or tool button, which Qt takes as Tab, stays on
 //    the page the button is on: at the page's first or last control it does
 //    nothing, rather than take the keys off to the section rail;

@@ -27,10 +27,14 @@ bool isDestructive(const QWidget *widget)
     const auto *button = qobject_cast<const QAbstractButton *>(widget);
     if (!button)
         return false;
-    if (button->property("variant").toString().startsWith(QLatin1String("destructive")))
-        return true;
+    // A question's declining answer ends nothing, whatever colour it wears.
     const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
-    return box && box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::DestructiveRole;
+    const QDialogButtonBox::ButtonRole role =
+        box ? box->buttonRole(const_cast<QAbstractButton *>(button)) : QDialogButtonBox::InvalidRole;
+    if (role == QDialogButtonBox::RejectRole)
+        return false;
+    return role == QDialogButtonBox::DestructiveRole
+           || button->property("variant").toString().startsWith(QLatin1String("destructive"));
 }
 
 QWidget *firstSafeControl(QWidget *root, const QWidget *except)
@@ -40,7 +44,7 @@ QWidget *firstSafeControl(QWidget *root, const QWidget *except)
     for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
         if (!root->isAncestorOf(w) || (except && except->isAncestorOf(w)))
             continue;
-        if (w->isVisible() && w->isEnabled() && FocusLanding::isControl(w) && !isDestructive(w))
+        if (FocusLanding::canLandOn(w))
             return w;
     }
     return nullptr;

@@ -52,6 +52,11 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::Hide || type == QEvent::DeferredDelete) && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         QWidget *focus = QApplication::focusWidget();
+        // A bar beside the pages (an update banner over them) that goes with the keys
+        // hands them to the page shown, not on along the window's chain (the rail).
+        if (type == QEvent::Hide && focus && (focus == widget || widget->isAncestorOf(focus))
+            && leaveBarBesidePages(widget))
+            return QObject::eventFilter(watched, event);
         if (focus && !widget->isWindow() && (focus == widget || widget->isAncestorOf(focus))
             && !(_armed && _armed->from == focus))
             arm(focus);
@@ -71,15 +76,19 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     // page with the keys on nothing and places them itself right after).
     if ((type == QEvent::Show || type == QEvent::WindowActivate) && restsOnNothing(QApplication::focusWidget()))
         landFromNothingSoon();
-    // A control at work may be working again.
-    if (_lent && (type == QEvent::EnabledChange || type == QEvent::Show) && watched->isWidgetType())
+    // A control at work may be working again, or its window has the keys again.
+    if (_lent && (type == QEvent::EnabledChange || type == QEvent::Show || type == QEvent::WindowActivate)
+        && watched->isWidgetType())
         returnLentSoon();
     // The window is active again: Qt gives the keys back to the control that last
     // held them there, and when that one went meanwhile, to the first control of the
     // window's chain (the rail). They land on the page before Qt looks.
     if (type == QEvent::WindowActivate && watched == _window) {
         const QWidget *last = _window->focusWidget();
-        if (last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last)) {
+        // Keys thrown while a dialog had them (a control at work that opened it) were
+        // only handed to that control for the moment.
+        const bool onlyThrownThere = _away && _away->to && last == _away->to;
+        if (!onlyThrownThere && last && last->isVisible() && last->isEnabled() && FocusLanding::isControl(last)) {
             _away.reset();
         } else {
             std::optional<Throw> away = std::move(_away);
@@ -230,7 +239,10 @@ void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
     // The keys wait for a control at work while they are only handed on (thrown from
     // a control that goes, or placed by the keeper); a move of the user's or the
     // program's from a working control ends the wait.
-    if (_lent) {
+    // Another window taking them (a dialog the control at work opened) or giving them
+    // back is no move on the page.
+    const bool otherWindow = old && now && old->window() != now->window();
+    if (_lent && !otherWindow) {
         const bool handedOn = _giving || !now || !old || !old->isVisible() || !old->isEnabled();
         if (!handedOn)
             _lent.reset();
@@ -254,11 +266,12 @@ void FocusKeeper::focusChanged(QWidget *old, QWidget *now)
         } else if (old->window() == _window && QApplication::activeWindow() != _window
                    && (!now || now->window() != _window)) {
             // Another window takes the keys (a picker, a dialog): what they were on
-            // may be built anew before they come back.
-            Throw away = throwFrom(old);
+            // may be built anew before they come back. Keys only thrown to `old` (by
+            // a control at work, the one that opened the dialog) still belong to it.
+            if (!(_away && _away->to == old))
+                _away = throwFrom(old);
             _thrown.reset();
             ++_throws;
-            _away = std::move(away);
             _returning = false;
         } else if (!now && _held && _held->from == old && QApplication::activeWindow() == old->window()) {
             // Nothing took them: the control may be on its way out, deleted outright.
@@ -359,7 +372,7 @@ void FocusKeeper::comeBack(unsigned returnId, bool secondTurn)
     // Moved since Qt fell back (by the user, or by code that hands them on); or,
     // with no fallback, on a control still.
     QWidget *focus = QApplication::focusWidget();
-    if (_away->fellBack ? focus != _away->to : FocusLanding::isControl(focus) && focus->isVisible()) {
+    if (_away->fellBack || _away->to ? focus != _away->to : FocusLanding::isControl(focus) && focus->isVisible()) {
         _away.reset();
         return;
     }
@@ -400,6 +413,43 @@ void FocusKeeper::lendFrom(const Throw &thrown)
         _lent = Lent{thrown.memory, thrown.page, QApplication::focusWidget()};
 }
 
+void FocusKeeper::handOn(QWidget *control, const FocusMemory &waitingFor, QWidget *root)
+{
+    FocusKeeper *keeper = nullptr;
+    for (QWidget *w = control->window(); w && !keeper; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        keeper = w->findChild<FocusKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    keeper->_giving = true;
+    control->setFocus(Qt::OtherFocusReason);
+    keeper->_giving = false;
+    // Known again on its page, which outlives the part built anew.
+    if (QWidget *waiting = waitingFor.atWork(root)) {
+        QWidget *page = FocusLanding::pageOf(waiting);
+        keeper->_lent = Lent{FocusMemory::of(waiting, page), page, QApplication::focusWidget()};
+    }
+}
+
+bool FocusKeeper::leaveBarBesidePages(QWidget *part)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (part->isWindow() || !keeps(focus) || focus->window() != _window || !hasTheKeys(_window))
+        return false;
+    for (const QWidget *w = part; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QStackedWidget *>(w))
+            return false; // on a page: its stack hands the keys on
+    QWidget *to = landingOfWindow();
+    if (!to || to == part || part->isAncestorOf(to) || FocusLanding::isReachedOnlyByHand(to))
+        return false;
+    _armed.reset();
+    _giving = true;
+    to->setFocus(Qt::OtherFocusReason);
+    _giving = false;
+    return true;
+}
+
 void FocusKeeper::returnLentSoon()
 {
     if (_returnPending)
@@ -415,12 +465,12 @@ void FocusKeeper::returnLent()
         return;
     QWidget *page = _lent->page;
     QWidget *focus = QApplication::focusWidget();
+    if (page && page->isVisible() && !hasTheKeys(page))
+        return; // another window has them: this one's activation asks again
     if (!page || !page->isVisible() || (focus && focus != _lent->landedOn)) {
         _lent.reset();
         return;
     }
-    if (!hasTheKeys(page))
-        return;
     if (QWidget *back = _lent->memory.sameControl(page)) {
         _lent.reset();
         _giving = true;

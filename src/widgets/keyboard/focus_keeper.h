@@ -18,8 +18,10 @@ class QWidget;
 // one's place shows, they move on to it. A move the user makes (a click, Tab, a
 // shortcut) leaves a control that still shows and works, so it is never undone, and
 // neither is a move that code makes after the throw. A page that went as a whole
-// gives them to the page shown next. A control disabled while it works gets the keys
-// back when it works again, unless they were moved meanwhile. The same holds while
+// gives them to the page shown next; a bar beside the pages (an update banner) that
+// goes with them gives them to the page shown. A control disabled while it works gets
+// the keys back when it works again, unless they were moved on the page meanwhile (a
+// dialog it opened taking them is no such move). The same holds while
 // another window has the keys (a picker, a dialog): a part of the page built anew
 // meanwhile leaves the window nothing to give them back to, and once it is active
 // again they go back to that page. For `window` and the sheets over it, while it lives.
@@ -29,6 +31,12 @@ class FocusKeeper : public QObject
 public:
     explicit FocusKeeper(QWidget *window);
     ~FocusKeeper() override;
+
+    // For a page that builds a part anew and places the keys itself: puts them on
+    // `control`; when the control they were on (`waitingFor`, taken in the old part)
+    // is in `root` (the part built anew) but at work, they go back to it once it
+    // works again, as if it had thrown them.
+    static void handOn(QWidget *control, const FocusMemory &waitingFor, QWidget *root);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +85,9 @@ private:
     void lendFrom(const Throw &thrown);
     void returnLentSoon();
     void returnLent();
+    // `part`, beside every page stack, hides with the keys: they go to the page shown
+    // now, before Qt throws them along the window's chain; true when they did.
+    bool leaveBarBesidePages(QWidget *part);
     // The window is active with the keys on nothing: they go to its first control.
     void landFromNothingSoon();
     // Whether `focus` is no control: nothing, the window, or a part holding the keys

@@ -1,5 +1,6 @@
 #include "widgets/keyboard/focus_landing.h"
 
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/tap_keys.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ constexpr char onlyByHand[] = "keysOnlyByHand";
 bool landingCanTakeFocus(const QWidget *widget)
 {
     return widget->isEnabled() && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
-           && !FocusLanding::isReachedOnlyByHand(widget);
+           && !FocusLanding::isReachedOnlyByHand(widget) && !DestructiveControls::isDestructive(widget);
 }
 
 } // namespace
@@ -74,7 +75,8 @@ bool FocusLanding::isReachedOnlyByHand(const QWidget *widget)
 
 bool FocusLanding::canLandOn(const QWidget *widget)
 {
-    return widget && widget->isVisible() && widget->isEnabled() && isControl(widget) && !isReachedOnlyByHand(widget);
+    return widget && widget->isVisible() && widget->isEnabled() && isControl(widget) && !isReachedOnlyByHand(widget)
+           && !DestructiveControls::isDestructive(widget);
 }
 
 QWidget *FocusLanding::pageOf(QWidget *widget)

@@ -20,11 +20,12 @@ public:
     static void reachOnlyByHand(QWidget *part);
     static bool isReachedOnlyByHand(const QWidget *widget);
     // Whether the keys can land on `widget`: a control that shows and works, outside
-    // the parts reached only by hand.
+    // the parts reached only by hand, that ends nothing (DestructiveControls). Every
+    // landing below passes over the others: only the user's own move puts the keys there.
     static bool canLandOn(const QWidget *widget);
     // The page `widget` is on: the widget a page stack shows, else its window.
     static QWidget *pageOf(QWidget *widget);
-    // The first control of `root` in Tab order that can take the focus now,
+    // The first control of `root` in Tab order that the keys can land on now,
     // preferring a field to type into; none when `root` has no such control.
     static QWidget *firstControl(QWidget *root);
     // Whether the keys are lost (nothing focused, a window or a frame focused) or

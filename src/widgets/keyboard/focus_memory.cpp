@@ -1,5 +1,6 @@
 #include "widgets/keyboard/focus_memory.h"
 
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_ring.h"
 
@@ -59,10 +60,12 @@ bool isPageBody(const QWidget *widget)
     return area && area->widget() == widget;
 }
 
+// A control given the keys back lands there like any other: never on one that ends
+// something, be it the one the keys left (a Delete on a row that went).
 bool canTakeFocus(const QWidget *widget)
 {
     return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus)
-           && !FocusLanding::isReachedOnlyByHand(widget);
+           && !FocusLanding::isReachedOnlyByHand(widget) && !DestructiveControls::isDestructive(widget);
 }
 
 // Not shown yet, but will be once the loop turns: a layout shows a child it takes
@@ -141,17 +144,17 @@ QWidget *FocusMemory::sameControl(QWidget *root) const
     return nullptr;
 }
 
-bool FocusMemory::waitsEnabled(QWidget *root) const
+QWidget *FocusMemory::atWork(QWidget *root) const
 {
     if (!root || _path.isEmpty())
-        return false;
+        return nullptr;
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (w->isEnabled() || !w->isVisibleTo(w->window()) || FocusLanding::isReachedOnlyByHand(w))
             continue;
         if (pathOf(w, root) == _path || (!_namedPath.isEmpty() && pathOf(w, root, false) == _namedPath))
-            return true;
+            return w;
     }
-    return false;
+    return nullptr;
 }
 
 bool FocusMemory::restore(QWidget *root, const QWidget *leaving) const

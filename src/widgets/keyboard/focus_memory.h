@@ -31,8 +31,9 @@ public:
     bool restore(QWidget *root, const QWidget *leaving = nullptr) const;
     // The matching control inside `root` when it can take the keys now; else none.
     QWidget *sameControl(QWidget *root) const;
-    // Whether the matching control inside `root` shows but is disabled (at work).
-    bool waitsEnabled(QWidget *root) const;
+    // The matching control inside `root` that shows but is disabled (at work), if any.
+    QWidget *atWork(QWidget *root) const;
+    bool waitsEnabled(QWidget *root) const { return atWork(root) != nullptr; }
     // Whether the matching control inside `root` shows only once the loop turns (a
     // page built again this turn), with none that can take the focus now.
     bool awaitsShow(QWidget *root) const;

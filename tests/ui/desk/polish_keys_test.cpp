@@ -243,7 +243,12 @@ protected:
         const PolishKeys::TabRound round = tabRound(&window());
         EXPECT_TRUE(round.traps.isEmpty()) << round.traps.join('\n').toStdString();
         QList<QWidget *> stops = round.stops;
-        const int at = stopIndex(stops, first);
+        int at = stopIndex(stops, first);
+        // The round may start inside the run of stops `first` picks (the keys were on
+        // one of them): it is turned to the run's start.
+        for (qsizetype back = 0; at >= 0 && back < stops.size() && first(stops[(at + stops.size() - 1) % stops.size()]);
+             ++back)
+            at = int((at + stops.size() - 1) % stops.size());
         if (at > 0)
             stops = stops.mid(at) + stops.mid(0, at);
         return stops;

@@ -14,6 +14,7 @@
 #include "cloud/backend_client.h"
 #include "cloud/sync_service.h"
 #include "common/dev_backend.h"
+#include "common/focus_watch.h"
 #include "data/archer_repository.h"
 #include "data/event_repository.h"
 #include "data/profile_repository.h"
@@ -60,8 +61,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -396,16 +399,13 @@ TEST_F(SteadyPlacesWalk, TheWelcomeFormsTakeTheKeysInTheEmailFieldAndTheCodeLeav
     EXPECT_TRUE(keysOn("the code's form", card->codeEdit()));
     AuthService &auth = program->registry().get<AuthService>();
     const QPointer<AccountCard> verifying(card);
+    // Wherever the page goes next, the keys never rest on Sign out or Delete account
+    // on the way, not even for a turn.
+    const EndingLandings landings;
     typeText(&window(), backend.lastCode(email));
     ASSERT_TRUE(waitUntil([&] { return auth.signedIn(); }));
-    // Wherever the page goes next, the keys never rest on Sign out or Delete account
-    // on the way.
-    bool onSignOut = false;
-    waitUntil([&] {
-        onSignOut = onSignOut || DestructiveControls::isDestructive(QApplication::focusWidget());
-        return program->settle();
-    });
-    EXPECT_FALSE(onSignOut) << "the keys went to a control that ends something";
+    ASSERT_TRUE(program->settle());
+    EXPECT_TRUE(landings.none()) << "the keys went to a control that ends something: " << landings.described();
     EXPECT_FALSE(DestructiveControls::isDestructive(QApplication::focusWidget())) << keysName();
 }
 
@@ -720,6 +720,134 @@ TEST_F(SteadyPlacesWalk, AnAchievementOverATuningStepGivesTheKeysBackToTheStep)
         EXPECT_TRUE(session && session->isVisible()) << "the tuning session was replaced";
         EXPECT_EQ(session ? depthOf(session) : 0, depth) << "the pane moved";
         EXPECT_EQ(shown<TuningSessionScreen>(&window()), session.data());
+    }
+}
+
+// The same walk, at the places where the program must never leave the keys on a
+// control that ends something, and where a control at work gets them back.
+using SoundKeysWalk = SteadyPlacesWalk;
+
+// A print dialog as the system's: a modal window whose own Print button takes the
+// keys, answered on its loop's next turn.
+class PrintDialogStandIn final : public PrintService
+{
+public:
+    void print(QWidget *parent, const QByteArray &, const QString &) override
+    {
+        QDialog dialog(parent ? parent->window() : nullptr);
+        dialog.setWindowTitle(QStringLiteral("Print"));
+        auto *choose = new QPushButton(QStringLiteral("Print"), &dialog);
+        (new QVBoxLayout(&dialog))->addWidget(choose);
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog, choose] {
+                choose->setFocus(Qt::OtherFocusReason);
+                QMetaObject::invokeMethod(&dialog, &QDialog::accept, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        dialog.exec();
+        ++printed;
+    }
+    void share(QWidget *, const QByteArray &, const QString &) override {}
+    int printed = 0;
+};
+
+// Ctrl+5 shows Profile with the keys on its first control that ends nothing, never on
+// Sign out on the way; Sign out's question, asked by keys, answers Enter with
+// "Stay signed in", where the keys start.
+TEST_F(SoundKeysWalk, ProfileAndItsSignOutQuestionLeaveTheKeysOffSignOut)
+{
+    start(true);
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin@example.com")));
+    {
+        const EndingLandings landings;
+        section(AppShell::Profile);
+        EXPECT_TRUE(keysOn("Ctrl+5"));
+        EXPECT_TRUE(landings.none()) << "the keys came to " << landings.described();
+    }
+    QWidget *signOut = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (signOut = control(QStringLiteral("Sign out"))) != nullptr; }));
+    pressByKeys(signOut);
+    QDialog *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        question = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return question && question->isActiveWindow() && question->focusWidget();
+    }));
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Sign out?"));
+    auto *focus = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_NE(focus, nullptr) << keysName();
+    EXPECT_EQ(focus->text(), QStringLiteral("Stay signed in"));
+    EXPECT_TRUE(focus->isDefault());
+    for (QPushButton *button : question->findChildren<QPushButton *>())
+        EXPECT_FALSE(button->isDefault() && button != focus) << button->text().toStdString() << " is the default too";
+    for (const bool dark : {false, true}) {
+        theme.apply(dark);
+        QApplication::processEvents();
+        question->grab().save(testArtifactDir()
+                              + QStringLiteral("/sound_keys_sign_out_%1.png").arg(dark ? "dark" : "light"));
+    }
+    theme.apply(false);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), focus) << keysName();
+    typeKey(question, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    activate();
+    ASSERT_TRUE(program->settle());
+    EXPECT_TRUE(program->registry().get<AuthService>().signedIn());
+}
+
+// A control at work keeps its claim on the keys while it works, a dialog it opened
+// included: Print on the sight tape after the print dialog.
+TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
+{
+    struct Place
+    {
+        const char *what;
+        // Opens the place; returns the control to press by keys.
+        std::function<QWidget *()> open;
+        // Waits for the work to be over.
+        std::function<bool()> done;
+        const char *control; // its text or accessible name, once done
+    };
+    PrintDialogStandIn printer;
+    setAppPrintService(&printer);
+    const Place places[] = {
+        {"Print on the sight tape",
+         [this]() -> QWidget * {
+             openTool(QStringLiteral("Sight tape"));
+             SightTapeScreen *tape = shown<SightTapeScreen>(&window());
+             if (!tape)
+                 return nullptr;
+             const std::pair<TapeField, QString> typed[] = {{TapeField::speed, QStringLiteral("300")},
+                                                            {TapeField::sightRadius, QStringLiteral("32")}};
+             for (const auto &[field, text] : typed) {
+                 reveal(tape->field(field));
+                 tape->field(field)->lineEdit()->setFocus(Qt::TabFocusReason);
+                 typeText(&window(), text);
+             }
+             QPushButton *print = nullptr;
+             EXPECT_TRUE(waitUntil([&] { return (print = tape->button(QStringLiteral("Print"))) && print->isEnabled(); }));
+             reveal(print);
+             return tape->button(QStringLiteral("Print"));
+         },
+         [this, &printer] {
+             SightTapeScreen *tape = shown<SightTapeScreen>(&window());
+             return printer.printed == 1 && tape && !tape->busy();
+         },
+         "Print"},
+    };
+    start(true, [](ServiceRegistry &registry) { seedWalkGear(registry); });
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.work@example.com")));
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.what);
+        QWidget *pressed = place.open();
+        ASSERT_NE(pressed, nullptr);
+        ASSERT_TRUE(program->settle());
+        pressByKeys(pressed);
+        ASSERT_TRUE(waitUntil(place.done));
+        activate();
+        ASSERT_TRUE(program->settle());
+        EXPECT_TRUE(keysOn(place.what, control(QString::fromUtf8(place.control))));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/focus_watch.h"
 #include "app/app_shell.h"
 #include "features/scoring/face_painter.h"
 #include "features/scoring/round_format.h"
@@ -149,7 +150,11 @@ TEST(FrameHardeningKeys, FocusStaysWhereTheUserIs)
 {
     ShellWindow w;
     QWidget *score = w.shell->rail()->destination(AppShell::Score);
-    score->setFocus(Qt::TabFocusReason);
+    {
+        // The user's Tab to the rail, given by the test.
+        const FocusWatch::Pause pause;
+        score->setFocus(Qt::TabFocusReason);
+    }
     pressKey(score, Qt::Key_Space);
     EXPECT_EQ(w.shell->currentIndex(), AppShell::Score);
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "platform/network_status.h"
 #include "ui/road_support.h"
 #include "ui/tuning/tune_fixture.h"
+#include "widgets/keyboard/focus_keeper.h"
 #include "widgets/keyboard/focus_landing.h"
 
 #include "ui/desk/desk_checks.h"
@@ -70,6 +71,18 @@ protected:
         return outside;
     }
 
+    // A paper step with a photo, read to its end.
+    void readAPhoto(TuningSessionScreen *screen)
+    {
+        TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
+        const QString photo = dir.file(QStringLiteral("tear.jpg"));
+        generateTearImage(spec, 7).save(photo, "JPEG", 92);
+        screen->_set(QStringLiteral("distance"),
+                     {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
+        ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
+        settle();
+    }
+
     ScopedAppTheme theme{false};
     BowProfile bow;
     std::unique_ptr<QWidget> window;
@@ -100,18 +113,37 @@ TEST_F(SteadyTuningKeys, ReadAgainByMouseKeepsTheKeysOnTheStepPage)
     connectivity.init();
     registry.addExternal(connectivity);
     TuningSessionScreen *screen = open(QStringLiteral("paper"));
-    TearImageSpec spec = randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4);
-    const QString photo = dir.file(QStringLiteral("tear.jpg"));
-    generateTearImage(spec, 7).save(photo, "JPEG", 92);
-    screen->_set(QStringLiteral("distance"),
-                 {{QStringLiteral("photo"), photo}, {QStringLiteral("result"), QStringLiteral("Nock left")}});
-    ASSERT_TRUE(waitUntil([&] { return !screen->readingStep(); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(readAPhoto(screen));
     const QStringList outside = clickAndWatch(screen, named<QPushButton>(screen, QStringLiteral("read-again")));
     EXPECT_EQ(screen->index(), 0);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && screen->page()->isAncestorOf(focus) && FocusLanding::isControl(focus))
+        << (focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing"));
+}
+
+// "Read again" by keys, in a window that keeps the keys as the program's does: it is
+// at work while the photo is read again, and has the keys back once it is done.
+using SoundTuningKeys = SteadyTuningKeys;
+
+TEST_F(SoundTuningKeys, ReadAgainByKeysHasTheKeysBackOnceItIsRead)
+{
+    MemoryNetworkStatus network({QStringLiteral("none")});
+    ConnectivityService connectivity(network);
+    connectivity.init();
+    registry.addExternal(connectivity);
+    TuningSessionScreen *screen = open(QStringLiteral("paper"));
+    new FocusKeeper(window.get());
+    ASSERT_NO_FATAL_FAILURE(readAPhoto(screen));
+    auto *again = named<QPushButton>(screen, QStringLiteral("read-again"));
+    ASSERT_NE(again, nullptr);
+    again->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), again);
+    again->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->readingStep() && !screen->fading(); }));
+    settle();
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus->objectName() == QStringLiteral("read-again") && focus->isEnabled())
         << (focus ? DeskChecks::describe(focus).toStdString() : std::string("nothing"));
 }
 

@@ -1,9 +1,11 @@
+#include "app/app_shell.h"
 #include "app/main_window.h"
 #include "cloud/update/update_flow.h"
 #include "cloud/update/update_service.h"
 #include "features/update/ui/update_gate.h"
 #include "platform/url_opener.h"
 #include "support/service_registry.h"
+#include "widgets/keyboard/focus_keeper.h"
 
 #include "common/update_policy_host.h"
 #include "ui/ui_test_support.h"
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -236,5 +240,76 @@ TEST(AccessUpdateGate, Screenshots)
             EXPECT_TRUE(gate->grab().save(testArtifactDir()
                                           + QStringLiteral("/access_%1_%2.png").arg(QLatin1String(shot.name), suffix)));
         }
+    }
+}
+
+// The banner and the restart bar float over the pages, beside every page stack: when
+// one goes with the keys on it, they go to the page shown (the control last used
+// there), never on through the section rail to another of the page's controls.
+TEST(SoundUpdateBars, ABarThatGoesWithTheKeysGivesThemToThePageShown)
+{
+    const struct
+    {
+        const char *what;
+        bool downloaded; // the restart bar shows, else the banner
+        const char *control; // the bar's, the keys are on
+        std::function<void(UpdateGate &, QPushButton &)> go;
+    } cases[] = {
+        {"the banner's Later", false, "updateLater", [](UpdateGate &, QPushButton &later) { later.click(); }},
+        {"the restart bar going", true, "restartToUpdate",
+         [](UpdateGate &gate, QPushButton &) { gate.findChild<QWidget *>(QStringLiteral("restartBar"))->hide(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        GateFixture f;
+        QPushButton *top = nullptr;
+        QPushButton *last = nullptr;
+        AppShell::RootBuilders roots;
+        roots[AppShell::Home] = [&] {
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            top = new QPushButton(QStringLiteral("Sunday club shoot"), page);
+            column->addWidget(top);
+            last = new QPushButton(QStringLiteral("Indoor practice"), page);
+            column->addWidget(last);
+            column->addStretch(1);
+            return page;
+        };
+        QWidget window;
+        new FocusKeeper(&window);
+        UpdateGate::Options options;
+        options.website = QUrl(QStringLiteral("https://quivora.example"));
+        options.supportDirectory = f.dir.path();
+        options.clock = &f.clock;
+        auto *gate = new UpdateGate(new AppShell(roots), *f.service, f.opener, options, &window);
+        (new QVBoxLayout(&window))->addWidget(gate);
+        window.resize(1000, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow() && top && top->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(f.setVerdict(UpdateNeed::recommended));
+        if (c.downloaded)
+            gate->flow().markDownloaded();
+        // The user was on the page's first row, then took the keys to the bar.
+        top->setFocus(Qt::TabFocusReason);
+        auto *control = gate->findChild<QPushButton *>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QWidget *shell = gate->child();
+        QStringList passed;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+                if (!now || !shell->isAncestorOf(now) || now != top)
+                    passed << (now ? now->metaObject()->className() + QStringLiteral(" ") + now->objectName()
+                                   : QStringLiteral("nothing"));
+            });
+        c.go(*gate, *control);
+        EXPECT_EQ(QApplication::focusWidget(), top) << "at once";
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == top; }));
+        QApplication::processEvents();
+        QObject::disconnect(watch);
+        EXPECT_EQ(QApplication::focusWidget(), top);
+        EXPECT_TRUE(passed.isEmpty()) << passed.join(QStringLiteral(", ")).toStdString();
     }
 }

@@ -75,11 +75,12 @@ AdaptiveSheet *openSheet()
     // Open and with the keys, as a user meets it: an answer before then would race the
     // window system's activation of the sheet.
     AdaptiveSheet *sheet = nullptr;
-    waitUntil([&] {
+    const bool active = waitUntil([&] {
         sheet = qobject_cast<AdaptiveSheet *>(QApplication::activeModalWidget());
         return sheet && sheet->isActiveWindow();
     });
-    return sheet;
+    EXPECT_TRUE(active) << "the sheet did not open with the keys";
+    return active ? sheet : nullptr;
 }
 
 // The focused widget once the loop has settled, named for messages.

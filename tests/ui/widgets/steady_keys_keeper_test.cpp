@@ -118,6 +118,9 @@ struct GoneCase
     std::function<void(SteadyKeysKeeper &)> go;
     // The control the keys end on once the program is at rest.
     const char *endsOn;
+    // The control that has them before: one inside the page's chain, or its last,
+    // after which Qt's own chain goes on to the rail.
+    const char *from = "second";
 };
 
 TEST_F(SteadyKeysKeeper, AControlThatGoesHandsTheKeysToItsPageAtOnce)
@@ -148,10 +151,12 @@ TEST_F(SteadyKeysKeeper, AControlThatGoesHandsTheKeysToItsPageAtOnce)
              t.card = makeCard(t.page, t.column, 1);
          },
          "second"},
+        {"the page's last, hidden", [](SteadyKeysKeeper &t) { t.after->hide(); }, "second", "after"},
+        {"the page's last, disabled", [](SteadyKeysKeeper &t) { t.after->setEnabled(false); }, "second", "after"},
     };
     for (const GoneCase &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(focus(button("second")));
+        ASSERT_NO_FATAL_FAILURE(focus(button(c.from)));
         c.go(*this);
         const QString now = offThePage();
         // Deleted outright, the keys are on nothing only until the next posted call.
@@ -165,7 +170,7 @@ TEST_F(SteadyKeysKeeper, AControlThatGoesHandsTheKeysToItsPageAtOnce)
         // Put back for the next case.
         for (QPushButton *b : page->findChildren<QPushButton *>()) {
             b->setEnabled(true);
-            if (b->parentWidget() == card)
+            if (b->parentWidget() == card || b == after)
                 b->show();
         }
         card->show();

@@ -20,6 +20,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/focus_keeper.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/list_parts.h"
@@ -268,14 +269,15 @@ void TuningSessionScreen::rebuild()
 void TuningSessionScreen::handKeys(const FocusMemory &keysOn, bool sameStep)
 {
     // The control they were on when it is there again and can take them (the same
-    // step's), else the first control of the step shown (the next step's).
+    // step's), else the first control of the step shown (the next step's). The same
+    // step's control at work ("Read again" while it reads) gets them back once it works.
     QWidget *control = sameStep && !keysOn.isEmpty() ? keysOn.sameControl(_body) : nullptr;
     if (!control)
         control = FocusLanding::firstControl(_page ? _page : _body);
     if (!control)
         control = FocusLanding::firstControl(_body);
     if (control)
-        control->setFocus(Qt::OtherFocusReason);
+        FocusKeeper::handOn(control, sameStep ? keysOn : FocusMemory(), _body);
 }
 
 void TuningSessionScreen::fadeIn(QWidget *page)

@@ -36,11 +36,15 @@ const QString connectionSentence = QStringLiteral("Something went wrong. Check y
 // How long after a verified code a click on the card is taken for a late click on Verify.
 constexpr qint64 verifySettleMs = 800;
 
+// What the action of an account question does to the account.
+enum class AnswerDoes { keep, end };
+
 // A small alert: title, scrollable text, a text button that closes with false and
 // the action that closes with true. The action is the default button unless
-// `keepIsDefault`.
+// `keepIsDefault`. An action that ends something (signing out) is never where the
+// keys start: the keeping answer takes them.
 QDialog *askAccount(QWidget *context, const QString &title, const QString &text, const QString &keep,
-                    const QString &action, const char *actionVariant, std::function<void(bool)> answer,
+                    const QString &action, const char *actionVariant, AnswerDoes does, std::function<void(bool)> answer,
                     bool keepIsDefault = false)
 {
     auto *dialog = new QDialog(context ? context->window() : nullptr);
@@ -61,6 +65,8 @@ QDialog *askAccount(QWidget *context, const QString &title, const QString &text,
     setButtonVariant(no, "text");
     QPushButton *yes = buttons->addButton(action, QDialogButtonBox::AcceptRole);
     setButtonVariant(yes, actionVariant);
+    if (does == AnswerDoes::end)
+        DestructiveControls::mark(yes);
     yes->setObjectName(QStringLiteral("confirmAction"));
     no->setObjectName(QStringLiteral("confirmCancel"));
     // Set before the box shows, which would make its accept button the default.
@@ -101,7 +107,8 @@ QDialog *confirmSignOut(QWidget *context, std::function<void(bool)> answer)
     return askAccount(context, QStringLiteral("Sign out?"),
                       QStringLiteral("Your archers, bows and scores stay safe in your account. You will need your "
                                      "email and password, or Google, to sign back in."),
-                      QStringLiteral("Stay signed in"), QStringLiteral("Sign out"), "filled", std::move(answer));
+                      QStringLiteral("Stay signed in"), QStringLiteral("Sign out"), "filled", AnswerDoes::end,
+                      std::move(answer));
 }
 
 QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer)
@@ -112,7 +119,7 @@ QDialog *confirmDeleteAccount(QWidget *context, std::function<void(bool)> answer
                                      "email and device cannot create a new account.\n\nData saved only on this device "
                                      "stays here until you uninstall the app."),
                       QStringLiteral("Keep my account"), QStringLiteral("Delete permanently"), "destructiveText",
-                      std::move(answer));
+                      AnswerDoes::end, std::move(answer));
 }
 
 QDialog *askKeepUnsentChanges(QWidget *context, int rows, const QString &previousAccount, const QString &nextAccount,
@@ -135,7 +142,7 @@ QDialog *askKeepUnsentChanges(QWidget *context, int rows, const QString &previou
     // Adding is a choice the user makes: Enter keeps the changes out of this account.
     return askAccount(context, QStringLiteral("Add changes to this account?"), text,
                       QStringLiteral("Keep them in the backup"), QStringLiteral("Add to this account"), "filled",
-                      std::move(answer), true);
+                      AnswerDoes::keep, std::move(answer), true);
 }
 
 AccountCard::AccountCard(ServiceRegistry &services, QWidget *parent)

@@ -11,6 +11,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "support/after_event.h"
 #include "support/error_log.h"
@@ -421,6 +422,7 @@ GettingReady::GettingReady(bool failed, bool slow, std::function<void()> onRetry
         children.push_back(fresh);
     }
     auto *signOut = textButton(QStringLiteral("Not you? Sign out"));
+    DestructiveControls::mark(signOut);
     connect(signOut, &QPushButton::clicked, this, [onSignOut] { onSignOut(); });
     children.push_back(signOut);
     bareColumn(this)->addWidget(centred(children, 480));

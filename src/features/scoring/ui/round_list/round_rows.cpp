@@ -3,6 +3,7 @@
 #include "features/scoring/rounds/round_rules.h"
 #include "theme/ui/theme_follower.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/tap_keys.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ QToolButton *trashButton(QWidget *parent, const QString &tooltip)
     trash->setToolTip(tooltip);
     trash->setAutoRaise(true);
     followSchemeColor(trash, QPalette::ButtonText, &ColorScheme::error);
+    DestructiveControls::mark(trash);
     return trash;
 }
 
