@@ -16,6 +16,7 @@
 #include "common/test_support.h"
 #include "ui/desk/desk_checks.h"
 #include "ui/ui_test_support.h"
+#include "ui/widgets/kept_shell_window.h"
 
 #include <gtest/gtest.h>
 
@@ -74,18 +75,7 @@ public:
             column->addStretch();
             return page;
         };
-        window = std::make_unique<QWidget>();
-        keeper = new FocusKeeper(window.get());
-        shell = new AppShell(roots, window.get());
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(shell);
-        window->resize(1000, 700);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && shell->rail()->isVisible(); }));
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        ASSERT_TRUE(openKeptShellWindow(std::move(roots), QSize(1000, 700), window, keeper, shell));
     }
 
     void TearDown() override

@@ -11,6 +11,7 @@
 
 #include "common/test_support.h"
 #include "ui/ui_test_support.h"
+#include "ui/widgets/kept_shell_window.h"
 
 #include <gtest/gtest.h>
 
@@ -58,18 +59,7 @@ public:
             column->addStretch();
             return page;
         };
-        window = std::make_unique<QWidget>();
-        keeper = new FocusKeeper(window.get());
-        shell = new AppShell(roots, window.get());
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(shell);
-        window->resize(1200, 800);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow() && shell->rail()->isVisible(); }));
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        ASSERT_TRUE(openKeptShellWindow(std::move(roots), QSize(1200, 800), window, keeper, shell));
     }
 
     void TearDown() override { window.reset(); }
