@@ -68,7 +68,9 @@ const Place partners{
     },
     [](QWidget *page) { return samRow(page, QStringLiteral("Remove")); },
     [](ProfileServices &services, bool deleted) {
-        for (RosterFriend partner : services.archers().roster())
+        // A copy: each write loads the repository's list anew.
+        const QList<RosterFriend> roster = services.archers().roster();
+        for (RosterFriend partner : roster)
             if (partner.name == QLatin1String("Sam")) {
                 if (deleted) {
                     services.archers().deleteRosterFriend(*partner.id);
@@ -105,7 +107,9 @@ const Place bowGear{
     },
     [](QWidget *page) { return samRow(page, QStringLiteral("Delete")); },
     [](ProfileServices &services, bool deleted) {
-        for (GearItem item : services.archers().gear())
+        // A copy: each write loads the repository's list anew.
+        const QList<GearItem> gear = services.archers().gear();
+        for (GearItem item : gear)
             if (item.brand == QLatin1String("Sam")) {
                 if (deleted) {
                     services.archers().deleteGear(*item.id);
