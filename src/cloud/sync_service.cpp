@@ -228,7 +228,7 @@ QStringList keptOrder()
     return tables;
 }
 
-// The spec of a mirrored table; none for the keyed ones.
+// How a mirrored table is synced; none for the keyed ones.
 const SyncService::TableSpec *specOf(const QString &table)
 {
     const auto &specs = SyncService::tableSpecs();
