@@ -1495,13 +1495,18 @@ QString SyncService::_backupLocalData(const QString &kind)
     return target;
 }
 
-int SyncService::_unsentRowCount()
+int SyncService::_unsentRowCount(const SignOutMark *madeAfter)
 {
     int count = 0;
-    QStringList tables = wipedTables();
-    for (const QString &table : tables) {
-        const qint64 pushed = _watermarks(table).first;
-        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ?").arg(q(table)), {pushed}).toInt();
+    for (const QString &table : wipedTables()) {
+        QString where = QStringLiteral("updated_at > ?");
+        QVariantList args{_watermarks(table).first};
+        if (madeAfter) {
+            const auto [made, madeArgs] = madeAfter->madeAfter(table);
+            where += QStringLiteral(" AND (%1)").arg(made);
+            args += madeArgs;
+        }
+        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(q(table), where), args).toInt();
     }
     return count;
 }
@@ -1509,15 +1514,7 @@ int SyncService::_unsentRowCount()
 int SyncService::_signedOutRowCount()
 {
     const SignOutMark mark = SignOutMark::read(_database, _database.getSetting(QLatin1String(ownerSetting)));
-    int count = 0;
-    for (const QString &table : wipedTables()) {
-        const auto [madeAfter, args] = mark.madeAfter(table);
-        count += db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE updated_at > ? AND (%2)")
-                                 .arg(q(table), madeAfter),
-                             QVariantList{_watermarks(table).first} + args)
-                     .toInt();
-    }
-    return count;
+    return _unsentRowCount(&mark);
 }
 
 QString SyncService::_backupAndWipeLocalData(bool keepUnsent)

@@ -177,8 +177,9 @@ public:
     QFuture<void> _sendKeptChanges();
     // A copy of the database beside it, "<file>.<kind>-<time>.bak", never over another.
     QString _backupLocalData(const QString &kind);
-    // Rows of the synced tables changed since their table's last push.
-    int _unsentRowCount();
+    // Rows of the synced tables changed since their table's last push; with
+    // `madeAfter`, only those the mark counts as made after it.
+    int _unsentRowCount(const SignOutMark *madeAfter = nullptr);
     // Those of them made while nobody was signed in, after the owner's sign-out.
     int _signedOutRowCount();
     // Sign-out waits (at most `signOutWaitMs`) for a run that sends what is pending.
