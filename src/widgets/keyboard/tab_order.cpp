@@ -15,12 +15,14 @@
 
 namespace {
 
-// Walks a page in the order of its layouts and lists the widgets Tab stops at.
+// Walks a page in the order of its layouts and lists the widgets that take the keys.
+// Those that take them by click only stay in the list at their place: a segment that
+// is no Tab stop just now still follows its neighbour for the arrows.
 class LayoutWalk
 {
 public:
     explicit LayoutWalk(QWidget *root) : _root(root) { visit(root); }
-    const std::vector<QWidget *> &stops() const { return _stops; }
+    const std::vector<QWidget *> &chain() const { return _chain; }
 
 private:
     // Widgets Qt builds from parts: the chain inside them is Qt's own.
@@ -35,8 +37,8 @@ private:
         if (_seen.contains(widget) || (widget != _root && widget->isWindow()))
             return; // a dialog or popup keeps its own chain
         _seen.insert(widget);
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
-            _stops.push_back(widget);
+        if (widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy())
+            _chain.push_back(widget);
         if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
             visitRowWidgets(view);
         if (isWholeField(widget))
@@ -74,7 +76,7 @@ private:
 
     QWidget *_root;
     QSet<const QWidget *> _seen;
-    std::vector<QWidget *> _stops;
+    std::vector<QWidget *> _chain;
 };
 
 // Qt's own dialogs (files, printing, messages) chain their parts themselves.
@@ -104,7 +106,7 @@ void TabOrder::followLayout(QWidget *root)
     if (!root)
         return;
     const LayoutWalk walk(root);
-    const std::vector<QWidget *> &chain = walk.stops();
+    const std::vector<QWidget *> &chain = walk.chain();
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

@@ -412,6 +412,30 @@ TEST_P(FinishSegmentKeys, TabLandsOnTheSelectedSegmentFromEitherSide)
 INSTANTIATE_TEST_SUITE_P(Finish, FinishSegmentKeys, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Grouped" : "Row"; });
 
+// The arrows walk a row of segments one by one, in a button group or not: the one stop
+// Tab gives the row leaves the others in their place for the arrows.
+class SoundSegmentArrows : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SoundSegmentArrows, RightAndLeftReachEverySegmentAfterTab)
+{
+    SegmentPage page(GetParam());
+    page.field->setFocus(Qt::TabFocusReason);
+    typeKey(&page.window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.segments[1]) << focusName();
+    typeKey(&page.window, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), page.segments[2]) << focusName();
+    typeKey(&page.window, Qt::Key_Left);
+    typeKey(&page.window, Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), page.segments[0]) << focusName();
+    typeKey(&page.window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(page.segments[0]->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundSegmentArrows, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Grouped" : "Row"; });
+
 // ---- The course editor ------------------------------------------------------------------
 
 TEST(FinishCourseKeys, TheScoringSystemAndTheTargetsRemoveButtonsInTabOrder)

@@ -5,8 +5,13 @@
 #include "features/scoring/ui/results/standings_screen.h"
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 #include "features/scoring/results/results_export.h"
+#include "ui/desk/desk_key_support.h"
 #include "ui/results/results_ui_support.h"
+#include "features/scoring/ui/results/results_page_parts.h"
 #include "widgets/brand_app_bar.h"
+#include "widgets/keyboard/desktop_keys.h"
+#include "widgets/keyboard/segment_keys.h"
+#include "widgets/keyboard/tab_order.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/placeholder_page.h"
 
@@ -15,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -277,3 +283,51 @@ TEST_F(ResultsScreens, PrintingThroughQPrinterKeepsThePages)
 }
 
 } // namespace
+
+// Standings' order row by keys, with the program's key handling in the program's
+// order: Tab stops at the chosen order, the arrows reach the others, and Space or
+// Enter chooses one.
+class SoundStandingsKeys : public ResultsScreens
+{
+};
+
+TEST_F(SoundStandingsKeys, TheArrowsReachEveryOrderAndTheKeysChooseIt)
+{
+    endRound();
+    QWidget window;
+    const DesktopKeys desktopKeys;
+    const TabOrder tabs;
+    const SegmentKeys segmentKeys;
+    auto *screen = new StandingsScreen(*registry, clock);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(screen);
+    window.resize(700, 700);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto *order = screen->findChild<ChoiceRow *>(QStringLiteral("order"));
+    auto *period = screen->findChild<ChoiceRow *>(QStringLiteral("period"));
+    ASSERT_TRUE(order && period);
+
+    screen->findChild<QToolButton *>()->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 8 && !order->isAncestorOf(QApplication::focusWidget()); ++presses)
+        typeKey(&window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), order->button(0)) << "Tab reaches the order row at \"Total\"";
+    typeKey(&window, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), order->button(1)) << "Right from \"Total\" reaches \"Average\"";
+    typeKey(&window, Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), order->button(2)) << "Right again reaches \"Best\"";
+    typeKey(&window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(order->current(), 2);
+    typeKey(&window, Qt::Key_Left);
+    ASSERT_EQ(QApplication::focusWidget(), order->button(1));
+    typeKey(&window, Qt::Key_Return);
+    EXPECT_EQ(order->current(), 1);
+
+    // The chosen order is the row's one stop from either side.
+    typeKey(&window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), period->button(0));
+    typeKey(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), order->button(1));
+}
