@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 
@@ -11,7 +12,14 @@ namespace DestructiveControls {
 
 namespace {
 constexpr const char *markProperty = "destructiveControl";
+
+// Whether `text` names a deleting action: "Delete", "Remove this mark", "Discard".
+bool namesDeletion(const QString &text)
+{
+    static const QRegularExpression verb(QStringLiteral("^(Delete|Remove|Discard)\\b"));
+    return verb.match(text.trimmed()).hasMatch();
 }
+} // namespace
 
 void mark(QWidget *control)
 {
@@ -34,7 +42,9 @@ bool isDestructive(const QWidget *widget)
     if (role == QDialogButtonBox::RejectRole)
         return false;
     return role == QDialogButtonBox::DestructiveRole
-           || button->property("variant").toString().startsWith(QLatin1String("destructive"));
+           || button->property("variant").toString().startsWith(QLatin1String("destructive"))
+           || namesDeletion(button->text()) || namesDeletion(button->accessibleName())
+           || namesDeletion(button->toolTip());
 }
 
 QWidget *firstSafeControl(QWidget *root, const QWidget *except)

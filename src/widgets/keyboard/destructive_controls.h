@@ -9,7 +9,8 @@ namespace DestructiveControls {
 
 // Marks `control` as one, whatever it looks like.
 void mark(QWidget *control);
-// A button in a destructive style or role, or one marked so.
+// A button in a destructive style or role, one whose text, name or tip begins with
+// "Delete", "Remove" or "Discard", or one marked so.
 bool isDestructive(const QWidget *widget);
 // The first control of `root` in Tab order that the keys can land on now and that
 // is not destructive, outside `except` (a part about to go); none when there is none.

@@ -13,6 +13,7 @@
 #include "ui/profiles/profiles_test_support.h"
 #include "ui/road_support.h"
 #include "ui/ui_test_support.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/expand_tile.h"
 #include "widgets/expandable_section.h"
 #include "widgets/number_field.h"
@@ -192,13 +193,13 @@ TEST_F(SoundSightTapeRebuild, EveryCalibrationControlKeepsTheSectionTheKeysAndTh
             QString text;
             int ordinal; // among the buttons with that text
             std::size_t rowsAfter;
-            bool twinAfter; // a control like it is there to take the keys
+            bool twinAfter; // a control like it is there to take the keys (a remove button never is)
         };
         const Press presses[] = {{QStringLiteral("Solve speed too"), 0, 2, true},
                                  {QStringLiteral("Solve speed too"), 0, 2, true},
                                  {QStringLiteral("Add mark"), 0, 3, true},
                                  {QStringLiteral("Add mark"), 0, 4, false},
-                                 {QStringLiteral("\u2715"), 3, 3, true},
+                                 {QStringLiteral("\u2715"), 3, 3, false},
                                  {QStringLiteral("\u2715"), 2, 2, false}};
         for (const Press &p : presses) {
             SCOPED_TRACE(p.text.toStdString());
@@ -212,6 +213,7 @@ TEST_F(SoundSightTapeRebuild, EveryCalibrationControlKeepsTheSectionTheKeysAndTh
             EXPECT_TRUE(before) << "deleted inside its own click";
             ASSERT_TRUE(rebuilt(before));
             expectKeysIn(QStringLiteral("Calibration"));
+            EXPECT_FALSE(DestructiveControls::isDestructive(QApplication::focusWidget()));
             EXPECT_EQ(screen->controller().marksRows().size(), p.rowsAfter);
             if (p.twinAfter) {
                 auto *twin = qobject_cast<QAbstractButton *>(QApplication::focusWidget());

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -44,6 +45,25 @@ QWidget *makeRow(QWidget *page, QVBoxLayout *column, int at, const QString &name
     remove->setObjectName(QStringLiteral("delete"));
     DestructiveControls::mark(remove);
     line->addWidget(remove);
+    column->insertWidget(at, row);
+    return row;
+}
+
+// A row whose remove button comes first and says what it does only by its tip and
+// name, as the program's lists do: "Delete", "Remove this mark".
+QWidget *makeTipRow(QWidget *page, QVBoxLayout *column, int at, const QString &name, const QString &tip)
+{
+    auto *row = new QWidget(page);
+    row->setObjectName(name);
+    auto *line = new QHBoxLayout(row);
+    auto *remove = new QToolButton(row);
+    remove->setText(QStringLiteral("✕"));
+    remove->setToolTip(tip);
+    remove->setAccessibleName(tip);
+    remove->setFocusPolicy(Qt::StrongFocus);
+    line->addWidget(remove);
+    auto *open = new QPushButton(name, row);
+    line->addWidget(open);
     column->insertWidget(at, row);
     return row;
 }
@@ -181,6 +201,12 @@ TEST_F(SoundKeysShell, NoLandingRestsOnAControlThatEndsSomething)
          },
          "second",
          [](SoundKeysShell &t) { t.focus(t.first->findChild<QPushButton *>(QStringLiteral("delete"))); }},
+        {"a page's first control, a remove button named by its tip",
+         [](SoundKeysShell &t) { return FocusLanding::firstControl(t.page); }, "third",
+         [](SoundKeysShell &t) {
+             QWidget *third = makeTipRow(t.page, t.column, 0, QStringLiteral("third"), QStringLiteral("Remove this mark"));
+             ASSERT_TRUE(waitUntil([&] { return third->isVisible(); }));
+         }},
         {"a question whose ending answer asks to be the default",
          [](SoundKeysShell &t) {
              askQuestion(t.page, QStringLiteral("Sign out?"), QStringLiteral("You can sign back in."),
