@@ -51,6 +51,7 @@
 #include "features/events/event_share.h"
 #include "features/onboarding/guest_mode.h"
 #include "features/profiles/auth_account_link.h"
+#include "features/profiles/event_repository_link.h"
 #include "features/profiles/hosted_links.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/gear/gear_screen.h"
@@ -302,6 +303,7 @@ private:
             *_services.database, events.collaborators([] { return CatalogStore::instance().data().discoveredSources; }),
             events.clock()));
         _registry.add<NudgeEvents>(std::make_unique<EventNudgeEvents>(repository));
+        _registry.add<EventsLink>(std::make_unique<EventRepositoryLink>(repository));
     }
 
     void initReminders()
