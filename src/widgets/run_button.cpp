@@ -1,0 +1,53 @@
+#include "widgets/run_button.h"
+
+#include "widgets/frame_pacer.h"
+#include "widgets/kit/kit_colors.h"
+#include "widgets/progress_ring.h"
+
+#include <QEvent>
+
+RunButton::RunButton(const QString &glyph, const QString &name, TimerScheduler *timers, QWidget *parent)
+    : QToolButton(parent),
+      _name(name),
+      _turns(new FramePacer(this, [this] {
+          _angle = (_angle + 30) % 360;
+          showRing();
+      }, timers, progressRingStepMs))
+{
+    setText(glyph);
+    setAutoRaise(true);
+    setIconSize(QSize(ringSize, ringSize));
+    setToolTip(_name);
+    setAccessibleName(_name);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (!_running)
+            emit run();
+    });
+}
+
+void RunButton::setRunning(bool running)
+{
+    if (running == _running)
+        return;
+    _running = running;
+    _angle = 0;
+    setAccessibleName(running ? QStringLiteral("Working") : _name);
+    setToolTip(running ? QString() : _name);
+    setCursor(running ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    _turns->setMoving(running);
+    showRing();
+}
+
+void RunButton::showRing()
+{
+    // The ring stands in the glyph's place: a button with an icon shows only the icon.
+    setIcon(_running ? progressRingIcon(rgba(themeColors(this).primary), _angle) : QIcon());
+}
+
+void RunButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        showRing();
+}
