@@ -89,12 +89,7 @@ DataSection::DataSection(const Rows &rows, QWidget *parent)
                          rows.sync ? std::vector<QWidget *>{rows.catalogs, rows.events, rows.sync}
                                    : std::vector<QWidget *>{rows.catalogs, rows.events},
                          false, parent),
-      _catalogs(rows.catalogs),
-      _checkCatalogs(rows.checkCatalogs),
-      _events(rows.events),
-      _refreshEvents(rows.refreshEvents),
-      _sync(rows.sync),
-      _syncNow(rows.syncNow)
+      _rows(rows)
 {
     setObjectName(QStringLiteral("dataSection"));
 }
@@ -105,14 +100,14 @@ void DataSection::showState(const DataSectionState &state)
         row->subtitleLabel()->setText(text);
         row->subtitleLabel()->setVisible(!text.isEmpty());
     };
-    subtitle(_catalogs, state.catalogStatus);
-    _checkCatalogs->setRunning(state.catalogsRefreshing);
-    subtitle(_events, state.eventLine);
-    setStyleRole(_events->subtitleLabel(), state.eventError ? "errorText" : "muted");
-    _refreshEvents->setRunning(state.eventsRefreshing);
-    if (_sync) {
-        subtitle(_sync, state.syncLine);
-        _syncNow->setRunning(state.syncRunning);
+    subtitle(_rows.catalogs, state.catalogStatus);
+    _rows.checkCatalogs->setRunning(state.catalogsRefreshing);
+    subtitle(_rows.events, state.eventLine);
+    setStyleRole(_rows.events->subtitleLabel(), state.eventError ? "errorText" : "muted");
+    _rows.refreshEvents->setRunning(state.eventsRefreshing);
+    if (_rows.sync) {
+        subtitle(_rows.sync, state.syncLine);
+        _rows.syncNow->setRunning(state.syncRunning);
     }
 }
 

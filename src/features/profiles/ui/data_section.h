@@ -31,36 +31,30 @@ struct DataSectionState
 // The "Data" section of the Profile page: manufacturer catalogs, tournament schedules
 // and (signed in) your data, each row ending in a button that starts its work and
 // turns while it runs. It is brought up to date in place, so that a button keeps the
-// keys through its work and the section stays open; a section made for one sync row
-// shows states with the same one.
+// keys through its work and the section stays open. The sync row is there or not for
+// good: a sign-in or sign-out calls for a new section.
 class DataSection final : public CollapsibleSection
 {
     Q_OBJECT
 public:
     DataSection(ServiceRegistry &services, const DataSectionState &state, QWidget *parent = nullptr);
 
-    bool hasSyncRow() const { return _sync != nullptr; }
     void showState(const DataSectionState &state);
 
 private:
     struct Rows
     {
-        CardRow *catalogs;
-        RunButton *checkCatalogs;
-        CardRow *events;
-        RunButton *refreshEvents;
+        CardRow *catalogs = nullptr;
+        RunButton *checkCatalogs = nullptr;
+        CardRow *events = nullptr;
+        RunButton *refreshEvents = nullptr;
         CardRow *sync = nullptr;
         RunButton *syncNow = nullptr;
     };
     static Rows makeRows(ServiceRegistry &services, bool syncRow);
     DataSection(const Rows &rows, QWidget *parent);
 
-    CardRow *_catalogs;
-    RunButton *_checkCatalogs;
-    CardRow *_events;
-    RunButton *_refreshEvents;
-    CardRow *_sync;
-    RunButton *_syncNow;
+    Rows _rows;
 };
 
 } // namespace profiles
