@@ -26,6 +26,13 @@ RunButton::RunButton(const QString &glyph, const QString &name, TimerScheduler *
     });
 }
 
+void RunButton::setIdleIcon(const QIcon &icon, int size)
+{
+    _idleIcon = icon;
+    _idleIconSize = QSize(size, size);
+    showRing();
+}
+
 void RunButton::setRunning(bool running)
 {
     if (running == _running)
@@ -41,8 +48,10 @@ void RunButton::setRunning(bool running)
 
 void RunButton::showRing()
 {
-    // The ring stands in the glyph's place: a button with an icon shows only the icon.
-    setIcon(_running ? progressRingIcon(rgba(themeColors(this).primary), _angle) : QIcon());
+    // The ring stands in the glyph's (or idle icon's) place: a button with an icon shows
+    // only the icon.
+    setIconSize(_running || _idleIcon.isNull() ? QSize(ringSize, ringSize) : _idleIconSize);
+    setIcon(_running ? progressRingIcon(rgba(themeColors(this).primary), _angle) : _idleIcon);
 }
 
 void RunButton::changeEvent(QEvent *event)

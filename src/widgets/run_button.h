@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QToolButton>
 
@@ -19,6 +20,9 @@ public:
     // `glyph` shows while idle; `name` is its tooltip and accessible name.
     RunButton(const QString &glyph, const QString &name, TimerScheduler *timers = nullptr, QWidget *parent = nullptr);
 
+    // Shows `icon`, `size` px square, in place of the glyph while idle.
+    void setIdleIcon(const QIcon &icon, int size);
+
     void setRunning(bool running);
     bool isRunning() const { return _running; }
 
@@ -36,6 +40,8 @@ private:
     void showRing();
 
     QString _name;
+    QIcon _idleIcon;
+    QSize _idleIconSize;
     FramePacer *_turns;
     int _angle = 0;
     bool _running = false;

@@ -929,8 +929,9 @@ private:
     QUrl _before;
 };
 
-// Each Data button pressed by keys keeps them while its work runs and once it is over,
-// the section stays open, and a second press while it runs starts nothing.
+// Each Data button of Profile, and the gear list's catalog button beside it, pressed
+// by keys keeps them while its work runs and once it is over, the Data section stays
+// open, and a second press while it runs starts nothing.
 TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
 {
     LoopbackHttpServer catalogFiles; // answers nothing: a refresh fails once let through
@@ -943,44 +944,56 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
     section(AppShell::Profile);
     ASSERT_TRUE(program->settle());
 
-    struct Row
-    {
-        const char *title;
-        const char *name; // of its button
-        int key;
-        RunStarts starts;
-        std::function<void()> hold;
-        std::function<void()> release;
-    };
-    Row rows[] = {
-        {"Manufacturer catalogs", "Check for updates", Qt::Key_Return,
-         RunStarts(&catalogs, &CatalogStore::changed, [&] { return catalogs.refreshing(); }),
-         [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
-        {"Tournament schedules", "Refresh now", Qt::Key_Space,
-         RunStarts(static_cast<EventsLink *>(events), &EventsLink::changed, [events] { return events->refreshing(); }),
-         [] {}, [events] { events->finish(); }},
-        {"Your data", "Sync now", Qt::Key_Return,
-         RunStarts(&sync(), &SyncService::changed, [this] { return sync().running(); }),
-         [this] { backend.holdNext(QStringLiteral("/rest/v1/archers"), 1); }, [this] { backend.releaseHeld(); }},
-    };
-    const auto startsSoFar = [&rows] {
-        int starts = 0;
-        for (const Row &row : rows)
-            starts += row.starts.count();
-        return starts;
-    };
     const auto dataSection = [this]() -> ExpandableSection * {
         for (auto *found : window().findChildren<ExpandableSection *>(QStringLiteral("dataSection")))
             if (found->isVisible())
                 return found;
         return nullptr;
     };
-    // The title of the row whose control has the keys.
-    const auto rowOfTheKeys = []() -> QString {
-        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (auto *row = qobject_cast<profiles::CardRow *>(w))
-                return row->titleLabel()->text();
-        return {};
+    // The row of the Data section titled `title`, as it shows now.
+    const auto dataRow = [dataSection](const char *title) {
+        return [dataSection, title]() -> QWidget * {
+            for (auto *row : dataSection() ? dataSection()->findChildren<profiles::CardRow *>() : QList<profiles::CardRow *>())
+                if (row->isVisible() && row->titleLabel()->text() == QLatin1String(title))
+                    return row;
+            return nullptr;
+        };
+    };
+    const auto gearCatalogCard = [this]() -> QWidget * {
+        for (QWidget *card : window().findChildren<QWidget *>(QStringLiteral("catalog-card")))
+            if (card->isVisible())
+                return card;
+        return nullptr;
+    };
+    struct Row
+    {
+        const char *name; // of its button
+        std::function<QWidget *()> place; // the row the button ends
+        int key;
+        RunStarts starts;
+        std::function<void()> hold;
+        std::function<void()> release;
+    };
+    const auto catalogStarts = [&catalogs] {
+        return RunStarts(&catalogs, &CatalogStore::changed, [&catalogs] { return catalogs.refreshing(); });
+    };
+    Row rows[] = {
+        {"Check for updates", dataRow("Manufacturer catalogs"), Qt::Key_Return, catalogStarts(),
+         [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
+        {"Refresh now", dataRow("Tournament schedules"), Qt::Key_Space,
+         RunStarts(static_cast<EventsLink *>(events), &EventsLink::changed, [events] { return events->refreshing(); }),
+         [] {}, [events] { events->finish(); }},
+        {"Sync now", dataRow("Your data"), Qt::Key_Return,
+         RunStarts(&sync(), &SyncService::changed, [this] { return sync().running(); }),
+         [this] { backend.holdNext(QStringLiteral("/rest/v1/archers"), 1); }, [this] { backend.releaseHeld(); }},
+        {"Check for updates", gearCatalogCard, Qt::Key_Space, catalogStarts(),
+         [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
+    };
+    const auto startsSoFar = [&rows] {
+        int starts = 0;
+        for (const Row &row : rows)
+            starts += row.starts.count();
+        return starts;
     };
     const auto nameOfTheKeys = [] {
         return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
@@ -996,16 +1009,19 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
     ASSERT_TRUE(program->settle());
     for (Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget *button = control(QString::fromLatin1(row.name), dataSection());
+        ASSERT_NE(row.place(), nullptr);
+        const auto keysInTheRow = [&row] { return row.place() && row.place()->isAncestorOf(QApplication::focusWidget()); };
+        QWidget *button = control(QString::fromLatin1(row.name), row.place());
         ASSERT_NE(button, nullptr);
         button->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), button) << keysName();
+        const int startsBefore = row.starts.count();
         row.hold();
         press(row.key);
         ASSERT_TRUE(waitUntil([&] { return row.starts.running(); })) << "the press started nothing";
         ASSERT_TRUE(program->settle());
         EXPECT_TRUE(keysOn("the press"));
-        EXPECT_EQ(rowOfTheKeys(), QLatin1String(row.title)) << keysName();
+        EXPECT_TRUE(keysInTheRow()) << keysName();
         EXPECT_EQ(nameOfTheKeys(), QStringLiteral("Working"));
         EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
         if (QLatin1String(row.name) == QLatin1String("Sync now") && dataSection()) {
@@ -1023,16 +1039,16 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
         press(row.key);
         ASSERT_TRUE(program->settle());
         EXPECT_EQ(startsSoFar(), starts) << "a second press started work";
-        EXPECT_EQ(rowOfTheKeys(), QLatin1String(row.title)) << keysName();
+        EXPECT_TRUE(keysInTheRow()) << keysName();
 
         row.release();
         ASSERT_TRUE(waitUntil([&] { return !row.starts.running(); })) << "the work did not end";
         ASSERT_TRUE(program->settle());
         EXPECT_TRUE(keysOn("the end of the work"));
-        EXPECT_EQ(rowOfTheKeys(), QLatin1String(row.title)) << keysName();
+        EXPECT_TRUE(keysInTheRow()) << keysName();
         EXPECT_EQ(nameOfTheKeys(), QLatin1String(row.name));
         EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
-        EXPECT_EQ(row.starts.count(), 1) << "a press while it ran started it again";
+        EXPECT_EQ(row.starts.count() - startsBefore, 1) << "a press while it ran started it again";
     }
 }
 
