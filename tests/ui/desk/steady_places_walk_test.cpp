@@ -14,6 +14,8 @@
 #include "cloud/backend_client.h"
 #include "cloud/sync_service.h"
 #include "common/dev_backend.h"
+#include "common/loopback_http_server.h"
+#include "data/catalog/catalog_store.h"
 #include "common/focus_watch.h"
 #include "data/archer_repository.h"
 #include "data/event_repository.h"
@@ -21,6 +23,8 @@
 #include "data/shoot_repository.h"
 #include "data/reminder_repository.h"
 #include "features/events/ui/event_sheet.h"
+#include "features/profiles/profile_links.h"
+#include "features/profiles/ui/profile_widgets.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/gear/gear_screen.h"
 #include "features/scoring/ui/cards/end_scorecard_screen.h"
@@ -848,6 +852,203 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
         activate();
         ASSERT_TRUE(program->settle());
         EXPECT_TRUE(keysOn(place.what, control(QString::fromUtf8(place.control))));
+    }
+}
+
+// The Profile page's Data buttons, pressed by keys while their work runs and after.
+using SoundRunButtonKeys = SteadyPlacesWalk;
+
+// The tournament schedules' refresh as the Profile page sees it, run until the test
+// ends it; a refresh asked for while one runs does nothing, as the real one does.
+class HeldEventsRefresh final : public EventsLink
+{
+public:
+    bool refreshing() const override { return _refreshing; }
+    std::optional<QDateTime> lastRefresh() const override { return _last; }
+    std::optional<QString> refreshError() const override { return std::nullopt; }
+    void refresh() override
+    {
+        if (_refreshing)
+            return;
+        _refreshing = true;
+        emit changed();
+    }
+    void finish()
+    {
+        _refreshing = false;
+        _last = QDateTime::currentDateTime();
+        emit changed();
+    }
+
+private:
+    bool _refreshing = false;
+    std::optional<QDateTime> _last;
+};
+
+// Counts the runs of a piece of work that start: each notice that finds it running
+// after one that did not.
+class RunStarts
+{
+public:
+    template<class Sender>
+    RunStarts(Sender *sender, void (Sender::*changed)(), std::function<bool()> running)
+        : _running(std::move(running)), _was(_running())
+    {
+        _watch = QObject::connect(sender, changed, [this] {
+            const bool now = _running();
+            _starts += now && !_was;
+            _was = now;
+        });
+    }
+    ~RunStarts() { QObject::disconnect(_watch); }
+    RunStarts(const RunStarts &) = delete;
+    RunStarts &operator=(const RunStarts &) = delete;
+    int count() const { return _starts; }
+    bool running() const { return _running(); }
+
+private:
+    std::function<bool()> _running;
+    bool _was;
+    int _starts = 0;
+    QMetaObject::Connection _watch;
+};
+
+// The catalogs come from `url` while it lives, then from where they came from before.
+class CatalogsFrom
+{
+public:
+    explicit CatalogsFrom(const QUrl &url) : _before(CatalogStore::instance().catalogUrl())
+    {
+        CatalogStore::instance().setCatalogUrl(url);
+    }
+    ~CatalogsFrom() { CatalogStore::instance().setCatalogUrl(_before); }
+    CatalogsFrom(const CatalogsFrom &) = delete;
+    CatalogsFrom &operator=(const CatalogsFrom &) = delete;
+
+private:
+    QUrl _before;
+};
+
+// Each Data button of Profile, and the gear list's catalog button beside it, pressed
+// by keys keeps them while its work runs and once it is over, the Data section stays
+// open, and a second press while it runs starts nothing.
+TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
+{
+    LoopbackHttpServer catalogFiles; // answers nothing: a refresh fails once let through
+    const CatalogsFrom catalogsFrom(catalogFiles.baseUrl());
+    CatalogStore &catalogs = CatalogStore::instance();
+    auto *events = new HeldEventsRefresh;
+    start(true, [events](ServiceRegistry &registry) { registry.add<EventsLink>(std::unique_ptr<EventsLink>(events)); });
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.data@example.com")));
+    ASSERT_TRUE(waitUntil([&] { return !catalogs.refreshing(); }));
+    section(AppShell::Profile);
+    ASSERT_TRUE(program->settle());
+
+    const auto dataSection = [this]() -> ExpandableSection * {
+        for (auto *found : window().findChildren<ExpandableSection *>(QStringLiteral("dataSection")))
+            if (found->isVisible())
+                return found;
+        return nullptr;
+    };
+    // The row of the Data section titled `title`, as it shows now.
+    const auto dataRow = [dataSection](const char *title) {
+        return [dataSection, title]() -> QWidget * {
+            for (auto *row : dataSection() ? dataSection()->findChildren<profiles::CardRow *>() : QList<profiles::CardRow *>())
+                if (row->isVisible() && row->titleLabel()->text() == QLatin1String(title))
+                    return row;
+            return nullptr;
+        };
+    };
+    const auto gearCatalogCard = [this]() -> QWidget * {
+        for (QWidget *card : window().findChildren<QWidget *>(QStringLiteral("catalog-card")))
+            if (card->isVisible())
+                return card;
+        return nullptr;
+    };
+    struct Row
+    {
+        const char *name; // of its button
+        std::function<QWidget *()> place; // the row the button ends
+        int key;
+        RunStarts starts;
+        std::function<void()> hold;
+        std::function<void()> release;
+    };
+    const auto catalogStarts = [&catalogs] {
+        return RunStarts(&catalogs, &CatalogStore::changed, [&catalogs] { return catalogs.refreshing(); });
+    };
+    Row rows[] = {
+        {"Check for updates", dataRow("Manufacturer catalogs"), Qt::Key_Return, catalogStarts(),
+         [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
+        {"Refresh now", dataRow("Tournament schedules"), Qt::Key_Space,
+         RunStarts(static_cast<EventsLink *>(events), &EventsLink::changed, [events] { return events->refreshing(); }),
+         [] {}, [events] { events->finish(); }},
+        {"Sync now", dataRow("Your data"), Qt::Key_Return,
+         RunStarts(&sync(), &SyncService::changed, [this] { return sync().running(); }),
+         [this] { backend.holdNext(QStringLiteral("/rest/v1/archers"), 1); }, [this] { backend.releaseHeld(); }},
+        {"Check for updates", gearCatalogCard, Qt::Key_Space, catalogStarts(),
+         [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
+    };
+    const auto startsSoFar = [&rows] {
+        int starts = 0;
+        for (const Row &row : rows)
+            starts += row.starts.count();
+        return starts;
+    };
+    const auto nameOfTheKeys = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
+    };
+    const auto press = [this](int key) {
+        typeKey(&window(), key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::processEvents();
+    };
+
+    ASSERT_NE(dataSection(), nullptr);
+    pressByKeys(dataSection()->tile());
+    ASSERT_TRUE(waitUntil([&] { return dataSection()->isExpanded(); }));
+    ASSERT_TRUE(program->settle());
+    for (Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.place(), nullptr);
+        const auto keysInTheRow = [&row] { return row.place() && row.place()->isAncestorOf(QApplication::focusWidget()); };
+        QWidget *button = control(QString::fromLatin1(row.name), row.place());
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button) << keysName();
+        const int startsBefore = row.starts.count();
+        row.hold();
+        press(row.key);
+        ASSERT_TRUE(waitUntil([&] { return row.starts.running(); })) << "the press started nothing";
+        ASSERT_TRUE(program->settle());
+        EXPECT_TRUE(keysOn("the press"));
+        EXPECT_TRUE(keysInTheRow()) << keysName();
+        EXPECT_EQ(nameOfTheKeys(), QStringLiteral("Working"));
+        EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
+        if (QLatin1String(row.name) == QLatin1String("Sync now") && dataSection()) {
+            for (const bool dark : {false, true}) {
+                theme.apply(dark);
+                ASSERT_TRUE(program->settle());
+                dataSection()->grab().save(testArtifactDir()
+                                           + QStringLiteral("/sound_run_button_syncing_%1.png").arg(dark ? "dark" : "light"));
+            }
+            theme.apply(false);
+            ASSERT_TRUE(program->settle());
+        }
+
+        const int starts = startsSoFar();
+        press(row.key);
+        ASSERT_TRUE(program->settle());
+        EXPECT_EQ(startsSoFar(), starts) << "a second press started work";
+        EXPECT_TRUE(keysInTheRow()) << keysName();
+
+        row.release();
+        ASSERT_TRUE(waitUntil([&] { return !row.starts.running(); })) << "the work did not end";
+        ASSERT_TRUE(program->settle());
+        EXPECT_TRUE(keysOn("the end of the work"));
+        EXPECT_TRUE(keysInTheRow()) << keysName();
+        EXPECT_EQ(nameOfTheKeys(), QLatin1String(row.name));
+        EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
+        EXPECT_EQ(row.starts.count() - startsBefore, 1) << "a press while it ran started it again";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "features/profiles/ui/gear/gear_thumbnails.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/gesture_row.h"
+#include "widgets/run_button.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -182,17 +183,19 @@ TEST_F(QuiverGear, EmptyListsAndCatalogRow)
         "Add a bow -- pick it from the catalog to get its dimensions, finishes and a 3D model.")));
     EXPECT_TRUE(hasText(&list, QStringLiteral("Generated tapes you save (Tools › Sight tape) show up here.")));
     EXPECT_TRUE(hasText(&list, QStringLiteral("Manufacturer catalogs")));
-    EXPECT_NE(list.findChild<QWidget *>(QStringLiteral("catalog-refresh")), nullptr);
-    EXPECT_EQ(list.findChild<QWidget *>(QStringLiteral("catalog-progress")), nullptr);
+    const QPointer<RunButton> refresh = list.findChild<RunButton *>(QStringLiteral("catalog-refresh"));
+    ASSERT_TRUE(refresh);
+    EXPECT_FALSE(refresh->isRunning());
 
-    // While a refresh runs the row shows a spinner in place of its button.
+    // While a refresh runs the same button turns a spinner in place of its icon.
     CatalogData data;
     data.refreshing = true;
     CatalogStore store(data, clock, QUrl(QStringLiteral("http://127.0.0.1:9/")));
     registry.addExternal(store);
     list.rebuild();
-    EXPECT_NE(list.findChild<QWidget *>(QStringLiteral("catalog-progress")), nullptr);
-    EXPECT_EQ(list.findChild<QWidget *>(QStringLiteral("catalog-refresh")), nullptr);
+    ASSERT_TRUE(refresh);
+    EXPECT_TRUE(refresh->isRunning());
+    EXPECT_EQ(refresh->accessibleName(), QStringLiteral("Working"));
 }
 
 TEST_F(QuiverGear, BowPhotosAreDecodedOncePerPath)

@@ -8,6 +8,7 @@
 #include "features/profiles/profile_links.h"
 #include "features/profiles/profile_rules.h"
 #include "features/profiles/ui/account/account_card.h"
+#include "features/profiles/ui/data_section.h"
 #include "features/profiles/ui/gear/gear_screen.h"
 #include "features/profiles/ui/forms/archer_form.h"
 #include "features/profiles/ui/profile_entry_points.h"
@@ -36,10 +37,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -58,27 +57,6 @@ QToolButton *iconButton(const QString &glyph, const QString &tooltip, QWidget *p
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QWidget *busyRing()
-{
-    auto *ring = new QProgressBar;
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedSize(20, 20);
-    ring->setAccessibleName(QStringLiteral("Working"));
-    return ring;
-}
-
-// The end of a row whose work runs in the background: a ring while it runs, else a
-// button that starts it.
-QWidget *ringOrRunButton(bool running, const QString &tooltip, QObject *context, std::function<void()> run)
-{
-    if (running)
-        return busyRing();
-    auto *button = iconButton(QStringLiteral("⟳"), tooltip);
-    QObject::connect(button, &QToolButton::clicked, context, std::move(run));
     return button;
 }
 
@@ -444,67 +422,13 @@ std::vector<QWidget *> ProfilesScreen::sections()
             return section;
         });
 
-        CatalogStore *catalogs = services.find<CatalogStore>();
-        EventsLink *events = services.find<EventsLink>();
-        QString eventLine = QStringLiteral("Not fetched yet");
-        bool eventError = false;
-        if (events && events->refreshError()) {
-            eventLine = *events->refreshError();
-            eventError = true;
-        } else if (events && events->lastRefresh()) {
-            const QLocale locale;
-            eventLine = QStringLiteral("Updated ") + locale.toString(events->lastRefresh()->date(), QStringLiteral("MMM d, yyyy"))
-                        + QStringLiteral(" ") + locale.toString(events->lastRefresh()->time(), QLocale::ShortFormat);
-        }
-        auto *account = services.find<AccountLink>();
-        SyncLink *sync = account && account->signedIn() ? services.find<SyncLink>() : nullptr;
-        const bool syncRow = account && account->signedIn();
-        SyncSnapshot snapshot;
-        if (sync)
-            snapshot = {sync->running(), sync->lastProblem(), sync->status()};
-        const QString shows =
-            QStringList{QStringLiteral("data"), catalogs ? catalogs->status() : QString(),
-                        catalogs && catalogs->refreshing() ? QStringLiteral("refreshing") : QString(), eventLine,
-                        eventError ? QStringLiteral("error") : QString(),
-                        events && events->refreshing() ? QStringLiteral("refreshing") : QString(),
-                        syncRow ? QStringLiteral("sync") : QString(), syncRow ? syncStatusText(snapshot) : QString(),
-                        sync && sync->running() ? QStringLiteral("running") : QString()}
-                .join(QLatin1Char('\n'));
-        part(shows, [&] {
-            std::vector<QWidget *> rows;
-            QWidget *catalogTrailing =
-                ringOrRunButton(catalogs && catalogs->refreshing(), QStringLiteral("Check for updates"), this,
-                                [catalogs] {
-                                    if (catalogs)
-                                        catalogs->refresh();
-                                });
-            rows.push_back(new CardRow(roundGlyph(QStringLiteral("☁")), QStringLiteral("Manufacturer catalogs"),
-                                       catalogs ? catalogs->status() : QString(), catalogTrailing, nullptr));
-
-            QWidget *eventTrailing =
-                ringOrRunButton(events && events->refreshing(), QStringLiteral("Refresh now"), this, [events] {
-                    if (events)
-                        events->refresh();
-                });
-            auto *eventRow = new CardRow(roundGlyph(QStringLiteral("↻")), QStringLiteral("Tournament schedules"), eventLine,
-                                         eventTrailing, nullptr);
-            if (eventError)
-                eventRow->subtitleLabel()->setProperty("role", QStringLiteral("errorText"));
-            rows.push_back(eventRow);
-
-            if (syncRow) {
-                QWidget *syncTrailing =
-                    ringOrRunButton(sync && sync->running(), QStringLiteral("Sync now"), this, [sync] {
-                        if (sync)
-                            sync->sync();
-                    });
-                rows.push_back(new CardRow(roundGlyph(QStringLiteral("⇅")), QStringLiteral("Your data"),
-                                           syncStatusText(snapshot), syncTrailing, nullptr));
-            }
-            auto *data = new CollapsibleSection(QStringLiteral("Data"), QStringLiteral("Catalogs, schedules and sync"), rows);
-            data->setObjectName(QStringLiteral("dataSection"));
-            return data;
-        });
+        // Made again only when the sync row comes or goes; else brought up to date in
+        // place, so that a row's button keeps the keys through its work.
+        const DataSectionState data = DataSectionState::read(services);
+        out.push_back(_parts.take(
+            data.syncRow ? QStringLiteral("data\nsync") : QStringLiteral("data"),
+            [this, &data] { return new DataSection(_services, data); },
+            [data](QWidget *section) { static_cast<DataSection *>(section)->showState(data); }));
     }
 
     header(QStringLiteral("Support"));

@@ -18,9 +18,10 @@ struct ArcherProfile;
 // The Profile section's page: account, archers, gear summary, preferred clubs,
 // shooting partners, appearance, sharing, data sources, feedback and About.
 // It keeps no state; any change of a watched store builds the list again around the
-// parts that still show what they showed (an archer's tile is updated in place), so
-// that a part that did not change keeps its controls and the keys. The account card
-// lives across rebuilds: it holds what the user is typing and redraws itself.
+// parts that still show what they showed (an archer's tile and the Data section are
+// updated in place), so that a part that did not change keeps its controls and the
+// keys. The account card lives across rebuilds: it holds what the user is typing and
+// redraws itself.
 class ProfilesScreen : public QWidget
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "widgets/adaptive_sections.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/gesture_row.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/equipment_icons.h"
@@ -21,7 +22,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
-#include "widgets/progress_ring.h"
+#include "widgets/run_button.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -574,26 +575,35 @@ std::vector<QWidget *> GearList::tapes()
 
 std::vector<QWidget *> GearList::catalogs()
 {
-    CatalogStore *store = _services.find<CatalogStore>();
-    QWidget *trailing = nullptr;
-    if (store && store->refreshing()) {
-        auto *ring = new ProgressRing(nullptr, 20);
-        ring->setObjectName(QStringLiteral("catalog-progress"));
-        trailing = ring;
-    } else {
-        auto *refresh = iconButton(QStringLiteral("sync"), QStringLiteral("Check for updates"));
-        refresh->setObjectName(QStringLiteral("catalog-refresh"));
-        connect(refresh, &QToolButton::clicked, this, [this] {
-            if (CatalogStore *catalogs = _services.find<CatalogStore>())
-                catalogs->refresh();
-        });
-        trailing = refresh;
-    }
-    QFrame *box = card(nullptr, 0, 0);
-    box->setObjectName(QStringLiteral("catalog-card"));
-    cardLayout(box)->addWidget(rowContent(new StockIconBox(QStringLiteral("sync"), 24),
-                                          QStringLiteral("Manufacturer catalogs"), store ? store->status() : QString(),
-                                          {trailing}));
+    const CatalogStore *store = _services.find<CatalogStore>();
+    const QString status = store ? store->status() : QString();
+    const bool refreshing = store && store->refreshing();
+    // The card is made once and brought up to date in place, so that its button keeps
+    // the keys through a refresh.
+    const auto update = [status, refreshing](QWidget *box) {
+        if (auto *subtitle = box->findChild<QLabel *>(QStringLiteral("subtitle")))
+            subtitle->setText(status);
+        box->findChild<RunButton *>(QStringLiteral("catalog-refresh"))->setRunning(refreshing);
+    };
+    QWidget *box = _rows.take(
+        QStringLiteral("catalogs"),
+        [&] {
+            auto *refresh = new RunButton(QString(), QStringLiteral("Check for updates"), FrameTime::of(_services).timers);
+            refresh->setObjectName(QStringLiteral("catalog-refresh"));
+            refresh->setIdleIcon(stockIcon(QStringLiteral("sync")), 22);
+            refresh->setFixedSize(36, 36);
+            connect(refresh, &RunButton::run, this, [this] {
+                if (CatalogStore *catalogs = _services.find<CatalogStore>())
+                    catalogs->refresh();
+            });
+            QFrame *frame = card(nullptr, 0, 0);
+            frame->setObjectName(QStringLiteral("catalog-card"));
+            cardLayout(frame)->addWidget(rowContent(new StockIconBox(QStringLiteral("sync"), 24),
+                                                    QStringLiteral("Manufacturer catalogs"), status, {refresh}));
+            update(frame);
+            return frame;
+        },
+        update);
     return {new SectionHeader(QStringLiteral("Catalog data")), box,
             smallMuted(QStringLiteral("Manufacturer data is re-checked weekly against the published catalog; the "
                                       "built-in copy is used when offline."))};

@@ -23,7 +23,8 @@ class GestureRow;
 // The equipment list of the gear page: what is in use, accessories without a bow,
 // bows, arrows, saved tapes and the catalog state. Each section of rows can enter a
 // selection mode of its own for a batch delete. Redrawn whenever the archers,
-// profiles or catalogs change: a bow or arrow row that shows what it showed stays.
+// profiles or catalogs change: a bow or arrow row that shows what it showed stays, and
+// the catalog card is brought up to date in place.
 class GearList : public QWidget
 {
     Q_OBJECT
@@ -73,7 +74,7 @@ private:
     std::array<QList<qint64>, 4> _selection;
     QVBoxLayout *_column;
     QPointer<QWidget> _sections;
-    KeptWidgets _rows; // the bow and arrow rows, under what each shows
+    KeptWidgets _rows; // the bow and arrow rows, under what each shows, and the catalog card
     std::vector<QPointer<QWidget>> _made; // the other parts of the last build
     CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
 };
