@@ -11,7 +11,7 @@ public:
     virtual QDateTime now() const = 0;
 
     // Milliseconds since the epoch (row time stamps).
-    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
     // The process-wide system clock.
     static const Clock &system();
@@ -21,4 +21,7 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // Without a local time, whose zone is read anew on each call: moving pictures
+    // read this every frame.
+    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };

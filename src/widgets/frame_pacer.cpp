@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace {
 
 // Whether `window` was opened over `base`: a sheet, dialog or layer whose owners reach it.
@@ -71,7 +73,8 @@ FrameTime FrameTime::of(const ServiceRegistry &registry)
 }
 
 FramePacer::FramePacer(QWidget *widget, std::function<void()> frame, TimerScheduler *timers, int intervalMs)
-    : QObject(widget), _widget(widget), _frame(std::move(frame)), _timers(timers), _intervalMs(intervalMs)
+    : QObject(widget), _widget(widget), _frame(std::move(frame)), _timers(timers), _intervalMs(intervalMs),
+      _nextDelayMs(intervalMs)
 {
     if (!_timers) {
         _ownTimers = std::make_unique<QtTimerScheduler>();
@@ -107,22 +110,28 @@ void FramePacer::follow()
     watch(shown, over);
     _seen = shown && showsBeside(_widget, over);
     if (_seen && !_timer) {
-        schedule();
+        schedule(_intervalMs);
     } else if (!_seen && _timer) {
         _timers->cancel(*_timer);
         _timer.reset();
     }
 }
 
-void FramePacer::schedule()
+void FramePacer::delayNextFrame(int ms)
 {
-    _timer = _timers->schedule(_intervalMs, [this] {
+    _nextDelayMs = std::max(ms, _intervalMs);
+}
+
+void FramePacer::schedule(int delayMs)
+{
+    _timer = _timers->schedule(delayMs, [this] {
         _timer.reset();
+        _nextDelayMs = _intervalMs;
         const QPointer<FramePacer> self(this);
         _frame();
         // What is seen changes by the events watched, not from one frame to the next.
         if (self && _seen && !_timer)
-            schedule();
+            schedule(_nextDelayMs);
     });
 }
 

@@ -31,7 +31,9 @@ struct FrameTime
 // around it is hidden, its window is minimised, or a sheet or dialog over its window
 // (with the layer a sheet lays over the rest of the window) covers it whole. A picture
 // that stands still, is hidden or covered keeps no timer. The frames come from
-// `timers`, real timers when none is given, so that tests drive them by hand.
+// `timers`, real timers when none is given, so that tests drive them by hand. A
+// picture that knows it will not change for a while says so from `frame`
+// (`delayNextFrame`), and the pacer sleeps until then.
 class FramePacer final : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,9 @@ public:
     bool isMoving() const { return _moving; }
     // A frame is due: the picture moves and is seen.
     bool isTicking() const { return _timer.has_value(); }
+    // From `frame`: the picture stays as it is for `ms`, so the next frame comes then
+    // rather than after the interval. Never sooner than the interval.
+    void delayNextFrame(int ms);
 
     // Whether `widget` can be seen: shown, its window not minimised, and not covered
     // whole by the windows opened over its window.
@@ -60,7 +65,7 @@ protected:
 private:
     // Starts or stops the timer for what is seen now.
     void follow();
-    void schedule();
+    void schedule(int delayMs);
     // Watches the shown widget's window and the windows `over` it, for what changes
     // the cover; nothing while it is not shown.
     void watch(bool shown, const QList<QWidget *> &over);
@@ -74,5 +79,7 @@ private:
     // Moving and seen, as the last event watched left it.
     bool _seen = false;
     std::optional<TimerScheduler::Id> _timer;
+    // When the frame running now asks for the next one.
+    int _nextDelayMs;
     QList<QPointer<QWidget>> _watched;
 };

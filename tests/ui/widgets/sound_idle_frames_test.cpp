@@ -20,6 +20,7 @@
 #include "widgets/page_builders.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -205,6 +206,71 @@ TEST_F(SoundIdleFrames, TourBadgeBobsABoundedTimeThenRests)
     EXPECT_EQ(resting.ticks, 0);
     EXPECT_EQ(resting.paints, 0);
     tour->skipButton()->click();
+}
+
+// After its first second, a badge page asks for a frame only once its badge has moved
+// a step, never sooner than a frame time after the last, and copies each frame from
+// the pictures drawn when the bob began. The badge fills its square with the page's
+// own colour: nothing of the square shows.
+TEST_F(SoundIdleFrames, TourBadgePagesCostFewFramesAfterTheirFirstSecond)
+{
+    constexpr qint64 afterFirstSecondMs = 2 * HeroBadge::bobsPerShow * HeroBadge::cycleMs - 1000;
+    WalkthroughScreen *tour = showTour();
+    for (const int page : {2, WalkthroughScreen::pageCount - 1}) {
+        SCOPED_TRACE(page);
+        turnTo(tour, page);
+        HeroBadge *badge = shownBadge(tour);
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->moving());
+        play(1000);
+        const BadgePictures &pictures = badge->pictures();
+        const int shadows = pictures.shadowsDrawn();
+        const int faces = pictures.facesDrawn();
+        const Cost rest = costOver(badge, afterFirstSecondMs + 100);
+        EXPECT_FALSE(badge->moving());
+        EXPECT_LE(rest.ticks, afterFirstSecondMs / HeroBadge::frameMs + 2);
+        EXPECT_EQ(rest.paints, rest.ticks) << "a frame came with nothing new to paint";
+        EXPECT_GT(rest.paints, 20) << "the badge does not bob";
+        EXPECT_EQ(pictures.shadowsDrawn(), shadows) << "a shadow was drawn during the bob";
+        EXPECT_EQ(pictures.facesDrawn(), faces) << "a face was drawn during the bob";
+
+        for (const bool dark : {false, true}) {
+            ScopedAppTheme theme(dark);
+            QApplication::processEvents();
+            const QImage shot = tour->grab().toImage();
+            const QPoint corner = badge->mapTo(tour, QPoint(1, 1));
+            EXPECT_EQ(shot.pixelColor(corner), shot.pixelColor(corner - QPoint(3, 0)))
+                << "the badge's square shows on the " << (dark ? "dark" : "light") << " page";
+        }
+    }
+    shoot(tour, QStringLiteral("tour_setup_badge"));
+    tour->skipButton()->click();
+}
+
+// A picture that knows when it next changes sleeps until then, but its frames never
+// come closer than the pacer's interval.
+TEST_F(SoundIdleFrames, APictureThatKnowsItsNextChangeSleepsUntilThen)
+{
+    QWidget *picture = show(new QWidget);
+    ASSERT_TRUE(waitUntil([picture] { return picture->isVisible(); }));
+    struct Case
+    {
+        int askedMs;
+        int frames;
+    };
+    for (const Case asked : {Case{500, 4}, Case{1, 2000 / FramePacer::defaultIntervalMs}}) {
+        SCOPED_TRACE(asked.askedMs);
+        int frames = 0;
+        FramePacer *pacer = nullptr;
+        pacer = new FramePacer(picture, [&] {
+            ++frames;
+            pacer->delayNextFrame(asked.askedMs);
+        }, &timers);
+        pacer->setMoving(true);
+        play(2000);
+        EXPECT_EQ(frames, asked.frames);
+        delete pacer;
+    }
 }
 
 // A sheet that leaves the picture in sight leaves it moving; one whose layer covers

@@ -15,7 +15,6 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/kit/analysis_progress.h"
-#include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
@@ -33,6 +32,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 
 using namespace profiles;
 
@@ -397,15 +398,21 @@ HeroBadge::HeroBadge(QString icon, int size, FrameTime time, QWidget *parent)
     : QWidget(parent), _icon(std::move(icon)), _size(size), _time(time)
 {
     setFixedSize(extent(size), extent(size));
+    // It fills its square with the page's own colour: what lies under it is never painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // A bob each time it shows; then it rests down, exactly in its place, and a badge
     // left on screen costs nothing.
     _frames = new FramePacer(this, [this] {
-        const bool bobs = bobbedMs().has_value();
-        if (!bobs || paintedStep(t()) != _paintedStep)
+        const std::optional<qint64> ms = bobbedMs();
+        if (!ms || paintedStep(t()) != _paintedStep)
             update();
-        if (!bobs)
+        if (!ms) {
             _frames->setMoving(false);
-    }, _time.timers);
+            return;
+        }
+        // Nothing changes on screen before the next step is due.
+        _frames->delayNextFrame(int(nextStepMs(*ms) - *ms));
+    }, _time.timers, frameMs);
     connect(&AccessibilitySettings::instance(), &AccessibilitySettings::changed, this, &HeroBadge::follow);
 }
 
@@ -429,8 +436,13 @@ double HeroBadge::t() const
     const std::optional<qint64> ms = bobbedMs();
     if (_reducedMotion || !ms)
         return 0;
+    return easedAt(*ms);
+}
+
+double HeroBadge::easedAt(qint64 ms)
+{
     // Forward over one cycle, then back.
-    const double phase = double(*ms % (2 * cycleMs)) / cycleMs;
+    const double phase = double(ms % (2 * cycleMs)) / cycleMs;
     return QEasingCurve(QEasingCurve::InOutSine).valueForProgress(phase <= 1 ? phase : 2 - phase);
 }
 
@@ -449,6 +461,7 @@ void HeroBadge::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     _since.reset();
     _frames->setMoving(false);
+    _pictures.release();
 }
 
 void HeroBadge::changeEvent(QEvent *event)
@@ -466,37 +479,47 @@ void HeroBadge::showEvent(QShowEvent *event)
 
 int HeroBadge::paintedStep(double t)
 {
-    return qRound(t * 32);
+    return qRound(t * BadgePictures::stepsPerWay);
+}
+
+qint64 HeroBadge::nextStepMs(qint64 ms)
+{
+    // On the way up the eased position is (1 - cos(pi p)) / 2 at the phase p of the
+    // cycle; a step begins where it crosses a half step.
+    const auto wayMsAt = [](double t) { return cycleMs * std::acos(1 - 2 * t) / std::numbers::pi; };
+    const qint64 bobStart = ms - ms % (2 * cycleMs);
+    const qint64 into = ms - bobStart;
+    const int step = paintedStep(easedAt(into));
+    constexpr double steps = BadgePictures::stepsPerWay;
+    double due = 2 * cycleMs;
+    if (into < cycleMs && step < steps)
+        due = wayMsAt((step + 0.5) / steps);
+    else if (step > 0)
+        due = 2 * cycleMs - wayMsAt((step - 0.5) / steps);
+    // A millisecond past the crossing, so that the step has surely begun.
+    return bobStart + qint64(std::ceil(due)) + 1;
+}
+
+BadgePictures::Look HeroBadge::look() const
+{
+    const ColorScheme scheme = schemeOf(this);
+    return {_icon,
+            _size,
+            QColor::fromRgba(scheme.primary),
+            palette().color(QPalette::Window),
+            QColor::fromRgba(scheme.primaryContainer),
+            QColor::fromRgba(scheme.onPrimaryContainer),
+            devicePixelRatioF()};
 }
 
 void HeroBadge::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = schemeOf(this);
-    const double t = _reducedMotion ? 0 : this->t();
-    _paintedStep = paintedStep(t);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double diameter = _size + 40;
-    const QPointF centre(width() / 2.0, height() / 2.0 - (_reducedMotion ? 0 : 8 * t));
-    const QRectF circle(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
-    // A soft shadow: rings fading out to the blur radius. Each ring is drawn in the
-    // colour the page takes under it and the rings around it, so that every fill is
-    // opaque and a frame of the bobbing badge costs little.
-    QColor shadow = QColor::fromRgba(scheme.primary);
-    QColor under = palette().color(QPalette::Window);
-    const double blur = 30 + 12 * t;
-    const double opacity = 0.18 + 0.12 * t;
-    p.setPen(Qt::NoPen);
-    for (int i = 6; i >= 1; --i) {
-        const double grow = 4 + blur * i / 12.0;
-        shadow.setAlphaF(opacity * (1 - i / 7.0) / 3);
-        under = blendedOver(shadow, under);
-        p.setBrush(under);
-        p.drawEllipse(circle.adjusted(-grow, -grow, grow, grow));
-    }
-    p.setBrush(QColor::fromRgba(scheme.primaryContainer));
-    p.drawEllipse(circle);
-    const double iconSize = 0.55 * _size;
-    paintStockIcon(p, _icon, QRectF(centre.x() - iconSize / 2, centre.y() - iconSize / 2, iconSize, iconSize),
-                   QColor::fromRgba(scheme.onPrimaryContainer));
+    _paintedStep = paintedStep(_reducedMotion ? 0 : t());
+    const BadgePictures::Look look = this->look();
+    // The first frame of a bob, while the page comes in, draws every picture of it:
+    // the bob itself only copies.
+    if (moving())
+        _pictures.prepare(look);
+    QPainter painter(this);
+    _pictures.paint(painter, look, _paintedStep);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/onboarding/on_screen_flag.h"
+#include "features/onboarding/ui/badge_pictures.h"
 #include "support/coalesced_call.h"
 #include "widgets/frame_pacer.h"
 
@@ -78,21 +79,27 @@ private:
 // A gently bobbing icon badge: a circle in the primary container with a soft
 // shadow and the icon at 0.55 of the size, moving up to 8 px over 2600 ms forward
 // and back, `bobsPerShow` times each time it shows, then resting down. Still (and
-// not shifted) under reduced motion; it moves only while it is seen.
+// not shifted) under reduced motion; it moves only while it is seen. It is copied
+// from pictures drawn when it begins to bob, and a frame comes only when it has moved
+// a step, never sooner than `frameMs` after the last.
 class HeroBadge : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int cycleMs = 2600;
     static constexpr int bobsPerShow = 1;
+    // The frames of a bob come no closer than this: where it moves fastest, a frame
+    // moves it a step or two.
+    static constexpr int frameMs = 100;
 
     HeroBadge(QString icon, int size, FrameTime time = {}, QWidget *parent = nullptr);
     // The side of a badge of `size`, its shadow included.
-    static constexpr int extent(int size) { return size + 40 + 48; }
+    static constexpr int extent(int size) { return BadgePictures::extent(size); }
     bool moving() const;
     // The eased position, 0 to 1.
     double t() const;
     QString icon() const { return _icon; }
+    const BadgePictures &pictures() const { return _pictures; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -104,9 +111,15 @@ private:
     void follow();
     // Milliseconds since the bobbing began, while it bobs.
     std::optional<qint64> bobbedMs() const;
-    // The badge repaints once it moved a quarter pixel: the slow ends of a bob ask
-    // for few frames.
+    // The eased position `ms` into the bobbing.
+    static double easedAt(qint64 ms);
+    // The badge repaints once it moved a step, a quarter pixel: the slow ends of a
+    // bob ask for few frames.
     static int paintedStep(double t);
+    // When the painted step next changes after `ms` into the bobbing, or the bobbing
+    // ends.
+    static qint64 nextStepMs(qint64 ms);
+    BadgePictures::Look look() const;
 
     QString _icon;
     int _size;
@@ -116,4 +129,5 @@ private:
     // When the bobbing of this showing began.
     std::optional<qint64> _since;
     int _paintedStep = 0;
+    BadgePictures _pictures;
 };
