@@ -973,6 +973,10 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
         std::function<void()> release;
         // Held, a schedules refresh keeps Home from resting: the program cannot settle.
         bool holdsTheCalendar = false;
+        // Whether a run is queued to follow this one. The sync queues one for changes
+        // made while it runs (the program's own, on its own time), so its runs are not
+        // counted: a press must queue none.
+        std::function<bool()> followUpQueued = {};
     };
     const auto catalogStarts = [&catalogs] {
         return RunStarts(&catalogs, &CatalogStore::changed, [&catalogs] { return catalogs.refreshing(); });
@@ -985,7 +989,8 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
          [&feed] { feed.finish(); }, true},
         {"Sync now", dataRow("Your data"), Qt::Key_Return,
          RunStarts(&sync(), &SyncService::changed, [this] { return sync().running(); }),
-         [this] { backend.holdNext(QStringLiteral("/rest/v1/archers"), 1); }, [this] { backend.releaseHeld(); }},
+         [this] { backend.holdNext(QStringLiteral("/rest/v1/archers"), 1); }, [this] { backend.releaseHeld(); }, false,
+         [this] { return sync().rerunQueued(); }},
         {"Check for updates", gearCatalogCard, Qt::Key_Space, catalogStarts(),
          [&] { catalogFiles.hold(); }, [&] { catalogFiles.release(); }},
     };
@@ -1039,9 +1044,12 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
         }
 
         const int starts = startsSoFar();
+        const bool queuedBefore = row.followUpQueued && row.followUpQueued();
         press(row.key);
+        const bool queuedByThePress = row.followUpQueued && row.followUpQueued() && !queuedBefore;
         ASSERT_TRUE(settled());
         EXPECT_EQ(startsSoFar(), starts) << "a second press started work";
+        EXPECT_FALSE(queuedByThePress) << "a second press queued another run";
         EXPECT_TRUE(keysInTheRow()) << keysName();
 
         row.release();
@@ -1051,7 +1059,9 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
         EXPECT_TRUE(keysInTheRow()) << keysName();
         EXPECT_EQ(nameOfTheKeys(), QLatin1String(row.name));
         EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
-        EXPECT_EQ(row.starts.count() - startsBefore, 1) << "a press while it ran started it again";
+        if (!row.followUpQueued) {
+            EXPECT_EQ(row.starts.count() - startsBefore, 1) << "a press while it ran started it again";
+        }
     }
 }
 
