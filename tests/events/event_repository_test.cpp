@@ -1,3 +1,4 @@
+#include "common/stand_in_event_feed.h"
 #include "data/event_repository.h"
 #include "events/events_test_support.h"
 #include "features/events/event_services.h"
@@ -6,29 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakeFeed final : public EventFeed
-{
-public:
-    void fetchAll(const QList<DiscoveredEventSource> &discovered, std::function<void(QList<Outcome>)> done) override
-    {
-        ++calls;
-        lastDiscovered = discovered;
-        pending = std::move(done);
-        if (!hold)
-            finish();
-    }
-    void finish()
-    {
-        if (pending)
-            std::exchange(pending, nullptr)(outcomes);
-    }
-    QList<Outcome> outcomes;
-    QList<DiscoveredEventSource> lastDiscovered;
-    std::function<void(QList<Outcome>)> pending;
-    bool hold = false;
-    int calls = 0;
-};
 
 class FakeDetails final : public EventDetailsFetcher
 {
@@ -110,7 +88,7 @@ protected:
 
     std::unique_ptr<AppDatabase> db;
     FakeClock clock;
-    FakeFeed feed;
+    StandInEventFeed feed;
     FakeDetails details;
     FakePlaces places;
     CountingSink sink;

@@ -3,6 +3,7 @@
 // clock, with stand-ins for the event feed, the details reader and the place lookup.
 
 #include "common/practice_stores.h"
+#include "common/stand_in_event_feed.h"
 #include "common/test_support.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "data/app_database.h"
@@ -22,27 +23,6 @@
 #include <QWidget>
 
 #include <memory>
-
-class HomeFeed final : public EventFeed
-{
-public:
-    void fetchAll(const QList<DiscoveredEventSource> &, std::function<void(QList<Outcome>)> done) override
-    {
-        ++calls;
-        pending = std::move(done);
-        if (!hold)
-            finish();
-    }
-    void finish()
-    {
-        if (pending)
-            std::exchange(pending, nullptr)(outcomes);
-    }
-    QList<Outcome> outcomes;
-    std::function<void(QList<Outcome>)> pending;
-    bool hold = false;
-    int calls = 0;
-};
 
 class HomeDetails final : public EventDetailsFetcher
 {
@@ -198,7 +178,7 @@ struct HomeWorld
     FakeClock clock;
     std::unique_ptr<AppDatabase> db;
     PracticeStoreSet stores;
-    HomeFeed feed;
+    StandInEventFeed feed;
     HomeDetails details;
     HomePlaces places;
     RecordingUrlOpener opener;

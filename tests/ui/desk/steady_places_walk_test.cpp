@@ -16,6 +16,7 @@
 #include "common/dev_backend.h"
 #include "common/focus_watch.h"
 #include "common/loopback_http_server.h"
+#include "common/stand_in_event_feed.h"
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
 #include "data/event_repository.h"
@@ -859,24 +860,6 @@ TEST_F(SoundKeysWalk, AControlAtWorkHasTheKeysBackOnceItWorks)
 // The Profile page's Data buttons, pressed by keys while their work runs and after.
 using SoundRunButtonKeys = SteadyPlacesWalk;
 
-// The tournament schedules' sources, answering (with nothing) once the test lets them.
-class HeldEventFeed final : public EventFeed
-{
-public:
-    void fetchAll(const QList<DiscoveredEventSource> &, std::function<void(QList<Outcome>)> done) override
-    {
-        _done = std::move(done);
-    }
-    void finish()
-    {
-        if (auto done = std::exchange(_done, {}))
-            done({});
-    }
-
-private:
-    std::function<void(QList<Outcome>)> _done;
-};
-
 // Counts the runs of a piece of work that start: each notice that finds it running
 // after one that did not.
 class RunStarts
@@ -929,7 +912,8 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
     LoopbackHttpServer catalogFiles; // answers nothing: a refresh fails once let through
     const CatalogsFrom catalogsFrom(catalogFiles.baseUrl());
     CatalogStore &catalogs = CatalogStore::instance();
-    HeldEventFeed feed;
+    StandInEventFeed feed;
+    feed.hold = true;
     start(true, [&feed](ServiceRegistry &registry) {
         EventRepository::Collaborators held = registry.get<EventServices>().collaborators({});
         held.feed = &feed;
