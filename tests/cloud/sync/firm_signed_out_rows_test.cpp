@@ -92,6 +92,12 @@ SqlRow tapeOn(const QString &bowUuid, SyncDevice &device)
             {QStringLiteral("marks_json"), QStringLiteral("[]")}};
 }
 
+// A value of a stored row, as text that a failure prints readably.
+std::string text(const QJsonObject &row, const char *column)
+{
+    return row.value(QLatin1String(column)).toString().toStdString();
+}
+
 QString dataLine(SyncService &sync)
 {
     SyncServiceLink link(sync);
@@ -146,8 +152,7 @@ TEST(FirmSignedOutRows, RowsUnderThePreviousAccountsArcherStayItsWhateverTheNext
         const qint64 archer = device.addArcher(QStringLiteral("Robin"));
         const QString archerUuid = device.uuidOf(QStringLiteral("archers"), archer);
         device.run();
-        ASSERT_EQ(remoteRow(backend, QStringLiteral("archers"), archerUuid).value(QStringLiteral("user_id")).toString(),
-                  userA);
+        ASSERT_EQ(text(remoteRow(backend, QStringLiteral("archers"), archerUuid), "user_id"), userA.toStdString());
         awaitResult(device.auth.signOut());
 
         // Signed out, shooting as A's archer: a partner, a release and a bow with its
@@ -188,13 +193,13 @@ TEST(FirmSignedOutRows, RowsUnderThePreviousAccountsArcherStayItsWhateverTheNext
         expectEveryRowNamesItsArcher(backend, QStringLiteral("roster_friends"));
         expectEveryRowNamesItsArcher(backend, QStringLiteral("gear"));
         for (const QJsonValue &tape : backend.rows(QStringLiteral("sight_tapes")))
-            EXPECT_EQ(tape.toObject().value(QStringLiteral("bow_uuid")).toString(), freeBow);
+            EXPECT_EQ(text(tape.toObject(), "bow_uuid"), freeBow.toStdString());
         for (const QString &uuid : {loose, freeBow, freeTape}) {
             const QString table = uuid == loose ? QStringLiteral("arrows")
                                   : uuid == freeBow ? QStringLiteral("bows")
                                                     : QStringLiteral("sight_tapes");
             SCOPED_TRACE(table.toStdString());
-            EXPECT_EQ(remoteRow(backend, table, uuid).value(QStringLiteral("user_id")).toString(), added ? userB : QString());
+            EXPECT_EQ(text(remoteRow(backend, table, uuid), "user_id"), added ? userB.toStdString() : std::string());
             EXPECT_EQ(device.count(table, QStringLiteral("uuid = '%1'").arg(uuid)), added ? 1 : 0);
         }
 
@@ -232,14 +237,12 @@ TEST(FirmSignedOutRows, RowsUnderThePreviousAccountsArcherStayItsWhateverTheNext
                                           std::pair{QStringLiteral("gear"), gear}}) {
             SCOPED_TRACE(table.toStdString());
             const QJsonObject up = remoteRow(backend, table, uuid);
-            EXPECT_EQ(up.value(QStringLiteral("user_id")).toString(), userA);
-            EXPECT_EQ(up.value(QStringLiteral("archer_uuid")).toString(), archerUuid);
+            EXPECT_EQ(text(up, "user_id"), userA.toStdString());
+            EXPECT_EQ(text(up, "archer_uuid"), archerUuid.toStdString());
             EXPECT_TRUE(shownUnderItsArcher(device, table, uuid)) << "lost from view";
         }
-        EXPECT_EQ(remoteRow(backend, QStringLiteral("bows"), bowOfA).value(QStringLiteral("archer_uuid")).toString(),
-                  archerUuid);
-        EXPECT_EQ(remoteRow(backend, QStringLiteral("sight_tapes"), tapeOfA).value(QStringLiteral("bow_uuid")).toString(),
-                  bowOfA);
+        EXPECT_EQ(text(remoteRow(backend, QStringLiteral("bows"), bowOfA), "archer_uuid"), archerUuid.toStdString());
+        EXPECT_EQ(text(remoteRow(backend, QStringLiteral("sight_tapes"), tapeOfA), "bow_uuid"), bowOfA.toStdString());
         EXPECT_EQ(device.count(QStringLiteral("sight_tapes"),
                                QStringLiteral("uuid = '%1' AND bow_id IN (SELECT id FROM bows WHERE uuid = '%2')")
                                    .arg(tapeOfA, bowOfA)),
@@ -298,8 +301,8 @@ TEST(FirmSignedOutRows, APulledRowWithoutItsRequiredLinkIsReportedOnce)
     second.tick(1000);
     second.run();
     const QString reported = QString::fromUtf8(SyncService::unstorableManyMessage).arg(2);
-    EXPECT_EQ(second.sync.lastMessage().value_or(QString()), reported);
-    EXPECT_EQ(dataLine(second.sync), reported) << "the Data row shows what happened";
+    EXPECT_EQ(second.sync.lastMessage().value_or(QString()).toStdString(), reported.toStdString());
+    EXPECT_EQ(dataLine(second.sync).toStdString(), reported.toStdString()) << "the Data row shows what happened";
     EXPECT_TRUE(shownUnderItsArcher(second, QStringLiteral("roster_friends"), good.value(QStringLiteral("uuid")).toString()));
     EXPECT_EQ(second.count(QStringLiteral("roster_friends")), 1);
     EXPECT_EQ(second.count(QStringLiteral("gear")), 0);
