@@ -183,7 +183,8 @@ public:
     QFuture<void> _claimLocalData();
     QFuture<bool> _localLooksForeign();
     // Backs the file up (the path returned), keeps the owner's unsent rows for it and
-    // empties the synced tables, all but the rows made while signed out when `keepUnsent`.
+    // empties the synced tables, all but the rows made while signed out that the next
+    // account may take when `keepUnsent` (UnclaimedRows).
     QString _backupAndWipeLocalData(bool keepUnsent = false);
     // Sends the rows kept for the signed-in account while another's data was here.
     // Never fails: a table that does not go up stays kept and counts as a table error.
