@@ -314,6 +314,32 @@ TEST(FirmSignedOutRows, APulledRowWithoutItsRequiredLinkIsReportedOnce)
     }
 }
 
+// A partner whose archer went from under it (as an account switch of an older version
+// left it) stays here: it never goes up without its archer, and the rest goes up.
+TEST(FirmSignedOutRows, ALocalRowWhoseArcherIsGoneIsNotSent)
+{
+    DevBackend backend;
+    ASSERT_TRUE(backend.isRunning());
+    SyncDevice device(backend, start());
+    device.signUp(backend, accountA);
+    const qint64 archer = device.addArcher(QStringLiteral("Robin"));
+    device.db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const QString stray = addRow(device, QStringLiteral("roster_friends"),
+                                 {{QStringLiteral("archer_id"), archer + 100}, {QStringLiteral("name"), QStringLiteral("Stray")}});
+    device.db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString partner = addRow(device, QStringLiteral("roster_friends"),
+                                   {{QStringLiteral("archer_id"), archer}, {QStringLiteral("name"), QStringLiteral("Marian")}});
+    device.tick(1000);
+    device.run();
+    EXPECT_FALSE(device.sync.lastMessage()) << device.sync.lastMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(remoteRow(backend, QStringLiteral("roster_friends"), stray).isEmpty());
+    EXPECT_EQ(text(remoteRow(backend, QStringLiteral("roster_friends"), partner), "archer_uuid"),
+              device.uuidOf(QStringLiteral("archers"), archer).toStdString());
+    expectEveryRowNamesItsArcher(backend, QStringLiteral("roster_friends"));
+    EXPECT_EQ(device.count(QStringLiteral("roster_friends"), QStringLiteral("uuid = '%1'").arg(stray)), 1)
+        << "kept on this computer";
+}
+
 // Every copy is the whole database: the newest few of a kind stay, and so does the one
 // the status names.
 TEST(FirmBackupCopies, OnlyTheNewestFewStayBesideTheOneTheStatusNames)
