@@ -14,7 +14,8 @@ class AppDatabase;
 //
 // Every row on the computer at that moment belongs to that account: sent already, or
 // waiting to be sent at its next sign-in. A row made after it, while nobody was signed
-// in, belongs to no account yet, and the next account to sign in may take it. The mark
+// in, goes where its parent goes (UnclaimedRows): under a row of that account it is
+// that account's; otherwise the next account to sign in may take it. The mark
 // holds the highest id of each mirrored table (ids are never reused) and the keys of
 // the event marks; scores and arrows follow their round archer. It lives in the
 // settings from the sign-out to the next claim.

@@ -5,6 +5,7 @@
 #include "cloud/kept_changes.h"
 #include "cloud/retry_transient.h"
 #include "cloud/sign_out_mark.h"
+#include "cloud/unclaimed_rows.h"
 #include "data/app_database.h"
 #include "data/odometer/bow_links.h"
 #include "support/clock.h"
@@ -13,6 +14,7 @@
 #include "support/timer_scheduler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonDocument>
@@ -29,6 +31,12 @@ const char *const SyncService::tableErrorMessage =
     "Some of your data didn't sync this time. It'll try again next time, or tap the refresh icon.";
 const char *const SyncService::generalErrorMessage =
     "Something went wrong syncing your data. It'll try again next time, or tap the refresh icon.";
+const char *const SyncService::unstorableOneMessage =
+    "Some of your data can't be kept on this computer: 1 item in your account belongs to something the account "
+    "doesn't hold. Everything else is synced.";
+const char *const SyncService::unstorableManyMessage =
+    "Some of your data can't be kept on this computer: %1 items in your account belong to something the account "
+    "doesn't hold. Everything else is synced.";
 
 namespace
 {
@@ -259,6 +267,8 @@ struct SyncService::RunState {
     // The session the run began in: once it is over, the run sends nothing more.
     SessionTicket session;
     bool tableError = false;
+    // Pulled rows that could not be stored here (a required link names nothing).
+    int unstorable = 0;
 };
 
 const std::vector<SyncService::TableSpec> &SyncService::tableSpecs()
@@ -290,6 +300,14 @@ const std::vector<SyncService::TableSpec> &SyncService::tableSpecs()
         {QStringLiteral("round_archers"), {{"round_id", "rounds"}, {"profile_id", "archers"}}},
     };
     return specs;
+}
+
+bool SyncService::isParentLink(const QString &table, const QString &column)
+{
+    const auto &map = childMap();
+    return std::any_of(map.begin(), map.end(), [&](const ChildEntry &e) {
+        return table == QLatin1String(e.child) && column == QLatin1String(e.column);
+    });
 }
 
 QStringList SyncService::wipedTables()
@@ -368,7 +386,9 @@ QString SyncService::status() const
         return *message;
     if (!_lastSyncAt)
         return QStringLiteral("Not synced yet");
-    return QStringLiteral("Synced ") + _lastSyncAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString synced =
+        QStringLiteral("Synced ") + _lastSyncAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return _keptNotice ? synced + QStringLiteral(". ") + *_keptNotice : synced;
 }
 
 void SyncService::ownWrite(const std::function<void()> &work)
@@ -428,6 +448,7 @@ void SyncService::_onAuthChanged()
         if (_running)
             _abortRequested = true;
         _wasSignedIn = signedIn;
+        _keptNotice.reset();
         markSignedOutRows();
         emit changed();
         return;
@@ -580,9 +601,10 @@ void SyncService::finishRun(bool unexpected, std::exception_ptr error)
         _lastSyncAt = _clock.now();
         if (_run->tableError)
             _lastMessage = QString::fromUtf8(tableErrorMessage);
-        else if (_claimNotice)
-            _lastMessage = _claimNotice;
-        _claimNotice.reset();
+        else if (_run->unstorable == 1)
+            _lastMessage = QString::fromUtf8(unstorableOneMessage);
+        else if (_run->unstorable > 1)
+            _lastMessage = QString::fromUtf8(unstorableManyMessage).arg(_run->unstorable);
     }
     _running = false;
     if (_onAfterSync) {
@@ -701,6 +723,19 @@ const QSet<QString> &SyncService::_localColumns(const QString &table)
     return it.value();
 }
 
+const QSet<QString> &SyncService::requiredColumns(const QString &table)
+{
+    auto it = _requiredCache.find(table);
+    if (it == _requiredCache.end()) {
+        QSet<QString> columns;
+        for (const SqlRow &row : db().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(q(table))))
+            if (row.value(QStringLiteral("notnull")).toInt() != 0)
+                columns.insert(row.value(QStringLiteral("name")).toString());
+        it = _requiredCache.insert(table, columns);
+    }
+    return it.value();
+}
+
 QString SyncService::toRemoteTime(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
@@ -732,7 +767,8 @@ std::optional<qint64> SyncService::fromRemoteTime(const QJsonValue &value)
 
 QFuture<void>
 SyncService::pushRows(const QString &table, const QString &onConflict,
-                      std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build)
+                      std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build,
+                      std::function<bool(const QVariantMap &)> never)
 {
     // The rows go up as the user of the run's session, and only while it holds.
     const SessionTicket session = workSession();
@@ -750,12 +786,14 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
         std::optional<qint64> firstLeftOut; // a row that must be tried again
         QHash<qint64, qint64> read;         // updated_at of every row read, by rowid
         std::function<std::optional<QJsonObject>(const QVariantMap &, const QString &)> build;
+        std::function<bool(const QVariantMap &)> never;
         QPromise<void> promise;
     };
     auto state = std::make_shared<State>();
     state->session = session;
     state->table = table;
     state->onConflict = onConflict;
+    state->never = std::move(never);
     state->uid = *uid;
     state->pushed = _watermarks(table).first;
     state->cap = _clock.nowMs() - 1;
@@ -811,6 +849,8 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
                 state->maxRead = std::max(state->maxRead, at);
                 QVariantMap copy = row;
                 copy.remove(QStringLiteral("sync_rowid"));
+                if (state->never && state->never(copy))
+                    continue;
                 std::optional<QJsonObject> built = state->build(copy, state->uid);
                 if (built) {
                     remote.append(*built);
@@ -848,12 +888,33 @@ SyncService::pushRows(const QString &table, const QString &onConflict,
 
 QFuture<void> SyncService::_pushTable(const TableSpec &spec)
 {
-    return pushRows(spec.table, kUuid, [this, spec](const QVariantMap &row, const QString &uid) {
-        return std::optional<QJsonObject>(remoteMirroredRow(spec, row, uid));
-    });
+    return pushRows(
+        spec.table, kUuid,
+        [this, spec](const QVariantMap &row, const QString &uid) { return remoteMirroredRow(spec, row, uid); },
+        [this, spec](const QVariantMap &row) { return linksNowhere(spec, row); });
 }
 
-QJsonObject SyncService::remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid)
+bool SyncService::linksNowhere(const TableSpec &spec, const QVariantMap &row)
+{
+    const QSet<QString> &required = requiredColumns(spec.table);
+    for (const auto &[column, parent] : spec.foreignKeys) {
+        if (!required.contains(column))
+            continue;
+        const QVariant id = row.value(column);
+        if (id.isValid() && !id.isNull()
+            && db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(q(parent)), {id}).toInt() > 0)
+            continue;
+        // No other device could store it: it stays here, and the push goes on past it.
+        ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table),
+                         QStringLiteral("row %1 was not sent: its %2 names no row of %3")
+                             .arg(row.value(kUuid).toString(), column, parent));
+        return true;
+    }
+    return false;
+}
+
+std::optional<QJsonObject> SyncService::remoteMirroredRow(const TableSpec &spec, const QVariantMap &row,
+                                                          const QString &uid)
 {
     QString uuid = row.value(kUuid).toString();
     if (uuid.isEmpty()) {
@@ -875,6 +936,9 @@ QJsonObject SyncService::remoteMirroredRow(const TableSpec &spec, const QVariant
                                      [&](const auto &entry) { return entry.first == column; });
         if (fk != spec.foreignKeys.end()) {
             const std::optional<QString> parent = _uuidOf(fk->second, it.value());
+            // A required link goes up with its parent's uuid, never empty.
+            if (!parent && requiredColumns(spec.table).contains(column))
+                return std::nullopt;
             remote.insert(remoteFkColumn(column), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
         } else if (column == kUpdatedAt || column == kDeletedAt) {
             remote.insert(column, it.value().isNull() ? QJsonValue(QJsonValue::Null)
@@ -1000,6 +1064,15 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
             return std::pair<bool, qint64>{false, *t};
         }
     }
+    // A row without a link it cannot be without (sent so by an older version) is no row
+    // this device can hold: it is passed over for good, and the run says so once.
+    if (const std::optional<QString> parent = emptyRequiredLink(spec, remote)) {
+        ErrorLog::record(QStringLiteral("Cloud sync (%1)").arg(spec.table),
+                         QStringLiteral("row %1 was not stored: it names no row of %2").arg(uuid, *parent));
+        if (_run)
+            ++_run->unstorable;
+        return std::pair<bool, qint64>{false, *t};
+    }
     // The stamp of the delete the local copy carries, if it is deleted.
     const QVariant localDeletedAt = local.empty() ? QVariant() : local.front().value(kDeletedAt);
     const std::optional<qint64> wasDeletedAt =
@@ -1065,6 +1138,14 @@ std::optional<std::pair<bool, qint64>> SyncService::applyMirroredRow(const Table
             _reviveLocalChildren(spec.table, *id, *wasDeletedAt, *t);
     }
     return std::pair<bool, qint64>{true, *t};
+}
+
+std::optional<QString> SyncService::emptyRequiredLink(const TableSpec &spec, const QJsonObject &remote)
+{
+    for (const auto &[column, parent] : spec.foreignKeys)
+        if (requiredColumns(spec.table).contains(column) && remote.value(remoteFkColumn(column)).toString().isEmpty())
+            return parent;
+    return std::nullopt;
 }
 
 bool SyncService::sameAsLocal(const QString &table, const QJsonObject &remote, const QString &where,
@@ -1364,10 +1445,11 @@ QFuture<void> SyncService::_claimLocalData()
         try {
             if (wipe) {
                 const QString backup = _backupAndWipeLocalData(keepUnsent);
+                _keptNotice.reset();
                 if (_unsentAtClaim > 0 && !keepUnsent)
-                    _claimNotice = QStringLiteral("Changes made while signed out were not added to this account. "
-                                                  "They are kept in the backup %1.")
-                                       .arg(QDir::toNativeSeparators(backup));
+                    _keptNotice = QStringLiteral("Changes made while signed out were not added to this account. "
+                                                 "They are kept in the backup %1.")
+                                      .arg(QDir::toNativeSeparators(backup));
             }
             storeOwner(user);
         } catch (...) {
@@ -1492,17 +1574,52 @@ QString SyncService::_backupLocalData(const QString &kind)
         ErrorLog::record(QStringLiteral("Cloud sync (%1 backup)").arg(kind), error);
         throw;
     }
+    pruneBackups(kind);
     return target;
 }
 
-int SyncService::_unsentRowCount(const SignOutMark *madeAfter)
+void SyncService::pruneBackups(const QString &kind)
+{
+    // Each copy holds the whole database: a few cover a switch and a switch back, and the
+    // one a notice names stays while the notice stands.
+    const QFileInfo file(db().path());
+    const QString prefix = file.fileName() + QLatin1Char('.') + kind + QLatin1Char('-');
+    static const QRegularExpression name(QStringLiteral("^(\\d+)(?:-(\\d+))?\\.bak$"));
+    struct Copy {
+        QString path;
+        QString digits;
+        int n = 1;
+    };
+    std::vector<Copy> copies;
+    QDir folder = file.dir();
+    for (const QString &entry : folder.entryList({prefix + QStringLiteral("*.bak")}, QDir::Files)) {
+        const QRegularExpressionMatch match = name.match(entry.mid(prefix.size()));
+        if (match.hasMatch())
+            copies.push_back({folder.filePath(entry), match.captured(1),
+                              match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+    }
+    // Newest first: by time (digits of one length), then by the number a same-time copy got.
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return a.digits != b.digits ? a.digits > b.digits : a.n > b.n;
+    });
+    const QString named = _signOutNotice.value_or(QString()) + _keptNotice.value_or(QString());
+    for (std::size_t i = keptBackups; i < copies.size(); ++i) {
+        if (named.contains(QDir::toNativeSeparators(copies[i].path)))
+            continue;
+        if (!QFile::remove(copies[i].path))
+            ErrorLog::record(QStringLiteral("Cloud sync (%1 backup)").arg(kind),
+                             QStringLiteral("could not remove an old backup"));
+    }
+}
+
+int SyncService::_unsentRowCount(const UnclaimedRows *only)
 {
     int count = 0;
     for (const QString &table : wipedTables()) {
         QString where = QStringLiteral("updated_at > ?");
         QVariantList args{_watermarks(table).first};
-        if (madeAfter) {
-            const auto [made, madeArgs] = madeAfter->madeAfter(table);
+        if (only) {
+            const auto [made, madeArgs] = only->where(table);
             where += QStringLiteral(" AND (%1)").arg(made);
             args += madeArgs;
         }
@@ -1513,8 +1630,9 @@ int SyncService::_unsentRowCount(const SignOutMark *madeAfter)
 
 int SyncService::_signedOutRowCount()
 {
-    const SignOutMark mark = SignOutMark::read(_database, _database.getSetting(QLatin1String(ownerSetting)));
-    return _unsentRowCount(&mark);
+    const UnclaimedRows unclaimed = UnclaimedRows::find(
+        db(), SignOutMark::read(_database, _database.getSetting(QLatin1String(ownerSetting))));
+    return _unsentRowCount(&unclaimed);
 }
 
 QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
@@ -1522,7 +1640,7 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
     // Without a copy nothing is deleted.
     const QString backup = _backupLocalData(QStringLiteral("account-switch"));
     const std::optional<QString> owner = _database.getSetting(QLatin1String(ownerSetting));
-    const SignOutMark mark = SignOutMark::read(_database, owner);
+    const UnclaimedRows unclaimed = UnclaimedRows::find(db(), SignOutMark::read(_database, owner));
     db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     std::exception_ptr failure;
     try {
@@ -1531,16 +1649,26 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
             BowLinks::remember(db());
             // What the owner had not sent yet goes to the owner, at its next sign-in.
             if (owner)
-                keepOwnersChanges(*owner, mark);
+                keepOwnersChanges(*owner, unclaimed);
             for (const QString &table : wipedTables()) {
                 if (keepUnsent) {
-                    const auto [madeAfter, args] = mark.madeAfter(table);
+                    const auto [takeable, args] = unclaimed.where(table);
                     db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE NOT (updated_at > ? AND (%2))")
-                                       .arg(q(table), madeAfter),
+                                       .arg(q(table), takeable),
                                    QVariantList{_watermarks(table).first} + args);
                 } else { // with a condition: SQLite empties a table without one unseen by the stores
                     db().rawUpdate(QStringLiteral("DELETE FROM %1 WHERE true").arg(q(table)));
                 }
+            }
+            // A row the next account takes keeps no link to a row that went: an optional
+            // link to the owner's data (a round's course, an archer's active bow) is let go.
+            if (keepUnsent) {
+                for (const TableSpec &spec : tableSpecs())
+                    for (const auto &[column, parent] : spec.foreignKeys)
+                        if (!requiredColumns(spec.table).contains(column))
+                            db().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 IS NOT NULL AND %2 NOT IN "
+                                                          "(SELECT id FROM %3)")
+                                               .arg(q(spec.table), q(column), q(parent)));
             }
             db().rawUpdate(QStringLiteral("DELETE FROM sync_state"));
             db().rawUpdate(QStringLiteral("DELETE FROM settings WHERE key = ?"), {QStringLiteral("active_archer_id")});
@@ -1554,21 +1682,22 @@ QString SyncService::_backupAndWipeLocalData(bool keepUnsent)
     return backup;
 }
 
-void SyncService::keepOwnersChanges(const QString &owner, const SignOutMark &mark)
+void SyncService::keepOwnersChanges(const QString &owner, const UnclaimedRows &unclaimed)
 {
     for (const QString &table : keptOrder()) {
-        const auto [madeAfter, args] = mark.madeAfter(table);
+        const auto [takeable, args] = unclaimed.where(table);
         QJsonArray rows;
         for (const SqlRow &row : db().rawQuery(
-                 QStringLiteral("SELECT * FROM %1 WHERE updated_at > ? AND NOT (%2)").arg(q(table), madeAfter),
+                 QStringLiteral("SELECT * FROM %1 WHERE updated_at > ? AND NOT (%2)").arg(q(table), takeable),
                  QVariantList{_watermarks(table).first} + args)) {
             std::optional<QJsonObject> remote = remoteRow(table, row, owner);
             if (!remote)
                 continue;
-            // A link to a row made signed out, which is not the owner's, does not go with it.
+            // A link to a row that is in no account does not go with it; a required one
+            // never names such a row (its parent would have gone with the owner's row).
             if (const TableSpec *spec = specOf(table))
                 for (const auto &[column, parent] : spec->foreignKeys)
-                    if (mark.madeAfter(parent, row.value(column)))
+                    if (unclaimed.contains(parent, row.value(column)) && !requiredColumns(table).contains(column))
                         remote->insert(remoteFkColumn(column), QJsonValue(QJsonValue::Null));
             rows.append(*remote);
         }
@@ -1583,7 +1712,7 @@ std::optional<QJsonObject> SyncService::remoteRow(const QString &table, const QV
     if (table == QLatin1String("event_marks"))
         return keyedRemoteRow(row, uid);
     const TableSpec *spec = specOf(table);
-    if (!spec)
+    if (!spec || linksNowhere(*spec, row))
         return std::nullopt;
     return remoteMirroredRow(*spec, row, uid);
 }
@@ -1621,7 +1750,12 @@ QFuture<void> SyncService::_sendKeptChanges()
             return;
         }
         const QString table = state->tables.takeFirst();
-        const QJsonArray rows = state->kept.value(table).toArray();
+        // Kept by an older version with a required link let go: no device could store it.
+        QJsonArray rows;
+        const TableSpec *spec = specOf(table);
+        for (const QJsonValue &row : state->kept.value(table).toArray())
+            if (!spec || !emptyRequiredLink(*spec, row.toObject()))
+                rows.append(row);
         auto send = retryTransient<void>([this, state, table, rows] { return upsertInChunks(table, rows, state->session); },
                                          2, &_scheduler, state->session);
         whenDone(send, this, [this, state, next, table](std::exception_ptr error) {
@@ -1693,11 +1827,15 @@ void SyncService::_setSignOutNotice(std::optional<QString> notice)
 
 void SyncService::_noteUnsentAtSignOut(const QString &email)
 {
-    int unsent = 0;
+    // -1: not known, and then the changes are said to be kept all the same.
+    int unsent = -1;
     try {
         unsent = _unsentRowCount();
     } catch (const std::exception &) {
     }
+    // Everything went up (a pull was what failed, or came late): nothing to keep, nothing to say.
+    if (unsent == 0)
+        return;
     const QString what = unsent == 1 ? QStringLiteral("1 change")
                          : unsent > 1 ? QStringLiteral("%1 changes").arg(unsent)
                                       : QStringLiteral("Some changes");

@@ -28,6 +28,7 @@ class BackendClient;
 class Clock;
 class SessionTicket;
 class SignOutMark;
+class UnclaimedRows;
 class SqlConnection;
 class TimerScheduler;
 
@@ -82,6 +83,9 @@ public:
 
     // The 23 mirrored tables in the order a run visits them.
     static const std::vector<TableSpec> &tableSpecs();
+    // Whether link `column` of `table` hangs its rows under the parent: a delete of the
+    // parent takes them along or unlinks them.
+    static bool isParentLink(const QString &table, const QString &column);
     // Every table a wipe empties besides `sync_state`: the three keyed tables, then
     // the mirrored ones in reverse order.
     static QStringList wipedTables();
@@ -104,8 +108,16 @@ public:
     bool archersSynced() const { return _archersSynced; }
     bool rerunQueued() const { return _rerunQueued; }
     std::optional<QString> currentUserId() const;
-    // "Syncing…", the last problem, "Not synced yet" or "Synced 2026-05-01 14:05".
+    // "Syncing…", the last problem, "Not synced yet" or "Synced 2026-05-01 14:05",
+    // followed by where this session's claim kept the changes made signed out.
     QString status() const;
+    // Where the claim of the signed-in account kept the changes made while signed out
+    // that it did not add; none once that account signs out.
+    std::optional<QString> keptNotice() const { return _keptNotice; }
+    // Backup copies of one kind kept beside the database; older ones are removed.
+    static constexpr int keptBackups = 3;
+    static const char *const unstorableOneMessage;
+    static const char *const unstorableManyMessage;
 
     // Rows made while nobody was signed in, waiting when another account signs in than
     // the one that owns the data: how many, the owner's address (empty when unknown)
@@ -118,8 +130,9 @@ public:
     };
     // Asked about those rows: true adds them to the account signing in; otherwise (and
     // without this question) they stay in the account-switch backup, named in
-    // `lastMessage`. The owner's own unsent rows are never offered: they are kept for
-    // it and sent at its next sign-in.
+    // `status`. The owner's own unsent rows are never offered: they are kept for it and
+    // sent at its next sign-in, and so are rows made signed out under a row of the
+    // owner (a partner of the owner's archer).
     void setAskToKeepUnsent(std::function<QFuture<bool>(const SignedOutChanges &)> ask)
     {
         _askToKeepUnsent = std::move(ask);
@@ -170,17 +183,19 @@ public:
     QFuture<void> _claimLocalData();
     QFuture<bool> _localLooksForeign();
     // Backs the file up (the path returned), keeps the owner's unsent rows for it and
-    // empties the synced tables, all but the rows made while signed out when `keepUnsent`.
+    // empties the synced tables, all but the rows made while signed out that the next
+    // account may take when `keepUnsent` (UnclaimedRows).
     QString _backupAndWipeLocalData(bool keepUnsent = false);
     // Sends the rows kept for the signed-in account while another's data was here.
     // Never fails: a table that does not go up stays kept and counts as a table error.
     QFuture<void> _sendKeptChanges();
-    // A copy of the database beside it, "<file>.<kind>-<time>.bak", never over another.
+    // A copy of the database beside it, "<file>.<kind>-<time>.bak", never over another;
+    // of that kind only the newest `keptBackups`, and any a standing notice names, stay.
     QString _backupLocalData(const QString &kind);
-    // Rows of the synced tables changed since their table's last push; with
-    // `madeAfter`, only those the mark counts as made after it.
-    int _unsentRowCount(const SignOutMark *madeAfter = nullptr);
-    // Those of them made while nobody was signed in, after the owner's sign-out.
+    // Rows of the synced tables changed since their table's last push; with `only`,
+    // only those it holds.
+    int _unsentRowCount(const UnclaimedRows *only = nullptr);
+    // Those of them made while nobody was signed in that the next account may take.
     int _signedOutRowCount();
     // Sign-out waits (at most `signOutWaitMs`) for a run that sends what is pending.
     QFuture<void> _syncBeforeSignOut();
@@ -202,8 +217,11 @@ private:
     void markSignedOutRows();
     // Records `user` as the owner of the local data; the sign-out mark has served.
     void storeOwner(const BackendUser &user);
-    // Keeps the owner's rows not sent yet (those the sign-out mark holds) for its next sign-in.
-    void keepOwnersChanges(const QString &owner, const SignOutMark &mark);
+    // Keeps the owner's rows not sent yet (all but those the next account may take) for
+    // its next sign-in.
+    void keepOwnersChanges(const QString &owner, const UnclaimedRows &unclaimed);
+    // Removes the oldest backups of `kind` beyond `keptBackups`.
+    void pruneBackups(const QString &kind);
     // Indexes the run's lookups need, made once per service.
     void ensureIndexes();
     BackendClient &client() const;
@@ -222,13 +240,21 @@ private:
 
     // A local row as the backend's row of user `uid`; none when it cannot go up yet.
     std::optional<QJsonObject> remoteRow(const QString &table, const QVariantMap &row, const QString &uid);
-    QJsonObject remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid);
+    std::optional<QJsonObject> remoteMirroredRow(const TableSpec &spec, const QVariantMap &row, const QString &uid);
+    // A row whose required link names no row: it can never go up, and is logged.
+    bool linksNowhere(const TableSpec &spec, const QVariantMap &row);
+    // The parent table of a required link that `remote` (a backend row of `spec`) leaves empty.
+    std::optional<QString> emptyRequiredLink(const TableSpec &spec, const QJsonObject &remote);
+    // The columns of `table` that must hold a value.
+    const QSet<QString> &requiredColumns(const QString &table);
     std::optional<QJsonObject> remoteRoundChild(const QVariantMap &row, const QString &uid);
     // Upserts rows that are in the backend's form already, `pushChunk` at a time.
     QFuture<void> upsertInChunks(const QString &table, const QJsonArray &rows, const SessionTicket &session);
-    // The generic push: rows changed since the watermark, `pushChunk` at a time.
+    // The generic push: rows changed since the watermark, `pushChunk` at a time. A row
+    // `build` gives nothing for is tried again later; one `never` holds for is passed over.
     QFuture<void> pushRows(const QString &table, const QString &onConflict,
-                           std::function<std::optional<QJsonObject>(const QVariantMap &row, const QString &uid)> build);
+                           std::function<std::optional<QJsonObject>(const QVariantMap &row, const QString &uid)> build,
+                           std::function<bool(const QVariantMap &row)> never = {});
     // The generic pull: pages of remote rows by receive stamp; `apply` writes one row
     // and returns (written, its updated_at) or nothing when it skipped it.
     QFuture<void> pullRows(const QString &table,
@@ -269,10 +295,12 @@ private:
     std::function<void()> _onAfterSync;
     std::function<QFuture<bool>(const SignedOutChanges &)> _askToKeepUnsent;
     int _unsentAtClaim = 0;
-    std::optional<QString> _claimNotice;
+    // Where the claim kept the rows made signed out that it did not add.
+    std::optional<QString> _keptNotice;
     std::optional<quint64> _debounce;
     std::vector<DeferredLink> _deferredLinks;
     QHash<QString, QSet<QString>> _columnCache;
+    QHash<QString, QSet<QString>> _requiredCache;
     QMetaObject::Connection _authConnection;
     int _ownWrites = 0;
     // The rows noted while a sign-out waits: by table, their stamps by rowid.

@@ -337,7 +337,7 @@ TEST_F(SyncHardeningAccountSwitch, AToBToAKeepsEveryRowOfA)
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(backups(QStringLiteral("account-switch")).size(), 1);
     const QString firstBackup = device.dir.file(backups(QStringLiteral("account-switch")).first());
-    EXPECT_TRUE(device.sync.lastMessage().value_or(QString()).contains(QDir::toNativeSeparators(firstBackup)));
+    EXPECT_TRUE(device.sync.status().contains(QDir::toNativeSeparators(firstBackup)));
     EXPECT_EQ(device.count(QStringLiteral("arrows")), 0);
     {
         SqlConnection copy(firstBackup);
