@@ -18,12 +18,12 @@
 #include "theme/ui/scheme_of.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/expandable_section.h"
-#include "widgets/kept_widgets.h"
-#include "widgets/keyboard/focus_memory.h"
-#include "widgets/keyboard/tab_order.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/kept_widgets.h"
+#include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/tab_order.h"
 #include "widgets/kit/equipment_icons.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/master_detail.h"
@@ -40,6 +40,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace profiles;
 
@@ -226,7 +228,7 @@ QList<QWidget *> BowDetailScreen::parts(const BowProfile &bow)
     const auto join = [](const QStringList &lines) { return lines.join(QLatin1Char('\n')); };
     const auto colour = [](std::optional<qint64> value) { return value ? QString::number(*value) : QString(); };
 
-    // The model follows the bow in place: its view (turned and zoomed) stays.
+    // The model is one view that follows the bow in place.
     const BowSpec spec = bowPageSpec(bow, modelGear);
     out << _parts.take(
         QStringLiteral("model"),
