@@ -33,6 +33,16 @@ FitText::FitText(const QString &text, QWidget *parent)
     setAccessibleName(text);
 }
 
+void FitText::setText(const QString &text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 QSize FitText::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -181,6 +191,7 @@ void BrandAppBar::rebuild()
     }
     const double textScale = AccessibilitySettings::instance().textScale();
     auto *title = new FitText(_options.title, titleRow);
+    _titleText = title;
     QFont titleFont = font();
     titleFont.setPixelSize(qRound(22 * textScale));
     title->setFont(titleFont);
@@ -253,6 +264,10 @@ void BrandAppBar::setTitle(const QString &title)
     if (title == _options.title)
         return;
     _options.title = title;
+    if (_titleText) {
+        _titleText->setText(title);
+        return;
+    }
     rebuild();
 }
 

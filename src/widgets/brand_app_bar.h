@@ -16,6 +16,7 @@ class FitText : public QWidget
 public:
     explicit FitText(const QString &text, QWidget *parent = nullptr);
     QString text() const { return _text; }
+    void setText(const QString &text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The font scale the text is drawn at in the current width (1 when it fits).
@@ -60,7 +61,8 @@ public:
     bool showsHelpButton() const { return _help; }
     QWidget *iconSlot() const { return _iconSlot; }
     QString title() const { return _options.title; }
-    // A page whose subject is renamed shows the new title at once.
+    // A page whose subject is renamed shows the new title at once, in place: the
+    // actions stay where they are, with the keys when they hold them.
     void setTitle(const QString &title);
     // Rebuilds from the page's place in its navigation stack.
     void rebuild();
@@ -76,6 +78,7 @@ private:
     Options _options;
     QWidget *_row = nullptr;
     QPointer<QWidget> _iconSlot;
+    QPointer<FitText> _titleText;
     bool _back = false;
     bool _kicker = false;
     bool _fadedGlyph = false;

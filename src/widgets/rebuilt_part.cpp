@@ -6,6 +6,8 @@
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,4 +68,23 @@ void RebuiltPart::rebuildNow()
         keys.restore(fresh, old);
     if (old)
         retire(old);
+}
+
+RebuiltBody::RebuiltBody(std::function<QWidget *()> build, QWidget *parent)
+    : QScrollArea(parent), _part(new RebuiltPart(std::move(build))), _soon(this, [this] { rebuildNow(); })
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setWidget(_part);
+}
+
+void RebuiltBody::rebuildNow()
+{
+    const int at = verticalScrollBar()->value();
+    _part->rebuildNow();
+    // The scroll range follows the new build's height before the place is given back:
+    // a build as tall as the old one shows the same part of the page.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    verticalScrollBar()->setValue(at);
 }

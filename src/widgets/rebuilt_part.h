@@ -3,6 +3,7 @@
 #include "support/coalesced_call.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
@@ -42,5 +43,27 @@ private:
     std::function<QWidget *()> _build;
     QVBoxLayout *_column;
     QPointer<QWidget> _content;
+    CoalescedCall _soon;
+};
+
+// The scrolling body of a page that is built anew as a whole when what it shows
+// changes (a store it reads, a sync's pull, a save from a sheet it opened): the
+// scroll area stays, so the page keeps its scroll position, and its content is a
+// RebuiltPart, so the keys go to the same control of the new build, also while a
+// sheet over the page has them (the sheet gives them back to it as it closes), and
+// the sections open in the old build are open again.
+class RebuiltBody : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit RebuiltBody(std::function<QWidget *()> build, QWidget *parent = nullptr);
+
+    QWidget *content() const { return _part->content(); }
+    void rebuildNow();
+    // Once however often asked before the loop turns (see RebuiltPart::rebuildSoon).
+    void rebuildSoon() { _soon.request(); }
+
+private:
+    RebuiltPart *_part;
     CoalescedCall _soon;
 };

@@ -1,6 +1,6 @@
 // A delete question asked from a list row answers to its page: the row that asked may be
-// retired by a store change (a sync) while the question is open, and the answer still
-// reaches the right item, or nothing when that item went meanwhile.
+// retired or brought up to date by a store change (a sync) while the question is open,
+// and the answer still reaches the right item, or nothing when that item went meanwhile.
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
@@ -128,6 +128,19 @@ const Place bowGear{
     },
 };
 
+// Whether the page took the sync's change to Sam's row: the row went, or (a page that
+// brings its rows up to date in place) it shows Sam's new name.
+bool syncShown(const QPointer<QWidget> &row)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!row)
+        return true;
+    for (const QLabel *label : row->findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("Sammy")))
+            return true;
+    return false;
+}
+
 struct RowQuestionCase
 {
     const Place *place;
@@ -181,12 +194,10 @@ TEST_P(SoundRowQuestion, TheAnswerReachesTheItemWhenASyncRetiredTheRow)
     QPointer<QDialog> question = openQuestion();
     ASSERT_TRUE(question);
 
-    // A sync changes Sam meanwhile: the page rebuilds and the row that asked goes.
+    // A sync changes Sam meanwhile: the page takes the change, and the row that asked
+    // goes or shows the new name.
     place.syncChangesSam(services, deletedElsewhere);
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !askingRow;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return syncShown(askingRow); }));
     ASSERT_TRUE(question);
     auto *confirm = question->findChild<QPushButton *>(QStringLiteral("confirmAction"));
     ASSERT_NE(confirm, nullptr);
@@ -236,10 +247,7 @@ TEST_P(SoundRowQuestion, TheRowsFormOpensOnceTheTapIsOver)
     ASSERT_TRUE(waitUntil([&] { return (form = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; }));
 
     place.syncChangesSam(services, GetParam().deletedElsewhere);
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !tappedRow;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return syncShown(tappedRow); }));
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     form->reject();

@@ -7,6 +7,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/tap_keys.h"
 #include "widgets/list_parts.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -232,32 +233,32 @@ RebuildArea::RebuildArea(QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(_scroll);
+    _body = new RebuiltBody([this] { return makeContent(); }, this);
+    _body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(_body);
 }
 
-QWidget *RebuildArea::content() const { return _scroll->widget(); }
+QScrollArea *RebuildArea::scroll() const { return _body; }
 
-void RebuildArea::rebuild(const std::function<void(QVBoxLayout *)> &fill)
+QWidget *RebuildArea::content() const { return _body->content(); }
+
+QWidget *RebuildArea::makeContent() const
 {
-    const int at = _scroll->verticalScrollBar()->value();
-    if (QWidget *old = _scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
-    fill(column);
+    if (_fill)
+        (*_fill)(column);
     column->addStretch(1);
-    _scroll->setWidget(body);
-    body->show(); // a widget set on a shown scroll area stays hidden until shown
-    body->adjustSize();
-    _scroll->verticalScrollBar()->setValue(at);
+    return body;
+}
+
+void RebuildArea::rebuild(const std::function<void(QVBoxLayout *)> &fill)
+{
+    _fill = &fill;
+    _body->rebuildNow();
+    _fill = nullptr;
 }
 
 const Clock &clockOf(const ServiceRegistry &registry)

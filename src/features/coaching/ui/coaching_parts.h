@@ -17,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class Clock;
+class RebuiltBody;
 class ServiceRegistry;
 
 // Pieces the coaching pages share: tappable cards and rows, the "Tutorial" button
@@ -84,19 +85,23 @@ QWidget *refreshAction(QWidget *page, std::function<void()> refresh);
 namespace coaching_parts {
 
 // A scrolling column whose content is rebuilt as a whole, keeping the scroll
-// position; the old content is deleted once control returns to the event loop
-// (it may hold the button whose click asked for the rebuild).
+// position and the keys (a RebuiltBody); the old content is deleted once control
+// returns to the event loop (it may hold the button whose click asked for the rebuild).
 class RebuildArea : public QWidget
 {
     Q_OBJECT
 public:
     explicit RebuildArea(QWidget *parent = nullptr);
     void rebuild(const std::function<void(QVBoxLayout *column)> &fill);
-    QScrollArea *scroll() const { return _scroll; }
+    QScrollArea *scroll() const;
     QWidget *content() const;
 
 private:
-    QScrollArea *_scroll;
+    QWidget *makeContent() const;
+
+    RebuiltBody *_body;
+    // The fill of the rebuild under way, while it runs.
+    const std::function<void(QVBoxLayout *)> *_fill = nullptr;
 };
 
 // Empties `layout`; its widgets are deleted once control returns to the event loop.

@@ -11,6 +11,7 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -115,10 +116,11 @@ void AchievementsScreen::changeEvent(QEvent *event)
 void AchievementsScreen::rebuild()
 {
     if (_body) {
-        _body->hide();
-        _body->deleteLater();
+        _body->rebuildNow();
+        return;
     }
-    _body = body();
+    _body = new RebuiltBody([this] { return body(); });
+    _body->setObjectName(QStringLiteral("achievementsList"));
     _layout->addWidget(_body, 1);
 }
 
@@ -188,11 +190,5 @@ QWidget *AchievementsScreen::body()
         column->addWidget(achievementCard(QStringLiteral("notYetCard"), rows));
     }
     column->addStretch(1);
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("achievementsList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    return scroll;
+    return page;
 }

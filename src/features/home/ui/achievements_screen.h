@@ -5,11 +5,12 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class RebuiltBody;
 class ServiceRegistry;
 
 // The active archer's streak and the built-in achievements, earned (newest first)
 // and not yet. Keeps no state: any change of the eight stores behind the statistics
-// rebuilds it.
+// rebuilds its body, which keeps its scroll.
 class AchievementsScreen : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,6 @@ private:
 
     ServiceRegistry &_services;
     QVBoxLayout *_layout;
-    QWidget *_body = nullptr;
+    RebuiltBody *_body = nullptr;
     CoalescedCall _rebuild{this, [this] { rebuild(); }};
 };

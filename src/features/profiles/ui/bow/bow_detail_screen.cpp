@@ -21,12 +21,17 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/kept_widgets.h"
+#include "widgets/keyboard/focus_memory.h"
+#include "widgets/keyboard/tab_order.h"
 #include "widgets/kit/equipment_icons.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QColorDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,6 +40,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace profiles;
 
@@ -142,29 +149,24 @@ BowDetailScreen::BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidge
     bar.showBackAtRoot = true;
     _bar = new BrandAppBar(bar);
     _column->addWidget(_bar);
+    // The body stays across changes, with its scroll; its parts are kept or made anew.
+    _content = new QWidget;
+    _contentColumn = new QVBoxLayout(_content);
+    _contentColumn->setContentsMargins(16, 12, 16, 32);
+    _contentColumn->setSpacing(10);
+    _contentColumn->addStretch();
+    _body = scrolling(_content);
+    _column->addWidget(_body);
     rebuildOnStoreChange(this, services, [this] { rebuild(); });
     rebuild();
 }
 
 void BowDetailScreen::rebuild()
 {
-    if (_body) {
-        _body->hide();
-        _body->deleteLater();
-    }
-    auto &profiles = _services.get<ProfileRepository>();
-    auto &archers = _services.get<ArcherRepository>();
-    const std::optional<BowProfile> found = profiles.bowById(_bowId);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 32);
-    column->setSpacing(10);
+    const std::optional<BowProfile> found = _services.get<ProfileRepository>().bowById(_bowId);
     _bar->setTitle(found ? found->name : QStringLiteral("Bow"));
     _edit->setVisible(found.has_value());
     if (!found) {
-        column->addStretch();
-        _body = page;
-        _column->addWidget(page);
         // A deleted bow closes its page.
         QPointer<BowDetailScreen> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -173,8 +175,33 @@ void BowDetailScreen::rebuild()
         });
         return;
     }
-    const BowProfile bow = *found;
+    // The parts that show what they showed stay as they are, with the keys when they
+    // hold them, and the page keeps its scroll; a part made anew takes the place of
+    // its old one, a section in it open as the old one was, and the keys (the
+    // window's own, also while a sheet opened from the page is over it) go to the
+    // same control in it.
+    const QStringList open = openSections(_content);
+    const QList<QWidget *> parts = this->parts(*found);
+    for (QWidget *part : parts)
+        if (part->parentWidget() != _content)
+            reopenSections(part, open);
+    QWidget *focus = window()->focusWidget();
+    const auto holds = [focus](const QWidget *part) { return part == focus || part->isAncestorOf(focus); };
+    const bool keysOnAPartThatGoes =
+        focus && _content->isAncestorOf(focus) && std::none_of(parts.begin(), parts.end(), holds);
+    const FocusMemory keys = keysOnAPartThatGoes ? FocusMemory::of(focus, _content) : FocusMemory();
+    placeInOrder(_contentColumn, 0, parts);
+    _parts.sweep();
+    TabOrder::followLayout(_content);
+    if (!keys.isEmpty()) {
+        _contentColumn->activate();
+        keys.restore(_content);
+    }
+}
 
+QList<QWidget *> BowDetailScreen::parts(const BowProfile &bow)
+{
+    auto &archers = _services.get<ArcherRepository>();
     const CatalogData &catalogs = CatalogData::instance();
     const std::optional<CatalogBow> catalog = catalogs.catalogById(bow.catalogId);
     const EffectiveBow effective = effectiveBow(bow, catalog);
@@ -189,10 +216,33 @@ void BowDetailScreen::rebuild()
             if (item.bowId == bow.id)
                 accessories << item;
 
+    QList<QWidget *> out;
+    // A part under a text that names everything it shows and does: made anew when
+    // that changes, else the last build's part as it is.
+    const auto part = [this, &out](const QString &shows, const std::function<QWidget *()> &make) {
+        out << _parts.take(shows, make);
+    };
+    const auto header = [&part](const QString &title) {
+        part(QStringLiteral("header\n") + title, [title] { return new SectionHeader(title); });
+    };
+    const auto join = [](const QStringList &lines) { return lines.join(QLatin1Char('\n')); };
+    const auto colour = [](std::optional<qint64> value) { return value ? QString::number(*value) : QString(); };
+
+    // The model is one view that follows the bow in place.
     const BowSpec spec = bowPageSpec(bow, modelGear);
-    auto *viewer = new BowViewer(spec, themeOf(palette()).scheme());
-    viewer->setPanelHeight(340);
-    column->addWidget(viewer);
+    out << _parts.take(
+        QStringLiteral("model"),
+        [this, &spec] {
+            auto *viewer = new BowViewer(spec, themeOf(palette()).scheme());
+            viewer->setPanelHeight(340);
+            return viewer;
+        },
+        [&spec](QWidget *widget) {
+            auto *viewer = static_cast<BowViewer *>(widget);
+            if (!(viewer->spec() == spec))
+                viewer->setSpec(spec);
+        });
+
     const qint64 bowId = _bowId;
     ServiceRegistry *services = &_services;
     // Each change starts from the bow as the store holds it at the tap.
@@ -201,133 +251,210 @@ void BowDetailScreen::rebuild()
         if (const std::optional<BowProfile> stored = store.bowById(bowId))
             store.saveBow(stored->copyWith(changes));
     };
-    auto *photo = new BowPhotoPanel(bow, catalogs.catalogImageFor(bow.catalogId), effective.caption, saveChanges);
-    photo->setObjectName(QStringLiteral("bowPhoto"));
-    column->addWidget(photo);
-    if (bow.axleToAxleIn <= 0 && !catalog)
-        column->addWidget(mutedLabel(QStringLiteral(
-            "Generic proportions -- add axle-to-axle and brace height (or pick a catalog model) for an accurate model.")));
+    const std::optional<QString> stock = catalogs.catalogImageFor(bow.catalogId);
+    const QString photoPath = bow.photo.value_or(QString());
+    part(join({QStringLiteral("photo"), photoPath, QFile::exists(photoPath) ? QStringLiteral("found") : QString(),
+               stock.value_or(QString()), effective.caption}),
+         [&] {
+             auto *photo = new BowPhotoPanel(bow, stock, effective.caption, saveChanges);
+             photo->setObjectName(QStringLiteral("bowPhoto"));
+             return photo;
+         });
+    if (bow.axleToAxleIn <= 0 && !catalog) {
+        const QString generic = QStringLiteral(
+            "Generic proportions -- add axle-to-axle and brace height (or pick a catalog model) for an accurate model.");
+        part(QStringLiteral("note\n") + generic, [generic] { return mutedLabel(generic); });
+    }
 
-    column->addWidget(new SectionHeader(QStringLiteral("3D model")));
-    auto *riser = new FinishPicker(effective.make.value_or(QString()), effective.model.value_or(QString()), bow.finish, QStringLiteral("Default finish"),
-                                   [saveChanges](const std::optional<QString> &name) {
-                                       BowProfileChanges changes;
-                                       changes.finish = name;
-                                       changes.clearFinish = !name;
-                                       saveChanges(changes);
-                                   });
-    riser->setObjectName(QStringLiteral("riserFinish"));
-    column->addWidget(new CollapsibleSection(QStringLiteral("Riser finish"),
-                                             QStringLiteral("Colour of the riser in the 3D model"), {riser}));
-    auto *limbs = new FinishPicker(effective.make.value_or(QString()), effective.model.value_or(QString()), bow.limbFinish, QStringLiteral("Match riser"),
-                                   [saveChanges](const std::optional<QString> &name) {
-                                       BowProfileChanges changes;
-                                       changes.limbFinish = name;
-                                       changes.clearLimbFinish = !name;
-                                       saveChanges(changes);
-                                   });
-    limbs->setObjectName(QStringLiteral("limbFinish"));
-    column->addWidget(new CollapsibleSection(QStringLiteral("Limb finish"), QStringLiteral("Colour of the limbs"), {limbs}));
-    column->addWidget(new CollapsibleSection(QStringLiteral("String & serving"),
-                                             QStringLiteral("String, serving and cable colours"), {colorRows(bow)}));
+    header(QStringLiteral("3D model"));
+    const QString make = effective.make.value_or(QString());
+    const QString model = effective.model.value_or(QString());
+    part(join({QStringLiteral("riserFinish"), make, model, bow.finish.value_or(QString()),
+               bow.finish ? QStringLiteral("set") : QString()}),
+         [&] {
+             auto *riser = new FinishPicker(make, model, bow.finish, QStringLiteral("Default finish"),
+                                            [saveChanges](const std::optional<QString> &name) {
+                                                BowProfileChanges changes;
+                                                changes.finish = name;
+                                                changes.clearFinish = !name;
+                                                saveChanges(changes);
+                                            });
+             riser->setObjectName(QStringLiteral("riserFinish"));
+             return new CollapsibleSection(QStringLiteral("Riser finish"),
+                                           QStringLiteral("Colour of the riser in the 3D model"), {riser});
+         });
+    part(join({QStringLiteral("limbFinish"), make, model, bow.limbFinish.value_or(QString()),
+               bow.limbFinish ? QStringLiteral("set") : QString()}),
+         [&] {
+             auto *limbs = new FinishPicker(make, model, bow.limbFinish, QStringLiteral("Match riser"),
+                                            [saveChanges](const std::optional<QString> &name) {
+                                                BowProfileChanges changes;
+                                                changes.limbFinish = name;
+                                                changes.clearLimbFinish = !name;
+                                                saveChanges(changes);
+                                            });
+             limbs->setObjectName(QStringLiteral("limbFinish"));
+             return new CollapsibleSection(QStringLiteral("Limb finish"), QStringLiteral("Colour of the limbs"), {limbs});
+         });
+    QStringList strings;
+    for (const qint64 value : bow.stringColors)
+        strings << QString::number(value);
+    part(join({QStringLiteral("colours"), strings.join(QLatin1Char(' ')), colour(bow.cableColor),
+               colour(bow.servingColor), colour(bow.servingColorTop), colour(bow.servingColorBottom)}),
+         [&] {
+             return new CollapsibleSection(QStringLiteral("String & serving"),
+                                           QStringLiteral("String, serving and cable colours"), {colorRows(bow)});
+         });
 
-    column->addWidget(new SectionHeader(QStringLiteral("Details")));
-    std::vector<QWidget *> specs;
-    for (const auto &[label, value] : bowSpecRows(bow, catalog))
-        specs.push_back(specRow(label, value));
-    auto *measure = textButton(QStringLiteral("Measure on the bow"));
-    connect(measure, &QPushButton::clicked, this,
-            [this] { openDetail(this, new MeasurementGuideScreen(_services, _bowId)); });
-    specs.push_back(measure);
-    column->addWidget(new CollapsibleSection(QStringLiteral("Specs"), QStringLiteral("Size, weight, speed and sight set-up"),
-                                             specs, true));
+    header(QStringLiteral("Details"));
+    const std::vector<std::pair<QString, QString>> specRows = bowSpecRows(bow, catalog);
+    QStringList specTexts{QStringLiteral("specs")};
+    for (const auto &[label, value] : specRows)
+        specTexts << label + QLatin1Char('\t') + value;
+    part(join(specTexts), [&] {
+        std::vector<QWidget *> specs;
+        for (const auto &[label, value] : specRows)
+            specs.push_back(specRow(label, value));
+        auto *measure = textButton(QStringLiteral("Measure on the bow"));
+        connect(measure, &QPushButton::clicked, this,
+                [this] { openDetail(this, new MeasurementGuideScreen(_services, _bowId)); });
+        specs.push_back(measure);
+        return new CollapsibleSection(QStringLiteral("Specs"), QStringLiteral("Size, weight, speed and sight set-up"),
+                                      specs, true);
+    });
 
     std::vector<std::optional<double>> weights;
     for (const GearItem &item : accessories) {
         const std::optional<CatalogGear> entry = catalogs.catalogGearFor(item.brand, item.model);
         weights.push_back(accessoryOunces(item.weightOz, entry ? entry->weightG : std::nullopt));
     }
-    if (const std::optional<RigWeightText> rig = rigWeightText(catalog ? catalog->massWeightOz : std::nullopt, weights)) {
-        auto *card = new QFrame;
-        card->setObjectName(QStringLiteral("rigWeight"));
-        card->setProperty("role", QStringLiteral("card"));
-        auto *lines = new QVBoxLayout(card);
-        lines->addWidget(titleLabel(rig->title, 1.05));
-        lines->addWidget(mutedLabel(rig->breakdown));
-        if (rig->lowerBound)
-            lines->addWidget(mutedLabel(*rig->lowerBound));
-        column->addWidget(card);
-    }
+    if (const std::optional<RigWeightText> rig = rigWeightText(catalog ? catalog->massWeightOz : std::nullopt, weights))
+        part(join({QStringLiteral("rigWeight"), rig->title, rig->breakdown, rig->lowerBound.value_or(QString())}), [&] {
+            auto *card = new QFrame;
+            card->setObjectName(QStringLiteral("rigWeight"));
+            card->setProperty("role", QStringLiteral("card"));
+            auto *lines = new QVBoxLayout(card);
+            lines->addWidget(titleLabel(rig->title, 1.05));
+            lines->addWidget(mutedLabel(rig->breakdown));
+            if (rig->lowerBound)
+                lines->addWidget(mutedLabel(*rig->lowerBound));
+            return card;
+        });
 
-    QPushButton *add = nullptr;
-    if (active) {
-        add = textButton(QStringLiteral("+  Add"));
-        const ArcherProfile owner = *active;
-        connect(add, &QPushButton::clicked, this,
-                [this, owner, bow] { showGearForm(this, _services, owner, std::nullopt, bow.id); });
+    // What a tap does is read when it comes: the archer active then, this bow.
+    const auto activeArcher = [this] { return _services.get<ArcherRepository>().active(); };
+    part(active ? QStringLiteral("accessoriesHeader\nadd") : QStringLiteral("accessoriesHeader"), [&] {
+        QPushButton *add = nullptr;
+        if (active) {
+            add = textButton(QStringLiteral("+  Add"));
+            connect(add, &QPushButton::clicked, this, [this, activeArcher] {
+                if (const std::optional<ArcherProfile> owner = activeArcher())
+                    showGearForm(this, _services, *owner, std::nullopt, _bowId);
+            });
+        }
+        return new SectionHeader(QStringLiteral("Accessories on this bow"), add);
+    });
+    if (accessories.isEmpty()) {
+        const QString none = QStringLiteral(
+            "Sight, rest, release, front and rear stabilizers, quiver, peep -- pick them from the makers' catalogs.");
+        part(QStringLiteral("note\n") + none, [none] { return new SectionNote(none); });
     }
-    column->addWidget(new SectionHeader(QStringLiteral("Accessories on this bow"), add));
-    if (accessories.isEmpty())
-        column->addWidget(new SectionNote(QStringLiteral(
-            "Sight, rest, release, front and rear stabilizers, quiver, peep -- pick them from the makers' catalogs.")));
     for (std::size_t i = 0; i < std::size_t(accessories.size()); ++i) {
         const GearItem item = accessories[qsizetype(i)];
-        QStringList parts;
+        QStringList shown;
         if (!item.label().isEmpty())
-            parts << item.label();
+            shown << item.label();
         if (item.weightOz > 0)
-            parts << fmt(item.weightOz, 1) + QStringLiteral(" oz / ") + fmt(item.weightOz * gramsPerOunce, 0) + QStringLiteral(" g");
+            shown << fmt(item.weightOz, 1) + QStringLiteral(" oz / ") + fmt(item.weightOz * gramsPerOunce, 0) + QStringLiteral(" g");
         else if (weights[i])
-            parts << QStringLiteral("~") + fmt(*weights[i], 1) + QStringLiteral(" oz (catalog estimate)");
+            shown << QStringLiteral("~") + fmt(*weights[i], 1) + QStringLiteral(" oz (catalog estimate)");
         else
-            parts << QStringLiteral("weight unknown");
+            shown << QStringLiteral("weight unknown");
         if (!item.notes.isEmpty())
-            parts << item.notes;
-        const auto details = [this, item] { showGearItemDetailsPopup(this, item); };
-        auto *remove = iconButton(stockIcon(QStringLiteral("delete"), &ColorScheme::error), QStringLiteral("Delete"));
-        connect(remove, &QToolButton::clicked, this, [this, item] {
-            const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
-                                    + QStringLiteral(" will be removed.");
-            confirmDelete(this, QStringLiteral("Delete this gear?"), message, [this, id = item.id](bool confirmed) {
-                if (confirmed && id)
-                    _services.get<ArcherRepository>().deleteGear(*id);
-            });
-        });
-        auto *info = iconButton(stockIcon(QStringLiteral("info"), QPalette::PlaceholderText), QStringLiteral("Details"));
-        connect(info, &QToolButton::clicked, this, details);
-        auto *trailing = new QWidget;
-        auto *buttons = new QHBoxLayout(trailing);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(0);
-        buttons->addWidget(remove);
-        buttons->addWidget(info);
-        auto *leading = new TappableLeadingIcon(details, new GearCategoryIcon(item.category, 24, item.icon), 40);
-        leading->setToolTip(QStringLiteral("Details"));
-        const std::optional<ArcherProfile> owner = active;
-        column->addWidget(new CardRow(leading, item.category, parts.join(QStringLiteral(" · ")), trailing,
-                                      [this, owner, item, bow] {
-                                          if (owner)
-                                              showGearForm(this, _services, *owner, item, bow.id);
-                                      }));
+            shown << item.notes;
+        const QString subtitle = shown.join(QStringLiteral(" · "));
+        // Kept for the item and brought up to date in place, so that it keeps the keys
+        // (and the sheet it opened its opener) through a change of the item; what a
+        // tap does is read when it comes.
+        const QString key = item.id ? QStringLiteral("accessory\n") + QString::number(*item.id)
+                                    : QStringLiteral("accessory\nnew\n") + item.label();
+        out << _parts.take(
+            key + QLatin1Char('\n') + item.category + QLatin1Char('\n') + item.icon.value_or(QString()),
+            [&] { return accessoryRow(item, subtitle); },
+            [subtitle](QWidget *row) { static_cast<CardRow *>(row)->subtitleLabel()->setText(subtitle); });
     }
 
-    std::vector<QWidget *> tapes;
-    for (const SightTape &tape : profiles.tapes())
+    std::vector<std::pair<QString, QString>> tapes;
+    for (const SightTape &tape : _services.get<ProfileRepository>().tapes())
         if (tape.bowId == bow.id)
-            tapes.push_back(new CardRow(roundGlyph(QStringLiteral("⟷")), tape.name,
-                                        fmt(tape.arrowSpeedFps, 0) + QStringLiteral(" fps · ")
-                                            + QString::number(tape.marks.size()) + QStringLiteral(" marks · ")
-                                            + (tape.unit == DistanceUnit::yards ? QStringLiteral("yd") : QStringLiteral("m")),
-                                        nullptr, nullptr));
-    const QString tapeCount = tapes.empty() ? QStringLiteral("None yet") : QString::number(tapes.size()) + QStringLiteral(" saved");
-    if (tapes.empty())
-        tapes.push_back(new SectionNote(QStringLiteral(
-            "No tapes yet -- open the Sight tape tool under Tools and generate one with this bow selected.")));
-    column->addWidget(new CollapsibleSection(QStringLiteral("Saved tapes"), tapeCount, tapes));
-    column->addStretch();
+            tapes.emplace_back(tape.name, fmt(tape.arrowSpeedFps, 0) + QStringLiteral(" fps · ")
+                                              + QString::number(tape.marks.size()) + QStringLiteral(" marks · ")
+                                              + (tape.unit == DistanceUnit::yards ? QStringLiteral("yd") : QStringLiteral("m")));
+    QStringList tapeTexts{QStringLiteral("tapes")};
+    for (const auto &[name, subtitle] : tapes)
+        tapeTexts << name + QLatin1Char('\t') + subtitle;
+    part(join(tapeTexts), [&] {
+        std::vector<QWidget *> rows;
+        for (const auto &[name, subtitle] : tapes)
+            rows.push_back(new CardRow(roundGlyph(QStringLiteral("⟷")), name, subtitle, nullptr, nullptr));
+        const QString count = rows.empty() ? QStringLiteral("None yet") : QString::number(rows.size()) + QStringLiteral(" saved");
+        if (rows.empty())
+            rows.push_back(new SectionNote(QStringLiteral(
+                "No tapes yet -- open the Sight tape tool under Tools and generate one with this bow selected.")));
+        return new CollapsibleSection(QStringLiteral("Saved tapes"), count, rows);
+    });
+    return out;
+}
 
-    _body = scrolling(page);
-    _column->addWidget(_body);
+std::optional<GearItem> BowDetailScreen::accessory(std::optional<qint64> id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const GearItem &item : _services.get<ArcherRepository>().gear())
+        if (item.id == id)
+            return item;
+    return std::nullopt;
+}
+
+QWidget *BowDetailScreen::accessoryRow(const GearItem &item, const QString &subtitle)
+{
+    const std::optional<qint64> id = item.id;
+    // An item not stored yet (none is shown so) is shown as it was built.
+    const auto now = [this, id, built = item]() -> std::optional<GearItem> {
+        return id ? accessory(id) : std::optional<GearItem>(built);
+    };
+    const auto details = [this, now] {
+        if (const std::optional<GearItem> shown = now())
+            showGearItemDetailsPopup(this, *shown);
+    };
+    auto *remove = iconButton(stockIcon(QStringLiteral("delete"), &ColorScheme::error), QStringLiteral("Delete"));
+    connect(remove, &QToolButton::clicked, this, [this, now] {
+        const std::optional<GearItem> shown = now();
+        if (!shown)
+            return;
+        const QString message = shown->category
+                                + (shown->label().isEmpty() ? QString() : QStringLiteral(" · ") + shown->label())
+                                + QStringLiteral(" will be removed.");
+        confirmDelete(this, QStringLiteral("Delete this gear?"), message, [this, id = shown->id](bool confirmed) {
+            if (confirmed && id)
+                _services.get<ArcherRepository>().deleteGear(*id);
+        });
+    });
+    auto *info = iconButton(stockIcon(QStringLiteral("info"), QPalette::PlaceholderText), QStringLiteral("Details"));
+    connect(info, &QToolButton::clicked, this, details);
+    auto *trailing = new QWidget;
+    auto *buttons = new QHBoxLayout(trailing);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    buttons->addWidget(remove);
+    buttons->addWidget(info);
+    auto *leading = new TappableLeadingIcon(details, new GearCategoryIcon(item.category, 24, item.icon), 40);
+    leading->setToolTip(QStringLiteral("Details"));
+    return new CardRow(leading, item.category, subtitle, trailing, [this, now] {
+        const std::optional<ArcherProfile> owner = _services.get<ArcherRepository>().active();
+        if (const std::optional<GearItem> shown = now(); owner && shown)
+            showGearForm(this, _services, *owner, *shown, _bowId);
+    });
 }
 
 QWidget *BowDetailScreen::colorRows(const BowProfile &bow)

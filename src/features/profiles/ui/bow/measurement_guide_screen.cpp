@@ -15,6 +15,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -102,8 +103,10 @@ MeasurementGuideScreen::MeasurementGuideScreen(ServiceRegistry &services, qint64
     : QWidget(parent), _services(services), _bowId(bowId), _column(new QVBoxLayout(this))
 {
     _column->setContentsMargins(0, 0, 0, 0);
+    // Built anew as a whole on a change, keeping its scroll and the keys.
+    _body = new RebuiltBody([this] { return page(); });
+    _column->addWidget(_body);
     rebuildOnStoreChange(this, services, [this] { rebuild(); });
-    rebuild();
 }
 
 void MeasurementGuideScreen::tapRow(Dim dim)
@@ -120,10 +123,11 @@ void MeasurementGuideScreen::tapRow(Dim dim)
 
 void MeasurementGuideScreen::rebuild()
 {
-    if (_body) {
-        _body->hide();
-        _body->deleteLater();
-    }
+    _body->rebuildNow();
+}
+
+QWidget *MeasurementGuideScreen::page()
+{
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 32);
@@ -181,8 +185,7 @@ void MeasurementGuideScreen::rebuild()
         column->addWidget(card);
     }
     column->addStretch();
-    _body = scrolling(page);
-    _column->addWidget(_body);
+    return page;
 }
 
 void MeasurementGuideScreen::_edit(Dim dim)

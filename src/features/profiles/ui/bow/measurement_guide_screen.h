@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/profiles/measurement_guide.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QWidget>
 
@@ -25,12 +26,13 @@ public:
 
 private:
     void _edit(profiles::Dim dim);
+    QWidget *page();
 
     ServiceRegistry &_services;
     qint64 _bowId;
     std::optional<profiles::Dim> _selected;
     QVBoxLayout *_column;
-    QWidget *_body = nullptr;
+    RebuiltBody *_body = nullptr;
 };
 
 // The entry dialog's check: nothing when `text` is a value the measurement accepts.

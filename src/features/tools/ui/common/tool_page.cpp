@@ -2,10 +2,10 @@
 
 #include "data/repository.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,15 +45,22 @@ void ToolPage::queueRebuild()
 void ToolPage::rebuild()
 {
     _queued = false;
-    int scroll = 0;
     if (_scroll) {
-        scroll = _scroll->verticalScrollBar()->value();
-        _outer->removeWidget(_scroll);
-        _scroll->hide();
-        // Out of the tree at once; deleted once the event that asked for the rebuild is done.
-        _scroll->setParent(nullptr);
-        _scroll->deleteLater();
+        _scroll->rebuildNow();
+    } else {
+        _scroll = new RebuiltBody([this] { return makeBody(); }, this);
+        _outer->addWidget(_scroll, 1);
+        // Shown and laid out now, so the next paint already has the body.
+        _scroll->show();
+        _outer->activate();
+        bodyShown(_scroll);
     }
+    if (_fab)
+        _fab->raise();
+}
+
+QWidget *ToolPage::makeBody()
+{
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("tool-body"));
     auto *column = new QVBoxLayout(body);
@@ -61,19 +68,7 @@ void ToolPage::rebuild()
     column->setSpacing(10);
     buildBody(column);
     column->addStretch(1);
-    auto *area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(body);
-    _outer->addWidget(area, 1);
-    // Shown and laid out now, so the next paint already has the new body.
-    area->show();
-    _outer->activate();
-    _scroll = area;
-    QTimer::singleShot(0, area, [area, scroll] { area->verticalScrollBar()->setValue(scroll); });
-    bodyShown(area);
-    if (_fab)
-        _fab->raise();
+    return body;
 }
 
 QPushButton *ToolPage::setFloatingButton(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/brand_app_bar.h"
+#include "widgets/rebuilt_part.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -11,8 +12,9 @@ class QVBoxLayout;
 class Repository;
 
 // The frame of a tool page: the app bar over a body that is built afresh whenever a
-// watched store reports a change (once per turn of the event loop), with an optional
-// extended floating button at the bottom right.
+// watched store reports a change (once per turn of the event loop), keeping its
+// scroll and the keys (a RebuiltBody), with an optional extended floating button at
+// the bottom right.
 class ToolPage : public QWidget
 {
     Q_OBJECT
@@ -28,13 +30,13 @@ public:
     void rebuild();
     // The floating button shown over the body, or none.
     QPushButton *floatingButton() const { return _fab; }
-    // The scroll area of the current body.
+    // The scroll area of the body, the same across rebuilds.
     QScrollArea *scrollArea() const { return _scroll; }
 
 protected:
     // Fills `column` (16 px side margins, inside a scroll area) with the page's views.
     virtual void buildBody(QVBoxLayout *column) = 0;
-    // Called once the new body is in its scroll area.
+    // Called once, when the body's scroll area is made.
     virtual void bodyShown(QScrollArea *area) { Q_UNUSED(area); }
     void watch(Repository &store);
     void queueRebuild();
@@ -44,9 +46,10 @@ protected:
 
 private:
     void placeFab();
+    QWidget *makeBody();
 
     QVBoxLayout *_outer;
-    QPointer<QScrollArea> _scroll;
+    RebuiltBody *_scroll = nullptr;
     QPushButton *_fab = nullptr;
     bool _queued = false;
 };
