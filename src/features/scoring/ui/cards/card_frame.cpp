@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,6 +126,11 @@ CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, Q
 void CardFrame::moveOn()
 {
     _advance.stop(); // also when the move is made ahead of its time
+    if (moveWaits()) {
+        _moveHeld = true;
+        return;
+    }
+    _moveHeld = false;
     // The control the keys are on, when it is on an archer's card.
     QWidget *focus = QApplication::focusWidget();
     const bool keysOnCard = focus && _page && _page->isAncestorOf(focus) && archerCardOf(focus, _page);
@@ -162,6 +168,46 @@ std::optional<ShootRound> CardFrame::round() const
     return _rounds.byId(_roundId);
 }
 
+bool CardFrame::anyArcherOpen(const ShootRound &round) const
+{
+    return std::any_of(round.archers.begin(), round.archers.end(),
+                       [&](const RoundArcher &archer) { return archerOpen(round, archer); });
+}
+
+void CardFrame::settleMove(const std::optional<ShootRound> &round)
+{
+    // A round gone, or an end or target made incomplete again while the move waited:
+    // the card stays where it is.
+    if (!round || anyArcherOpen(*round)) {
+        _advance.stop();
+        _moveHeld = false;
+    } else if (_storing && !movingOn() && hasStepAfter(*round)) {
+        _advance.start();
+    }
+}
+
+void CardFrame::storeEntry(const std::function<void()> &write)
+{
+    const QPointer<CardFrame> self(this);
+    _storing = true;
+    const auto stored = qScopeGuard([&] {
+        if (self)
+            _storing = false;
+    });
+    write();
+    // A store that told nobody still moves the card on.
+    if (self)
+        settleMove(round());
+}
+
+void CardFrame::moveMayGo()
+{
+    if (!std::exchange(_moveHeld, false))
+        return;
+    if (const std::optional<ShootRound> current = round(); current && !anyArcherOpen(*current))
+        _advance.start();
+}
+
 void CardFrame::rebuild()
 {
     // The keys stay where they were: a value button scores and keeps the focus.
@@ -177,6 +223,8 @@ void CardFrame::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<ShootRound> current = round();
+    // Known before the build: the controls of a card on its way stay as they are.
+    settleMove(current);
     ScoreBarActions actions(page);
     _menu = nullptr;
     if (current) {
@@ -186,11 +234,8 @@ void CardFrame::rebuild()
     }
     _bar = actions.makeBar(current ? current->name : QStringLiteral("Round"), page);
     column->insertWidget(0, _bar);
-    // A round gone, or an end or target made incomplete again while the move waited:
-    // the card stays where it is.
-    if (!current || std::any_of(current->archers.begin(), current->archers.end(),
-                                [&](const RoundArcher &archer) { return archerOpen(*current, archer); }))
-        _advance.stop();
+    // The build may have chosen the end or target shown.
+    settleMove(current);
     if (!current) {
         column->addStretch();
         QTimer::singleShot(0, this, &CardFrame::closeCard);
@@ -201,17 +246,13 @@ void CardFrame::rebuild()
     focus.restore(page);
 }
 
-void CardFrame::scheduleAdvance()
-{
-    _advance.start();
-}
-
 bool CardFrame::userStepGoesAhead(bool forward)
 {
     const std::optional<MovedOn> movedOn = std::exchange(_movedOn, std::nullopt);
-    if (_advance.isActive()) {
+    if (movingOn()) {
         // The user's own step takes the place of the pending one.
         _advance.stop();
+        _moveHeld = false;
         return true;
     }
     if (!forward || !movedOn || movedOn->step != shownStep())
