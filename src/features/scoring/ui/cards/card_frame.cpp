@@ -131,20 +131,24 @@ void CardFrame::moveOn()
         return;
     }
     _moveHeld = false;
-    // The control the keys are on, when it is on an archer's card.
-    QWidget *focus = QApplication::focusWidget();
-    const bool keysOnCard = focus && _page && _page->isAncestorOf(focus) && archerCardOf(focus, _page);
-    const QString name = keysOnCard ? focus->objectName() : QString();
-    const auto *button = keysOnCard ? qobject_cast<QAbstractButton *>(focus) : nullptr;
-    const QString text = button ? button->text() : QString();
+    const std::optional<KeysOnCard> keys = keysOnCard();
     const int before = shownStep();
     stepForward();
     const std::optional<ShootRound> current = round();
     if (!current || shownStep() == before)
         return;
     _movedOn = MovedOn{shownStep(), RoundRules::scoredAt(*current, shownStep())};
-    if (keysOnCard)
-        keysToAnOpenArcher(*current, name, text);
+    if (keys)
+        keysToAnOpenArcher(*current, keys->name, keys->text);
+}
+
+std::optional<CardFrame::KeysOnCard> CardFrame::keysOnCard() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !_page || !_page->isAncestorOf(focus) || !archerCardOf(focus, _page))
+        return std::nullopt;
+    const auto *button = qobject_cast<QAbstractButton *>(focus);
+    return KeysOnCard{focus->objectName(), button ? button->text() : QString()};
 }
 
 void CardFrame::keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text)
@@ -212,6 +216,7 @@ void CardFrame::rebuild()
 {
     // The keys stay where they were: a value button scores and keeps the focus.
     const FocusMemory focus = FocusMemory::take(_page);
+    const std::optional<KeysOnCard> keys = keysOnCard();
     // The old page may be the sender of the click that led here: it goes later.
     if (_page) {
         _page->hide();
@@ -244,6 +249,11 @@ void CardFrame::rebuild()
     _layout->addWidget(page);
     page->show();
     focus.restore(page);
+    // A value button of an archer who is now done at the shown end takes no more: the
+    // keys go to the same value of an archer still open, rather than to a control of
+    // the done archer's card that would change a stored score.
+    if (keys && current && !focus.sameControl(page))
+        keysToAnOpenArcher(*current, keys->name, keys->text);
 }
 
 bool CardFrame::userStepGoesAhead(bool forward)

@@ -105,13 +105,21 @@ private:
     // move waits.
     void moveOn();
     bool anyArcherOpen(const ShootRound &round) const;
+    // The control the keys are on, when it is on an archer's card: its name and text.
+    struct KeysOnCard
+    {
+        QString name;
+        QString text;
+    };
+    std::optional<KeysOnCard> keysOnCard() const;
     // Starts the pause for an entry that left nobody open, or drops the move when the
     // round went or someone is open again.
     void settleMove(const std::optional<ShootRound> &round);
-    // After a move on: keys left on the card of an archer who is done at the end or
-    // target now shown go to the first archer still open there, to the control like
-    // `name` and `text` (a value button of the same value), so that Enter scores that
-    // archer rather than changing a stored score.
+    // After a move on, or a build that left the keys' control behind: keys left on the
+    // card of an archer who is done at the end or target now shown go to the first
+    // archer still open there, to the control like `name` and `text` (a value button
+    // of the same value), so that Enter scores that archer rather than changing a
+    // stored score.
     void keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text);
 
     qint64 _roundId;
