@@ -65,7 +65,9 @@ QWidget *rows(const QList<int> &numbers, bool named)
             row->setObjectName(QStringLiteral("row-%1").arg(n));
         auto *line = new QHBoxLayout(row);
         line->addWidget(new QPushButton(QStringLiteral("Row %1").arg(n), row));
-        line->addWidget(tipButton(QStringLiteral("✕"), QStringLiteral("Delete"), row));
+        QToolButton *cross = tipButton(QStringLiteral("✕"), QStringLiteral("Delete"), row);
+        DestructiveControls::mark(cross);
+        line->addWidget(cross);
         column->addWidget(row);
     }
     return list;
