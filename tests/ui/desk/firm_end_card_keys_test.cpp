@@ -303,8 +303,9 @@ protected:
         QWidget *question = QApplication::activeModalWidget();
         EXPECT_EQ(question != nullptr, s.questionOpen)
             << (question ? "a question is open: " + question->windowTitle().toStdString() : "no question is open");
-        if (question && (s.what == Do::askByKeys || s.what == Do::askByMouse))
+        if (question && (s.what == Do::askByKeys || s.what == Do::askByMouse)) {
             EXPECT_EQ(question->windowTitle(), QStringLiteral("Arrow %1: what did it score?").arg(s.arg));
+        }
         if (!question && !s.keys.name.isEmpty())
             checkKeys(card, round, s.keys);
     }

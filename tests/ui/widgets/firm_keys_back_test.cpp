@@ -97,22 +97,14 @@ protected:
 
     void TearDown() override { window.reset(); }
 
-    QWidget *build()
-    {
-        QWidget *content = makeContent ? makeContent() : new QWidget;
-        return content;
-    }
+    QWidget *build() const { return makeContent ? makeContent() : new QWidget; }
 
-    // The shown button of the page that reads or is tipped `text`, in the card or row
-    // named `in` (any when empty).
-    QAbstractButton *shownButton(const QString &text, const QString &in = {})
+    // The shown button of the page that reads or is tipped `text`.
+    QAbstractButton *shownButton(const QString &text)
     {
-        for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
-            if (!b->isVisible() || (b->text() != text && b->toolTip() != text))
-                continue;
-            if (in.isEmpty() || b->parentWidget()->objectName() == in)
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+            if (b->isVisible() && (b->text() == text || b->toolTip() == text))
                 return b;
-        }
         return nullptr;
     }
 
