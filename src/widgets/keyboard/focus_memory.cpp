@@ -60,12 +60,19 @@ bool isPageBody(const QWidget *widget)
     return area && area->widget() == widget;
 }
 
-// A control given the keys back lands there like any other: never on one that ends
-// something, be it the one the keys left (a Delete on a row that went).
-bool canTakeFocus(const QWidget *widget)
+// A control the keys can be on now: it shows, works and takes Tab, outside the parts
+// reached only by hand.
+bool canHoldKeys(const QWidget *widget)
 {
     return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus)
-           && !FocusLanding::isReachedOnlyByHand(widget) && !DestructiveControls::isDestructive(widget);
+           && !FocusLanding::isReachedOnlyByHand(widget);
+}
+
+// A control the keys may be given to when it is not known to be the one they were on
+// (a neighbour, a fallback): never one that ends something.
+bool canTakeFocus(const QWidget *widget)
+{
+    return canHoldKeys(widget) && !DestructiveControls::isDestructive(widget);
 }
 
 // Not shown yet, but will be once the loop turns: a layout shows a child it takes
@@ -81,17 +88,22 @@ bool aboutToShow(const QWidget *widget)
     return widget->window()->isVisible();
 }
 
+// Shows, or will once the loop turns; not an old build hidden on its way out.
+bool shows(const QWidget *widget)
+{
+    return widget->isVisibleTo(widget->window()) || aboutToShow(widget);
+}
+
 } // namespace
 
 bool FocusMemory::awaitsShow(QWidget *root) const
 {
     if (!root || _path.isEmpty())
         return false;
+    const QList<QWidget *> alike = alikeIn(root->findChildren<QWidget *>(), root);
     bool pending = false;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (pathOf(w, root) != _path)
-            continue;
-        if (canTakeFocus(w))
+    for (QWidget *w : alike) {
+        if (takesBack(w, alike))
             return false;
         pending = pending || aboutToShow(w);
     }
@@ -116,11 +128,17 @@ FocusMemory FocusMemory::of(QWidget *focus, QWidget *root)
     memory._place = QRect(focus->mapTo(memory._page, QPoint(0, 0)), focus->size());
     // Alike controls (the "Add" of each section, rows without names) are told
     // apart by their order.
+    bool beforeFocus = true;
     for (const QWidget *w : root->findChildren<QWidget *>()) {
-        if (w == focus)
-            break;
-        if (pathOf(w, root) == memory._path)
-            ++memory._ordinal;
+        beforeFocus = beforeFocus && w != focus;
+        if (pathOf(w, root) == memory._path) {
+            memory._ordinal += beforeFocus ? 1 : 0;
+            memory._alikes += w == focus || shows(w) ? 1 : 0;
+        }
+        if (!memory._namedPath.isEmpty() && pathOf(w, root, false) == memory._namedPath) {
+            memory._namedOrdinal += beforeFocus && shows(w) ? 1 : 0;
+            memory._namedAlikes += w == focus || shows(w) ? 1 : 0;
+        }
     }
     return memory;
 }
@@ -129,18 +147,28 @@ QWidget *FocusMemory::sameControl(QWidget *root) const
 {
     if (!root || _path.isEmpty())
         return nullptr;
-    QList<QWidget *> alike;
-    for (QWidget *w : root->findChildren<QWidget *>())
-        if (pathOf(w, root) == _path)
-            alike << w;
+    return twinIn(root->findChildren<QWidget *>(), root);
+}
+
+QWidget *FocusMemory::twinIn(const QList<QWidget *> &widgets, const QWidget *root) const
+{
+    const QList<QWidget *> alike = alikeIn(widgets, root);
+    const QList<QWidget *> named = namedAlikeIn(widgets, root);
+    // A named control whose text changed, among controls named alike that all stayed
+    // (an arrow's slot with its new score): the one at the same place among them.
+    QList<QWidget *> shownNamed = named;
+    shownNamed.removeIf([](const QWidget *w) { return !shows(w); });
+    if (std::count_if(alike.begin(), alike.end(), shows) != _alikes && shownNamed.size() == _namedAlikes
+        && _namedOrdinal < shownNamed.size() && takesBack(shownNamed[_namedOrdinal], named, true))
+        return shownNamed[_namedOrdinal];
+    // The one at the same place among its alikes, else the nearest before it.
     for (qsizetype i = std::min<qsizetype>(_ordinal, alike.size() - 1); i >= 0; --i)
-        if (canTakeFocus(alike[i]))
+        if (takesBack(alike[i], alike))
             return alike[i];
     // A named button whose text changed with its state ("Get another note").
-    if (!_namedPath.isEmpty())
-        for (QWidget *w : root->findChildren<QWidget *>())
-            if (canTakeFocus(w) && pathOf(w, root, false) == _namedPath)
-                return w;
+    for (QWidget *w : named)
+        if (takesBack(w, named, true))
+            return w;
     return nullptr;
 }
 
@@ -165,24 +193,10 @@ bool FocusMemory::restore(QWidget *root, const QWidget *leaving) const
     const auto staying = [leaving](const QWidget *w) { return !leaving || (w != leaving && !leaving->isAncestorOf(w)); };
     QList<QWidget *> all = root->findChildren<QWidget *>();
     all.removeIf([&](const QWidget *w) { return !staying(w); });
-    QList<QWidget *> alike;
-    for (QWidget *w : all)
-        if (pathOf(w, root) == _path)
-            alike << w;
-    // The one at the same place among its alikes, else the nearest before it.
-    for (qsizetype i = std::min<qsizetype>(_ordinal, alike.size() - 1); i >= 0; --i) {
-        if (canTakeFocus(alike[i])) {
-            alike[i]->setFocus(reason);
-            return true;
-        }
+    if (QWidget *twin = twinIn(all, root)) {
+        twin->setFocus(reason);
+        return true;
     }
-    // A named button whose text changed with its state.
-    if (!_namedPath.isEmpty())
-        for (QWidget *w : all)
-            if (canTakeFocus(w) && pathOf(w, root, false) == _namedPath) {
-                w->setFocus(reason);
-                return true;
-            }
     // The control is gone or cannot take the focus: stay on its named ancestor.
     const QStringList ancestors = _path.mid(0, _path.size() - 1);
     for (QWidget *w : all) {
@@ -201,6 +215,38 @@ bool FocusMemory::restore(QWidget *root, const QWidget *leaving) const
         return true;
     }
     return false;
+}
+
+QList<QWidget *> FocusMemory::alikeIn(const QList<QWidget *> &widgets, const QWidget *root) const
+{
+    QList<QWidget *> alike;
+    for (QWidget *w : widgets)
+        if (pathOf(w, root) == _path)
+            alike << w;
+    return alike;
+}
+
+QList<QWidget *> FocusMemory::namedAlikeIn(const QList<QWidget *> &widgets, const QWidget *root) const
+{
+    QList<QWidget *> alike;
+    if (!_namedPath.isEmpty())
+        for (QWidget *w : widgets)
+            if (pathOf(w, root, false) == _namedPath)
+                alike << w;
+    return alike;
+}
+
+bool FocusMemory::takesBack(const QWidget *control, const QList<QWidget *> &alike, bool byName) const
+{
+    // Known as the very control the keys were on (the only one like it that shows, on
+    // its own card or row, before and after): it gets them back whatever it does, a
+    // control that ends something included.
+    const int alikesThen = byName ? _namedAlikes : _alikes;
+    if (alikesThen == 1 && std::count_if(alike.begin(), alike.end(), shows) == 1)
+        return canHoldKeys(control);
+    // Told apart from its alikes by order alone, it may be a neighbour's (the next
+    // row's Delete once a row went): never one that ends something.
+    return canTakeFocus(control);
 }
 
 QWidget *FocusMemory::nearestOnPage(QWidget *root, const QWidget *leaving) const

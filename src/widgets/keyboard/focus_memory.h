@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,9 @@ class QWidget;
 // (the archer's card it is on), and among alike controls by its order. Anonymous
 // containers in between do not count. It also keeps the page the control was on
 // (the widget a page stack shows) and the control's place on it, for when no
-// control like it comes back.
+// control like it comes back. The control itself gets the keys back even when it ends
+// something (a "Remove last arrow" pressed again and again), as long as it is known as
+// the same one; the places the memory chooses otherwise never end anything.
 class FocusMemory
 {
 public:
@@ -43,11 +46,24 @@ private:
     // (on the part of it under `root`, when `root` lies inside it): one on the same
     // row first (the other step button of a header, not the page's Back above it).
     QWidget *nearestOnPage(QWidget *root, const QWidget *leaving) const;
+    // Among `widgets` of `root`: those with the remembered path; those with the
+    // remembered path without a named button's text.
+    QList<QWidget *> alikeIn(const QList<QWidget *> &widgets, const QWidget *root) const;
+    QList<QWidget *> namedAlikeIn(const QList<QWidget *> &widgets, const QWidget *root) const;
+    // The control among `widgets` of `root` that is the remembered one, when it can
+    // take the keys now.
+    QWidget *twinIn(const QList<QWidget *> &widgets, const QWidget *root) const;
+    // Whether `control`, one of the controls `alike` the remembered one (by its name
+    // alone when `byName`), takes the keys back now.
+    bool takesBack(const QWidget *control, const QList<QWidget *> &alike, bool byName = false) const;
 
     QStringList _path; // outermost named ancestor first, the control last
     QStringList _namedPath; // the same without a named button's text
     bool _byKeyboard = false;
     int _ordinal = 0; // among the controls with the same path, in the order of the page
+    int _alikes = 0; // the controls with the same path, the control included
+    int _namedAlikes = 0; // the same by `_namedPath`
+    int _namedOrdinal = 0; // among the shown controls with `_namedPath`
     QPointer<QWidget> _page;
     QRect _place; // the control's place on `_page`
 };

@@ -41,8 +41,9 @@ protected:
 };
 
 // Space on a focused value button scores and keeps the focus on that button, so
-// the next Space scores the next arrow; a full end keeps the keys on the card and
-// Tab goes on to the next archer's card, never back to the bar.
+// the next Space scores the next arrow; once the archer's end is full the keys go on
+// to the same value of the next archer, and from the full card Tab goes on to the
+// next archer's card, never back to the bar.
 TEST_F(DeskScoring, SpaceScoresArrowAfterArrowAndTabMovesToTheNextArcher)
 {
     FocusRing ring;
@@ -57,13 +58,11 @@ TEST_F(DeskScoring, SpaceScoresArrowAfterArrowAndTabMovesToTheNextArcher)
         typeKey(&card, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "arrow " << arrow;
-        EXPECT_TRUE(cardOf(&card, "archerEnd", ann)->isAncestorOf(focus)) << "arrow " << arrow;
         EXPECT_TRUE(FocusRing::isShownAround(focus)) << "arrow " << arrow;
-        if (arrow < 2) {
-            EXPECT_EQ(focus, valueButton(cardOf(&card, "archerEnd", ann), QStringLiteral("9")));
-            if (arrow == 1)
-                writeScreenshots(&card, QStringLiteral("desk_scoring_focus"));
-        }
+        EXPECT_EQ(focus, valueButton(cardOf(&card, "archerEnd", arrow < 2 ? ann : ben), QStringLiteral("9")))
+            << "arrow " << arrow;
+        if (arrow == 1)
+            writeScreenshots(&card, QStringLiteral("desk_scoring_focus"));
     }
     const RoundArcher::End end = fresh(round.id).archers[0].ends.at(0);
     ASSERT_EQ(end.size(), 3u);
@@ -72,6 +71,7 @@ TEST_F(DeskScoring, SpaceScoresArrowAfterArrowAndTabMovesToTheNextArcher)
 
     // Tab stays on Ann's card until it has passed its last control.
     QWidget *annCard = cardOf(&card, "archerEnd", ann);
+    annCard->findChild<QWidget *>(QStringLiteral("arrowSlot"))->setFocus(Qt::BacktabFocusReason);
     QWidget *left = nullptr;
     for (int i = 0; i < 30 && !left; ++i) {
         typeKey(&card, Qt::Key_Tab);

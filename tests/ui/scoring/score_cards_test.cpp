@@ -115,7 +115,7 @@ TEST_F(ScoreEndCard, SharedRoundsSyncOncePerEntryButNotOnRemovalAndMessagesCount
     EndScorecardScreen card(registry, round.id);
     card.show();
     card.record(ann, 9, false);
-    card.edit(ann, 0, 8, false);
+    card.edit(ann, 0, 0, 8, false);
     EXPECT_EQ(sync.runs, 2);
     buttonNamed(cardOf(&card, "archerEnd", ann), QStringLiteral("Remove last arrow"))->click();
     EXPECT_EQ(sync.runs, 2);

@@ -130,8 +130,22 @@ TEST_F(SoundCardMoves, AnEndMadeIncompleteInThePauseKeepsTheCard)
         letTimePass(clock, card, c.delayMs);
 
         const qint64 remover = round.archers[c.remover].id;
-        for (int i = 0; i < c.removals; ++i)
-            press(card, buttonIn(archerCard(&card, remover), QStringLiteral("removeLast")), c.by);
+        const auto removeLast = [&] { return buttonIn(archerCard(&card, remover), QStringLiteral("removeLast")); };
+        // By the keys, the user puts them on "Remove last arrow" once and presses
+        // Space there again and again.
+        if (c.by == By::keys) {
+            ASSERT_NE(removeLast(), nullptr);
+            removeLast()->setFocus(Qt::TabFocusReason);
+        }
+        for (int i = 0; i < c.removals; ++i) {
+            if (c.by == By::mouse) {
+                press(card, removeLast(), By::mouse);
+                continue;
+            }
+            typeKey(&card, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            EXPECT_EQ(QApplication::focusWidget(), removeLast()) << "the keys stay on Remove last arrow";
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no question opens";
+        }
         EXPECT_FALSE(card.advanceTimer()->isActive()) << "the end is no longer full: no move";
         letTimePass(clock, card, 1000);
         EXPECT_EQ(card.currentEnd(), c.end);

@@ -42,6 +42,15 @@ bool endComplete(const RoundArcher &archer, int endIndex, const RoundFormat &for
     return arrowsInEnd(archer, endIndex) >= format.arrowsPerEnd();
 }
 
+std::optional<int> firstEmptyArrow(const RoundArcher &archer, int endIndex, const RoundFormat &format)
+{
+    const auto it = archer.ends.find(endIndex);
+    for (int index = 0; index < format.arrowsPerEnd(); ++index)
+        if (it == archer.ends.end() || !it->second.count(index))
+            return index;
+    return std::nullopt;
+}
+
 bool everyEndComplete(const ShootRound &round, int endIndex, const RoundFormat &format)
 {
     return std::all_of(round.archers.begin(), round.archers.end(),

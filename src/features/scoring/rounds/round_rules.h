@@ -24,6 +24,9 @@ double progress(int index, int count);
 
 int arrowsInEnd(const RoundArcher &archer, int endIndex);
 bool endComplete(const RoundArcher &archer, int endIndex, const RoundFormat &format);
+// The first place of the end that holds no arrow (a gap left by an arrow taken off
+// comes first); none when every place is filled.
+std::optional<int> firstEmptyArrow(const RoundArcher &archer, int endIndex, const RoundFormat &format);
 bool everyEndComplete(const ShootRound &round, int endIndex, const RoundFormat &format);
 bool everyTargetScored(const ShootRound &round, int targetIndex);
 // First end in which some archer lacks arrows, else the last end (held in range).

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,20 +126,29 @@ CardFrame::CardFrame(ServiceRegistry &registry, qint64 roundId, int advanceMs, Q
 void CardFrame::moveOn()
 {
     _advance.stop(); // also when the move is made ahead of its time
-    // The control the keys are on, when it is on an archer's card.
-    QWidget *focus = QApplication::focusWidget();
-    const bool keysOnCard = focus && _page && _page->isAncestorOf(focus) && archerCardOf(focus, _page);
-    const QString name = keysOnCard ? focus->objectName() : QString();
-    const auto *button = keysOnCard ? qobject_cast<QAbstractButton *>(focus) : nullptr;
-    const QString text = button ? button->text() : QString();
+    if (moveWaits()) {
+        _moveHeld = true;
+        return;
+    }
+    _moveHeld = false;
+    const std::optional<KeysOnCard> keys = keysOnCard();
     const int before = shownStep();
     stepForward();
     const std::optional<ShootRound> current = round();
     if (!current || shownStep() == before)
         return;
     _movedOn = MovedOn{shownStep(), RoundRules::scoredAt(*current, shownStep())};
-    if (keysOnCard)
-        keysToAnOpenArcher(*current, name, text);
+    if (keys)
+        keysToAnOpenArcher(*current, keys->name, keys->text);
+}
+
+std::optional<CardFrame::KeysOnCard> CardFrame::keysOnCard() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !_page || !_page->isAncestorOf(focus) || !archerCardOf(focus, _page))
+        return std::nullopt;
+    const auto *button = qobject_cast<QAbstractButton *>(focus);
+    return KeysOnCard{focus->objectName(), button ? button->text() : QString()};
 }
 
 void CardFrame::keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text)
@@ -162,10 +172,51 @@ std::optional<ShootRound> CardFrame::round() const
     return _rounds.byId(_roundId);
 }
 
+bool CardFrame::anyArcherOpen(const ShootRound &round) const
+{
+    return std::any_of(round.archers.begin(), round.archers.end(),
+                       [&](const RoundArcher &archer) { return archerOpen(round, archer); });
+}
+
+void CardFrame::settleMove(const std::optional<ShootRound> &round)
+{
+    // A round gone, or an end or target made incomplete again while the move waited:
+    // the card stays where it is.
+    if (!round || anyArcherOpen(*round)) {
+        _advance.stop();
+        _moveHeld = false;
+    } else if (_storing && !movingOn() && hasStepAfter(*round)) {
+        _advance.start();
+    }
+}
+
+void CardFrame::storeEntry(const std::function<void()> &write)
+{
+    const QPointer<CardFrame> self(this);
+    _storing = true;
+    const auto stored = qScopeGuard([&] {
+        if (self)
+            _storing = false;
+    });
+    write();
+    // A store that told nobody still moves the card on.
+    if (self)
+        settleMove(round());
+}
+
+void CardFrame::moveMayGo()
+{
+    if (!std::exchange(_moveHeld, false))
+        return;
+    if (const std::optional<ShootRound> current = round(); current && !anyArcherOpen(*current))
+        _advance.start();
+}
+
 void CardFrame::rebuild()
 {
     // The keys stay where they were: a value button scores and keeps the focus.
     const FocusMemory focus = FocusMemory::take(_page);
+    const std::optional<KeysOnCard> keys = keysOnCard();
     // The old page may be the sender of the click that led here: it goes later.
     if (_page) {
         _page->hide();
@@ -177,6 +228,8 @@ void CardFrame::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::optional<ShootRound> current = round();
+    // Known before the build: the controls of a card on its way stay as they are.
+    settleMove(current);
     ScoreBarActions actions(page);
     _menu = nullptr;
     if (current) {
@@ -186,11 +239,8 @@ void CardFrame::rebuild()
     }
     _bar = actions.makeBar(current ? current->name : QStringLiteral("Round"), page);
     column->insertWidget(0, _bar);
-    // A round gone, or an end or target made incomplete again while the move waited:
-    // the card stays where it is.
-    if (!current || std::any_of(current->archers.begin(), current->archers.end(),
-                                [&](const RoundArcher &archer) { return archerOpen(*current, archer); }))
-        _advance.stop();
+    // The build may have chosen the end or target shown.
+    settleMove(current);
     if (!current) {
         column->addStretch();
         QTimer::singleShot(0, this, &CardFrame::closeCard);
@@ -199,19 +249,20 @@ void CardFrame::rebuild()
     _layout->addWidget(page);
     page->show();
     focus.restore(page);
-}
-
-void CardFrame::scheduleAdvance()
-{
-    _advance.start();
+    // A value button of an archer who is now done at the shown end takes no more: the
+    // keys go to the same value of an archer still open, rather than to a control of
+    // the done archer's card that would change a stored score.
+    if (keys && current && !focus.sameControl(page))
+        keysToAnOpenArcher(*current, keys->name, keys->text);
 }
 
 bool CardFrame::userStepGoesAhead(bool forward)
 {
     const std::optional<MovedOn> movedOn = std::exchange(_movedOn, std::nullopt);
-    if (_advance.isActive()) {
+    if (movingOn()) {
         // The user's own step takes the place of the pending one.
         _advance.stop();
+        _moveHeld = false;
         return true;
     }
     if (!forward || !movedOn || movedOn->step != shownStep())

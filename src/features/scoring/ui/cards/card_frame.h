@@ -61,10 +61,21 @@ protected:
     virtual int shownStep() const = 0;
     // Whether `archer` still has to score on the shown end or target.
     virtual bool archerOpen(const ShootRound &round, const RoundArcher &archer) const = 0;
+    // Whether there is an end or target to move on to from the shown one.
+    virtual bool hasStepAfter(const ShootRound &round) const = 0;
+    // Whether the move on has to wait (a question about the shown end is open).
+    virtual bool moveWaits() const { return false; }
 
     void rebuild();
-    // Starts the pause before moving on.
-    void scheduleAdvance();
+    // Stores an entry on the shown end or target with `write`. When it leaves no archer
+    // open there, the card moves on after its pause; the build the write brings
+    // already shows the card on its way (see movingOn).
+    void storeEntry(const std::function<void()> &write);
+    // The card is on its way to the next end or target: its pause runs, or the move
+    // waits for what holds it.
+    bool movingOn() const { return _advance.isActive() || _moveHeld; }
+    // What held the move has gone: the pause starts again when the card still moves on.
+    void moveMayGo();
     // Asked by the header's "previous" and "next" buttons before they move: whether the
     // user's step goes ahead. Any step drops a pending move on. The first step forward
     // from an end or target the card moved to by itself, before anything more was scored
@@ -90,16 +101,31 @@ protected:
 
 private:
     // The pause is over: moves on to the next end or target (a pause whose end or
-    // target was made incomplete again has been stopped by the rebuild).
+    // target was made incomplete again has been stopped by the rebuild), unless the
+    // move waits.
     void moveOn();
-    // After a move on: keys left on the card of an archer who is done at the end or
-    // target now shown go to the first archer still open there, to the control like
-    // `name` and `text` (a value button of the same value), so that Enter scores that
-    // archer rather than changing a stored score.
+    bool anyArcherOpen(const ShootRound &round) const;
+    // The control the keys are on, when it is on an archer's card: its name and text.
+    struct KeysOnCard
+    {
+        QString name;
+        QString text;
+    };
+    std::optional<KeysOnCard> keysOnCard() const;
+    // Starts the pause for an entry that left nobody open, or drops the move when the
+    // round went or someone is open again.
+    void settleMove(const std::optional<ShootRound> &round);
+    // After a move on, or a build that left the keys' control behind: keys left on the
+    // card of an archer who is done at the end or target now shown go to the first
+    // archer still open there, to the control like `name` and `text` (a value button
+    // of the same value), so that Enter scores that archer rather than changing a
+    // stored score.
     void keysToAnOpenArcher(const ShootRound &round, const QString &name, const QString &text);
 
     qint64 _roundId;
     QTimer _advance;
+    bool _moveHeld = false; // the pause is over, the move waits
+    bool _storing = false; // an entry on the shown step is being stored
     // The end or target the card last moved to by itself, with what was scored there
     // then, until the user's next step.
     struct MovedOn

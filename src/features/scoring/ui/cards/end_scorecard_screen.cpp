@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace RoundRules;
 
 EndScorecardScreen::EndScorecardScreen(ServiceRegistry &registry, qint64 roundId, QWidget *parent)
@@ -40,6 +42,19 @@ void EndScorecardScreen::stepForward()
 bool EndScorecardScreen::archerOpen(const ShootRound &round, const RoundArcher &archer) const
 {
     return !endComplete(archer, _currentEnd, formatOf(round));
+}
+
+bool EndScorecardScreen::hasStepAfter(const ShootRound &round) const
+{
+    // The last end never advances.
+    return _currentEnd < formatOf(round).ends() - 1;
+}
+
+bool EndScorecardScreen::moveWaits() const
+{
+    // The card stays on the end a question asks about until it is answered.
+    return std::any_of(_questions.begin(), _questions.end(),
+                       [this](const Question &question) { return question.dialog && question.end == _currentEnd; });
 }
 
 void EndScorecardScreen::showEnd(int end)
@@ -69,38 +84,34 @@ void EndScorecardScreen::record(qint64 archerId, int value, bool x, std::optiona
     const RoundArcher *archer = current ? current->archerById(archerId) : nullptr;
     if (!archer || current->finishedAt)
         return;
-    const RoundFormat &format = formatOf(*current);
+    // A full end takes no more (a press while the card moves on).
     const int end = _currentEnd;
-    const int index = arrowsInEnd(*archer, end);
-    if (index >= format.arrowsPerEnd())
+    const std::optional<int> index = firstEmptyArrow(*archer, end, formatOf(*current));
+    if (!index)
         return;
     std::optional<int> number;
     if (_numbering && _pendingArrowNo.contains(archerId))
         number = _pendingArrowNo.value(archerId);
     const QPointer<EndScorecardScreen> self(this);
     const qint64 id = roundId();
-    _rounds.setArrow(archerId, end, index, value, x, number, hit);
-    if (!self)
-        return;
-    syncWhenShared(id);
-    const auto after = round();
-    if (after && everyEndComplete(*after, end, format) && end < format.ends() - 1)
-        scheduleAdvance();
+    storeEntry([&] { _rounds.setArrow(archerId, end, *index, value, x, number, hit); });
+    if (self)
+        syncWhenShared(id);
 }
 
-void EndScorecardScreen::edit(qint64 archerId, int arrowIndex, int value, bool x)
+void EndScorecardScreen::edit(qint64 archerId, int endIndex, int arrowIndex, int value, bool x)
 {
     const auto current = round();
     const RoundArcher *archer = current ? current->archerById(archerId) : nullptr;
     if (!archer)
         return;
     std::optional<int> number;
-    if (const auto end = archer->ends.find(_currentEnd); end != archer->ends.end())
+    if (const auto end = archer->ends.find(endIndex); end != archer->ends.end())
         if (const auto arrow = end->second.find(arrowIndex); arrow != end->second.end())
             number = arrow->second.arrowNo;
     const QPointer<EndScorecardScreen> self(this);
     const qint64 id = roundId();
-    _rounds.setArrow(archerId, _currentEnd, arrowIndex, value, x, number);
+    _rounds.setArrow(archerId, endIndex, arrowIndex, value, x, number);
     if (self)
         syncWhenShared(id);
 }
@@ -255,10 +266,13 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
 
     auto *values = new QHBoxLayout;
     const bool entering = !finished && !complete;
+    // While the card moves on, the value that filled the end keeps the keys (a press
+    // then stores nothing), to score the same value on the next end.
+    const bool valuesWork = entering || (!finished && movingOn());
     auto addValue = [&](const QString &text, int value, bool x) {
         auto *button = new QPushButton(text, card);
         button->setObjectName(QStringLiteral("value"));
-        button->setEnabled(entering);
+        button->setEnabled(valuesWork);
         button->setMinimumWidth(36);
         connect(button, &QPushButton::clicked, this, [this, id, value, x] { record(id, value, x); });
         values->addWidget(button);
@@ -310,8 +324,18 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
 
 void EndScorecardScreen::editArrow(qint64 archerId, int arrowIndex, const RoundFormat &format)
 {
-    pickValue(this, QStringLiteral("Arrow %1: what did it score?").arg(arrowIndex + 1), format,
-              [this, archerId, arrowIndex](int value, bool x) { edit(archerId, arrowIndex, value, x); });
+    // The answer goes to the arrow asked about, whatever end the card shows by then.
+    const int end = _currentEnd;
+    QDialog *question = pickValue(this, QStringLiteral("Arrow %1: what did it score?").arg(arrowIndex + 1), format,
+                                  [this, archerId, end, arrowIndex](int value, bool x) {
+                                      edit(archerId, end, arrowIndex, value, x);
+                                  });
+    _questions.push_back({question, end});
+    // After the answer is stored: the card moves on when the end is still full.
+    connect(question, &QDialog::finished, this, [this] {
+        std::erase_if(_questions, [](const Question &q) { return !q.dialog || !q.dialog->isVisible(); });
+        moveMayGo();
+    });
 }
 
 void EndScorecardScreen::clearEnd()

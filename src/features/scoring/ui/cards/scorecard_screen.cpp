@@ -73,6 +73,11 @@ bool ScorecardScreen::archerOpen(const ShootRound &, const RoundArcher &archer) 
     return archer.scores.count(_currentTarget) == 0;
 }
 
+bool ScorecardScreen::hasStepAfter(const ShootRound &round) const
+{
+    return nextOpenTarget(round, _currentTarget).has_value();
+}
+
 void ScorecardScreen::showTarget(int target)
 {
     _currentTarget = target;
@@ -98,13 +103,9 @@ void ScorecardScreen::record(qint64 archerId, int value, std::optional<QPointF> 
     const int target = _currentTarget;
     const qint64 id = roundId();
     const QPointer<ScorecardScreen> self(this);
-    _rounds.setScore(archerId, target, value, hit);
-    if (!self)
-        return;
-    syncWhenShared(id);
-    const auto after = round();
-    if (after && everyTargetScored(*after, target) && nextOpenTarget(*after, target))
-        scheduleAdvance();
+    storeEntry([&] { _rounds.setScore(archerId, target, value, hit); });
+    if (self)
+        syncWhenShared(id);
 }
 
 void ScorecardScreen::build(const ShootRound &round, ScoreBarActions *bar, QMenu *menu, QVBoxLayout *body)

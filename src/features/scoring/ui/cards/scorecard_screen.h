@@ -33,6 +33,7 @@ protected:
     void stepForward() override;
     int shownStep() const override { return _currentTarget; }
     bool archerOpen(const ShootRound &round, const RoundArcher &archer) const override;
+    bool hasStepAfter(const ShootRound &round) const override;
 
 private:
     QWidget *archerRow(const ShootRound &round, const RoundArcher &archer, QWidget *parent);
