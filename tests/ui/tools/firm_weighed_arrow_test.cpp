@@ -49,6 +49,11 @@ QPushButton *button(const QWidget *root, const QString &text)
     return nullptr;
 }
 
+std::string finished(double total)
+{
+    return (QString::number(total) + QStringLiteral(" gr finished")).toStdString();
+}
+
 ArrowProfile asStored(ArrowProfile arrow)
 {
     arrow.updatedAt.reset();
@@ -202,10 +207,10 @@ TEST_F(FirmWeighedArrow, TheBuilderKeepsAWeighedWeightUntilTheBuildChanges)
         {
             ArrowBuildScreen *builder = builderFromGearList(id);
             ASSERT_NE(builder, nullptr);
-            EXPECT_EQ(builder->resultLines().value(0), shown) << "from the gear list";
+            EXPECT_EQ(builder->resultLines().value(0).toStdString(), shown.toStdString()) << "from the gear list";
             if (c.weighed) {
-                EXPECT_EQ(builder->resultLines().value(1),
-                          QStringLiteral("The parts alone add up to %1 gr.").arg(std::round(c.parts)));
+                EXPECT_EQ(builder->resultLines().value(1).toStdString(),
+                          QStringLiteral("The parts alone add up to %1 gr.").arg(std::round(c.parts)).toStdString());
             }
             ASSERT_TRUE(builder->updateButton() && builder->updateButton()->isEnabled());
             builder->updateButton()->click();
@@ -220,13 +225,13 @@ TEST_F(FirmWeighedArrow, TheBuilderKeepsAWeighedWeightUntilTheBuildChanges)
             ASSERT_NE(form, nullptr);
             ArrowBuildScreen *builder = builderFromForm(form);
             ASSERT_NE(builder, nullptr);
-            EXPECT_EQ(builder->resultLines().value(0), shown) << "from the form";
+            EXPECT_EQ(builder->resultLines().value(0).toStdString(), shown.toStdString()) << "from the form";
             ASSERT_TRUE(builder->useButton() && builder->useButton()->isEnabled());
             builder->useButton()->click();
             settle();
             ASSERT_EQ(stack->top(), list);
-            EXPECT_EQ(shownWeight(form), QString::number(total));
-            EXPECT_EQ(form->field(QStringLiteral("Point"))->lineEdit()->text(), c.point);
+            EXPECT_EQ(shownWeight(form).toStdString(), QString::number(total).toStdString());
+            EXPECT_EQ(form->field(QStringLiteral("Point"))->lineEdit()->text().toStdString(), c.point.toStdString());
             saveForm(form);
             EXPECT_EQ(asStored(stored(id)), made) << "Use these numbers and Save with nothing changed";
         }
@@ -238,10 +243,10 @@ TEST_F(FirmWeighedArrow, TheBuilderKeepsAWeighedWeightUntilTheBuildChanges)
             ArrowBuildScreen *builder = builderFromForm(form);
             ASSERT_NE(builder, nullptr);
             enter(builder->field(ArrowBuildScreen::point), changedPoint);
-            EXPECT_EQ(builder->resultLines().value(0), QString::number(rebuilt) + QStringLiteral(" gr finished"));
+            EXPECT_EQ(builder->resultLines().value(0).toStdString(), finished(rebuilt));
             builder->useButton()->click();
             settle();
-            EXPECT_EQ(shownWeight(form), QString::number(rebuilt));
+            EXPECT_EQ(shownWeight(form).toStdString(), QString::number(rebuilt).toStdString());
             saveForm(form);
             EXPECT_EQ(stored(id).totalWeightGrains, rebuilt) << "the form after a changed build";
             EXPECT_EQ(stored(id).pointGrains, 150);
@@ -253,10 +258,10 @@ TEST_F(FirmWeighedArrow, TheBuilderKeepsAWeighedWeightUntilTheBuildChanges)
             ArrowBuildScreen *builder = builderFromGearList(id);
             ASSERT_NE(builder, nullptr);
             enter(builder->field(ArrowBuildScreen::point), changedPoint);
-            EXPECT_EQ(builder->resultLines().value(0), QString::number(rebuilt) + QStringLiteral(" gr finished"));
+            EXPECT_EQ(builder->resultLines().value(0).toStdString(), finished(rebuilt));
             // Put back as it was, the build is the weighed arrow again.
             enter(builder->field(ArrowBuildScreen::point), c.point);
-            EXPECT_EQ(builder->resultLines().value(0), shown) << "the parts put back as they were";
+            EXPECT_EQ(builder->resultLines().value(0).toStdString(), shown.toStdString()) << "the parts put back as they were";
             enter(builder->field(ArrowBuildScreen::point), changedPoint);
             builder->updateButton()->click();
             EXPECT_EQ(stored(id).totalWeightGrains, rebuilt) << "Update after a changed build";
@@ -291,7 +296,7 @@ TEST_F(FirmWeighedArrow, ABlankPointIsSavedBlank)
     form = openForm(arrows[0]);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->field(QStringLiteral("Point"))->lineEdit()->text(), QString());
-    EXPECT_EQ(shownWeight(form), QStringLiteral("384"));
+    EXPECT_EQ(shownWeight(form).toStdString(), "384");
     saveForm(form);
     EXPECT_EQ(asStored(stored(*arrows[0].id)), asStored(arrows[0])) << "saved again as it opened";
 }
