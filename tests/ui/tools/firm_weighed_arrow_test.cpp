@@ -267,6 +267,7 @@ TEST_F(FirmWeighedArrow, TheBuilderKeepsAWeighedWeightUntilTheBuildChanges)
             EXPECT_EQ(stored(id).totalWeightGrains, rebuilt) << "Update after a changed build";
             closePage();
         }
+        services.profiles().saveArrow(made);
     }();
 
     // A weighed arrow without a point, as the builder shows it.
