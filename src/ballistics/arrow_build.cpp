@@ -2,9 +2,21 @@
 
 #include <cmath>
 
-double ArrowBuild::totalGrains() const
+double ArrowBuild::partsGrains() const
 {
     return gpi * lengthIn + frontGrains() + rearGrains();
+}
+
+double ArrowBuild::totalGrains() const
+{
+    return weighedGrains.value_or(partsGrains());
+}
+
+bool ArrowBuild::sameParts(const ArrowBuild &o) const
+{
+    return lengthIn == o.lengthIn && gpi == o.gpi && pointGrains == o.pointGrains && insertGrains == o.insertGrains
+           && collarGrains == o.collarGrains && nockGrains == o.nockGrains && vaneGrains == o.vaneGrains
+           && wrapGrains == o.wrapGrains && vaneCount == o.vaneCount;
 }
 
 double ArrowBuild::speedFps(double knownFps, double knownGrains) const
@@ -64,6 +76,8 @@ ArrowBuild ArrowBuild::withPoint(double grains) const
     ArrowBuild copy = *this;
     copy.pointGrains = grains;
     copy.balancePointIn.reset();
+    if (weighedGrains)
+        copy.weighedGrains = *weighedGrains + grains - pointGrains;
     return copy;
 }
 
@@ -73,7 +87,7 @@ ArrowBuild ArrowBuild::of(const ArrowParts &parts)
     ArrowBuild b;
     b.lengthIn = parts.lengthIn.value_or(0);
     b.gpi = parts.gpi.value_or(0);
-    b.pointGrains = parts.pointGrains.value_or(0);
+    b.pointGrains = parts.point();
     b.insertGrains = w.insert();
     b.collarGrains = w.collar();
     b.nockGrains = w.nock();
@@ -81,5 +95,6 @@ ArrowBuild ArrowBuild::of(const ArrowParts &parts)
     b.wrapGrains = w.wrap();
     b.vaneCount = w.count();
     b.balancePointIn = parts.balancePointIn;
+    b.weighedGrains = parts.weighedGrains;
     return b;
 }

@@ -20,10 +20,17 @@ struct ArrowBuild
     double wrapGrains = 0;
     int vaneCount = 0;
     std::optional<double> balancePointIn; // measured from the nock end
+    // The finished arrow as weighed; the parts' sum stands in where it was not.
+    std::optional<double> weighedGrains;
 
     double frontGrains() const { return pointGrains + insertGrains + collarGrains; }
     double rearGrains() const { return nockGrains + vaneGrains * vaneCount + wrapGrains; }
+    // The weight the parts add up to.
+    double partsGrains() const;
+    // The finished weight: as weighed, else the parts' sum.
     double totalGrains() const;
+    // Whether `other` is put together from the same parts, whatever was measured of it.
+    bool sameParts(const ArrowBuild &other) const;
 
     // Speed with this arrow from a speed measured with another weight.
     double speedFps(double knownFps, double knownGrains) const;
@@ -32,10 +39,11 @@ struct ArrowBuild
     double focFromParts() const;
     double foc() const;
     QString focNote() const;
+    // The same arrow with another point: a weighed arrow weighs the difference more.
     ArrowBuild withPoint(double pointGrains) const;
 
-    // The build of parts as given: a blank length, grains per inch or point as 0, a
-    // blank other part at its typical weight (ArrowWeightParts).
+    // The build of parts as given: a blank length or grains per inch as 0, a blank
+    // point or other part at its typical weight (ArrowParts, ArrowWeightParts).
     static ArrowBuild of(const ArrowParts &parts);
 
     // Front-of-centre in percent of a shaft with front mass at the tip and rear

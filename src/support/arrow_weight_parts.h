@@ -44,14 +44,22 @@ struct ArrowWeightParts
 
 // An arrow's parts as the user gives them, the arrow form to the arrow builder and
 // back: the shaft's length and grains per inch and the point, each blank or a number,
-// the other parts as ArrowWeightParts holds them, and a measured balance point.
+// the other parts as ArrowWeightParts holds them, a measured balance point, and the
+// finished arrow's weight where it was weighed rather than worked out from the parts.
+// A blank point counts at its typical weight, as the other blank parts do.
 struct ArrowParts
 {
+    static constexpr double typicalPointGrains = 100;
+
     std::optional<double> lengthIn;
     std::optional<double> gpi;
     std::optional<double> pointGrains;
     ArrowWeightParts weights;
     std::optional<double> balancePointIn; // from the nock groove
+    // The finished arrow as weighed: it holds for these parts only.
+    std::optional<double> weighedGrains{};
+
+    double point() const { return pointGrains.value_or(typicalPointGrains); }
 
     // A length or point as input text: blank for nothing and for 0, which no arrow
     // has; any other value with at least `minDecimals` decimals, reading back exactly.

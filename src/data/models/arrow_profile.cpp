@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 QMap<QString, QString> readComponents(const RowReader &r)
@@ -143,7 +145,23 @@ ArrowWeightParts ArrowProfile::weightParts() const
 
 ArrowParts ArrowProfile::parts() const
 {
-    return {lengthIn, gpi, pointGrains, weightParts(), std::nullopt};
+    ArrowParts parts{lengthIn, gpi, pointGrains, weightParts(), std::nullopt};
+    if (totalWeightGrains > 0 && !weightIsWorkedOut())
+        parts.weighedGrains = totalWeightGrains;
+    return parts;
+}
+
+std::optional<double> ArrowProfile::workedOutWeight() const
+{
+    if (gpi.value_or(0) <= 0 || lengthIn <= 0)
+        return std::nullopt;
+    return std::round(estimateWeight(*gpi, lengthIn, pointGrains.value_or(ArrowParts::typicalPointGrains),
+                                     weightParts()));
+}
+
+bool ArrowProfile::weightIsWorkedOut() const
+{
+    return totalWeightGrains > 0 && workedOutWeight() == totalWeightGrains;
 }
 
 double ArrowProfile::estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts)

@@ -66,8 +66,15 @@ struct ArrowProfile
 
     // The component weights, blank where none is stored.
     ArrowWeightParts weightParts() const;
-    // Shaft, point and component weights as stored, blank where nothing is.
+    // Shaft, point and component weights as stored, blank where nothing is, and the
+    // finished weight where it was weighed rather than worked out.
     ArrowParts parts() const;
+    // The finished weight the stored parts work out to, in whole grains as it is
+    // stored; nothing without grains per inch and length.
+    std::optional<double> workedOutWeight() const;
+    // Whether the stored finished weight is the one worked out from the stored parts,
+    // rather than one the user weighed and typed.
+    bool weightIsWorkedOut() const;
     // Estimated finished arrow weight in grains.
     static double estimateWeight(double gpi, double lengthIn, double pointGrains, const ArrowWeightParts &parts = {});
 

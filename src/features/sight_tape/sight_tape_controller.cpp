@@ -460,6 +460,17 @@ QStringList SightTapeController::applyArrow(const ArrowProfile &arrow, bool forc
     return kept;
 }
 
+BowProfile SightTapeController::typedBow() const
+{
+    const auto given = [this](TapeField field) { return std::max(0.0, parseNum(text(field), 0)); };
+    BowProfile bow;
+    bow.arrowSpeedFps = given(TapeField::speed);
+    bow.sightRadiusIn = given(TapeField::sightRadius);
+    bow.peepHeightIn = given(TapeField::peepHeight);
+    bow.drawLengthIn = given(TapeField::drawLength);
+    return bow;
+}
+
 void SightTapeController::pickBow(const std::optional<BowProfile> &bow)
 {
     _bow = bow;

@@ -149,6 +149,9 @@ public:
     void pickBow(const std::optional<BowProfile> &bow);
     void pickArrow(const std::optional<ArrowProfile> &arrow);
     QStringList applyBow(const BowProfile &bow, bool force = false);
+    // A new bow holding the bow's details as the fields give them (arrow speed, sight
+    // radius, peep height, draw length; those above 0), to start its form from.
+    BowProfile typedBow() const;
     QStringList applyArrow(const ArrowProfile &arrow, bool force = false);
     std::optional<qint64> sightId() const { return _sightId; }
     void pickSight(const std::optional<GearItem> &sight);

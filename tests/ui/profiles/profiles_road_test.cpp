@@ -117,8 +117,8 @@ TEST(ProfilesRoad, EmptyDatabaseToShellWithArcherBowAndArrow)
     ASSERT_EQ(services.profiles().arrows().size(), 1);
     const ArrowProfile arrow = services.profiles().arrows().first();
     EXPECT_EQ(arrow.totalWeightGrains, 384);
-    // The stored parts add up to the stored weight: the point it counted is listed.
-    EXPECT_EQ(arrow.pointGrains, 100);
+    // The point left blank stays blank; the weight counted it at its typical 100 gr.
+    EXPECT_EQ(arrow.pointGrains, std::nullopt);
 
     // The rows are in the database file itself.
     auto reopened = AppDatabase::openFile(services.path);

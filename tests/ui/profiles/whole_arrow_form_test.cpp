@@ -142,8 +142,9 @@ TEST_F(WholeArrowWeight, AWorkedOutWeightFollowsItsPartsAndATypedOneStays)
     }
 }
 
-// With the point left blank the estimate counts a 100 gr point: the stored arrow lists
-// it, so that its stored parts add up to its stored weight.
+// With the point left blank the estimate counts a 100 gr point, and the point stays
+// blank: the stored parts, the blank point at its typical weight, add up to the stored
+// weight.
 TEST_F(WholeArrowWeight, TheStoredPartsAddUpToAWorkedOutWeight)
 {
     std::unique_ptr<ArrowForm> form = newArrow(QString());
@@ -151,19 +152,13 @@ TEST_F(WholeArrowWeight, TheStoredPartsAddUpToAWorkedOutWeight)
     ASSERT_EQ(form->problem()->message(), std::nullopt);
     const ArrowProfile arrow = stored();
     EXPECT_EQ(arrow.totalWeightGrains, 393);
-    ASSERT_TRUE(arrow.pointGrains);
-    EXPECT_EQ(*arrow.pointGrains, 100);
-    ArrowWeightParts parts;
-    parts.insertGrains = arrow.insertGrains;
-    parts.nockGrains = arrow.nockGrains;
-    parts.vaneGrains = arrow.vaneGrains;
-    parts.vaneCount = arrow.vaneCount;
-    EXPECT_NEAR(ArrowProfile::estimateWeight(*arrow.gpi, arrow.lengthIn, *arrow.pointGrains, parts),
-                arrow.totalWeightGrains, 0.5);
+    EXPECT_EQ(arrow.pointGrains, std::nullopt);
+    EXPECT_EQ(arrow.workedOutWeight(), arrow.totalWeightGrains);
+    EXPECT_TRUE(arrow.weightIsWorkedOut());
 
-    // Opened again it shows the point it counted, and the weight as the estimate.
+    // Opened again it shows the point blank, and the weight as the estimate.
     ArrowForm again(services.registry, arrow);
-    EXPECT_EQ(again.field(QStringLiteral("Point"))->text().toStdString(), "100");
+    EXPECT_EQ(again.field(QStringLiteral("Point"))->text().toStdString(), "");
     EXPECT_EQ(again.field(weightLabel)->text().toStdString(), "");
     EXPECT_EQ(again.field(weightLabel)->lineEdit()->placeholderText().toStdString(), "393");
     screenshotBoth(QStringLiteral("whole_arrow_worked_out_weight"),

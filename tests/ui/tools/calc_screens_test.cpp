@@ -372,12 +372,15 @@ TEST_F(CalcBuilderScreen, ReturnModeHandsTheBuildBack)
     EXPECT_FALSE(screen->findChild<QPushButton *>("vanes3")->isChecked());
     EXPECT_FALSE(screen->findChild<QPushButton *>("vanes4")->isChecked());
     ASSERT_TRUE(screen->useButton());
-    EXPECT_FALSE(screen->useButton()->isEnabled());
-    type(screen->field(ArrowBuildScreen::point), "100");
+    type(screen->field(ArrowBuildScreen::gpi), "");
+    EXPECT_FALSE(screen->useButton()->isEnabled()) << "no shaft weight";
+    type(screen->field(ArrowBuildScreen::gpi), "9");
+    // A blank point counts at its typical weight: the build is complete.
     ASSERT_TRUE(screen->useButton()->isEnabled());
+    type(screen->field(ArrowBuildScreen::point), "125");
     screen->useButton()->click();
     ASSERT_TRUE(handed);
-    EXPECT_EQ(handed->pointGrains, 100);
+    EXPECT_EQ(handed->pointGrains, 125);
     EXPECT_EQ(handed->weights.vaneCount, 6);
     EXPECT_EQ(stack.depth(), 1);
 }

@@ -152,11 +152,14 @@ void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherPro
     });
 }
 
-std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services)
+std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &start)
 {
     auto &profiles = services.get<ProfileRepository>();
     const QSet<qint64> before = idsOf(profiles.bows());
-    const std::optional<BowProfile> saved = showBowForm(context, services, std::nullopt);
+    std::optional<BowProfile> draft = start;
+    if (draft)
+        draft->id.reset();
+    const std::optional<BowProfile> saved = showBowForm(context, services, draft);
     if (saved && saved->id)
         return saved->id;
     profiles.load();

@@ -26,8 +26,9 @@ void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfi
 void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
                     const std::optional<RosterFriend> &partner);
 // A new bow or arrow for a picker: the id of what was added, or nothing, once the
-// sheet has closed.
-std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services);
+// sheet has closed. The bow form starts from `start`'s details when given.
+std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services,
+                                       const std::optional<BowProfile> &start = std::nullopt);
 std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services);
 
 // The bow's own page, as a detail of `context`.

@@ -298,6 +298,10 @@ void fillDefaultNeighbours(SightTapeNeighbours &n, ServiceRegistry &services)
     ServiceRegistry *registry = &services;
     if (!n.addBow)
         n.addBow = [registry](QWidget *context) { return addBowFromPicker(context, *registry); };
+    if (!n.createBow)
+        n.createBow = [registry](QWidget *context, const BowProfile &typed) {
+            return addBowFromPicker(context, *registry, typed);
+        };
     if (!n.addArrow)
         n.addArrow = [registry](QWidget *context) { return addArrowFromPicker(context, *registry); };
     if (!n.measureOnBow)

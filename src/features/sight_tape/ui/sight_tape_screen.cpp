@@ -1116,7 +1116,7 @@ void SightTapeScreen::save()
     if (!c.bow()) {
         if (!_neighbours.confirmCreateBow(this) || !self)
             return;
-        const std::optional<qint64> id = _neighbours.addBow(this);
+        const std::optional<qint64> id = _neighbours.createBow(this, c.typedBow());
         if (!id || !self)
             return;
         c.pickBow(_profiles.bowById(*id));

@@ -27,6 +27,9 @@ class ArcherRepository;
 struct SightTapeNeighbours
 {
     std::function<std::optional<qint64>(QWidget *context)> addBow;
+    // "Create bow profile": the form for a new bow that starts from `typed`; the new
+    // bow's id, or none.
+    std::function<std::optional<qint64>(QWidget *context, const BowProfile &typed)> createBow;
     std::function<std::optional<qint64>(QWidget *context)> addArrow;
     // Opens the measuring page of the bow; `closed` runs when the page has gone.
     std::function<void(QWidget *context, qint64 bowId, std::function<void()> closed)> measureOnBow;

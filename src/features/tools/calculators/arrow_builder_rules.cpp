@@ -56,7 +56,10 @@ QStringList resultLines(const ArrowBuild &b, std::optional<double> drawWeightLb,
 {
     QStringList lines;
     const bool measured = b.balancePointIn.has_value() && b.lengthIn > 0;
-    lines << calc::whole(b.totalGrains()) + QStringLiteral(" gr finished");
+    lines << calc::whole(b.totalGrains()) + QStringLiteral(" gr finished")
+                 + (b.weighedGrains ? QStringLiteral(" (weighed)") : QString());
+    if (b.weighedGrains)
+        lines << QStringLiteral("The parts alone add up to ") + calc::whole(b.partsGrains()) + QStringLiteral(" gr.");
     lines << QStringLiteral("Front of centre ") + fixed(b.foc(), 1) + QLatin1Char('%')
                  + (measured ? QStringLiteral(" (measured)") : QString());
     lines << b.focNote();
@@ -107,7 +110,8 @@ ArrowProfile applied(const ArrowProfile &arrow, const ArrowParts &parts)
     out.vaneGrains = w.vaneGrains;
     out.vaneCount = w.vaneCount;
     out.wrapGrains = w.wrapGrains;
-    out.totalWeightGrains = std::round(ArrowBuild::of(parts).totalGrains());
+    // A weighed arrow keeps its weight as typed; a built one stores its whole grains.
+    out.totalWeightGrains = parts.weighedGrains.value_or(std::round(ArrowBuild::of(parts).totalGrains()));
     return out;
 }
 

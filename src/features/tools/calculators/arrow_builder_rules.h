@@ -32,15 +32,16 @@ QString speedText(const ArrowBuild &build, const BuildReference &ref);
 QString energyText(const ArrowBuild &build, const BuildReference &ref);
 QString momentumText(const ArrowBuild &build, const BuildReference &ref);
 
-// The lines of the result card of a complete build.
+// The lines of the result card of a complete build; a weighed build shows its weight
+// as weighed and what the parts alone add up to.
 QStringList resultLines(const ArrowBuild &build, std::optional<double> drawWeightLb, const BuildReference &ref);
 // The result card at its tallest for this bow and reference while the user types:
 // the lines of the build (a sample one until it is complete) with a balance point
 // given, so that every line that can show does, the note in its longest wording.
 QStringList tallestResultLines(const ArrowBuild &build, std::optional<double> drawWeightLb,
                                const BuildReference &ref);
-// The arrow with these parts written into it, blank ones as nothing, and their total
-// in whole grains.
+// The arrow with these parts written into it, blank ones as nothing, and its finished
+// weight: as weighed where the parts carry one, else their total in whole grains.
 ArrowProfile applied(const ArrowProfile &arrow, const ArrowParts &parts);
 
 inline const QString fillInNote =

@@ -7,13 +7,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 GuidedArt::GuidedArt(FrameTime time, Config config, QWidget *parent) : QWidget(parent), _time(time), _config(config)
 {
     setObjectName(QStringLiteral("GuidedArt"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    // The frame that reaches 3600 s paints the picture it stands still on.
+    // The frame that reaches the stop paints the picture it stands still on.
     _frames = new FramePacer(this, [this] {
         update();
         _frames->setMoving(moving());
@@ -28,7 +30,7 @@ qint64 GuidedArt::nowMs() const
 
 bool GuidedArt::moving() const
 {
-    return _runningSince && sceneTime() < maxSceneSeconds
+    return _runningSince && sceneTime() < stopSeconds()
            && GuidedScenePainter::movesWithTime(_config.spec, _config.breathPhase);
 }
 
@@ -37,7 +39,12 @@ double GuidedArt::sceneTime() const
     qint64 ms = _frozenMs;
     if (_runningSince)
         ms += nowMs() - *_runningSince;
-    return std::min(maxSceneSeconds, double(ms) / 1000.0);
+    return std::min(stopSeconds(), double(ms) / 1000.0);
+}
+
+double GuidedArt::stopSeconds() const
+{
+    return std::clamp(_config.stopsAtSeconds, 0.0, maxSceneSeconds);
 }
 
 void GuidedArt::run(bool playing)

@@ -9,9 +9,10 @@
 
 // The animated picture of a drill step: a box of aspect 1.6 with rounded corners,
 // painted by the scene painter at the scene time. The scene clock counts seconds of
-// play since the step began, freezes while not playing and stops at 3600 s. It
-// repaints while the scene moves: playing, before 3600 s, for a scene that changes
-// with time, and only while the picture is seen.
+// play since the step began, freezes while not playing and stops at 3600 s (a
+// preview's at its first second). It repaints while the scene moves: playing, before
+// the clock stops, for a scene that changes with time, and only while the picture is
+// seen.
 class GuidedArt : public QWidget
 {
     Q_OBJECT
@@ -23,9 +24,12 @@ public:
         std::optional<int> breathPhase;
         double breathProgress = 0;
         int step = -1; // a change restarts the scene clock
+        // Where the scene clock stops: a preview plays its first second and rests there.
+        double stopsAtSeconds = maxSceneSeconds;
     };
 
     static constexpr double maxSceneSeconds = 3600;
+    static constexpr double previewSeconds = 1;
 
     GuidedArt(FrameTime time, Config config, QWidget *parent = nullptr);
 
@@ -47,6 +51,8 @@ protected:
 private:
     void run(bool playing);
     qint64 nowMs() const;
+    // Where the scene clock stops, within 0 .. maxSceneSeconds.
+    double stopSeconds() const;
 
     FrameTime _time;
     Config _config;

@@ -159,7 +159,9 @@ QWidget *GuidedPlayer::buildStart()
     column->setSpacing(10);
     const GuidedRoutine &routine = _options.routine;
     if (!routine.cards.isEmpty()) {
-        auto *art = new GuidedArt(_services->frameTime(), {sceneFor(routine.cards[0], routine, 0), true, std::nullopt, 0, -1});
+        // A page that only shows: its picture plays its first second and rests there.
+        auto *art = new GuidedArt(_services->frameTime(), {sceneFor(routine.cards[0], routine, 0), true, std::nullopt,
+                                                           0, -1, GuidedArt::previewSeconds});
         art->setMaximumHeight(320);
         column->addWidget(art);
     }

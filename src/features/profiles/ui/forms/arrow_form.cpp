@@ -100,7 +100,7 @@ const std::vector<MeasureSpec> &componentMeasures()
 constexpr int lengthDecimals = 2;
 
 // The point an estimate counts while the point field is blank.
-constexpr double assumedPointGrains = 100;
+constexpr double assumedPointGrains = ArrowParts::typicalPointGrains;
 
 // The part fields an estimate reads: a change in any of them changes the estimate.
 const char *const estimateInputs[] = {"GPI", "Length", "Point", "Insert", "Collar", "Nock", "Vane (each)", "Wrap"};
@@ -109,19 +109,6 @@ const char *const estimateInputs[] = {"GPI", "Length", "Point", "Insert", "Colla
 QString weightText(double estimate)
 {
     return fmt(estimate, 0);
-}
-
-// Whether the stored finished weight of `arrow` is the estimate of its stored parts,
-// that is, a weight the form worked out rather than one the user typed.
-bool weightIsWorkedOut(const ArrowProfile &arrow)
-{
-    const double gpi = arrow.gpi.value_or(0);
-    if (gpi <= 0 || arrow.lengthIn <= 0 || arrow.totalWeightGrains <= 0)
-        return false;
-    const double estimate = ArrowProfile::estimateWeight(gpi, arrow.lengthIn,
-                                                         arrow.pointGrains.value_or(assumedPointGrains),
-                                                         arrow.weightParts());
-    return parseNum(weightText(estimate), 0) == arrow.totalWeightGrains;
 }
 
 } // namespace
@@ -267,7 +254,7 @@ ArrowForm::ArrowForm(ServiceRegistry &services, std::optional<ArrowProfile> arro
         setWeightParts(a.weightParts());
         // A worked-out weight opens as the estimate (the blank field's hint), so that it
         // goes on following its parts; a typed one opens as typed.
-        if (!weightIsWorkedOut(a))
+        if (!a.weightIsWorkedOut())
             field(QStringLiteral("Finished arrow weight"))->setText(initialMeasure(a.totalWeightGrains, 0));
     }
     for (const char *label : estimateInputs)
@@ -413,22 +400,6 @@ void ArrowForm::followParts()
     }
 }
 
-namespace {
-
-// The weight worked out from the stored parts of `arrow`, as the weight field stores it;
-// nothing without GPI and length.
-std::optional<double> workedOutWeight(const ArrowProfile &arrow)
-{
-    if (arrow.gpi.value_or(0) <= 0 || arrow.lengthIn <= 0)
-        return std::nullopt;
-    return parseNum(weightText(ArrowProfile::estimateWeight(*arrow.gpi, arrow.lengthIn,
-                                                            arrow.pointGrains.value_or(assumedPointGrains),
-                                                            arrow.weightParts())),
-                    0);
-}
-
-} // namespace
-
 std::optional<double> ArrowForm::typedWeight() const
 {
     const double typed = parseNum(field(QStringLiteral("Finished arrow weight"))->text(), 0);
@@ -456,10 +427,8 @@ ArrowProfile ArrowForm::formArrow() const
     arrow.spine = _spine;
     arrow.catalogId = _shaft ? std::optional<QString>(_shaft->id()) : std::nullopt;
     arrow.gpi = optional("GPI");
-    // The stored parts add up to a worked-out weight: it counted the assumed point.
+    // A blank point stays blank: it counts at its typical weight wherever it is added up.
     arrow.pointGrains = optional("Point");
-    if (estimate && !arrow.pointGrains)
-        arrow.pointGrains = assumedPointGrains;
     const ArrowWeightParts parts = formParts();
     arrow.insertGrains = parts.insertGrains;
     arrow.collarGrains = parts.collarGrains;
@@ -485,10 +454,10 @@ void ArrowForm::store(const ArrowProfile &arrow)
     const bool weightEdited = typed != _openedWeight;
     profiles.changeArrow(*_arrow->id, RowEdit::between(*_opened, arrow),
                          [typed, weightEdited](ArrowProfile &merged, const ArrowProfile &stored) {
-                             const bool workedOut = weightEdited ? !typed : weightIsWorkedOut(stored);
+                             const bool workedOut = weightEdited ? !typed : stored.weightIsWorkedOut();
                              if (!workedOut)
                                  merged.totalWeightGrains = weightEdited ? *typed : stored.totalWeightGrains;
-                             else if (const std::optional<double> weight = workedOutWeight(merged))
+                             else if (const std::optional<double> weight = merged.workedOutWeight())
                                  merged.totalWeightGrains = *weight;
                          });
 }
@@ -531,13 +500,9 @@ void ArrowForm::_save()
         return;
     }
     const ArrowProfile arrow = formArrow();
-    const bool pointAssumed = estimate && !parseDecimal(field(QStringLiteral("Point"))->text());
     QPointer<ArrowForm> self(this);
-    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { store(arrow); }) && self) {
-        if (pointAssumed)
-            field(QStringLiteral("Point"))->setText(fmt(assumedPointGrains, 0));
+    if (tryStore(QStringLiteral("Save arrow"), _problem, [&] { store(arrow); }) && self)
         emit saved();
-    }
 }
 
 void ArrowForm::remove()
@@ -614,7 +579,11 @@ void ArrowForm::applyComponent(const QString &slotKey, const CatalogComponent &c
 ArrowParts ArrowForm::currentParts() const
 {
     const auto read = [this](const char *label) { return parseDecimal(field(QString::fromUtf8(label))->text()); };
-    return {read("Length"), read("GPI"), read("Point"), formParts(), std::nullopt};
+    ArrowParts parts{read("Length"), read("GPI"), read("Point"), formParts(), std::nullopt};
+    // A weight typed here is the arrow as weighed; one the estimate wrote follows the parts.
+    if (field(QStringLiteral("Finished arrow weight"))->text() != _estimateShown)
+        parts.weighedGrains = typedWeight();
+    return parts;
 }
 
 void ArrowForm::setWeightParts(const ArrowWeightParts &parts)
@@ -637,12 +606,21 @@ void ArrowForm::applyParts(const ArrowParts &parts)
     _vaneCount = parts.weights.count();
     if (_vaneGroup && _vaneGroup->button(_vaneCount - 2))
         _vaneGroup->button(_vaneCount - 2)->setChecked(true);
+    NumberField *weight = field(QStringLiteral("Finished arrow weight"));
+    if (parts.weighedGrains) {
+        // The parts the arrow was weighed with come back with that weight, as typed.
+        _estimateShown.clear();
+        if (parseDecimal(weight->text()) != parts.weighedGrains)
+            weight->setText(exactText(parts.weighedGrains));
+        clearProblem();
+        return;
+    }
     // The builder counts the parts as the estimate does, so its total is the estimate
     // of these parts: it goes on following them, as a worked-out weight does.
     const QString total = fmt(ArrowBuild::of(parts).totalGrains(), 0);
     const std::optional<double> estimate = _estimatedWeight();
     _estimateShown = estimate && weightText(*estimate) == total ? total : QString();
-    field(QStringLiteral("Finished arrow weight"))->setText(total);
+    weight->setText(total);
     clearProblem();
 }
 

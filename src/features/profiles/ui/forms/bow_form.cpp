@@ -50,7 +50,9 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
     column->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(titleLabel(_bow ? QStringLiteral("Edit bow") : QStringLiteral("New bow")), 1);
+    // A bow without an id is a new one, started from details given elsewhere.
+    const bool editing = _bow && _bow->id;
+    head->addWidget(titleLabel(editing ? QStringLiteral("Edit bow") : QStringLiteral("New bow")), 1);
     _catalogButton = tonalButton(_catalogId ? QStringLiteral("Change model") : QStringLiteral("Pick from catalog"));
     connect(_catalogButton, &QPushButton::clicked, this, [this] {
         QPointer<BowForm> self(this);
@@ -124,8 +126,12 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
             {"Draw weight", {b.drawWeightLbs, 0}}, {"Draw length", {b.drawLengthIn, 1}},
             {"Sight radius", {b.sightRadiusIn, 2}}, {"Peep height", {b.peepHeightIn, 2}},
             {"Arrow speed", {b.arrowSpeedFps, 0}}};
+        // A stored bow shows its measurements as the form writes them; the details a new
+        // bow starts from show as they were typed.
         for (const auto &[label, value] : values)
-            _fields.at(QString::fromUtf8(label))->setText(initialMeasure(value.first, value.second));
+            _fields.at(QString::fromUtf8(label))
+                ->setText(editing || value.first == 0 ? initialMeasure(value.first, value.second)
+                                                      : exactText(value.first, value.second));
         _fields.at(QStringLiteral("Click value"))->setText(b.clickValueIn ? fmt(*b.clickValueIn, 4) : QString());
     }
 

@@ -37,7 +37,7 @@ const tool_parts::CalcField fields[] = {
      QStringLiteral("arrow length")},
     {QStringLiteral("Shaft weight"), QStringLiteral("gr/in"), QStringLiteral("Grains per inch of shaft"), true, 1, 30,
      QStringLiteral("gpi")},
-    {QStringLiteral("Point"), QStringLiteral("gr"), {}, true, 20, 500, QStringLiteral("point weight")},
+    {QStringLiteral("Point"), QStringLiteral("gr"), {}, false, 20, 500, QStringLiteral("point weight")},
     {QStringLiteral("Insert"), QStringLiteral("gr"), {}, false, 0, 200, QStringLiteral("insert")},
     {QStringLiteral("Collar"), QStringLiteral("gr"), {}, false, 0, 50, QStringLiteral("collar weight")},
     {QStringLiteral("Nock"), QStringLiteral("gr"), {}, false, 0, 50, QStringLiteral("nock weight")},
@@ -152,6 +152,7 @@ ArrowBuildScreen::ArrowBuildScreen(ServiceRegistry &services, std::optional<Arro
             _fields[size_t(i)]->keepMessageRoom();
     }
     // A blank part shows the weight it counts at.
+    field(point)->setHint(ArrowWeightParts::text(ArrowParts::typicalPointGrains));
     for (const TypicalPart &part : typicalParts)
         field(part.field)->setHint(ArrowWeightParts::text(part.typical));
     if (initialArrow)
@@ -240,13 +241,19 @@ ArrowParts ArrowBuildScreen::parts() const
     p.weights.vaneCount = _vaneCount;
     p.weights.wrapGrains = read(wrap);
     p.balancePointIn = read(balance);
+    // The weight the arrow was weighed at holds while its parts are those it was weighed with.
+    if (_handed && _handed->weighedGrains && ArrowBuild::of(p).sameParts(ArrowBuild::of(*_handed)))
+        p.weighedGrains = _handed->weighedGrains;
     return p;
 }
 
 QString ArrowBuildScreen::assumedText() const
 {
-    const ArrowWeightParts weights = parts().weights;
+    const ArrowParts given = parts();
+    const ArrowWeightParts &weights = given.weights;
     QStringList assumed;
+    if (!given.pointGrains)
+        assumed << ArrowWeightParts::text(ArrowParts::typicalPointGrains) + QStringLiteral(" gr point");
     for (const TypicalPart &part : typicalParts)
         if (!(weights.*part.grains))
             assumed << ArrowWeightParts::text(part.typical) + QStringLiteral(" gr ") + QString::fromUtf8(part.name);
@@ -273,7 +280,9 @@ void ArrowBuildScreen::applyArrow(const ArrowProfile &arrow)
 void ArrowBuildScreen::applyParts(const ArrowParts &p)
 {
     // Each input shows its part so that it reads back as given: what the user does not
-    // change keeps its value, and a blank part stays blank.
+    // change keeps its value, a blank part stays blank, and a weighed arrow keeps its
+    // weight until its parts change.
+    _handed = p;
     field(length)->setText(ArrowParts::measureText(p.lengthIn));
     field(gpi)->setText(ArrowParts::gpiText(p.gpi));
     field(point)->setText(ArrowParts::measureText(p.pointGrains));
@@ -290,10 +299,13 @@ void ArrowBuildScreen::chooseStartArrow(std::optional<qint64> arrowId)
 {
     const QList<ArrowProfile> arrows = _services.get<ProfileRepository>().arrows();
     const auto found = std::find_if(arrows.begin(), arrows.end(), [&](const ArrowProfile &a) { return arrowId && a.id == arrowId; });
-    if (found == arrows.end())
-        _startArrowId.reset(); // "Manual entry" keeps the inputs
-    else
+    if (found == arrows.end()) {
+        // "Manual entry" keeps the inputs, as a build of parts: no arrow was weighed.
+        _startArrowId.reset();
+        _handed.reset();
+    } else {
         applyArrow(*found);
+    }
     rebuild();
 }
 
@@ -379,7 +391,11 @@ void ArrowBuildScreen::rebuild()
     _table.clear();
     const auto bow = _bowId ? profiles.bowById(_bowId) : std::nullopt;
     const std::optional<double> drawWeight = bow ? std::optional<double>(bow->drawWeightLbs) : std::nullopt;
-    _result->reserveFor(arrow_builder::tallestResultLines(b, drawWeight, ref));
+    // The card at its tallest, with the weighed line of the arrow as it was handed over.
+    ArrowBuild tallest = b;
+    if (_handed && _handed->weighedGrains)
+        tallest.weighedGrains = _handed->weighedGrains;
+    _result->reserveFor(arrow_builder::tallestResultLines(tallest, drawWeight, ref));
     // The balance point lies within the arrow: past its length the field says so.
     const double balanceMax = fields[balance].max;
     field(balance)->setMax(b.lengthIn > 0 ? std::min(balanceMax, b.lengthIn) : balanceMax);

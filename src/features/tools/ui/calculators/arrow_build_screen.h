@@ -35,10 +35,11 @@ public:
     void setOnUse(std::function<void(const ArrowParts &)> onUse) { _onUse = std::move(onUse); }
 
     NumberField *field(Field f) const { return _fields[size_t(f)]; }
-    // The parts as the inputs give them, blank where an input is.
+    // The parts as the inputs give them, blank where an input is, with the weight the
+    // arrow was weighed at while they are the parts it was handed over with.
     ArrowParts parts() const;
-    // The build of those parts: a blank insert, nock or vane counts at its typical
-    // weight, as the arrow's own estimate counts it.
+    // The build of those parts: a blank point, insert, nock or vane counts at its
+    // typical weight, as the arrow's own estimate counts it.
     ArrowBuild build() const { return ArrowBuild::of(parts()); }
     // A complete build whose every field passes its rules: only then are results shown
     // and the build kept.
@@ -77,6 +78,9 @@ private:
     std::optional<qint64> _bowId;
     // Blank while a starting arrow stores none and the user has not chosen one.
     std::optional<int> _vaneCount;
+    // The parts the page was given (by the starting arrow or the opener), with the
+    // weight that arrow was weighed at.
+    std::optional<ArrowParts> _handed;
     std::array<NumberField *, fieldCount> _fields{};
     QWidget *_startFrom = nullptr;
     QScrollArea *_scroll;
