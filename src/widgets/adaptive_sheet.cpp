@@ -607,6 +607,14 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
     }
 }
 
+std::function<void()> keysBackAfterDialog(QWidget *opener)
+{
+    if (!opener)
+        return [] {};
+    auto back = std::make_shared<const KeysHandBack>(opener);
+    return [back] { KeysHandBack::after(back); };
+}
+
 void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished)
 {
     whenFinishedDeliver(dialog, context, std::move(onFinished));

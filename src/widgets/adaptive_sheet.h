@@ -125,6 +125,11 @@ AdaptiveSheet *openAdaptiveSheet(const std::function<QWidget *(AdaptiveSheet &)>
 // of every non-blocking dialog and sheet of the program.
 void whenDialogFinishes(QDialog *dialog, QObject *context, std::function<void(int result)> onFinished);
 
+// Takes note of where the keys are now, around `opener`; the call it returns gives them
+// back there once a dialog that is no QDialog of this program (a system picker) has closed:
+// to the opener, or to the control built in its place while the dialog was open.
+std::function<void()> keysBackAfterDialog(QWidget *opener);
+
 // The blocking form of openAdaptiveSheet, kept for callers that hold nothing the
 // sheet could outlive: it runs a local event loop until the sheet closes (or its
 // context goes, which gives nothing). Prefer openAdaptiveSheet in widgets.

@@ -7,6 +7,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
+#include "widgets/system_dialog.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -229,16 +230,39 @@ void PhotoField::refresh()
     }
 }
 
+void PhotoField::setPickHolder(QObject *holder, std::function<void(const QString &stored)> take)
+{
+    _holder = holder;
+    _take = std::move(take);
+}
+
 void PhotoField::pick()
 {
     PhotoPickLimits limits;
     limits.maxWidth = _options.maxWidth;
     limits.maxHeight = _options.maxHeight;
-    // The picker may run its own event loop, in which this field can be deleted.
-    QPointer<PhotoField> alive(this);
-    const std::optional<QString> stored = pickAndStorePhoto(this, _options.subdir, limits);
-    if (!alive || !stored)
-        return;
+    const auto storeInto = [subdir = _options.subdir, limits](QWidget *window) -> std::optional<QString> {
+        try {
+            return pickAndStorePhoto(window, subdir, limits);
+        } catch (const std::exception &) {
+            // The copy could not be stored: the picker's own message says so.
+            showPickerError(window, QString(), false);
+            return std::nullopt;
+        }
+    };
+    runSystemDialog(this, _holder ? _holder.data() : this, storeInto,
+                    [field = QPointer<PhotoField>(this), take = _take](const std::optional<QString> &stored) {
+                        if (!stored)
+                            return;
+                        if (field)
+                            field->takePicked(*stored);
+                        else if (take)
+                            take(*stored);
+                    });
+}
+
+void PhotoField::takePicked(const QString &stored)
+{
     _photo = stored;
     refresh();
     emit photoChanged(_photo);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/media_picker.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -57,6 +58,10 @@ public:
     bool isPresent() const;
     QPushButton *pickButton() const { return _pick; }
     QPushButton *removeButton() const { return _remove; }
+    // The work a photo picked here belongs to: the picker stays open while a rebuild may
+    // delete this field, and a photo picked after it went goes to `take`, while `holder`
+    // lives. Without a holder such a photo is dropped (the field stored nothing of it).
+    void setPickHolder(QObject *holder, std::function<void(const QString &stored)> take);
 
 signals:
     // The new stored path, or nothing when the photo was removed.
@@ -70,11 +75,14 @@ private:
     void refresh();
     void showIcons();
     void pick();
+    void takePicked(const QString &stored);
     void showWhole();
 
     class Preview;
     std::optional<QString> _photo;
     Options _options;
+    QPointer<QObject> _holder;
+    std::function<void(const QString &)> _take;
     Preview *_preview;
     QPushButton *_pick;
     QPushButton *_remove;

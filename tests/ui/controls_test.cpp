@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -148,6 +149,7 @@ public:
     std::optional<QString> pickPhoto(QWidget *parent, const PhotoPickLimits &limits) override
     {
         lastLimits = limits;
+        const auto done = qScopeGuard([this] { ++answered; });
         if (!runStandInDialog(parent, QStringLiteral("Choose a photo")))
             return std::nullopt;
         if (!errorCode.isEmpty())
@@ -162,6 +164,7 @@ public:
     std::optional<QString> next;
     QString errorCode;
     PhotoPickLimits lastLimits;
+    int answered = 0;
 };
 
 TEST(Controls, PhotoFieldStoresPicksInItsFolderAndNeverDeletes)
@@ -183,13 +186,19 @@ TEST(Controls, PhotoFieldStoresPicksInItsFolderAndNeverDeletes)
 
     std::vector<std::optional<QString>> changes;
     QObject::connect(&field, &PhotoField::photoChanged, [&](const std::optional<QString> &p) { changes.push_back(p); });
+    // The picker opens once the click is over, and answers in its own loop.
+    const auto pick = [&] {
+        const int before = picker.answered;
+        field.pickButton()->click();
+        return waitUntil([&] { return picker.answered > before; });
+    };
     picker.next = std::nullopt; // cancelled
-    field.pickButton()->click();
+    ASSERT_TRUE(pick());
     EXPECT_TRUE(changes.empty());
 
     picker.next = picked;
-    field.pickButton()->click();
-    field.pickButton()->click();
+    ASSERT_TRUE(pick());
+    ASSERT_TRUE(pick());
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_NE(changes[0], changes[1]);
     EXPECT_TRUE(changes[1]->contains(QStringLiteral("/friend_photos/")));
@@ -203,7 +212,7 @@ TEST(Controls, PhotoFieldStoresPicksInItsFolderAndNeverDeletes)
     EXPECT_TRUE(QFile::exists(*changes[1]));
 
     picker.errorCode = QStringLiteral("photo_access_denied");
-    field.pickButton()->click();
+    ASSERT_TRUE(pick());
     EXPECT_EQ(changes.size(), 3u);
     auto *bar = window.findChild<QLabel *>(QStringLiteral("messageBar"));
     ASSERT_NE(bar, nullptr);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -50,10 +51,13 @@ QString DesktopShareSheet::saveFolder() const
 
 void DesktopShareSheet::shareFile(QWidget *parent, const SharedFile &file)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, file.subject, QDir(saveFolder()).filePath(file.fileName),
+    // The dialog belongs to the window, which outlives a page built anew while it is open;
+    // the confirmation shows there too.
+    const QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    const QString path = QFileDialog::getSaveFileName(window, file.subject, QDir(saveFolder()).filePath(file.fileName),
                                                       filterFor(file.mimeType));
     if (!path.isEmpty())
-        save(parent, file, path);
+        save(window, file, path);
 }
 
 void DesktopShareSheet::save(QWidget *parent, const SharedFile &file, const QString &path)

@@ -11,6 +11,13 @@ namespace {
 
 MediaPicker *installedPicker = nullptr;
 
+// The file dialog belongs to the window: a widget inside it may be deleted (its page
+// built anew) while the dialog runs its event loop, and would take the dialog with it.
+QWidget *dialogParent(QWidget *parent)
+{
+    return parent ? parent->window() : nullptr;
+}
+
 QString picturesFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -41,7 +48,7 @@ FileDialogMediaPicker::~FileDialogMediaPicker() = default;
 
 std::optional<QString> FileDialogMediaPicker::pickPhoto(QWidget *parent, const PhotoPickLimits &limits)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a photo"), picturesFolder(),
+    const QString path = QFileDialog::getOpenFileName(dialogParent(parent), QStringLiteral("Choose a photo"), picturesFolder(),
                                                       QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"));
     if (path.isEmpty())
         return std::nullopt;
@@ -71,7 +78,7 @@ std::optional<QString> FileDialogMediaPicker::pickPhoto(QWidget *parent, const P
 std::optional<QString> FileDialogMediaPicker::pickVideo(QWidget *parent)
 {
     const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Choose a video"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
+        dialogParent(parent), QStringLiteral("Choose a video"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
         QStringLiteral("Videos (*.mp4 *.mov *.m4v *.avi *.mkv *.webm)"));
     if (path.isEmpty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "widgets/kit/color_wheel_picker.h"
 
+#include "widgets/adaptive_sheet.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/kit_colors.h"
 
@@ -15,6 +16,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QtMath>
+
+#include <memory>
 
 namespace {
 
@@ -260,21 +263,24 @@ void ColorWheelPicker::refresh()
     _slider->setValue(qRound(_hsv.value * 1000));
 }
 
-std::optional<QColor> showColorWheelPicker(QWidget *context, std::optional<QColor> initial)
+void openColorWheelPicker(QWidget *context, QObject *holder, std::optional<QColor> initial,
+                          std::function<void(const QColor &)> onPicked)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(QStringLiteral("Pick a colour"));
-    auto *layout = new QVBoxLayout(&dialog);
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setWindowTitle(QStringLiteral("Pick a colour"));
+    auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(20, 20, 20, 20);
-    auto *picker = new ColorWheelPicker(initial, &dialog);
+    auto *picker = new ColorWheelPicker(initial, dialog);
     layout->addWidget(picker);
-    std::optional<QColor> chosen;
-    QObject::connect(picker, &ColorWheelPicker::selected, &dialog, [&](const QColor &color) {
-        chosen = color;
-        dialog.accept();
+    auto chosen = std::make_shared<std::optional<QColor>>();
+    QObject::connect(picker, &ColorWheelPicker::selected, dialog, [dialog, chosen](const QColor &color) {
+        *chosen = color;
+        dialog->accept();
     });
-    QObject::connect(picker, &ColorWheelPicker::cancelled, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return chosen;
+    QObject::connect(picker, &ColorWheelPicker::cancelled, dialog, &QDialog::reject);
+    whenDialogFinishes(dialog, holder, [chosen, onPicked = std::move(onPicked)](int result) {
+        if (result == QDialog::Accepted && *chosen && onPicked)
+            onPicked(**chosen);
+    });
+    dialog->open();
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -84,6 +85,8 @@ private:
     QLabel *_hex;
 };
 
-// Opens the picker in a modal dialog; the chosen colour, or nothing on Cancel,
+// Opens the picker in a modal dialog over `context`'s window, without waiting: `onPicked`
+// gets the chosen colour unless `holder` has gone by then; nothing is called on Cancel,
 // Escape or closing the dialog.
-std::optional<QColor> showColorWheelPicker(QWidget *context, std::optional<QColor> initial = std::nullopt);
+void openColorWheelPicker(QWidget *context, QObject *holder, std::optional<QColor> initial,
+                          std::function<void(const QColor &)> onPicked);

@@ -121,7 +121,7 @@ void showGearDetailsPopup(QWidget *context, const GearDetails &details)
     AdaptiveSheetOptions options;
     options.isScrollControlled = true;
     options.showDragHandle = true;
-    showAdaptiveSheet(
+    openAdaptiveSheet(
         [&details](AdaptiveSheet &sheet) {
             auto *scroll = new QScrollArea(&sheet);
             scroll->setWidgetResizable(true);
@@ -129,7 +129,7 @@ void showGearDetailsPopup(QWidget *context, const GearDetails &details)
             scroll->setWidget(new GearDetailsView(details, scroll));
             return scroll;
         },
-        context, options);
+        context, {}, options);
 }
 
 void showGearItemDetailsPopup(QWidget *context, const GearItem &item)

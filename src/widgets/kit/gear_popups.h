@@ -28,6 +28,8 @@ private:
     bool _noDetails = false;
 };
 
+// The maker's details in a sheet over the window; returns at once. The sheet closes when
+// `context` goes (its page built anew).
 void showGearDetailsPopup(QWidget *context, const GearDetails &details);
 void showGearItemDetailsPopup(QWidget *context, const GearItem &item);
 void showArrowDetailsPopup(QWidget *context, const ArrowProfile &arrow);

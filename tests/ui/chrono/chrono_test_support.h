@@ -65,7 +65,8 @@ struct ChronoRig
             aiNames << name;
             aiReplies.push_back(std::move(done));
         };
-        neighbours.chooseBow = [this](const QList<std::pair<qint64, QString>> &) { return chosenBow; };
+        neighbours.chooseBow = [this](const QList<std::pair<qint64, QString>> &,
+                                      std::function<void(std::optional<qint64>)> done) { done(chosenBow); };
         neighbours.tempDir = temp.path();
     }
     ~ChronoRig()

@@ -251,12 +251,19 @@ TEST(SteadyQuit, AFilePickerOverAnUntouchedSheetAsksNothing)
                 if (b->text() == QLatin1String("Upload photo") && b->isVisible())
                     upload = b;
             ASSERT_NE(upload, nullptr);
-            QTimer::singleShot(0, upload, [&] {
-                QFileDialog *picker = nullptr;
-                ASSERT_TRUE(waitUntil([&] { return (picker = shown<QFileDialog>(form)) != nullptr; }));
+            // The picker opens once the click is over, over the sheet's window, and runs
+            // its own loop: a watch from the loop presses the keys in it once it shows.
+            auto *watch = new QTimer(form->window());
+            watch->setInterval(5);
+            QObject::connect(watch, &QTimer::timeout, [watch, form] {
+                QFileDialog *picker = shown<QFileDialog>(form->window());
+                if (!picker)
+                    return;
+                watch->stop();
                 QApplication::setActiveWindow(picker);
                 pressQuitKeys(*picker);
             });
+            watch->start();
             upload->click();
         });
         showArcherForm(program.shell(), program.registry(), archer);

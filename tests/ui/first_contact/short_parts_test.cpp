@@ -76,12 +76,13 @@ TEST(FirstContactBowPage, AccessoryRowsLeadWithTheirCategoryIconAndOpenTheirDeta
     EXPECT_FALSE(remove->icon().isNull());
 
     int opened = 0;
+    // The details open over the window without waiting; the closer finds them there.
     closeNextSheet(opened);
     clickCentre(toolButton(page.body(), QStringLiteral("Details")));
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(waitUntil([&] { return opened == 1 && !QApplication::activeModalWidget(); }));
     closeNextSheet(opened);
     clickCentre(leading);
-    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(waitUntil([&] { return opened == 2 && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(services.archers().gear().size(), 1) << "details delete nothing";
 }
 

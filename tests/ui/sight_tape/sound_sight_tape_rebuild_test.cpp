@@ -286,3 +286,46 @@ TEST_F(SoundSightTapeRebuild, OtherChoicesThatBuildTheFormAnewKeepTheirSectionAn
         EXPECT_EQ(twin->text(), c.button);
     }
 }
+
+// A control that builds the form anew finishes delivering its signal while it is still on
+// the form: what listens to it after the screen (a later slot of the same press) finds it
+// in its place, not already taken out of the window by the new build.
+using FirmSightTapeRebuild = SoundSightTapeRebuild;
+
+TEST_F(FirmSightTapeRebuild, APressFinishesOnTheControlBeforeTheFormIsBuiltAnew)
+{
+    ExpandableSection *calibration = open(QStringLiteral("Calibration"));
+    ASSERT_TRUE(calibration);
+    auto *method = calibration->body()->findChild<OptionPickerFieldBase *>();
+    ASSERT_TRUE(method);
+    QPointer<QWidget> chosenOn(method);
+    choose(method, calibrationText(TapeCalibration::marks));
+    ASSERT_TRUE(rebuilt(chosenOn));
+    ASSERT_EQ(screen->controller().calibration(), TapeCalibration::marks);
+    struct Press
+    {
+        QString text;
+        int ordinal; // among the buttons with that text
+    };
+    const Press presses[] = {{QStringLiteral("Solve speed too"), 0}, {QStringLiteral("Add mark"), 0},
+                             {QStringLiteral("\u2715"), 2}, {QStringLiteral("Solve speed too"), 0}};
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.text.toStdString());
+        open(QStringLiteral("Calibration"));
+        const QList<QAbstractButton *> found = buttons(QStringLiteral("Calibration"), p.text);
+        ASSERT_GT(found.size(), p.ordinal);
+        QAbstractButton *control = found[p.ordinal];
+        QPointer<QWidget> before(control);
+        bool delivered = false;
+        bool inPlace = false;
+        QObject::connect(control, &QAbstractButton::clicked, [&, control] {
+            delivered = true;
+            inPlace = control->isVisible() && control->window() == screen.get();
+        });
+        click(control);
+        EXPECT_TRUE(delivered);
+        EXPECT_TRUE(inPlace) << "taken off the form inside its own press";
+        ASSERT_TRUE(rebuilt(before));
+        expectKeysIn(QStringLiteral("Calibration"));
+    }
+}

@@ -1313,23 +1313,28 @@ void ChronoScreenState::useForBow(const ChronoReading &reading)
         if (b.id)
             choices.append({*b.id, b.displayName()});
     }
-    const std::optional<qint64> chosen = _n.chooseBow ? _n.chooseBow(choices) : std::nullopt;
-    if (!chosen || !_mounted)
+    if (!_n.chooseBow)
         return;
+    // The speed of the reading as it was when "Use" was pressed, whatever shows by the answer.
     const double speed = std::round(reading.launchSpeedFps.value_or(reading.averageFps) * 10.0) / 10.0;
-    try {
-        std::optional<BowProfile> bow = _profiles.bowById(chosen);
-        if (!bow)
-            throw std::runtime_error("the bow is gone");
-        bow->arrowSpeedFps = speed;
-        _profiles.saveBow(*bow);
-    } catch (const std::exception &e) {
-        ErrorLog::record(QStringLiteral("Chrono use speed"), e);
-        show(QStringLiteral("Couldn't save that. Try again."));
-        return;
-    }
-    if (_mounted)
-        show(fixed(speed, 1) + QStringLiteral(" fps saved to the bow profile."));
+    QPointer<ChronoScreenState> self(this);
+    _n.chooseBow(choices, [self, speed](std::optional<qint64> chosen) {
+        if (!chosen || !self || !self->_mounted)
+            return;
+        try {
+            std::optional<BowProfile> bow = self->_profiles.bowById(chosen);
+            if (!bow)
+                throw std::runtime_error("the bow is gone");
+            bow->arrowSpeedFps = speed;
+            self->_profiles.saveBow(*bow);
+        } catch (const std::exception &e) {
+            ErrorLog::record(QStringLiteral("Chrono use speed"), e);
+            self->show(QStringLiteral("Couldn't save that. Try again."));
+            return;
+        }
+        if (self && self->_mounted)
+            self->show(fixed(speed, 1) + QStringLiteral(" fps saved to the bow profile."));
+    });
 }
 
 void ChronoScreenState::estimateManualWeight()

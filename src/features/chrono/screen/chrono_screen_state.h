@@ -58,8 +58,10 @@ struct ChronoNeighbours
     std::function<void(QObject *context, std::function<std::vector<ShotAnalysis>()> work,
                        std::function<void(std::optional<std::vector<ShotAnalysis>>)> done)>
         background;
-    // Picks a bow for "Use" (bow ids and display names); none when dismissed.
-    std::function<std::optional<qint64>(const QList<std::pair<qint64, QString>> &bows)> chooseBow;
+    // Asks which bow "Use" is for (bow ids and display names) without waiting for the
+    // answer; `done` gets the bow, or none when dismissed.
+    std::function<void(const QList<std::pair<qint64, QString>> &bows, std::function<void(std::optional<qint64>)> done)>
+        chooseBow;
     // The folder of the fallback recordings; the recordings area of the program's own
     // work folder when empty.
     QString tempDir;

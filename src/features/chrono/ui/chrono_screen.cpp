@@ -33,6 +33,7 @@
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/range_slider.h"
+#include "widgets/rebuilt_part.h"
 #include "widgets/typed_input.h"
 
 #include <QButtonGroup>
@@ -203,12 +204,16 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
     }
     if (!_parts.neighbours.chooseBow) {
         QPointer<ChronoScreen> self(this);
-        _parts.neighbours.chooseBow = [self](const QList<std::pair<qint64, QString>> &bows) -> std::optional<qint64> {
+        _parts.neighbours.chooseBow = [self](const QList<std::pair<qint64, QString>> &bows,
+                                             std::function<void(std::optional<qint64>)> done) {
             if (!self)
-                return std::nullopt;
-            QDialog dialog(self->window());
-            dialog.setWindowTitle(QStringLiteral("Set arrow speed on"));
-            auto *col = new QVBoxLayout(&dialog);
+                return;
+            // Opens over the window without waiting: the page may be built anew while it
+            // is open (the store changed), and the card whose "Use" opened it with it.
+            auto *dialog = new QDialog(self->window());
+            dialog->setObjectName(QStringLiteral("chooseBow"));
+            dialog->setWindowTitle(QStringLiteral("Set arrow speed on"));
+            auto *col = new QVBoxLayout(dialog);
             col->addWidget(styledText(QStringLiteral("Set arrow speed on"), nullptr, 1.2, 600));
             auto *list = new QListWidget;
             for (const auto &[id, name] : bows) {
@@ -216,14 +221,14 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
                 item->setData(Qt::UserRole, id);
             }
             col->addWidget(list);
-            std::optional<qint64> chosen;
+            auto chosen = std::make_shared<std::optional<qint64>>();
             // By a click, or Enter or Space on the current bow.
-            ChoiceListKeys::install(list, [&](const QModelIndex &index) {
-                chosen = index.data(Qt::UserRole).toLongLong();
-                dialog.accept();
+            ChoiceListKeys::install(list, [dialog, chosen](const QModelIndex &index) {
+                *chosen = index.data(Qt::UserRole).toLongLong();
+                dialog->accept();
             });
-            dialog.exec();
-            return chosen;
+            whenDialogFinishes(dialog, self, [chosen, done = std::move(done)](int) { done(*chosen); });
+            dialog->open();
         };
     }
     _state = std::make_unique<ChronoScreenState>(services, *_parts.microphone, *_parts.timers, *_parts.clock,
@@ -265,12 +270,37 @@ ChronoScreen::~ChronoScreen()
     _state->dispose();
 }
 
+QWidget *ChronoScreen::content() const
+{
+    return _part ? _part->content() : nullptr;
+}
+
 void ChronoScreen::rebuild()
 {
     _state->loadDevices();
     const int at = _scroll->verticalScrollBar()->value();
-    const QLabel *oldError = _content ? _content->findChild<QLabel *>(QStringLiteral("errorText")) : nullptr;
+    const QWidget *before = content();
+    const QLabel *oldError = before ? before->findChild<QLabel *>(QStringLiteral("errorText")) : nullptr;
     const QString shownError = oldError ? oldError->text() : QString();
+    if (_part) {
+        _part->rebuildNow();
+    } else {
+        _part = new RebuiltPart([this] { return buildContent(); });
+        _scroll->setWidget(_part);
+    }
+    QWidget *content = _part->content();
+    _scroll->verticalScrollBar()->setValue(at);
+    // A new start error shows where the user is looking: by the Arm button.
+    if (_state->error() && *_state->error() != shownError)
+        if (QWidget *error = content->findChild<QWidget *>(QStringLiteral("errorCard"))) {
+            _part->layout()->activate();
+            content->layout()->activate();
+            _scroll->ensureWidgetVisible(error, 0, 24);
+        }
+}
+
+QWidget *ChronoScreen::buildContent()
+{
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("chronoContent"));
     auto *list = new QVBoxLayout(content);
@@ -278,15 +308,7 @@ void ChronoScreen::rebuild()
     list->setSpacing(8);
     build(list);
     list->addStretch(1);
-    _scroll->setWidget(content); // deletes the old content
-    _content = content;
-    _scroll->verticalScrollBar()->setValue(at);
-    // A new start error shows where the user is looking: by the Arm button.
-    if (_state->error() && *_state->error() != shownError)
-        if (QWidget *error = content->findChild<QWidget *>(QStringLiteral("errorCard"))) {
-            content->layout()->activate();
-            _scroll->ensureWidgetVisible(error, 0, 24);
-        }
+    return content;
 }
 
 void ChronoScreen::build(QVBoxLayout *list)

@@ -16,6 +16,7 @@ class ChronoFullscreenScreen;
 class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
+class RebuiltPart;
 class ServiceRegistry;
 
 // What the chronograph screen is made with; every part has a working default.
@@ -43,7 +44,7 @@ public:
     ~ChronoScreen() override;
 
     ChronoScreenState &state() { return *_state; }
-    QWidget *content() const { return _content; }
+    QWidget *content() const;
     QScrollArea *scroll() const { return _scroll; }
     void rebuild();
     void openFullscreen();
@@ -55,6 +56,7 @@ protected:
 
 private:
     void paintArm(const QColor &fill);
+    QWidget *buildContent();
     void build(QVBoxLayout *list);
     QWidget *setupSection();
     QWidget *conditionsSection();
@@ -70,7 +72,9 @@ private:
     std::unique_ptr<TimerScheduler> _ownTimers;
     std::unique_ptr<ChronoScreenState> _state;
     QScrollArea *_scroll = nullptr;
-    QWidget *_content = nullptr;
+    // The page below the bar, built anew when what it shows changes; the build it
+    // replaces goes once the event that asked is over, the keys moved to their twin.
+    RebuiltPart *_part = nullptr;
     std::map<QString, bool> _open; // which sections the user opened or closed
     CoalescedCall _rebuildSoon{this, [this] { rebuild(); }};
     QVariantAnimation *_armLook = nullptr;

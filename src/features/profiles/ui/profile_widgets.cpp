@@ -2,10 +2,10 @@
 
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
-#include "support/after_event.h"
 #include "support/coalesced_call.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 
@@ -130,22 +130,25 @@ bool tryStore(const QString &context, FormProblem *problem, const std::function<
     }
 }
 
-std::optional<QDate> pickDate(QWidget *context, const QDate &first, const QDate &last, const QDate &initial)
+void pickDate(QWidget *context, QObject *holder, const QDate &first, const QDate &last, const QDate &initial,
+              std::function<void(const QDate &)> onPicked)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(QStringLiteral("Pick a date"));
-    auto *column = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setWindowTitle(QStringLiteral("Pick a date"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(std::clamp(initial, first, last));
     column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    whenDialogFinishes(dialog, holder, [calendar, onPicked = std::move(onPicked)](int result) {
+        if (result == QDialog::Accepted && onPicked)
+            onPicked(calendar->selectedDate());
+    });
+    dialog->open();
 }
 
 DateButton::DateButton(const QString &label, std::optional<QDate> date, QDate first, QDate last, QDate fallback,
@@ -156,15 +159,9 @@ DateButton::DateButton(const QString &label, std::optional<QDate> date, QDate fi
     setAccessibleName(label);
     refresh();
     connect(this, &QPushButton::clicked, this, [this] {
-        // The date dialog runs its own event loop: not inside this button's click, and
-        // with this button possibly gone (a rebuilt form) when it answers.
-        afterThisEvent(this, [this] {
-            QPointer<DateButton> alive(this);
-            const std::optional<QDate> chosen = pickDate(this, _first, _last, _date.value_or(_fallback));
-            if (!alive || !chosen)
-                return;
-            setDate(*chosen);
-            emit picked(*chosen);
+        pickDate(this, this, _first, _last, _date.value_or(_fallback), [this](const QDate &chosen) {
+            setDate(chosen);
+            emit picked(chosen);
         });
     });
 }

@@ -58,8 +58,10 @@ void rebuildOnStoreChange(QWidget *owner, ServiceRegistry &services, std::functi
 // Try again." in `problem` (while that still exists) and returns false.
 bool tryStore(const QString &context, FormProblem *problem, const std::function<void()> &write);
 
-// A modal calendar from `first` to `last`; nothing when dismissed.
-std::optional<QDate> pickDate(QWidget *context, const QDate &first, const QDate &last, const QDate &initial);
+// A modal calendar from `first` to `last` over `context`'s window, opened without waiting:
+// `onPicked` gets the chosen date unless `holder` has gone by then; nothing when dismissed.
+void pickDate(QWidget *context, QObject *holder, const QDate &first, const QDate &last, const QDate &initial,
+              std::function<void(const QDate &)> onPicked);
 
 // A field-looking button that shows a date ("Not set" while none) and opens pickDate.
 class DateButton : public QPushButton

@@ -363,6 +363,7 @@ QWidget *TuningSessionScreen::buildStepPage(const TuningStep &catalogStep)
         }
     }
     StepPageActions actions;
+    actions.holder = this;
     const QString stepId = catalogStep.id;
     actions.set = [this, stepId](const StepEntry &patch) {
         QMetaObject::invokeMethod(this, [this, stepId, patch] { _set(stepId, patch); }, Qt::QueuedConnection);

@@ -216,6 +216,8 @@ TuningStepPage::TuningStepPage(const StepPageModel &model, StepPageActions actio
         connect(field, &PhotoField::photoChanged, this, [this](const std::optional<QString> &photo) {
             _actions.set({{QStringLiteral("photo"), photo.value_or(QString())}});
         });
+        field->setPickHolder(_actions.holder,
+                             [set = _actions.set](const QString &stored) { set({{QStringLiteral("photo"), stored}}); });
         column->addWidget(field);
     }
     if (!photoStep)
@@ -291,6 +293,7 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
     field->setObjectName(QStringLiteral("photo-field"));
     connect(field, &PhotoField::photoChanged, this,
             [this](const std::optional<QString> &changed) { _actions.photoChanged(changed); });
+    field->setPickHolder(_actions.holder, [changed = _actions.photoChanged](const QString &stored) { changed(stored); });
     auto *overlay =
         new AnalysisOverlay(field, tear ? QStringLiteral("Reading your tear…") : QStringLiteral("Reading your photo…"));
     overlay->setObjectName(QStringLiteral("photo-overlay"));

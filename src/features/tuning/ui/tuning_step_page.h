@@ -9,6 +9,7 @@
 #include "features/tuning/tuning_step_rules.h"
 #include "features/tuning/tuning_workflows.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,9 @@ struct StepPageActions
     // A new photo (read it) or none (removed).
     std::function<void(const std::optional<QString> &photo)> photoChanged;
     std::function<void()> readAgain;
+    // What the actions' work belongs to (the session): a photo picked after the page was
+    // built anew, with the picker open, reaches it through the actions all the same.
+    QPointer<QObject> holder;
 };
 
 // The middle of a guided session while a step is current: the question, its notes,

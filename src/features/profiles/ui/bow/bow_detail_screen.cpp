@@ -11,7 +11,7 @@
 #include "features/profiles/ui/bow/measurement_guide_screen.h"
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "support/after_event.h"
+#include "widgets/adaptive_sheet.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
@@ -496,13 +496,14 @@ QWidget *BowDetailScreen::colorRows(const BowProfile &bow)
         }
         auto *custom = new ColorSwatch(std::nullopt, QStringLiteral("Custom colour"), current && !inPalette);
         connect(custom, &QToolButton::clicked, this, [this, pick, current] {
-            // The colour dialog runs its own event loop: not inside the swatch's click, and
-            // over the window, which a rebuild of this page meanwhile does not delete.
-            afterThisEvent(this, [this, pick, current] {
-                const QColor color = QColorDialog::getColor(current ? QColor::fromRgba(QRgb(*current)) : Qt::white, window());
-                if (color.isValid())
-                    pick(qint64(color.rgba()));
+            // Opens without waiting, over the window: a rebuild of this page while it is
+            // open deletes the swatch, and the colour still goes to the bow.
+            auto *dialog = new QColorDialog(current ? QColor::fromRgba(QRgb(*current)) : QColor(Qt::white), window());
+            whenDialogFinishes(dialog, this, [dialog, pick](int result) {
+                if (result == QDialog::Accepted && dialog->selectedColor().isValid())
+                    pick(qint64(dialog->selectedColor().rgba()));
             });
+            dialog->open();
         });
         layout->addWidget(custom);
         layout->addStretch();

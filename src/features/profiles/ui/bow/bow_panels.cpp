@@ -7,7 +7,7 @@
 #include "widgets/kit/finish_swatch.h"
 #include "widgets/kit/zoom_view.h"
 #include "widgets/photo_field.h"
-#include "support/after_event.h"
+#include "widgets/system_dialog.h"
 #include "support/error_log.h"
 #include "widgets/keyboard/tap_keys.h"
 
@@ -256,21 +256,23 @@ void BowPhotoPanel::revert()
 
 void BowPhotoPanel::change()
 {
-    // The picker runs its own event loop: it opens once the tap that asked for it has been
-    // delivered, and a rebuild of the page meanwhile can delete this panel.
-    afterThisEvent(this, [this] {
-        QPointer<BowPhotoPanel> alive(this);
-        std::optional<QString> path;
-        try {
-            path = pickAndStorePhoto(this, QString(MediaFolder::bowPhotos), {85, 1024, 1024});
-        } catch (const std::exception &error) {
-            ErrorLog::record(QStringLiteral("Bow photo"), error);
-            return;
-        }
-        if (!alive || !path)
-            return;
-        BowProfileChanges changes;
-        changes.photo = *path;
-        _save(changes);
-    });
+    // The picker runs its own event loop, over the window: a rebuild of the page while it
+    // is open deletes this panel, and then the photo picked goes nowhere.
+    runSystemDialog(
+        this, this,
+        [](QWidget *window) -> std::optional<QString> {
+            try {
+                return pickAndStorePhoto(window, QString(MediaFolder::bowPhotos), {85, 1024, 1024});
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Bow photo"), error);
+                return std::nullopt;
+            }
+        },
+        [this](const std::optional<QString> &path) {
+            if (!path)
+                return;
+            BowProfileChanges changes;
+            changes.photo = *path;
+            _save(changes);
+        });
 }

@@ -6,11 +6,11 @@
 #include "data/archer_repository.h"
 #include "data/profile_repository.h"
 #include "features/profiles/ui/profile_widgets.h"
-#include "support/after_event.h"
 #include "support/number_rules.h"
 #include "support/service_registry.h"
 #include "theme/app_theme.h"
 #include "theme/ui/scheme_of.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/form_check.h"
 #include "widgets/form_controls.h"
 #include "widgets/number_field.h"
@@ -112,9 +112,7 @@ MeasurementGuideScreen::MeasurementGuideScreen(ServiceRegistry &services, qint64
 void MeasurementGuideScreen::tapRow(Dim dim)
 {
     if (_selected == dim) {
-        // The dialog runs its own event loop: not inside the row's tap, which a rebuild
-        // meanwhile can delete.
-        afterThisEvent(this, [this, dim] { _edit(dim); });
+        _edit(dim);
         return;
     }
     _selected = dim;
@@ -170,8 +168,7 @@ QWidget *MeasurementGuideScreen::page()
             fill.setAlphaF(0.9);
             pill->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border-radius: 14px; padding: 6px 16px; }")
                                     .arg(fill.name(QColor::HexArgb)));
-            connect(pill, &QPushButton::clicked, this,
-                    [this, dim = *_selected] { afterThisEvent(this, [this, dim] { _edit(dim); }); });
+            connect(pill, &QPushButton::clicked, this, [this, dim = *_selected] { _edit(dim); });
             column->addWidget(pill, 0, Qt::AlignHCenter);
         }
         column->addWidget(new SectionHeader(QStringLiteral("Measurements")));
@@ -193,9 +190,11 @@ void MeasurementGuideScreen::_edit(Dim dim)
     const std::optional<BowProfile> bow = _services.get<ProfileRepository>().bowById(_bowId);
     if (!bow)
         return;
-    QDialog dialog(window());
-    dialog.setWindowTitle(dimLabel(dim));
-    auto *column = new QVBoxLayout(&dialog);
+    // Opens without waiting, over the window: the page is built anew while it is open
+    // (a store change), and the row that opened it with it.
+    auto *dialog = new QDialog(window());
+    dialog->setWindowTitle(dimLabel(dim));
+    auto *column = new QVBoxLayout(dialog);
     column->addWidget(titleLabel(dimLabel(dim), 1.2));
     column->addWidget(mutedLabel(dimHowTo(dim)));
     auto *field = new NumberField(measuredOptions(dim));
@@ -208,17 +207,19 @@ void MeasurementGuideScreen::_edit(Dim dim)
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, [&dialog, field] {
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, dialog, [dialog, field] {
         if (field->validate())
-            dialog.accept();
+            dialog->accept();
         else
             FormCheck::reveal(field);
     });
-    QPointer<MeasurementGuideScreen> alive(this);
-    if (dialog.exec() != QDialog::Accepted || !alive)
-        return;
-    const double value = parseNum(field->text(), 0);
-    if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bowId))
-        _services.get<ProfileRepository>().saveBow(withValue(*stored, dim, value));
+    whenDialogFinishes(dialog, this, [this, dim, field](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        const double value = parseNum(field->text(), 0);
+        if (const std::optional<BowProfile> stored = _services.get<ProfileRepository>().bowById(_bowId))
+            _services.get<ProfileRepository>().saveBow(withValue(*stored, dim, value));
+    });
+    dialog->open();
 }

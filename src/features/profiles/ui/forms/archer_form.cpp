@@ -24,6 +24,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/photo_field.h"
 #include "widgets/required_text_field.h"
+#include "widgets/system_dialog.h"
 #include "widgets/keyboard/tap_keys.h"
 
 #include <QButtonGroup>
@@ -443,23 +444,26 @@ void ArcherForm::remove()
 
 void ArcherForm::upload()
 {
-    QPointer<ArcherForm> self(this);
-    std::optional<QString> path;
-    try {
-        path = pickAndStorePhoto(this, QString(MediaFolder::avatars), PhotoPickLimits{88, 512, 512});
-    } catch (const std::exception &error) {
-        ErrorLog::record(QStringLiteral("Profile photo"), error);
-        if (self)
-            showMessageBar(this,
-                           QStringLiteral("Couldn't use that photo. Try a different one, or check that Quivora is "
-                                          "allowed to use your photos."),
-                           4000);
-        return;
-    }
-    if (!self || !path)
-        return;
-    _avatar = QStringLiteral("file:") + *path;
-    redrawName();
+    runSystemDialog(
+        this, this,
+        [](QWidget *window) -> std::optional<QString> {
+            try {
+                return pickAndStorePhoto(window, QString(MediaFolder::avatars), PhotoPickLimits{88, 512, 512});
+            } catch (const std::exception &error) {
+                ErrorLog::record(QStringLiteral("Profile photo"), error);
+                showMessageBar(window,
+                               QStringLiteral("Couldn't use that photo. Try a different one, or check that Quivora "
+                                              "is allowed to use your photos."),
+                               4000);
+                return std::nullopt;
+            }
+        },
+        [this](const std::optional<QString> &path) {
+            if (!path)
+                return;
+            _avatar = QStringLiteral("file:") + *path;
+            redrawName();
+        });
 }
 
 void showArcherForm(QWidget *context, ServiceRegistry &services, const std::optional<ArcherProfile> &archer)

@@ -13,6 +13,7 @@
 #include "widgets/brand/brand_marks.h"
 #include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
+#include "widgets/question_dialog.h"
 #include "support/after_event.h"
 #include "support/error_log.h"
 #include "support/service_registry.h"
@@ -22,9 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
-#include <QEventLoop>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,22 +103,6 @@ QVBoxLayout *bareColumn(QWidget *owner)
 }
 
 } // namespace
-
-bool confirmSignOut(QWidget *context)
-{
-    // Shared with the dialog: it may outlive this call.
-    auto confirmed = std::make_shared<bool>(false);
-    QEventLoop loop;
-    QPointer<QDialog> dialog = confirmSignOut(context, [confirmed](bool yes) { *confirmed = yes; });
-    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    if (dialog && dialog->isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    // A loop ended from outside (the program quitting) leaves nothing open behind the caller.
-    if (dialog && dialog->isVisible())
-        dialog->reject();
-    return *confirmed;
-}
 
 OnboardingScreen::OnboardingScreen(ServiceRegistry &services, QWidget *parent)
     : QWidget(parent), _services(services), _column(bareColumn(this))
@@ -365,30 +348,29 @@ void AfterSignIn::redraw()
         QPointer<AfterSignIn> self(this);
         next = new GettingReady(
             finished, !finished && _slow, [self] { if (self) self->retry(); },
-            // The questions run event loops of their own: once the click is over, as the
-            // body they are asked from is replaced whenever the sync moves on.
+            // The questions open without waiting, over the window and answered to this
+            // step: the body they are asked from is replaced whenever the sync moves on.
             [self] {
                 if (!self)
                     return;
-                afterThisEvent(self, [self] {
-                    QMessageBox box(self->window());
-                    box.setWindowTitle(QStringLiteral("Set up a new profile?"));
-                    box.setText(QStringLiteral("Set up a new profile?"));
-                    box.setInformativeText(QStringLiteral(
-                        "If you already have a Quivora account, your profile is probably still on its way. Starting a "
-                        "new one now could leave you with two. Only continue if this is a brand-new account."));
-                    box.addButton(QStringLiteral("Keep waiting"), QMessageBox::RejectRole);
-                    QPushButton *yes = box.addButton(QStringLiteral("Set up a new profile"), QMessageBox::AcceptRole);
-                    box.exec();
-                    if (self && box.clickedButton() == yes)
-                        self->startNew();
-                });
+                QuestionButtons buttons;
+                buttons.cancel = QStringLiteral("Keep waiting");
+                buttons.action = QStringLiteral("Set up a new profile");
+                buttons.actionVariant = "";
+                askQuestion(self, QStringLiteral("Set up a new profile?"),
+                            QStringLiteral("If you already have a Quivora account, your profile is probably still on "
+                                           "its way. Starting a new one now could leave you with two. Only continue if "
+                                           "this is a brand-new account."),
+                            buttons, [self](bool yes) {
+                                if (yes && self)
+                                    self->startNew();
+                            });
             },
             [self] {
                 if (!self)
                     return;
-                afterThisEvent(self, [self] {
-                    if (!confirmSignOut(self) || !self)
+                confirmSignOut(self, [self](bool yes) {
+                    if (!yes || !self)
                         return;
                     if (auto *account = self->_services.find<AccountLink>())
                         account->signOut([](const std::optional<AccountFailure> &) {});
@@ -430,11 +412,9 @@ GettingReady::GettingReady(bool failed, bool slow, std::function<void()> onRetry
 
 namespace {
 
-// Asks over `gate` whether to sign out, and signs out when confirmed.
-void signOutFromGate(ServiceRegistry &registry, const QPointer<ProfileGate> &gate)
+// Signs out from the profile gate.
+void signOutConfirmed(ServiceRegistry &registry)
 {
-    if (!confirmSignOut(gate) || !gate)
-        return;
     if (auto *db = registry.find<AppDatabase>()) {
         try {
             db->setSetting(QStringLiteral("walkthrough_pending"), QStringLiteral("0"));
@@ -444,6 +424,17 @@ void signOutFromGate(ServiceRegistry &registry, const QPointer<ProfileGate> &gat
     }
     if (auto *account = registry.find<AccountLink>())
         account->signOut([](const std::optional<AccountFailure> &) {});
+}
+
+// Asks over `gate` whether to sign out, and signs out when confirmed.
+void signOutFromGate(ServiceRegistry &registry, const QPointer<ProfileGate> &gate)
+{
+    if (!gate)
+        return;
+    confirmSignOut(gate, [registry = &registry, gate](bool yes) {
+        if (yes && gate)
+            signOutConfirmed(*registry);
+    });
 }
 
 } // namespace
@@ -478,12 +469,9 @@ ProfileGate::ProfileGate(ServiceRegistry &services, bool forGuest, QWidget *pare
         };
     } else {
         options.secondaryLabel = QStringLiteral("Sign out");
-        // The question runs an event loop of its own: once the click is over, as this gate
-        // may be replaced while it is open.
         options.onSecondary = [registry, self] {
             logFunnel(*registry, QStringLiteral("profile_signout_tapped"));
-            if (self)
-                afterThisEvent(self, [registry, self] { signOutFromGate(*registry, self); });
+            signOutFromGate(*registry, self);
         };
     }
     _form = new ArcherForm(services, options);

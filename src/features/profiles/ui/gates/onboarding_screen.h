@@ -131,6 +131,3 @@ public:
 private:
     ArcherForm *_form;
 };
-
-// Asks before signing out; true for "Sign out".
-bool confirmSignOut(QWidget *context);

@@ -6,7 +6,6 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "features/tools/common/tool_formats.h"
 #include "features/tools/reminders/reminder_rules.h"
-#include "support/after_event.h"
 #include "support/form_rules.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
@@ -103,15 +102,9 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
     setButtonVariant(_nextButton, "outlined");
     _nextButton->setIcon(stockIcon(QStringLiteral("event_note")));
     connect(_nextButton, &QPushButton::clicked, this, [this] {
-        // The date dialog runs its own event loop: not inside the button's click, and with
-        // this form possibly closed when it answers.
-        afterThisEvent(this, [this] {
-            QPointer<ReminderForm> alive(this);
-            const auto [first, last] = reminders::pickerRange(QDateTime::currentDateTime(), _next);
-            const std::optional<QDate> chosen = profiles::pickDate(this, first, last, _next.date());
-            if (alive && chosen)
-                setNext(QDateTime(*chosen, _next.time()));
-        });
+        const auto [first, last] = reminders::pickerRange(QDateTime::currentDateTime(), _next);
+        profiles::pickDate(_nextButton, this, first, last, _next.date(),
+                           [this](const QDate &chosen) { setNext(QDateTime(chosen, _next.time())); });
     });
     row->addWidget(_nextButton, 0, Qt::AlignTop);
     column->addLayout(row);
