@@ -1,6 +1,7 @@
 // The scorecards in the running program, driven by the keys a press at a time, with
-// the keys where the last press left them: "Remove last arrow" keeps them until the
-// end is empty, a value button keeps them through the pause and onto the next end, a
+// the keys where the last press left them: "Remove last arrow" keeps them, and stays
+// while they rest on it once the end is empty (a press more removes, scores and asks
+// nothing), a value button keeps them through the pause and onto the next end, a
 // question about an arrow stores into that arrow of that end and holds the card
 // while it is open, and an entry fills the first empty place of an end. Each road
 // checks where the keys rest after every press, that no question opens that the user
@@ -395,7 +396,7 @@ TEST_F(FirmEndCardKeys, KeyRoadsOnTheScorecards)
          {QStringLiteral("Robin")},
          {{0, 0, 0, 9}, {0, 0, 1, 9}},
          removeLast,
-         {{Do::space, {}, 0, removeLast}, {Do::space, {}, 0, safe}},
+         {{Do::space, {}, 0, removeLast}, {Do::space, {}, 0, removeLast}, {Do::space, {}, 0, removeLast}},
          {}},
         {"Remove last arrow by Space on the second archer's card",
          QStringLiteral("vegas"),
@@ -403,7 +404,8 @@ TEST_F(FirmEndCardKeys, KeyRoadsOnTheScorecards)
          {{0, 0, 0, 10}, {0, 0, 1, 10}, {0, 0, 2, 10}, {1, 0, 0, 7}, {1, 0, 1, 8}},
          {QStringLiteral("removeLast"), QStringLiteral("⌫"), 1},
          {{Do::space, {}, 0, {QStringLiteral("removeLast"), QStringLiteral("⌫"), 1}},
-          {Do::space, {}, 0, {QStringLiteral("safe"), {}, 1}}},
+          {Do::space, {}, 0, {QStringLiteral("removeLast"), QStringLiteral("⌫"), 1}},
+          {Do::space, {}, 0, {QStringLiteral("removeLast"), QStringLiteral("⌫"), 1}}},
          {{0, 0, 0, 10}, {0, 0, 1, 10}, {0, 0, 2, 10}}},
         fillByKeys("X by Space fills the end, then one more after the move", QStringLiteral("X"), 10, true),
         fillByKeys("9 by Space fills the end, then one more after the move", QStringLiteral("9"), 9, false),

@@ -36,6 +36,7 @@ void EndScorecardScreen::stepForward()
         const RoundFormat &format = formatOf(*current);
         _currentEnd = clampIndex(_currentEnd + 1, format.ends());
     }
+    _removeKeptFor.reset();
     rebuild();
 }
 
@@ -60,6 +61,7 @@ bool EndScorecardScreen::moveWaits() const
 void EndScorecardScreen::showEnd(int end)
 {
     _currentEnd = end;
+    _removeKeptFor.reset();
     rebuild();
 }
 
@@ -84,6 +86,7 @@ void EndScorecardScreen::record(qint64 archerId, int value, bool x, std::optiona
     const RoundArcher *archer = current ? current->archerById(archerId) : nullptr;
     if (!archer || current->finishedAt)
         return;
+    _removeKeptFor.reset();
     // A full end takes no more (a press while the card moves on).
     const int end = _currentEnd;
     const std::optional<int> index = firstEmptyArrow(*archer, end, formatOf(*current));
@@ -235,12 +238,15 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
         slotRow->addWidget(slot);
     }
     slotRow->addStretch();
-    if (!arrows.empty() && !finished) {
+    if (!finished && (!arrows.empty() || _removeKeptFor == id)) {
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("removeLast"));
         remove->setText(QStringLiteral("⌫"));
         remove->setToolTip(QStringLiteral("Remove last arrow"));
-        connect(remove, &QToolButton::clicked, this, [this, id] { removeLast(id); });
+        connect(remove, &QToolButton::clicked, this, [this, id, remove] {
+            _removeKeptFor = remove->hasFocus() ? std::optional<qint64>(id) : std::nullopt;
+            removeLast(id);
+        });
         slotRow->addWidget(remove);
     }
     column->addLayout(slotRow);

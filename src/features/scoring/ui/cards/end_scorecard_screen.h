@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <optional>
+
 #include <vector>
 
 // The end-by-end card of a ring round: one end at a time, a card per archer with
@@ -57,4 +59,8 @@ private:
         int end = 0;
     };
     std::vector<Question> _questions;
+    // The archer whose "Remove last arrow" the keys pressed last: it stays on that card
+    // once the end is empty, doing nothing, so that a further press neither scores nor
+    // asks about an arrow. A mouse press, an entry or another end lets it go.
+    std::optional<qint64> _removeKeptFor;
 };
