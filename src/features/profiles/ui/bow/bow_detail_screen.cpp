@@ -21,6 +21,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/equipment_icons.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/master_detail.h"
@@ -285,6 +286,7 @@ void BowDetailScreen::rebuild()
             parts << item.notes;
         const auto details = [this, item] { showGearItemDetailsPopup(this, item); };
         auto *remove = iconButton(stockIcon(QStringLiteral("delete"), &ColorScheme::error), QStringLiteral("Delete"));
+        DestructiveControls::mark(remove);
         connect(remove, &QToolButton::clicked, this, [this, item] {
             const QString message = item.category + (item.label().isEmpty() ? QString() : QStringLiteral(" · ") + item.label())
                                     + QStringLiteral(" will be removed.");
