@@ -174,7 +174,10 @@ TEST_F(CalcWindScreen, OnlyTheNewestRefreshFillsThePage)
     ASSERT_EQ(weather.locates.size(), 1u);
     EXPECT_EQ(weather.places.first(), "Tacoma");
     EXPECT_TRUE(screen.loading());
-    EXPECT_FALSE(screen.goButton()->isEnabled());
+    // Go keeps its place while the weather loads; a press then asks nothing.
+    EXPECT_EQ(screen.goButton()->accessibleName(), QStringLiteral("Working"));
+    screen.goButton()->click();
+    ASSERT_EQ(weather.locates.size(), 1u);
 
     // A place picked while the first refresh runs: the first answer arrives last.
     screen.refresh();
@@ -234,8 +237,11 @@ TEST_F(CalcPrintScreen, ChoicesNamesAndSharing)
     EXPECT_EQ(screen.targets(), 40);
     named<QPushButton>(&screen, "sharePdf")->click();
     EXPECT_TRUE(screen.busy());
-    EXPECT_FALSE(named<QPushButton>(&screen, "print")->isEnabled());
-    EXPECT_FALSE(named<QPushButton>(&screen, "sharePdf")->isEnabled());
+    // Share PDF shows it at work and keeps its place; no tap starts another.
+    EXPECT_EQ(named<QPushButton>(&screen, "sharePdf")->accessibleName(), QStringLiteral("Working"));
+    EXPECT_EQ(named<QPushButton>(&screen, "print")->accessibleName(), QString());
+    named<QPushButton>(&screen, "sharePdf")->click();
+    named<QPushButton>(&screen, "print")->click();
     screen.run(true); // a second tap starts nothing
     ASSERT_TRUE(waitUntil([&] { return !screen.busy(); }));
     ASSERT_EQ(sheet.files.size(), 1);
