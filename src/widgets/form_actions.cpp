@@ -6,11 +6,11 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/form_check.h"
 #include "widgets/form_controls.h"
-#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/navigation_stack.h"
-#include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -72,17 +72,14 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     : QWidget(parent),
       _options(std::move(options)),
       _cancel(new QPushButton(_options.cancelLabel, this)),
-      _save(new QPushButton(_options.saveLabel, this)),
-      _spin(new FramePacer(_save, [this] {
-          _angle = (_angle + 30) % 360;
-          showIcons();
-      }, nullptr, progressRingStepMs))
+      _save(new QPushButton(_options.saveLabel, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 20, 0, 0);
     row->setSpacing(8);
     if (_options.onDelete) {
         _delete = new QPushButton(QStringLiteral("Delete"), this);
+        DestructiveControls::mark(_delete);
         _delete->setIconSize(QSize(18, 18));
         useErrorText(_delete);
         connect(_delete, &QPushButton::clicked, this, &FormActions::askDelete);
@@ -94,9 +91,11 @@ FormActions::FormActions(FormActionsOptions options, QWidget *parent)
     _save->setIconSize(QSize(18, 18));
     _save->setDefault(true);
     row->addWidget(_save);
+    // Save stays itself while it saves: it keeps the keys and a press then saves nothing.
+    _saving = new RunState(_save, nullptr, RunState::Ring::onPrimary);
     showIcons();
     connect(_cancel, &QPushButton::clicked, this, &FormActions::cancel);
-    connect(_save, &QPushButton::clicked, this, &FormActions::save);
+    connect(_saving, &RunState::run, this, &FormActions::save);
 }
 
 void FormActions::save()
@@ -114,13 +113,11 @@ void FormActions::save()
 void FormActions::setBusy(bool busy)
 {
     _busy = busy;
-    for (QPushButton *button : {_delete, _cancel, _save}) {
+    for (QPushButton *button : {_delete, _cancel}) {
         if (button)
             button->setEnabled(!busy);
     }
-    _save->setIconSize(busy ? QSize(16, 16) : QSize(18, 18));
-    _spin->setMoving(busy);
-    showIcons();
+    _saving->setRunning(busy);
 }
 
 void FormActions::showIcons()
@@ -130,8 +127,7 @@ void FormActions::showIcons()
     const QColor disabledText = themeOf(palette()).disabledText();
     if (_delete)
         _delete->setIcon(stockIcon(QStringLiteral("delete"), rgba(colors.error)));
-    _save->setIcon(_busy ? progressRingIcon(disabledText, _angle)
-                         : stockIcon(QStringLiteral("check"), rgba(colors.onPrimary), disabledText));
+    _saving->setIdleIcon(stockIcon(QStringLiteral("check"), rgba(colors.onPrimary), disabledText), QSize(18, 18));
 }
 
 void FormActions::changeEvent(QEvent *event)

@@ -8,7 +8,7 @@
 class QCompleter;
 class QPushButton;
 class QStringListModel;
-class FramePacer;
+class RunState;
 
 struct FormActionsOptions
 {
@@ -22,7 +22,8 @@ struct FormActionsOptions
 };
 
 // The button row that ends every edit form: Delete (optional, confirmed first),
-// Cancel and the save button. While busy all three are disabled. A Save that
+// Cancel and the save button. While busy Delete and Cancel are disabled, and Save
+// shows it at work (RunState). A Save that
 // leaves the form open with a problem shown brings the first one into view with
 // the keys in it (FormCheck).
 class FormActions : public QWidget
@@ -50,8 +51,7 @@ private:
     QPushButton *_delete = nullptr;
     QPushButton *_cancel;
     QPushButton *_save;
-    FramePacer *_spin; // turns the busy ring while it is seen
-    int _angle = 0;
+    RunState *_saving; // Save at work while busy
     bool _busy = false;
 };
 

@@ -6,7 +6,7 @@
 #include "widgets/kept_widgets.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
-#include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,11 +59,11 @@ LocationField::LocationField(Options options, QWidget *parent, LocationLookup *l
     _locateButton->setAutoRaise(true);
     _locateButton->setToolTip(QStringLiteral("Use my location"));
     _locateButton->setAccessibleName(QStringLiteral("Use my location"));
-    connect(_locateButton, &QToolButton::clicked, this, [this] { _useMyLocation(false); });
+    // It stays itself while the place is looked up: it keeps the keys, a press then
+    // looks nothing up.
+    connect(new RunState(_locateButton, nullptr, RunState::Ring::primary), &RunState::run, this,
+            [this] { _useMyLocation(false); });
     row->addWidget(_locateButton);
-    _ring = new ProgressRing(this);
-    _ring->hide();
-    row->addWidget(_ring);
     _errorIcon = new QLabel(this);
     _errorIcon->setPixmap(stockIcon(QStringLiteral("error"), rgba(themeColors(this).error)).pixmap(20, 20));
     _errorIcon->hide();
@@ -145,9 +145,9 @@ void LocationField::showError(std::optional<QString> message)
 
 void LocationField::updateSuffix()
 {
-    _ring->setVisible(_locating);
+    RunState::of(_locateButton)->setRunning(_locating);
     _errorIcon->setVisible(!_locating && _error.has_value());
-    _locateButton->setVisible(!_locating && !_error.has_value());
+    _locateButton->setVisible(_locating || !_error.has_value());
 }
 
 void LocationField::setSearching(bool on)

@@ -84,7 +84,6 @@ private:
     QLabel *_label;
     QLineEdit *_edit;
     QToolButton *_locateButton;
-    QWidget *_ring;
     QLabel *_errorIcon;
     QLabel *_helper;
     QLabel *_errorLabel;

@@ -5,6 +5,7 @@
 #include "support/media_names.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/system_dialog.h"
@@ -182,6 +183,7 @@ PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWi
     _pick->setObjectName(QStringLiteral("pickPhoto"));
     _remove->setObjectName(QStringLiteral("removePhoto"));
     setButtonVariant(_remove, "destructiveText");
+    DestructiveControls::mark(_remove);
     connect(_pick, &QPushButton::clicked, this, &PhotoField::pick);
     connect(_remove, &QPushButton::clicked, this, [this] {
         _photo.reset();

@@ -1,62 +1,31 @@
 #include "widgets/run_button.h"
 
-#include "widgets/frame_pacer.h"
-#include "widgets/kit/kit_colors.h"
-#include "widgets/progress_ring.h"
-
-#include <QEvent>
+#include "widgets/run_state.h"
 
 RunButton::RunButton(const QString &glyph, const QString &name, TimerScheduler *timers, QWidget *parent)
-    : QToolButton(parent),
-      _name(name),
-      _turns(new FramePacer(this, [this] {
-          _angle = (_angle + 30) % 360;
-          showRing();
-      }, timers, progressRingStepMs))
+    : QToolButton(parent)
 {
     setText(glyph);
     setAutoRaise(true);
-    setIconSize(QSize(ringSize, ringSize));
-    setToolTip(_name);
-    setAccessibleName(_name);
+    setIconSize(QSize(RunState::ringSize, RunState::ringSize));
+    setToolTip(name);
+    setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (!_running)
-            emit run();
-    });
+    _state = new RunState(this, timers, RunState::Ring::primary);
+    connect(_state, &RunState::run, this, &RunButton::run);
 }
 
 void RunButton::setIdleIcon(const QIcon &icon, int size)
 {
-    _idleIcon = icon;
-    _idleIconSize = QSize(size, size);
-    showRing();
+    _state->setIdleIcon(icon, QSize(size, size));
 }
 
 void RunButton::setRunning(bool running)
 {
-    if (running == _running)
-        return;
-    _running = running;
-    _angle = 0;
-    setAccessibleName(running ? QStringLiteral("Working") : _name);
-    setToolTip(running ? QString() : _name);
-    setCursor(running ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    _turns->setMoving(running);
-    showRing();
+    _state->setRunning(running);
 }
 
-void RunButton::showRing()
+bool RunButton::isRunning() const
 {
-    // The ring stands in the glyph's (or idle icon's) place: a button with an icon shows
-    // only the icon.
-    setIconSize(_running || _idleIcon.isNull() ? QSize(ringSize, ringSize) : _idleIconSize);
-    setIcon(_running ? progressRingIcon(rgba(themeColors(this).primary), _angle) : _idleIcon);
-}
-
-void RunButton::changeEvent(QEvent *event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        showRing();
+    return _state->isRunning();
 }

@@ -4,15 +4,13 @@
 #include <QString>
 #include <QToolButton>
 
-class FramePacer;
+class RunState;
 class TimerScheduler;
 
 // A small button that starts a piece of work running in the background (a refresh,
-// a sync) and shows it running. While the work runs it turns a progress ring in place
-// of its glyph, says "Working" to assistive technology and ignores presses, yet stays
-// the same enabled control: the keys stay on it through the work and after it, and
-// the page around it need not be built anew. The ring turns only while it is seen,
-// on `timers` (real timers when none is given).
+// a sync) and shows it running, by the rule of RunState: a progress ring in place of
+// its glyph while the work runs, presses ignored, the keys kept. The ring turns only
+// while it is seen, on `timers` (real timers when none is given).
 class RunButton final : public QToolButton
 {
     Q_OBJECT
@@ -24,25 +22,12 @@ public:
     void setIdleIcon(const QIcon &icon, int size);
 
     void setRunning(bool running);
-    bool isRunning() const { return _running; }
-
-    // The side of the ring.
-    static constexpr int ringSize = 20;
+    bool isRunning() const;
 
 signals:
     // Pressed while idle (a click, Enter or Space).
     void run();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void showRing();
-
-    QString _name;
-    QIcon _idleIcon;
-    QSize _idleIconSize;
-    FramePacer *_turns;
-    int _angle = 0;
-    bool _running = false;
+    RunState *_state;
 };

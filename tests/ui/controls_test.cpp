@@ -115,7 +115,10 @@ TEST(Controls, DeleteThenCancelInTheConfirmationDeletesNothing)
     waitUntilClosed();
     EXPECT_EQ(deleted, 1);
     actions.setBusy(true);
-    EXPECT_FALSE(actions.saveButton()->isEnabled());
+    EXPECT_FALSE(actions.deleteButton()->isEnabled());
+    EXPECT_FALSE(actions.cancelButton()->isEnabled());
+    EXPECT_TRUE(actions.saveButton()->isEnabled());
+    EXPECT_EQ(actions.saveButton()->accessibleName(), QStringLiteral("Working"));
 }
 
 TEST(Controls, AdaptiveSectionsSplitOnlyWhenWideWithTwoSections)

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
-#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,18 +11,11 @@ namespace DestructiveControls {
 
 namespace {
 constexpr const char *markProperty = "destructiveControl";
-
-// Whether `text` names a deleting action: "Delete", "Remove this mark", "Discard".
-bool namesDeletion(const QString &text)
-{
-    static const QRegularExpression verb(QStringLiteral("^(Delete|Remove|Discard)\\b"));
-    return verb.match(text.trimmed()).hasMatch();
-}
 } // namespace
 
-void mark(QWidget *control)
+void mark(QWidget *control, bool ends)
 {
-    control->setProperty(markProperty, true);
+    control->setProperty(markProperty, ends);
 }
 
 bool isDestructive(const QWidget *widget)
@@ -42,9 +34,7 @@ bool isDestructive(const QWidget *widget)
     if (role == QDialogButtonBox::RejectRole)
         return false;
     return role == QDialogButtonBox::DestructiveRole
-           || button->property("variant").toString().startsWith(QLatin1String("destructive"))
-           || namesDeletion(button->text()) || namesDeletion(button->accessibleName())
-           || namesDeletion(button->toolTip());
+           || button->property("variant").toString().startsWith(QLatin1String("destructive"));
 }
 
 QWidget *firstSafeControl(QWidget *root, const QWidget *except)

@@ -377,7 +377,10 @@ TEST(NewcomerClubEditor, FailedSaveKeepsEverythingAndSuccessCloses)
     world.backend.failNext(QStringLiteral("/rest/v1/clubs"), 1, 500);
     editor->saveButton()->click();
     EXPECT_TRUE(editor->saving());
-    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    // At work it keeps its place; a press then saves nothing more (the one failure
+    // above would otherwise go to the first save only).
+    EXPECT_EQ(editor->saveButton()->accessibleName(), QStringLiteral("Working"));
+    editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !editor->saving(); }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(messageOn(sheet), QString::fromLatin1(clubs::saveFailedText));

@@ -59,7 +59,10 @@ TEST(NewcomerFeedback, SendsTrimmedFieldsAndThanks)
     form.diagnosticsBox()->setChecked(false);
     form.sendButton()->click();
     EXPECT_TRUE(form.sending());
-    EXPECT_FALSE(form.sendButton()->isEnabled());
+    // At work it keeps its place and the keys; a press then sends nothing more.
+    EXPECT_TRUE(form.sendButton()->isEnabled());
+    EXPECT_EQ(form.sendButton()->accessibleName(), QStringLiteral("Working"));
+    form.sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return form.sent(); }));
     const QJsonArray records = sent(world.backend);
     ASSERT_EQ(records.size(), 1);

@@ -301,7 +301,9 @@ TEST_F(HearthHome, FirstRefreshAfterTheFirstFrameOnlyWhenNothingIsLoaded)
     world.feed.hold = true;
     show();
     EXPECT_EQ(world.feed.calls, 1);
-    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("refreshing")), nullptr);
+    const auto *refresh = screen->findChild<QPushButton *>(QStringLiteral("refreshEvents"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->accessibleName(), QStringLiteral("Working"));
     world.feed.outcomes = {{QStringLiteral("asa"), QStringLiteral("ASA"), {}, QStringLiteral("timeout")},
                            {QStringLiteral("ibo"), QStringLiteral("IBO"), {}, QStringLiteral("404")}};
     world.feed.finish();

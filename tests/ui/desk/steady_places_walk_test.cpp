@@ -17,14 +17,17 @@
 #include "common/focus_watch.h"
 #include "common/loopback_http_server.h"
 #include "common/stand_in_event_feed.h"
+#include "common/tear_image_generator.h"
 #include "data/archer_repository.h"
 #include "data/catalog/catalog_store.h"
 #include "data/event_repository.h"
 #include "data/profile_repository.h"
 #include "data/reminder_repository.h"
 #include "data/shoot_repository.h"
+#include "features/coaching/ui/coaching_screen.h"
 #include "features/events/event_services.h"
 #include "features/events/ui/event_sheet.h"
+#include "features/home/ui/home_screen.h"
 #include "features/profiles/profile_links.h"
 #include "features/profiles/ui/account/account_card.h"
 #include "features/profiles/ui/gear/gear_screen.h"
@@ -1045,6 +1048,140 @@ TEST_F(SoundRunButtonKeys, ADataButtonKeepsTheKeysWhileItsWorkRunsAndAfter)
         EXPECT_TRUE(dataSection() && dataSection()->isExpanded()) << "the Data section closed";
         if (!row.followUpQueued) {
             EXPECT_EQ(row.starts.count() - startsBefore, 1) << "a press while it ran started it again";
+        }
+    }
+}
+
+// The buttons that start a piece of work that the program shows at work: Coaching's
+// "Get a coaching note", Home's "Refresh" of the upcoming events and a paper step's
+// "Read again". Each pressed twice by Enter and twice by Space while its work is held:
+// the keys stay on it (the same control, or its twin on a step page built anew), on
+// its page, no sheet or page opens, and one piece of work runs.
+using FirmWorkKeys = SteadyPlacesWalk;
+
+TEST_F(FirmWorkKeys, AButtonAtWorkKeepsTheKeysAndStartsItsWorkOnce)
+{
+    StandInEventFeed feed;
+    start(true, [&feed](ServiceRegistry &registry) {
+        activeCompoundGear(registry);
+        EventRepository::Collaborators held = registry.get<EventServices>().collaborators({});
+        held.feed = &feed;
+        registry.get<EventRepository>().setCollaborators(held);
+    });
+    EventRepository &events = program->registry().get<EventRepository>();
+    ASSERT_TRUE(waitUntil([&] { return !events.refreshing(); })) << "Home's first refresh did not end";
+    ASSERT_NO_FATAL_FAILURE(signUp(QStringLiteral("robin.work@example.com")));
+
+    const auto functionCalls = [this] {
+        return backend.countRequests(
+            [](const QJsonObject &r) { return r.value(QStringLiteral("path")).toString().startsWith(QLatin1String("/functions/v1/")); });
+    };
+    // The visible control named `name` (its object name) on the window.
+    const auto visibleNamed = [this](const QString &name) -> QWidget * {
+        for (QWidget *w : window().findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    TempDataDir photos;
+    QPointer<TuningSessionScreen> session;
+
+    struct Case
+    {
+        const char *what;
+        const char *button; // object name
+        std::function<void()> open; // shows the button's page
+        std::function<QWidget *()> page;
+        std::function<int()> runs;
+        std::function<bool()> running;
+        std::function<void()> hold;
+        std::function<void()> release;
+        bool holdsTheCalendar = false; // the program cannot come to rest meanwhile
+    };
+    const Case cases[] = {
+        {"Get a coaching note", "getNote", [this] { section(AppShell::Coaching); },
+         [this]() -> QWidget * { return shown<CoachingList>(&window()); }, functionCalls,
+         [this] { return shown<CoachingList>(&window()) && shown<CoachingList>(&window())->busy(); },
+         [this] { backend.holdNext(QStringLiteral("/functions/v1/*"), 1); }, [this] { backend.releaseHeld(); }},
+        {"Refresh", "refreshEvents", [this] { section(AppShell::Home); },
+         [this]() -> QWidget * { return shown<HomeScreen>(&window()); }, [&feed] { return feed.calls; },
+         [&events] { return events.refreshing(); }, [&feed] { feed.hold = true; },
+         [&feed] {
+             feed.hold = false;
+             feed.finish();
+         },
+         true},
+        {"Read again", "read-again",
+         [&] {
+             if (session && session->isVisible())
+                 return;
+             ASSERT_NO_FATAL_FAILURE(openTool(QStringLiteral("Tuning")));
+             QWidget *paper = visibleNamed(QStringLiteral("workflow-paper"));
+             ASSERT_NE(paper, nullptr);
+             pressByKeys(paper);
+             session = shown<TuningSessionScreen>(&window());
+             ASSERT_TRUE(session);
+             const QString photo = photos.file(QStringLiteral("tear.jpg"));
+             generateTearImage(randomTearSpec(7, QStringLiteral("Nock left"), 0, 3.0, 3.4), 7).save(photo, "JPEG", 92);
+             session->_set(QStringLiteral("distance"), {{QStringLiteral("photo"), photo}});
+             ASSERT_TRUE(waitUntil([&] { return session && !session->readingStep(); })) << "the first read did not end";
+         },
+         [&]() -> QWidget * { return session ? session->page() : nullptr; }, functionCalls,
+         [&] { return session && session->readingStep().has_value(); },
+         [this] { backend.holdNext(QStringLiteral("/functions/v1/*"), 1); }, [this] { backend.releaseHeld(); }},
+    };
+    const auto press = [this](int key) {
+        typeKey(&window(), key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::processEvents();
+    };
+    for (const Case &c : cases) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+            SCOPED_TRACE(std::string(c.what) + (key == Qt::Key_Space ? " by Space" : " by Enter"));
+            ASSERT_NO_FATAL_FAILURE(c.open());
+            ASSERT_TRUE(program->settle());
+            const int section = shell()->currentIndex();
+            QWidget *button = visibleNamed(QString::fromLatin1(c.button));
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isEnabled());
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button) << keysName();
+            // Where the keys should be: on the button, or its twin once its page is built anew.
+            const auto keysOnTheButton = [&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && focus->objectName() == QLatin1String(c.button) && focus->isVisible()
+                       && c.page() && c.page()->isAncestorOf(focus) && !QApplication::activeModalWidget()
+                       && shell()->currentIndex() == section;
+            };
+            const int runsBefore = c.runs();
+            c.hold();
+            press(key);
+            ASSERT_TRUE(waitUntil([&] { return c.running(); })) << "the press started nothing";
+            // Held where it is served, not on its way there.
+            ASSERT_TRUE(waitUntil([&] { return c.runs() == runsBefore + 1; })) << "the work did not reach its source";
+            if (!c.holdsTheCalendar) {
+                ASSERT_TRUE(program->settle());
+            }
+            EXPECT_TRUE(waitUntil(keysOnTheButton)) << "after the first press the keys are on " << keysName();
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
+                      QStringLiteral("Working"));
+
+            press(key);
+            if (!c.holdsTheCalendar) {
+                ASSERT_TRUE(program->settle());
+            }
+            EXPECT_TRUE(keysOnTheButton()) << "after the second press the keys are on " << keysName();
+            EXPECT_TRUE(c.running());
+
+            c.release();
+            ASSERT_TRUE(waitUntil([&] { return !c.running(); })) << "the work did not end";
+            ASSERT_TRUE(program->settle());
+            EXPECT_TRUE(waitUntil(keysOnTheButton)) << "once the work ended the keys are on " << keysName();
+            EXPECT_TRUE(keysOn(std::string("the end of ") + c.what));
+            if (QWidget *focus = QApplication::focusWidget()) {
+                EXPECT_TRUE(focus->isEnabled());
+                EXPECT_NE(focus->accessibleName(), QStringLiteral("Working"));
+            }
+            EXPECT_EQ(c.runs() - runsBefore, 1) << "a press while it ran started it again";
         }
     }
 }

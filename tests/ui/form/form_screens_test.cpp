@@ -241,7 +241,7 @@ TEST_F(FormScreensUi, FormCheckStatesInLightAndDark)
             screen.show();
             screen.run().analyse(picked());
             save(&screen, QStringLiteral("check_waiting"), dark);
-            EXPECT_FALSE(named<QPushButton>(&screen, QStringLiteral("addPhoto"))->isEnabled());
+            EXPECT_EQ(named<QPushButton>(&screen, QStringLiteral("addPhoto"))->accessibleName(), QStringLiteral("Working"));
             screen.run().stopAnalysing();
         }
         slow.finish(PoseEstimate{});

@@ -68,14 +68,15 @@ TEST(KitIcons, FormActionsDrawThemeGlyphsAndASpinningRingWhileBusy)
 
         const QImage tick = save->icon().pixmap(16, 16).toImage();
         actions->setBusy(true);
-        EXPECT_EQ(save->iconSize(), QSize(16, 16));
-        EXPECT_FALSE(save->isEnabled());
-        const QImage ring = save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+        // At work Save stays itself: enabled, with a ring in its tick's place and colour.
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(save->iconSize(), QSize(18, 18));
+        const QImage ring = save->icon().pixmap(QSize(16, 16)).toImage();
         EXPECT_NE(ring, tick);
-        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Disabled, 16), disabledText));
+        EXPECT_TRUE(nearArgb(ink(save->icon(), QIcon::Normal, 16), rgba(colors.onPrimary)));
         auto *spin = actions->findChild<FramePacer *>();
         ASSERT_TRUE(spin && spin->isTicking());
-        EXPECT_TRUE(waitUntil([&] { return save->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage() != ring; }))
+        EXPECT_TRUE(waitUntil([&] { return save->icon().pixmap(QSize(16, 16)).toImage() != ring; }))
             << "the ring does not turn";
         shot(host.get(), QStringLiteral("form_icons_busy"), dark);
 

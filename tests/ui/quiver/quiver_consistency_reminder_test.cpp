@@ -162,13 +162,20 @@ TEST_F(QuiverReminderForm, SuggestionFillsBlankNotesOnly)
     ReminderFormOptions options;
     options.category = QStringLiteral("practice");
     ReminderFormOptions::SuggestionDone pending;
-    options.onSuggest = [&pending](ReminderFormOptions::SuggestionDone done) { pending = std::move(done); };
+    int asked = 0;
+    options.onSuggest = [&pending, &asked](ReminderFormOptions::SuggestionDone done) {
+        ++asked;
+        pending = std::move(done);
+    };
     ReminderForm *form = open(&host, options);
     ASSERT_NE(form->suggestButton(), nullptr);
     EXPECT_EQ(form->suggestButton()->text(), QStringLiteral("Suggest what to practice next"));
     form->notesField()->setPlainText(QStringLiteral("my note"));
     form->suggest();
-    EXPECT_FALSE(form->suggestButton()->isEnabled());
+    // It keeps its place while it thinks; a press then asks nothing more.
+    EXPECT_EQ(form->suggestButton()->accessibleName(), QStringLiteral("Working"));
+    form->suggestButton()->click();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(form->suggestButton()->text(), QStringLiteral("Thinking about your recent practice…"));
     pending(ReminderSuggestion{21, QStringLiteral("Groups opened up."), QStringLiteral("Group & tuning check")});
     EXPECT_EQ(form->titleText(), QStringLiteral("Group & tuning check"));

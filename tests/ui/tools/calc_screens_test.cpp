@@ -7,11 +7,14 @@
 #include "features/tools/ui/printing/label_printer_sheet.h"
 #include "features/tools/ui/printing/printable_sheets_screen.h"
 #include "features/tools/ui/tool_pages.h"
+#include "ui/desk/desk_key_support.h"
 #include "ui/tools/calc_test_support.h"
+#include "widgets/keyboard/desktop_keys.h"
 #include "widgets/location_field.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/number_field.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -166,6 +169,52 @@ WeatherSnapshot weatherOf(double wind, double gust, double temp)
 
 using CalcWindScreen = CalcFixture;
 
+// The weather's Refresh and Go, pressed twice by Enter and twice by Space with the
+// program's key handler while the lookup is held: the keys stay on the button pressed,
+// one lookup runs, and they are still there once the weather came.
+using FirmWeatherKeys = CalcFixture;
+
+TEST_F(FirmWeatherKeys, RefreshAndGoKeepTheKeysAndLookUpOnce)
+{
+    DesktopKeys keys;
+    InputMemory::instance().set(QStringLiteral("wind.place"), QStringLiteral("Tacoma"));
+    ScriptedWeather weather;
+    WindWeatherScreen screen(weather.source(), services.places.get());
+    const auto answer = [&weather] {
+        weather.locates.back()(WeatherService::Location{true, 47.2, -122.4});
+        weather.fetches.back()(weatherOf(12, 18, 61));
+    };
+    ASSERT_EQ(weather.locates.size(), 1u);
+    answer();
+    screen.resize(480, 900);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(waitUntil([&] { return screen.isActiveWindow(); }));
+    for (const char *name : {"refresh", "go"}) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+            SCOPED_TRACE(std::string(name) + (key == Qt::Key_Space ? " by Space" : " by Enter"));
+            auto *button = screen.findChild<QAbstractButton *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            const std::size_t before = weather.locates.size();
+            for (int press = 0; press < 2; ++press) {
+                typeKey(&screen, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+                QApplication::processEvents();
+                EXPECT_EQ(QApplication::focusWidget(), button) << "press " << press;
+                EXPECT_TRUE(screen.loading()) << "press " << press;
+                EXPECT_EQ(button->accessibleName(), QStringLiteral("Working"));
+            }
+            EXPECT_EQ(weather.locates.size(), before + 1) << "a press while it looked up looked up again";
+            answer();
+            EXPECT_FALSE(screen.loading());
+            EXPECT_EQ(QApplication::focusWidget(), button);
+            EXPECT_TRUE(button->isEnabled());
+            EXPECT_NE(button->accessibleName(), QStringLiteral("Working"));
+        }
+    }
+}
+
 TEST_F(CalcWindScreen, OnlyTheNewestRefreshFillsThePage)
 {
     InputMemory::instance().set(QStringLiteral("wind.place"), QStringLiteral("Tacoma"));
@@ -174,7 +223,10 @@ TEST_F(CalcWindScreen, OnlyTheNewestRefreshFillsThePage)
     ASSERT_EQ(weather.locates.size(), 1u);
     EXPECT_EQ(weather.places.first(), "Tacoma");
     EXPECT_TRUE(screen.loading());
-    EXPECT_FALSE(screen.goButton()->isEnabled());
+    // Go keeps its place while the weather loads; a press then asks nothing.
+    EXPECT_EQ(screen.goButton()->accessibleName(), QStringLiteral("Working"));
+    screen.goButton()->click();
+    ASSERT_EQ(weather.locates.size(), 1u);
 
     // A place picked while the first refresh runs: the first answer arrives last.
     screen.refresh();
@@ -234,8 +286,11 @@ TEST_F(CalcPrintScreen, ChoicesNamesAndSharing)
     EXPECT_EQ(screen.targets(), 40);
     named<QPushButton>(&screen, "sharePdf")->click();
     EXPECT_TRUE(screen.busy());
-    EXPECT_FALSE(named<QPushButton>(&screen, "print")->isEnabled());
-    EXPECT_FALSE(named<QPushButton>(&screen, "sharePdf")->isEnabled());
+    // Share PDF shows it at work and keeps its place; no tap starts another.
+    EXPECT_EQ(named<QPushButton>(&screen, "sharePdf")->accessibleName(), QStringLiteral("Working"));
+    EXPECT_EQ(named<QPushButton>(&screen, "print")->accessibleName(), QString());
+    named<QPushButton>(&screen, "sharePdf")->click();
+    named<QPushButton>(&screen, "print")->click();
     screen.run(true); // a second tap starts nothing
     ASSERT_TRUE(waitUntil([&] { return !screen.busy(); }));
     ASSERT_EQ(sheet.files.size(), 1);

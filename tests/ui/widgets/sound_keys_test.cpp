@@ -50,7 +50,8 @@ QWidget *makeRow(QWidget *page, QVBoxLayout *column, int at, const QString &name
 }
 
 // A row whose remove button comes first and says what it does only by its tip and
-// name, as the program's lists do: "Delete", "Remove this mark".
+// name, as the program's lists do ("Delete", "Remove this mark"), and carries the
+// mark of a control that ends something, as they do.
 QWidget *makeTipRow(QWidget *page, QVBoxLayout *column, int at, const QString &name, const QString &tip)
 {
     auto *row = new QWidget(page);
@@ -61,6 +62,7 @@ QWidget *makeTipRow(QWidget *page, QVBoxLayout *column, int at, const QString &n
     remove->setToolTip(tip);
     remove->setAccessibleName(tip);
     remove->setFocusPolicy(Qt::StrongFocus);
+    DestructiveControls::mark(remove);
     line->addWidget(remove);
     auto *open = new QPushButton(name, row);
     line->addWidget(open);

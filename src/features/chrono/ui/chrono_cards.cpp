@@ -6,6 +6,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/tap_keys.h"
 
 #include <QHBoxLayout>
@@ -205,6 +206,7 @@ ChronoHistoryEntryCard::ChronoHistoryEntryCard(const ChronoReadingEntry &entry,
     del->setObjectName(QStringLiteral("deleteReading"));
     del->setText(QStringLiteral("Delete"));
     del->setToolTip(QStringLiteral("Delete"));
+    DestructiveControls::mark(del);
     del->setStyleSheet(QStringLiteral("color: %1;").arg(ChronoColors::of(this).error.name()));
     connect(del, &QToolButton::clicked, this, [onDelete] {
         if (onDelete)

@@ -34,6 +34,7 @@
 #include "widgets/option_picker.h"
 #include "widgets/range_slider.h"
 #include "widgets/rebuilt_part.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QButtonGroup>
@@ -482,12 +483,10 @@ QWidget *ChronoScreen::conditionsSection()
     auto *thermometer = new QToolButton;
     thermometer->setObjectName(QStringLiteral("liveTemperature"));
     thermometer->setToolTip(QStringLiteral("Fill from current conditions here"));
-    if (st->weatherBusy())
-        thermometer->setText(QStringLiteral("…"));
-    else
-        thermometer->setIcon(stockIcon(QStringLiteral("wb_sunny")));
-    thermometer->setEnabled(!st->weatherBusy());
-    connect(thermometer, &QToolButton::clicked, this, [st] { st->useLiveTemperature(); });
+    thermometer->setIcon(stockIcon(QStringLiteral("wb_sunny")));
+    auto *fill = new RunState(thermometer, nullptr, RunState::Ring::primary);
+    fill->setRunning(st->weatherBusy());
+    connect(fill, &RunState::run, this, [st] { st->useLiveTemperature(); });
     QWidget *temperatureRow =
         hbox({temperature, thermometer,
              segments({QStringLiteral("°C"), QStringLiteral("°F")}, celsius ? 0 : 1, QStringLiteral("temperatureUnit"),

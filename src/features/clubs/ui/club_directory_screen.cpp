@@ -13,6 +13,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/page_builders.h"
 #include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ ClubDirectoryScreen::ClubDirectoryScreen(ServiceRegistry &services, QWidget *par
     errorLayout->setContentsMargins(0, 0, 0, 0);
     _errorLabel = wrapped(QString(), "alertText");
     _retry = textButton(QStringLiteral("Try again"));
-    connect(_retry, &QPushButton::clicked, this, &ClubDirectoryScreen::reload);
+    connect(new RunState(_retry), &RunState::run, this, &ClubDirectoryScreen::reload);
     errorLayout->addWidget(_errorLabel, 1);
     errorLayout->addWidget(_retry);
     headerColumn->addWidget(_errorRow);
@@ -261,7 +262,7 @@ void ClubDirectoryScreen::redraw()
     _spinner->setVisible(directory.loading() && all.isEmpty());
     _errorRow->setVisible(directory.error().has_value());
     _errorLabel->setText(directory.error().value_or(QString()));
-    _retry->setEnabled(!directory.loading());
+    RunState::of(_retry)->setRunning(directory.loading());
     const bool showEmpty = !directory.loading() && nothing && !directory.error();
     _empty->setText(all.isEmpty() ? QString::fromLatin1(clubs::emptyDirectoryText)
                                   : QString::fromLatin1(clubs::nothingMatchesText));

@@ -9,10 +9,11 @@
 #include "widgets/flow_row.h"
 #include "widgets/form_check.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/location_field.h"
 #include "widgets/message_bar.h"
 #include "widgets/multi_line_field.h"
-#include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -163,7 +164,8 @@ ClubEditor::ClubEditor(ServiceRegistry &services, AdaptiveSheet &sheet, std::opt
     column->addWidget(_stillNeeded);
     _save = filledButton(_draft.isNew ? QStringLiteral("Add to the directory") : QStringLiteral("Save"));
     _save->setObjectName(QStringLiteral("saveClub"));
-    connect(_save, &QPushButton::clicked, this, &ClubEditor::save);
+    connect(new RunState(_save, FrameTime::of(_services).timers, RunState::Ring::onPrimary), &RunState::run, this,
+            &ClubEditor::save);
     column->addWidget(_save);
     if (_draft.isNew) {
         auto *review = note(QStringLiteral("New listings are reviewed (usually automatically, within minutes) before "
@@ -219,8 +221,7 @@ void ClubEditor::refresh()
     const QString needed = _tried ? _draft.stillNeededText() : QString();
     _stillNeeded->setText(needed);
     _stillNeeded->setVisible(!needed.isEmpty());
-    _save->setEnabled(!_saving);
-    _save->setIcon(_saving ? progressRingIcon(palette().color(QPalette::ButtonText), 0) : QIcon());
+    RunState::of(_save)->setRunning(_saving);
 }
 
 void ClubEditor::save()

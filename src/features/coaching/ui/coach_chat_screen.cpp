@@ -14,12 +14,14 @@
 #include "theme/ui/scheme_of.h"
 #include "theme/ui/theme_follower.h"
 #include "widgets/flow_row.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
+#include "widgets/run_state.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -260,7 +262,9 @@ CoachChatScreen::CoachChatScreen(ServiceRegistry &registry, SummaryProvider summ
     _send->setAccessibleName(QStringLiteral("Send"));
     row->addWidget(_send, 0, Qt::AlignBottom);
     outer->addWidget(inputRow);
-    connect(_send, &QPushButton::clicked, this, &CoachChatScreen::sendTyped);
+    // It stays itself while the coach answers: the keys stay on it, a press asks nothing.
+    connect(new RunState(_send, FrameTime::of(_registry).timers, RunState::Ring::onPrimary), &RunState::run, this,
+            &CoachChatScreen::sendTyped);
     connect(_input, &ChatInput::sendRequested, this, &CoachChatScreen::sendTyped);
 
     refreshMic();
@@ -640,7 +644,7 @@ QList<QPushButton *> CoachChatScreen::chips() const
 void CoachChatScreen::refreshEnabled()
 {
     if (_send)
-        _send->setEnabled(!_busy);
+        RunState::of(_send)->setRunning(_busy);
     if (_mic)
         _mic->setEnabled(!_busy);
 }

@@ -11,11 +11,14 @@
 #include "support/service_registry.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -95,7 +98,8 @@ CoachLinkScreen::CoachLinkScreen(ServiceRegistry &registry, QWidget *parent) : Q
     _add = new QPushButton(QStringLiteral("Add"), _codeRow);
     _add->setObjectName(QStringLiteral("addAthlete"));
     _add->setProperty("variant", QStringLiteral("filled"));
-    connect(_add, &QPushButton::clicked, this, &CoachLinkScreen::redeem);
+    connect(new RunState(_add, FrameTime::of(_registry).timers, RunState::Ring::onPrimary), &RunState::run, this,
+            &CoachLinkScreen::redeem);
     row->addWidget(_add);
 
     if (auto *auth = registry.find<AuthService>())
@@ -165,6 +169,8 @@ void CoachLinkScreen::loadNames(QList<CoachLink> pending, std::function<void()> 
 
 void CoachLinkScreen::createInvite(const QString &athleteUuid)
 {
+    if (_creating)
+        return;
     _creating = true;
     _error.reset();
     rebuild();
@@ -252,9 +258,7 @@ void CoachLinkScreen::rebuild()
 {
     _codeRow->setParent(this);
     _codeRow->hide();
-    _add->setEnabled(!_redeeming);
-    _add->setText(_redeeming ? QString() : QStringLiteral("Add"));
-    _add->setIcon(_redeeming ? progressRingIcon(palette().color(QPalette::ButtonText), 0) : QIcon());
+    RunState::of(_add)->setRunning(_redeeming);
     _area->rebuild([this](QVBoxLayout *column) {
         if (!signedIn()) {
             QLabel *signIn = text(QStringLiteral("Sign in from the Profile tab first -- coach links work between two "
@@ -279,14 +283,15 @@ void CoachLinkScreen::rebuild()
         for (const ArcherProfile &archer : _registry.get<ArcherRepository>().archers()) {
             if (!archer.uuid)
                 continue;
-            const QIcon icon = _creating ? progressRingIcon(palette().color(QPalette::Highlight), 0)
-                                         : stockIcon(QStringLiteral("person_add"), QPalette::Highlight);
-            auto *invite = new QPushButton(icon, QStringLiteral("Invite a coach for ") + archer.name);
+            auto *invite = new QPushButton(stockIcon(QStringLiteral("person_add"), QPalette::Highlight),
+                                           QStringLiteral("Invite a coach for ") + archer.name);
             invite->setObjectName(QStringLiteral("invite:") + *archer.uuid);
             invite->setProperty("variant", QStringLiteral("outlined"));
-            invite->setEnabled(!_creating);
             const QString uuid = *archer.uuid;
-            connect(invite, &QPushButton::clicked, this, [this, uuid] { createInvite(uuid); });
+            // At work while an invite is made (for whichever archer): a press then makes none.
+            auto *inviting = new RunState(invite, FrameTime::of(_registry).timers);
+            inviting->setRunning(_creating);
+            connect(inviting, &RunState::run, this, [this, uuid] { createInvite(uuid); });
             column->addWidget(invite, 0, Qt::AlignLeft);
         }
         if (_invites && !_invites->isEmpty()) {
@@ -300,6 +305,7 @@ void CoachLinkScreen::rebuild()
                         QStringLiteral("link_off"), link.status == QLatin1String("pending") ? QStringLiteral("Cancel invite")
                                                                                           : QStringLiteral("Remove coach"));
                     off->setObjectName(QStringLiteral("revoke"));
+                    DestructiveControls::mark(off);
                     connect(off, &QToolButton::clicked, this, [this, link] { revoke(link); });
                     row.trailing = {off};
                 }

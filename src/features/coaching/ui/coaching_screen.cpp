@@ -25,14 +25,17 @@
 #include "widgets/adaptive_sections.h"
 #include "widgets/expandable_section.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
-#include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -140,6 +143,7 @@ CoachingList::CoachingList(ServiceRegistry &registry, QWidget *parent) : QWidget
     _aiCard->setObjectName(QStringLiteral("aiCoachCard"));
     _aiCard->hide();
     _aiBody = listparts::cardLayout(static_cast<QFrame *>(_aiCard));
+    buildAiCard();
 
     const auto watch = [this](auto *store) {
         if (store)
@@ -267,51 +271,28 @@ QWidget *CoachingList::youthCard()
     return card;
 }
 
-void CoachingList::refreshAiCard()
+void CoachingList::buildAiCard()
 {
-    clear(_aiBody);
-    const int rounds = int(_registry.get<ShootRepository>().historyFor(archerId()).size());
-    _aiTip = rounds == 0;
     _aiBody->addWidget(titleRow(QStringLiteral("Ask your coach"), {tutorialButton(QStringLiteral("Ask your coach"))},
                                 false, QStringLiteral("forum")));
     _aiBody->addWidget(text(QStringLiteral("A short coaching note from your own scores, active bow, and most recent "
                                            "tuning session -- or open a chat to ask anything."),
                             true, true));
-    if (rounds == 0)
-        _aiBody->addWidget(text(QStringLiteral("Tip: until you have scored a round or finished a tuning session, the "
-                                               "note stays general. The more you log, the more it can say about you."),
-                                true, true));
-    if (_note) {
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        // The note is written like a chat reply: its emphasis shows as the chat shows it.
-        QLabel *note = text(QString());
-        note->setTextFormat(Qt::RichText);
-        note->setText(coachReplySpan(*_note));
-        note->setObjectName(QStringLiteral("coachNote"));
-        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->addWidget(note, 1);
-        QToolButton *clear = listparts::iconButton(QStringLiteral("close"), QStringLiteral("Clear"));
-        clear->setObjectName(QStringLiteral("clearNote"));
-        clear->setIconSize(QSize(18, 18));
-        connect(clear, &QToolButton::clicked, this, &CoachingList::clearNote);
-        line->addWidget(clear, 0, Qt::AlignTop);
-        _aiBody->addWidget(row);
-    }
-    if (_error) {
-        QLabel *error = errorText(*_error, false);
-        error->setObjectName(QStringLiteral("noteError"));
-        _aiBody->addWidget(error);
-    }
-    QPushButton *get = filledButton(_note ? QStringLiteral("Get another note") : QStringLiteral("Get a coaching note"));
-    get->setObjectName(QStringLiteral("getNote"));
-    get->setIcon(_busy ? progressRingIcon(palette().color(QPalette::ButtonText), 0)
-                       : stockIcon(QStringLiteral("rate_review"), &ColorScheme::onPrimary));
-    get->setIconSize(_busy ? QSize(16, 16) : QSize(18, 18));
-    get->setEnabled(!_busy);
-    get->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(get, &QPushButton::clicked, this, &CoachingList::getCoachNote);
+    _aiTipText = text(QStringLiteral("Tip: until you have scored a round or finished a tuning session, the note "
+                                     "stays general. The more you log, the more it can say about you."),
+                      true, true);
+    _aiBody->addWidget(_aiTipText);
+    _noteArea = new QVBoxLayout;
+    _noteArea->setContentsMargins(0, 0, 0, 0);
+    _aiBody->addLayout(_noteArea);
+    // The button stays the same control while the note is written: it keeps the keys.
+    _getNote = filledButton(QStringLiteral("Get a coaching note"));
+    _getNote->setObjectName(QStringLiteral("getNote"));
+    _getNote->setIcon(stockIcon(QStringLiteral("rate_review"), &ColorScheme::onPrimary));
+    _getNote->setIconSize(QSize(18, 18));
+    _getNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _getNoteRun = new RunState(_getNote, FrameTime::of(_registry).timers, RunState::Ring::onPrimary);
+    connect(_getNoteRun, &RunState::run, this, &CoachingList::getCoachNote);
     auto *ask = new QPushButton(stockIcon(QStringLiteral("forum"), QPalette::Highlight), QStringLiteral("Ask a question"));
     ask->setObjectName(QStringLiteral("askQuestion"));
     ask->setProperty("variant", QStringLiteral("outlined"));
@@ -320,17 +301,66 @@ void CoachingList::refreshAiCard()
     connect(ask, &QPushButton::clicked, this, [this, registry] {
         open(new CoachChatScreen(*registry, [registry] { return buildSummary(*registry); }));
     });
-    auto *buttons = new ButtonPair(get, ask);
+    auto *buttons = new ButtonPair(_getNote, ask);
     buttons->setObjectName(QStringLiteral("noteButtons"));
     _aiBody->addWidget(buttons);
-    if (_busy) {
+}
+
+void CoachingList::refreshAiCard()
+{
+    const int rounds = int(_registry.get<ShootRepository>().historyFor(archerId()).size());
+    _aiTip = rounds == 0;
+    _aiTipText->setVisible(*_aiTip);
+    // The note and its error are made again only when they changed; the button below
+    // them and its keys stay.
+    if (_noteShown != _note || _errorShown != _error) {
+        _noteShown = _note;
+        _errorShown = _error;
+        clear(_noteArea);
+        if (_note) {
+            auto *row = new QWidget;
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            // The note is written like a chat reply: its emphasis shows as the chat shows it.
+            QLabel *note = text(QString());
+            note->setTextFormat(Qt::RichText);
+            note->setText(coachReplySpan(*_note));
+            note->setObjectName(QStringLiteral("coachNote"));
+            note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            line->addWidget(note, 1);
+            QToolButton *clear = listparts::iconButton(QStringLiteral("close"), QStringLiteral("Clear"));
+            clear->setObjectName(QStringLiteral("clearNote"));
+            clear->setIconSize(QSize(18, 18));
+            connect(clear, &QToolButton::clicked, this, &CoachingList::clearNote);
+            line->addWidget(clear, 0, Qt::AlignTop);
+            _noteArea->addWidget(row);
+        }
+        if (_error) {
+            QLabel *error = errorText(*_error, false);
+            error->setObjectName(QStringLiteral("noteError"));
+            _noteArea->addWidget(error);
+        }
+    }
+    _getNote->setText(_note ? QStringLiteral("Get another note") : QStringLiteral("Get a coaching note"));
+    _getNoteRun->setRunning(_busy);
+    if (_busy && !_noteProgress) {
         AnalysisProgress::Options options;
         options.message = QStringLiteral("Writing your coaching note\u2026");
         options.compact = true;
         options.onStop = [this] { stopWaiting(); };
-        auto *progress = new AnalysisProgress(options);
-        progress->setObjectName(QStringLiteral("noteProgress"));
-        _aiBody->addWidget(progress);
+        _noteProgress = new AnalysisProgress(options);
+        _noteProgress->setObjectName(QStringLiteral("noteProgress"));
+        _aiBody->addWidget(_noteProgress);
+    } else if (!_busy && _noteProgress) {
+        // Its Stop may be what was pressed: it goes once the press is over, and the keys
+        // it held go to the button that asks again.
+        if (_noteProgress->isAncestorOf(QApplication::focusWidget()))
+            _getNote->setFocus(Qt::OtherFocusReason);
+        _aiBody->removeWidget(_noteProgress);
+        _noteProgress->hide();
+        _noteProgress->setParent(nullptr);
+        _noteProgress->deleteLater();
+        _noteProgress = nullptr;
     }
 }
 
@@ -639,6 +669,7 @@ QWidget *CoachingList::sessionRow(std::optional<qint64> sessionId, const QString
     QToolButton *remove =
         listparts::iconButton(QStringLiteral("delete_outlined"), QStringLiteral("Delete"), &ColorScheme::error);
     remove->setObjectName(QStringLiteral("deleteSession"));
+    DestructiveControls::mark(remove);
     connect(remove, &QToolButton::clicked, this, [this, sessionId] {
         if (!sessionId)
             return;

@@ -11,10 +11,12 @@
 #include <optional>
 
 class AdaptiveSections;
+class AnalysisProgress;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class RunState;
 class ServiceRegistry;
 
 // The coaching hub's list: the AI coach, practice programs, routines, reminders
@@ -59,6 +61,8 @@ private:
     QWidget *sessionRow(std::optional<qint64> sessionId, const QString &title, const QString &subtitle, bool photo);
     std::vector<QWidget *> analysisEntries(bool hints, std::optional<qint64> archer);
     std::vector<QWidget *> termEntries();
+    // The AI card's parts, made once; refreshAiCard brings them up to date.
+    void buildAiCard();
     void refreshAiCard();
     void open(QWidget *page);
     void startPractice(const QString &title);
@@ -85,6 +89,13 @@ private:
     std::optional<bool> _aiTip; // whether the AI card shows its tip for a new archer
     QWidget *_aiCard;
     QVBoxLayout *_aiBody;
+    QLabel *_aiTipText = nullptr;
+    QVBoxLayout *_noteArea = nullptr; // the note and its error
+    std::optional<QString> _noteShown;
+    std::optional<QString> _errorShown;
+    QPushButton *_getNote = nullptr;
+    RunState *_getNoteRun = nullptr;
+    AnalysisProgress *_noteProgress = nullptr;
 };
 
 // The Coaching section: the hub beside a chat with the coach on wide windows, or

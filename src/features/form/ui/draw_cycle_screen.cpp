@@ -19,6 +19,7 @@
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/photo_field.h"
+#include "widgets/run_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,10 +112,11 @@ void DrawCycleScreen::buildBody(QVBoxLayout *column)
                                            [this](int index) { _run->setRightHanded(index == 0); }));
     auto *add = new QPushButton(stockIcon(QStringLiteral("movie")), QStringLiteral("Add video"));
     add->setObjectName(QStringLiteral("addVideo"));
-    add->setEnabled(!s.analysing);
-    // The picker runs its own event loop: not inside the click of a button that a
-    // rebuild meanwhile deletes.
-    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
+    // At work while the video is analysed: a press then picks nothing. The picker runs its
+    // own event loop: not inside the click of a button that a rebuild meanwhile deletes.
+    auto *adding = new RunState(add);
+    adding->setRunning(s.analysing);
+    connect(adding, &RunState::run, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     addViewer(column);
@@ -202,12 +204,12 @@ void DrawCycleScreen::addResult(QVBoxLayout *column)
     QPushButton *coach = form_parts::actionButton(QStringLiteral("Get coaching notes"),
                                                   QStringLiteral("tips_and_updates"), s.coaching);
     coach->setObjectName(QStringLiteral("getCoaching"));
-    connect(coach, &QPushButton::clicked, _run, &DrawCycleRun::getCoaching);
+    connect(RunState::of(coach), &RunState::run, _run, &DrawCycleRun::getCoaching);
     QPushButton *exportButton =
         form_parts::actionButton(QStringLiteral("Export with overlay"), QStringLiteral("movie"), s.exporting);
     exportButton->setObjectName(QStringLiteral("exportOverlay"));
-    exportButton->setEnabled(!s.frames.isEmpty() && !s.exporting);
-    connect(exportButton, &QPushButton::clicked, _run, &DrawCycleRun::exportOverlay);
+    exportButton->setEnabled(!s.frames.isEmpty());
+    connect(RunState::of(exportButton), &RunState::run, _run, &DrawCycleRun::exportOverlay);
     actions->addWidget(coach, 1);
     actions->addWidget(exportButton, 1);
     column->addLayout(actions);

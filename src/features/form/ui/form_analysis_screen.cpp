@@ -18,6 +18,7 @@
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/photo_field.h"
+#include "widgets/run_state.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -98,10 +99,11 @@ void FormAnalysisScreen::buildBody(QVBoxLayout *column)
                                            [this](int index) { _run->setRightHanded(index == 0); }));
     auto *add = new QPushButton(stockIcon(QStringLiteral("camera_alt")), QStringLiteral("Add photo"));
     add->setObjectName(QStringLiteral("addPhoto"));
-    add->setEnabled(!s.analysing);
-    // The picker runs its own event loop: not inside the click of a button that a
-    // rebuild meanwhile deletes.
-    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
+    // At work while the photo is analysed: a press then picks nothing. The picker runs its
+    // own event loop: not inside the click of a button that a rebuild meanwhile deletes.
+    auto *adding = new RunState(add);
+    adding->setRunning(s.analysing);
+    connect(adding, &RunState::run, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     if (s.photo) {
@@ -167,7 +169,7 @@ void FormAnalysisScreen::addResult(QVBoxLayout *column)
     QPushButton *coach = form_parts::actionButton(QStringLiteral("Get coaching notes"),
                                                   QStringLiteral("tips_and_updates"), s.coaching);
     coach->setObjectName(QStringLiteral("getCoaching"));
-    connect(coach, &QPushButton::clicked, _run, &FormCheckRun::getCoaching);
+    connect(RunState::of(coach), &RunState::run, _run, &FormCheckRun::getCoaching);
     column->addWidget(coach);
     form_parts::addCoachingWait(column, _coachingWait, s.coaching, QStringLiteral("Writing your coaching notes…"),
                                 [run = _run] {

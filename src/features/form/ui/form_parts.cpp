@@ -3,9 +3,10 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/drawn_icon.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/list_parts.h"
-#include "widgets/progress_ring.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/run_state.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -169,9 +170,8 @@ QPushButton *actionButton(const QString &text, const QString &icon, bool busy, Q
 {
     auto *button = new QPushButton(text, parent);
     setButtonVariant(button, "outlined");
-    const QColor ink = button->palette().color(QPalette::ButtonText);
-    button->setIcon(busy ? progressRingIcon(ink, 270) : stockIcon(icon, ink));
-    button->setEnabled(!busy);
+    button->setIcon(stockIcon(icon, button->palette().color(QPalette::ButtonText)));
+    (new RunState(button))->setRunning(busy);
     return button;
 }
 
@@ -212,6 +212,7 @@ QFrame *historyRow(const HistoryRowParts &parts)
     QToolButton *remove =
         listparts::iconButton(QStringLiteral("delete"), parts.deleteTooltip, &ColorScheme::error);
     remove->setObjectName(parts.deleteName);
+    DestructiveControls::mark(remove);
     QObject::connect(remove, &QToolButton::clicked, row, parts.remove);
     layout->addWidget(remove);
     return row;

@@ -32,7 +32,9 @@ QFrame *coachingCard(const std::optional<QString> &caveat, const QString &note, 
 QFrame *textCard(const QString &text);
 // "Dec 13, 2026 7:05 PM": the abbreviated date and the hour-and-minute time.
 QString stamp(const QDateTime &when);
-// An outlined button with an icon, or a small spinner instead while `busy`.
+// An outlined button with an icon that starts a piece of work (RunState): while
+// `busy` it shows it at work and ignores presses. Its work is connected to its
+// RunState's `run`.
 QPushButton *actionButton(const QString &text, const QString &icon, bool busy, QWidget *parent = nullptr);
 
 // The picture version of a stored row: its update time in epoch milliseconds (0 without one).

@@ -13,6 +13,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,26 +220,22 @@ std::vector<QWidget *> buildEventsColumn(const EventsColumnInput &in, const QDat
                 });
     }
 
-    const bool refreshing = in.events.refreshing();
-    add(fields({QStringLiteral("upcomingHeader"), QString::number(refreshing)}), [&] {
-        QWidget *trailing = nullptr;
-        if (refreshing) {
-            trailing = new ProgressRing(nullptr, 18);
-            trailing->setContentsMargins(8, 8, 8, 8);
-            trailing->setObjectName(QStringLiteral("refreshing"));
-        } else {
-            auto *refresh = profiles::textButton(QStringLiteral("Refresh"));
-            refresh->setObjectName(QStringLiteral("refreshEvents"));
-            refresh->setIcon(stockIcon(QStringLiteral("refresh"), QPalette::Highlight));
-            refresh->setIconSize(QSize(16, 16));
-            QObject::connect(refresh, &QPushButton::clicked, refresh, [run = actions.refresh] {
-                if (run)
-                    run();
-            });
-            trailing = refresh;
-        }
-        return new SectionHeader(QStringLiteral("Upcoming events"), trailing);
+    // The header is made once: its Refresh stays the same control through a refresh, so
+    // that it keeps the keys.
+    add(QStringLiteral("upcomingHeader"), [&] {
+        auto *refresh = profiles::textButton(QStringLiteral("Refresh"));
+        refresh->setObjectName(QStringLiteral("refreshEvents"));
+        refresh->setIcon(stockIcon(QStringLiteral("refresh"), QPalette::Highlight));
+        refresh->setIconSize(QSize(16, 16));
+        auto *run = new RunState(refresh, actions.timers);
+        QObject::connect(run, &RunState::run, refresh, [go = actions.refresh] {
+            if (go)
+                go();
+        });
+        return new SectionHeader(QStringLiteral("Upcoming events"), refresh);
     });
+    if (RunState *run = RunState::of(items.back()->findChild<QPushButton *>(QStringLiteral("refreshEvents"))))
+        run->setRunning(in.events.refreshing());
 
     const CalendarMonth month = home::calendar(in, monthShown);
     add(fields({QStringLiteral("calendar"), calendarText(month)}), [&] {

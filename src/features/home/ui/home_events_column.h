@@ -11,6 +11,7 @@
 
 class KeptWidgets;
 class ProfileRepository;
+class TimerScheduler;
 
 // What the events column does when tapped; the Home page answers.
 struct EventsColumnActions
@@ -24,6 +25,8 @@ struct EventsColumnActions
     std::function<void(const MaintenanceReminder &reminder, QWidget *pressed)> markDone;
     std::function<void(const MaintenanceReminder &reminder)> openReminder;
     std::function<void()> refresh;
+    // The timers the refresh's ring turns on (real timers when none).
+    TimerScheduler *timers = nullptr;
     // Looks the archer's place up again after it could not be found.
     std::function<void()> retryPlace;
 };

@@ -33,6 +33,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
@@ -572,6 +573,7 @@ std::vector<QWidget *> HomeScreen::rightItems(const ArcherProfile &archer)
         if (self)
             self->_services.get<EventRepository>().refresh();
     };
+    actions.timers = FrameTime::of(_services).timers;
     return buildEventsColumn(in, _monthShown, _services.get<ProfileRepository>(), actions, _calendarFocus, _keptEvents);
 }
 

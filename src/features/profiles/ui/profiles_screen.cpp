@@ -14,6 +14,7 @@
 #include "features/profiles/ui/profile_entry_points.h"
 #include "features/profiles/ui/profile_widgets.h"
 #include "features/support/ui/feedback_screen.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/picture_fit.h"
 #include "widgets/archer_avatar.h"
 #include "widgets/brand_app_bar.h"
@@ -348,6 +349,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
                                       .join(QLatin1Char('\n'));
             part(shows, [this, activeId, club] {
                 auto *star = iconButton(QStringLiteral("★"), QStringLiteral("Remove from preferred"));
+                DestructiveControls::mark(star);
                 const QString clubId = club.id;
                 connect(star, &QToolButton::clicked, this, [this, activeId, clubId] {
                     _services.get<ArcherRepository>().togglePreferredClub(activeId, clubId);
@@ -381,6 +383,7 @@ std::vector<QWidget *> ProfilesScreen::sections()
                                       .join(QLatin1Char('\n'));
             part(shows, [this, activeId, partner] {
                 auto *remove = iconButton(QStringLiteral("✕"), QStringLiteral("Remove"));
+                DestructiveControls::mark(remove);
                 remove->setStyleSheet(QStringLiteral("color: palette(link-visited);"));
                 // The question answers to the page, not to this row: a sync can retire the row
                 // while it is open.

@@ -25,11 +25,14 @@
 #include "widgets/field_grid.h"
 #include "widgets/flow_row.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/fletching_widgets.h"
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/rebuilt_part.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QButtonGroup>
@@ -365,8 +368,9 @@ void SightTapeScreen::refresh()
     }
     const bool hasTape = _controller->tape().has_value();
     for (QPushButton *b : _outputs) {
-        const bool pdf = b->text() == QLatin1String("Print") || b->text() == QLatin1String("Share PDF");
-        b->setEnabled(hasTape && !(pdf && _busy));
+        b->setEnabled(hasTape);
+        if (RunState *run = RunState::of(b))
+            run->setRunning(_busy && (b->text() == QLatin1String("Share PDF")) == _sharing);
     }
     if (_busyLabel)
         _busyLabel->setVisible(_busy);
@@ -743,6 +747,7 @@ QWidget *SightTapeScreen::calibrationSection()
             if (rows.size() > 2) {
                 auto *remove = new QPushButton(QStringLiteral("\u2715"));
                 remove->setToolTip(QStringLiteral("Remove this mark"));
+                DestructiveControls::mark(remove);
                 setButtonVariant(remove, "text");
                 connect(remove, &QPushButton::clicked, this, [this, i] {
                     _controller->removeMarksRow(i);
@@ -1053,7 +1058,13 @@ QWidget *SightTapeScreen::outputSection()
         // Each opens a dialog or a sheet with an event loop of its own, in which the
         // form may be built anew (a tape saved, a store synced): it runs once the
         // click is over, never with the button still on the stack below it.
-        connect(b, &QPushButton::clicked, this, [this, run = run] { afterThisEvent(this, run); });
+        // Print and Share PDF stay themselves while the PDF is made: they keep the keys
+        // and a press then makes nothing.
+        if (text == QLatin1String("Print") || text == QLatin1String("Share PDF"))
+            connect(new RunState(b, FrameTime::of(_services).timers), &RunState::run, this,
+                    [this, run = run] { afterThisEvent(this, run); });
+        else
+            connect(b, &QPushButton::clicked, this, [this, run = run] { afterThisEvent(this, run); });
         _outputs.append(b);
         buttons.push_back(b);
     }
@@ -1150,6 +1161,7 @@ void SightTapeScreen::print(bool share)
         return;
     const QString title = c.title();
     _busy = true;
+    _sharing = share;
     refresh();
     QPointer<SightTapeScreen> self(this);
     try {

@@ -112,6 +112,7 @@ private:
     QList<QPushButton *> _outputs;
     QLabel *_busyLabel = nullptr;
     bool _busy = false;
+    bool _sharing = false; // the PDF being built is shared, else printed
     std::optional<std::vector<TapeMark>> _shownTape;
     TapeStyle _shownStyle;
     bool _shownDial = false;

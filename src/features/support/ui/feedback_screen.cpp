@@ -9,10 +9,11 @@
 #include "widgets/form_check.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/option_picker.h"
-#include "widgets/progress_ring.h"
 #include "widgets/required_text_field.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QCheckBox>
@@ -107,7 +108,8 @@ FeedbackScreen::FeedbackScreen(ServiceRegistry &services, QWidget *parent) : QWi
     column->addWidget(_errorLabel);
     _send = filledButton(QStringLiteral("Send"));
     _send->setObjectName(QStringLiteral("sendFeedback"));
-    connect(_send, &QPushButton::clicked, this, &FeedbackScreen::_submit);
+    connect(new RunState(_send, FrameTime::of(_services).timers, RunState::Ring::onPrimary), &RunState::run, this,
+            &FeedbackScreen::_submit);
     column->addWidget(_send);
     column->addStretch();
     formColumn->addWidget(scrolling(form), 1);
@@ -185,10 +187,9 @@ void FeedbackScreen::refresh()
     _thanks->setText(thanksText());
     _errorLabel->setText(_error.value_or(QString()));
     _errorLabel->setVisible(_error.has_value());
-    _send->setEnabled(!_sending);
-    _send->setIcon(_sending ? progressRingIcon(palette().color(QPalette::HighlightedText), 0)
-                            : stockIcon(QStringLiteral("arrow_forward"), QPalette::HighlightedText));
-    _send->setIconSize(QSize(18, 18));
+    RunState *run = RunState::of(_send);
+    run->setIdleIcon(stockIcon(QStringLiteral("arrow_forward"), QPalette::HighlightedText), QSize(18, 18));
+    run->setRunning(_sending);
     _views->setCurrentIndex(_sent ? 1 : 0);
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/list_parts.h"
 #include "widgets/master_detail.h"
@@ -431,6 +432,7 @@ void TuningScreen::addOpenSessions(QVBoxLayout *column, const BowProfile &bow)
         top->addWidget(heading(title, 1.05), 1);
         QToolButton *discard = iconButton(QStringLiteral("close"), QStringLiteral("Discard this unfinished session"));
         discard->setObjectName(QStringLiteral("discard"));
+        DestructiveControls::mark(discard);
         connect(discard, &QToolButton::clicked, this, [this, id, title] {
             confirmDelete(this, QStringLiteral("Discard this ") + title.toLower() + QStringLiteral(" session?"),
                           QStringLiteral("Your progress so far will be lost."),
@@ -664,6 +666,7 @@ void TuningScreen::addHistory(QVBoxLayout *column, const BowProfile &)
         } else {
             QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"));
             remove->setObjectName(QStringLiteral("delete-session"));
+            DestructiveControls::mark(remove);
             connect(remove, &QToolButton::clicked, this, [this, id] {
                 confirmDelete(this, QStringLiteral("Delete this session?"), QStringLiteral("Its step notes will be lost."),
                               [this, id](bool confirmed) {

@@ -19,7 +19,9 @@
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_keeper.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/focus_memory.h"
@@ -239,6 +241,7 @@ void TuningSessionScreen::rebuild()
     connect(notes, &QToolButton::clicked, this, &TuningSessionScreen::openNotesSheet);
     QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete session"));
     remove->setObjectName(QStringLiteral("delete-button"));
+    DestructiveControls::mark(remove);
     connect(remove, &QToolButton::clicked, this, &TuningSessionScreen::_cancel);
     bar.actions = {notes, remove};
     column->addWidget(new BrandAppBar(bar));
@@ -343,6 +346,7 @@ QWidget *TuningSessionScreen::buildStepPage(const TuningStep &catalogStep)
                                    _draft.id);
     model.database = _services.find<AppDatabase>();
     model.clock = &_clock;
+    model.timers = FrameTime::of(_services).timers;
     if (model.bow) {
         const std::optional<ArcherProfile> archer = _services.get<ArcherRepository>().active();
         const TuningNoteContext context{CatalogStore::instance().data(),

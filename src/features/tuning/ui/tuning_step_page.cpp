@@ -12,6 +12,7 @@
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/list_parts.h"
 #include "widgets/photo_field.h"
+#include "widgets/run_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -329,8 +330,11 @@ void TuningStepPage::addPhotoSection(QVBoxLayout *column)
         QPushButton *again = textButton(QStringLiteral("Read again"));
         again->setObjectName(QStringLiteral("read-again"));
         again->setIcon(stockIcon(QStringLiteral("tips_and_updates")));
-        again->setEnabled(!_m.reading);
-        connect(again, &QPushButton::clicked, this, [this] { _actions.readAgain(); });
+        // It stays itself while the photo is read (a new page shows it at work): the
+        // keys stay on it and a press then reads nothing.
+        auto *run = new RunState(again, _m.timers);
+        run->setRunning(_m.reading);
+        connect(run, &RunState::run, this, [this] { _actions.readAgain(); });
         column->addWidget(again, 0, Qt::AlignLeft);
     }
     addFeedback(column);

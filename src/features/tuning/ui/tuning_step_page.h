@@ -18,6 +18,7 @@
 class AppDatabase;
 class Clock;
 class QVBoxLayout;
+class TimerScheduler;
 
 // Everything one step page shows, worked out by the session screen.
 struct StepPageModel
@@ -40,6 +41,8 @@ struct StepPageModel
     // Where the yoke tracker keeps its counts.
     AppDatabase *database = nullptr;
     const Clock *clock = nullptr;
+    // The timers a read's ring turns on (real timers when none).
+    TimerScheduler *timers = nullptr;
 };
 
 // What the page's controls do; the session screen writes and reads.

@@ -17,6 +17,7 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/drawn_icon.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/kit_colors.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_stack.h"
@@ -380,6 +381,7 @@ void PracticeTimerScreen::rebuildHistory()
         auto *remove = new QToolButton;
         remove->setIcon(practiceIcon(QStringLiteral("delete"), QPalette::BrightText)); // the error colour
         remove->setToolTip(QStringLiteral("Delete this session"));
+        DestructiveControls::mark(remove);
         const PracticeSessionEntry kept = entry;
         connect(remove, &QToolButton::clicked, this, [this, kept] {
             confirmDelete(this, QStringLiteral("Delete this session?"),

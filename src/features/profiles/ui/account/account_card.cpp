@@ -9,9 +9,11 @@
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/brand/brand_marks.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_landing.h"
 #include "widgets/keyboard/tab_order.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QApplication>
@@ -460,6 +462,19 @@ void AccountCard::verifyCode()
     });
 }
 
+QPushButton *AccountCard::workButton(QPushButton *button, Work work, std::function<void()> start)
+{
+    auto *state = new RunState(button, FrameTime::of(_services).timers);
+    const bool mine = _busy && _working == work;
+    state->setRunning(mine);
+    button->setEnabled(!_busy || mine);
+    connect(state, &RunState::run, this, [this, work, start = std::move(start)] {
+        _working = work;
+        start();
+    });
+    return button;
+}
+
 void AccountCard::redraw()
 {
     const bool keysHere = FocusLanding::keysLostOrInside(this);
@@ -510,6 +525,7 @@ void AccountCard::redraw()
         DestructiveControls::mark(signOut);
         auto *remove = textButton(QStringLiteral("Delete account"));
         setButtonVariant(remove, "destructiveText");
+        DestructiveControls::mark(remove);
         for (QPushButton *b : {signOut, remove}) {
             b->setEnabled(!_busy);
             row->addWidget(b);
@@ -519,13 +535,14 @@ void AccountCard::redraw()
         connect(remove, &QPushButton::clicked, this, &AccountCard::confirmAndDeleteAccount);
         column->addLayout(row);
     } else if (_mode == Mode::home) {
-        QPushButton *google = button(filledButton(QStringLiteral("Continue with Google")), [this] { signInWithGoogle(); });
-        {
-            // The one-colour G at the left of the button's text, in its text colour.
-            auto *mark = new GoogleIcon(18, &ColorScheme::onPrimary, google);
-            mark->move(16, (google->sizeHint().height() - 18) / 2);
-            google->setAccessibleName(QStringLiteral("Continue with Google"));
-        }
+        QPushButton *google = filledButton(QStringLiteral("Continue with Google"));
+        google->setAccessibleName(QStringLiteral("Continue with Google"));
+        // The one-colour G at the left of the button's text, in its text colour; the ring
+        // takes its place while the sign-in runs.
+        auto *mark = new GoogleIcon(18, &ColorScheme::onPrimary, google);
+        mark->move(16, (google->sizeHint().height() - 18) / 2);
+        column->addWidget(workButton(google, Work::google, [this] { signInWithGoogle(); }));
+        mark->setVisible(!RunState::of(google)->isRunning());
         if (_googleWaiting) {
             column->addWidget(mutedLabel(QStringLiteral("Finish signing in with Google in your browser, then come back "
                                                         "here. This waits up to 5 minutes.")));
@@ -577,23 +594,20 @@ void AccountCard::redraw()
             column->addWidget(strength);
         }
         auto *row = new QHBoxLayout;
-        QPushButton *submit = filledButton(up ? QStringLiteral("Create account") : QStringLiteral("Sign in"));
-        submit->setEnabled(!_busy);
-        connect(submit, &QPushButton::clicked, this, [this, up] { up ? submitSignUp() : submitSignIn(); });
+        QPushButton *submit = workButton(filledButton(up ? QStringLiteral("Create account") : QStringLiteral("Sign in")),
+                                         Work::submit, [this, up] { up ? submitSignUp() : submitSignIn(); });
         row->addWidget(submit);
         row->addStretch();
         if (!up) {
-            auto *forgot = textButton(QStringLiteral("Forgot password?"));
-            forgot->setEnabled(!_busy);
-            connect(forgot, &QPushButton::clicked, this, &AccountCard::forgotPassword);
+            QPushButton *forgot =
+                workButton(textButton(QStringLiteral("Forgot password?")), Work::forgot, [this] { forgotPassword(); });
             row->addWidget(forgot);
         } else {
             // Where the message of an unconfirmed sign-in sends the user.
             _signUpResend = textButton(QStringLiteral("Resend code"));
             _signUpResend->setObjectName(QStringLiteral("signUpResend"));
-            _signUpResend->setEnabled(!_busy);
+            workButton(_signUpResend, Work::resend, [this] { resend(); });
             _signUpResend->setVisible(awaitsCode(_email->text()));
-            connect(_signUpResend, &QPushButton::clicked, this, &AccountCard::resend);
             row->addWidget(_signUpResend);
         }
         column->addLayout(row);
@@ -605,19 +619,17 @@ void AccountCard::redraw()
                                      + QStringLiteral(". Type it here to finish. If it doesn't arrive within a minute, "
                                                       "check your spam folder.")));
         showEdit(_code);
-        button(filledButton(QStringLiteral("Verify")), [this] { verifyCode(); });
+        column->addWidget(workButton(filledButton(QStringLiteral("Verify")), Work::verify, [this] { verifyCode(); }));
         auto *row = new QHBoxLayout;
         auto *wrong = textButton(QStringLiteral("Wrong email?"));
-        auto *again = textButton(QStringLiteral("Resend code"));
+        QPushButton *again = workButton(textButton(QStringLiteral("Resend code")), Work::resend, [this] { resend(); });
         wrong->setEnabled(!_busy);
-        again->setEnabled(!_busy);
         connect(wrong, &QPushButton::clicked, this, [this] {
             storePending(QString());
             _code->clear();
             _doneText.reset();
             setMode(Mode::signUp);
         });
-        connect(again, &QPushButton::clicked, this, &AccountCard::resend);
         row->addWidget(wrong);
         row->addWidget(again);
         row->addStretch();

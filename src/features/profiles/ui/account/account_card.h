@@ -60,6 +60,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The buttons that start an account operation; the one pressed stays itself while
+    // it runs (RunState), the others wait.
+    enum class Work { none, submit, forgot, resend, google, verify };
+    // Makes `button` start `work` by `start`, at work while it runs.
+    QPushButton *workButton(QPushButton *button, Work work, std::function<void()> start);
+
     void redraw();
     void log(const QString &event, const QJsonObject &properties = {});
     void storePending(const QString &email);
@@ -74,6 +80,7 @@ private:
     std::optional<Mode> _drawnMode; // the mode of the last build, to focus a new mode's first field
     bool _drawnSignedIn = false;
     bool _busy = false;
+    Work _working = Work::none; // the button whose operation runs while busy
     bool _googleWaiting = false;
     bool _obscure = true;
     QElapsedTimer _verified; // since the code was accepted

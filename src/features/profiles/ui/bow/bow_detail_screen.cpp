@@ -22,6 +22,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/kept_widgets.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/keyboard/focus_memory.h"
 #include "widgets/keyboard/tab_order.h"
 #include "widgets/kit/equipment_icons.h"
@@ -428,6 +429,7 @@ QWidget *BowDetailScreen::accessoryRow(const GearItem &item, const QString &subt
             showGearItemDetailsPopup(this, *shown);
     };
     auto *remove = iconButton(stockIcon(QStringLiteral("delete"), &ColorScheme::error), QStringLiteral("Delete"));
+    DestructiveControls::mark(remove);
     connect(remove, &QToolButton::clicked, this, [this, now] {
         const std::optional<GearItem> shown = now();
         if (!shown)

@@ -4,6 +4,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "widgets/catalog_photo.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/finish_swatch.h"
 #include "widgets/kit/zoom_view.h"
 #include "widgets/photo_field.h"
@@ -222,6 +223,7 @@ BowPhotoPanel::BowPhotoPanel(const BowProfile &bow, const std::optional<QString>
         _restore->setFixedSize(26, 26);
         _restore->setToolTip(_stock ? QStringLiteral("Revert to the stock photo") : QStringLiteral("Remove your photo"));
         _restore->setAccessibleName(_restore->toolTip());
+        DestructiveControls::mark(_restore, !_stock); // a stock photo to go back to keeps the bow pictured
         _restore->setStyleSheet(QStringLiteral("QToolButton { background: palette(highlight); border-radius: 13px; }"));
         _restore->move(0, 70);
         connect(_restore, &QToolButton::clicked, this, &BowPhotoPanel::revert);

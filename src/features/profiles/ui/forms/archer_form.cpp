@@ -26,6 +26,7 @@
 #include "widgets/required_text_field.h"
 #include "widgets/system_dialog.h"
 #include "widgets/keyboard/tap_keys.h"
+#include "widgets/run_state.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ ArcherForm::ArcherForm(ServiceRegistry &services, ArcherFormOptions options, QWi
     column->addWidget(_actions);
     if (_options.firstRun) {
         _skip = textButton(QStringLiteral("Skip for now"));
-        connect(_skip, &QPushButton::clicked, this, [this] { _save(true); });
+        connect(new RunState(_skip), &RunState::run, this, [this] { _save(true); });
         column->addWidget(_skip, 0, Qt::AlignHCenter);
     }
     redrawName();
@@ -332,7 +333,7 @@ void ArcherForm::setSaving(bool saving)
     _saving = saving;
     _actions->setBusy(saving);
     if (_skip)
-        _skip->setEnabled(!saving);
+        RunState::of(_skip)->setRunning(saving);
 }
 
 void ArcherForm::logFunnel(const QString &event, const QJsonObject &properties)

@@ -4,6 +4,7 @@
 #include "features/profiles/ui/profile_widgets.h"
 #include "support/number_rules.h"
 #include "widgets/form_actions.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/number_field.h"
 
 #include <QHBoxLayout>
@@ -52,6 +53,7 @@ PurchaseSection::PurchaseSection(const Values &values, const QStringList &retail
     _retailer->setText(values.retailer);
     body->addWidget(_retailer);
     auto *removeButton = textButton(QStringLiteral("Remove purchase details"));
+    DestructiveControls::mark(removeButton);
     connect(removeButton, &QPushButton::clicked, this, &PurchaseSection::remove);
     body->addWidget(removeButton, 0, Qt::AlignRight);
     column->addWidget(_body);

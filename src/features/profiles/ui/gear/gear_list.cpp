@@ -15,6 +15,7 @@
 #include "widgets/frame_pacer.h"
 #include "widgets/gesture_row.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/kit/equipment_icons.h"
 #include "widgets/kit/gear_popups.h"
 #include "widgets/list_parts.h"
@@ -296,6 +297,7 @@ QList<QWidget *> GearList::rowControls(Section section, qint64 id, const std::fu
     if (!_selection[index(section)].isEmpty())
         return {selectionCheck(section, id)};
     auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), &ColorScheme::error);
+    DestructiveControls::mark(remove);
     connect(remove, &QToolButton::clicked, this, askDelete);
     return QList<QWidget *>{remove} + own();
 }

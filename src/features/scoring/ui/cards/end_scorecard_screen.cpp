@@ -6,6 +6,7 @@
 #include "features/scoring/ui/face_target.h"
 #include "features/scoring/ui/score_dialogs.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/page_builders.h"
 
@@ -243,6 +244,8 @@ QWidget *EndScorecardScreen::archerCard(const ShootRound &round, const RoundArch
         remove->setObjectName(QStringLiteral("removeLast"));
         remove->setText(QStringLiteral("⌫"));
         remove->setToolTip(QStringLiteral("Remove last arrow"));
+        // It takes a stored arrow off the end: the keys go there only by the user's hand.
+        DestructiveControls::mark(remove);
         connect(remove, &QToolButton::clicked, this, [this, id, remove] {
             _removeKeptFor = remove->hasFocus() ? std::optional<qint64>(id) : std::nullopt;
             removeLast(id);

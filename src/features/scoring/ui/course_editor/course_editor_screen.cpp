@@ -19,6 +19,7 @@
 #include "widgets/form_actions.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/location_field.h"
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
@@ -779,6 +780,7 @@ void CourseEditorScreen::refreshTargets()
         remove->setObjectName(QStringLiteral("removeTarget"));
         remove->setText(QStringLiteral("✕"));
         remove->setToolTip(QStringLiteral("Remove this target"));
+        DestructiveControls::mark(remove);
         followSchemeColor(remove, QPalette::ButtonText, &ColorScheme::error);
         connect(remove, &QToolButton::clicked, this, [this, i] {
             const QString name = _targets[i].title();

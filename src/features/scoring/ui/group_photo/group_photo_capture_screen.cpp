@@ -14,6 +14,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/photo_field.h"
+#include "widgets/run_state.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -212,8 +213,9 @@ void GroupPhotoCaptureScreen::rebuild()
         } else {
             _auto = new QPushButton(_marks.isEmpty() ? QStringLiteral("Auto-detect arrows") : QStringLiteral("Re-run auto-detect"), _body);
             _auto->setObjectName(QStringLiteral("autoDetect"));
-            _auto->setEnabled(!_busy);
-            connect(_auto, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { autoDetect(); }); });
+            auto *run = new RunState(_auto);
+            run->setRunning(_busy);
+            connect(run, &RunState::run, this, [this] { afterThisEvent(this, [this] { autoDetect(); }); });
             column->addWidget(_auto, 0, Qt::AlignLeft);
             auto *row = new QHBoxLayout;
             auto *note = new QLabel(QStringLiteral("Finds arrows on-device, checking a clearer photo elsewhere on trickier ones -- review before saving."), _body);
@@ -363,7 +365,7 @@ void GroupPhotoCaptureScreen::markByHand()
 
 void GroupPhotoCaptureScreen::autoDetect()
 {
-    if (!_format || isThreeD(_format) || !_centre || !_radiusX || !_radiusY || !_photo)
+    if (_busy || !_format || isThreeD(_format) || !_centre || !_radiusX || !_radiusY || !_photo)
         return;
     const bool offline = _finders.offline && _finders.offline();
     const quint64 g = ++_generation;

@@ -18,6 +18,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/page_builders.h"
 #include "widgets/placed_visibility.h"
+#include "widgets/run_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -154,7 +155,7 @@ LiveShareSheet::LiveShareSheet(const ShootRound &round, ShootRepository &rounds,
     _create = new QPushButton(this);
     _create->setObjectName(QStringLiteral("create"));
     _create->setProperty("filled", true);
-    connect(_create, &QPushButton::clicked, this, &LiveShareSheet::startSharing);
+    connect(new RunState(_create), &RunState::run, this, &LiveShareSheet::startSharing);
     column->addWidget(_create);
 
     _linkBox = new QWidget(this);
@@ -225,8 +226,10 @@ void LiveShareSheet::rebuild()
     _create->setVisible(!linked);
     // Drawn icons: a glyph the fonts may lack shows as an empty box.
     _create->setText(_busy ? QStringLiteral("Creating link…") : QStringLiteral("Create share link"));
-    _create->setIcon(_busy ? QIcon() : stockIcon(QStringLiteral("link"), QPalette::ButtonText));
-    _create->setEnabled(!_busy && hint.isEmpty());
+    RunState *creating = RunState::of(_create);
+    creating->setIdleIcon(stockIcon(QStringLiteral("link"), QPalette::ButtonText), QSize(16, 16));
+    creating->setRunning(_busy && !linked);
+    _create->setEnabled(_busy || hint.isEmpty());
 
     _linkBox->setVisible(linked);
     _share->setVisible(linked);
@@ -253,6 +256,8 @@ void LiveShareSheet::rebuild()
 
 void LiveShareSheet::startSharing()
 {
+    if (_busy)
+        return;
     _busy = true;
     _error.reset();
     rebuild();

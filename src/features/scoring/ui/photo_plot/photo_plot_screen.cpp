@@ -14,8 +14,10 @@
 #include "support/upright_image.h"
 #include "widgets/brand_app_bar.h"
 #include "widgets/form_actions.h"
+#include "widgets/frame_pacer.h"
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/photo_field.h"
+#include "widgets/run_state.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -244,7 +246,7 @@ void PhotoPlotScreen::rebuild()
     connect(undo, &QPushButton::clicked, this, &PhotoPlotScreen::undo);
     _find = new QPushButton(QStringLiteral("Find arrows"), _content);
     _find->setObjectName(QStringLiteral("findArrows"));
-    connect(_find, &QPushButton::clicked, this, &PhotoPlotScreen::findArrows);
+    connect(new RunState(_find, FrameTime::of(_registry).timers), &RunState::run, this, &PhotoPlotScreen::findArrows);
     _save = new QPushButton(_content);
     _save->setObjectName(QStringLiteral("save"));
     _save->setProperty("filled", true);
@@ -283,7 +285,7 @@ void PhotoPlotScreen::refresh()
     if (QWidget *pick = _area->findChild<QPushButton *>(QStringLiteral("pickPhoto")))
         pick->setVisible(!_photoPath);
     _find->setVisible(_radius.has_value());
-    _find->setEnabled(!_busy);
+    RunState::of(_find)->setRunning(_busy);
     const int n = int(_marks.size());
     _save->setText(QStringLiteral("Save %1 arrow%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
     _save->setEnabled(n > 0 && _radius.has_value());
@@ -387,7 +389,7 @@ void PhotoPlotScreen::endRequest(quint64 request)
 void PhotoPlotScreen::findArrows()
 {
     const auto f = format();
-    if (!f || !_area || !_photoPath || !_centre || !_radius || expected() <= 0)
+    if (_busy || !f || !_area || !_photoPath || !_centre || !_radius || expected() <= 0)
         return;
     const bool offline = _finders.offline && _finders.offline();
     const quint64 request = ++_request;

@@ -9,6 +9,7 @@
 #include "support/service_registry.h"
 #include "theme/ui/theme_follower.h"
 #include "widgets/form_controls.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/message_bar.h"
 #include "widgets/text_case.h"
 #include "widgets/keyboard/tap_keys.h"
@@ -86,6 +87,7 @@ public:
         del->setText(QStringLiteral("\u2715"));
         del->setToolTip(QStringLiteral("Delete"));
         del->setAccessibleName(QStringLiteral("Delete"));
+        DestructiveControls::mark(del);
         followSchemeColor(del, QPalette::ButtonText, &ColorScheme::error);
         connect(del, &QToolButton::clicked, this, [remove = std::move(remove)] { remove(); });
         row->addWidget(del);

@@ -9,6 +9,7 @@
 #include "support/clock.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/picture_fit.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/archer_avatar.h"
@@ -317,6 +318,7 @@ QLineEdit *NewRoundSheet::addGuest()
     auto *remove = new QToolButton(row);
     remove->setText(QStringLiteral("✕"));
     remove->setToolTip(QStringLiteral("Remove"));
+    DestructiveControls::mark(remove);
     line->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [this, field] { removeGuest(int(_guests.indexOf(field))); });
     connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });

@@ -17,6 +17,7 @@
 #include "widgets/adaptive_sections.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
 #include "widgets/message_bar.h"
@@ -318,6 +319,7 @@ QList<QWidget *> ScoreList::items()
             row->addWidget(cancel);
             auto *remove = new QPushButton(QStringLiteral("Delete"), bar);
             remove->setObjectName(QStringLiteral("Delete"));
+            DestructiveControls::mark(remove);
             remove->setEnabled(!_selected.isEmpty());
             useErrorContainer(remove);
             connect(remove, &QPushButton::clicked, this, [this] { batchDeleteRounds(); });

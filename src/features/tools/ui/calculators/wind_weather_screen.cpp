@@ -10,6 +10,7 @@
 #include "widgets/icons/stock_icons.h"
 #include "widgets/location_field.h"
 #include "widgets/progress_ring.h"
+#include "widgets/run_state.h"
 #include "widgets/typed_input.h"
 
 #include <QGuiApplication>
@@ -65,12 +66,12 @@ WindWeatherScreen::WindWeatherScreen(WindWeatherSource source, LocationLookup *l
     _refresh->setAutoRaise(true);
     _refresh->setToolTip(QStringLiteral("Refresh"));
     _refresh->setAccessibleName(QStringLiteral("Refresh"));
-    connect(_refresh, &QToolButton::clicked, this, &WindWeatherScreen::refresh);
-    _spinner = new ProgressRing(nullptr, 20);
+    // Refresh and Go stay themselves while the weather loads: they keep the keys and
+    // ignore presses meanwhile.
+    connect(new RunState(_refresh, nullptr, RunState::Ring::primary), &RunState::run, this, &WindWeatherScreen::refresh);
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->addWidget(_spinner);
     actionRow->addWidget(_refresh);
 
     BrandAppBar::Options bar =
@@ -90,7 +91,7 @@ WindWeatherScreen::WindWeatherScreen(WindWeatherSource source, LocationLookup *l
             [](const QString &text) { InputMemory::instance().set(placeKey, text); });
     _go = new QPushButton(QStringLiteral("Go"));
     _go->setObjectName(QStringLiteral("go"));
-    connect(_go, &QPushButton::clicked, this, &WindWeatherScreen::refresh);
+    connect(new RunState(_go), &RunState::run, this, &WindWeatherScreen::refresh);
     auto *placeRow = new QHBoxLayout;
     placeRow->addWidget(_place, 1);
     placeRow->addWidget(_go, 0, Qt::AlignTop);
@@ -140,9 +141,8 @@ void WindWeatherScreen::refresh()
 
 void WindWeatherScreen::rebuild()
 {
-    _spinner->setVisible(_loading);
-    _refresh->setVisible(!_loading);
-    _go->setEnabled(!_loading);
+    RunState::of(_refresh)->setRunning(_loading);
+    RunState::of(_go)->setRunning(_loading);
     tool_parts::clear(_content);
     if (_error) {
         QLabel *error = tool_parts::errorText(*_error);

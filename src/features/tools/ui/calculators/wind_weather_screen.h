@@ -54,7 +54,6 @@ private:
     LocationField *_place;
     QPushButton *_go;
     QToolButton *_refresh;
-    QWidget *_spinner;
     QVBoxLayout *_content;
     std::optional<WeatherSnapshot> _weather;
     bool _loading = false;

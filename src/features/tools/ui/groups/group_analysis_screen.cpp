@@ -21,6 +21,7 @@
 #include "widgets/expand_tile.h"
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/list_parts.h"
 #include "widgets/master_detail.h"
 #include "widgets/navigation_stack.h"
@@ -134,6 +135,7 @@ private:
         if (_session.photoId && _onDelete) {
             auto *remove = textButton(QStringLiteral("Delete"), true);
             remove->setObjectName(QStringLiteral("delete-group"));
+            DestructiveControls::mark(remove);
             remove->setIcon(stockIcon(QStringLiteral("delete"), &ColorScheme::error));
             connect(remove, &QPushButton::clicked, this, [this] { _onDelete(); });
             row->addWidget(remove);

@@ -9,6 +9,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/icons/stock_icons.h"
 #include "widgets/option_picker.h"
+#include "widgets/run_state.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -39,6 +40,23 @@ PrintableSheetsScreen::PrintableSheetsScreen(RegionSource region, SheetPdfBuilde
     _content->setContentsMargins(0, 0, 0, 0);
     _content->setSpacing(10);
     page.column->addWidget(content);
+    // Print and Share PDF are made once: each stays itself while its sheet is made, and
+    // keeps the keys.
+    auto *buttons = new QHBoxLayout;
+    _print = new QPushButton(stockIcon(QStringLiteral("print"), &ColorScheme::onPrimary), QStringLiteral("Print"));
+    _print->setObjectName(QStringLiteral("print"));
+    _print->setDefault(true);
+    connect(new RunState(_print, nullptr, RunState::Ring::onPrimary), &RunState::run, this, [this] { run(false); });
+    _share = new QPushButton(stockIcon(QStringLiteral("share")), QStringLiteral("Share PDF"));
+    _share->setObjectName(QStringLiteral("sharePdf"));
+    _share->setProperty("variant", QStringLiteral("outlined"));
+    connect(new RunState(_share), &RunState::run, this, [this] { run(true); });
+    buttons->addWidget(_print, 1);
+    buttons->addWidget(_share, 1);
+    page.column->addLayout(buttons);
+    _errorLabel = tool_parts::errorText(QString());
+    _errorLabel->setObjectName(QStringLiteral("error"));
+    page.column->addWidget(_errorLabel);
     page.column->addWidget(new SectionNote(
         QStringLiteral("Letter or A4 follows your region. Faces too big for a page are shrunk to fit: the note above "
                        "says how close to stand so the smaller face looks the same size.")));
@@ -98,6 +116,7 @@ void PrintableSheetsScreen::run(bool share)
     if (_busy)
         return;
     _busy = true;
+    _sharing = share;
     _error.reset();
     rebuild();
     const SheetRequest request{_sheet, _format.id(), page(), _ringNumbers, _system, _targets};
@@ -225,23 +244,8 @@ void PrintableSheetsScreen::rebuild()
         _content->addLayout(row);
     }
 
-    auto *buttons = new QHBoxLayout;
-    auto *print = new QPushButton(stockIcon(QStringLiteral("print"), &ColorScheme::onPrimary), QStringLiteral("Print"));
-    print->setObjectName(QStringLiteral("print"));
-    print->setDefault(true);
-    print->setEnabled(!_busy);
-    connect(print, &QPushButton::clicked, this, [this] { run(false); });
-    auto *share = new QPushButton(stockIcon(QStringLiteral("share")), QStringLiteral("Share PDF"));
-    share->setObjectName(QStringLiteral("sharePdf"));
-    share->setProperty("variant", QStringLiteral("outlined"));
-    share->setEnabled(!_busy);
-    connect(share, &QPushButton::clicked, this, [this] { run(true); });
-    buttons->addWidget(print, 1);
-    buttons->addWidget(share, 1);
-    _content->addLayout(buttons);
-    if (_error) {
-        QLabel *error = tool_parts::errorText(*_error);
-        error->setObjectName(QStringLiteral("error"));
-        _content->addWidget(error);
-    }
+    RunState::of(_print)->setRunning(_busy && !_sharing);
+    RunState::of(_share)->setRunning(_busy && _sharing);
+    _errorLabel->setText(_error.value_or(QString()));
+    _errorLabel->setVisible(_error.has_value());
 }

@@ -65,5 +65,9 @@ private:
     int _targets = 20;
     bool _busy = false;
     std::optional<QString> _error;
+    bool _sharing = false; // what the busy run makes: a PDF to share, else a print
     QVBoxLayout *_content;
+    QPushButton *_print;
+    QPushButton *_share;
+    QLabel *_errorLabel;
 };

@@ -19,6 +19,7 @@
 #include "widgets/number_field.h"
 #include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
+#include "widgets/run_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
         _suggest = new QPushButton;
         _suggest->setObjectName(QStringLiteral("suggest"));
         setButtonVariant(_suggest, "outlined");
-        connect(_suggest, &QPushButton::clicked, this, &ReminderForm::suggest);
+        connect(new RunState(_suggest), &RunState::run, this, &ReminderForm::suggest);
         column->addWidget(_suggest, 0, Qt::AlignLeft);
         _suggestErrorLabel = new QLabel;
         _suggestErrorLabel->setWordWrap(true);
@@ -227,10 +228,11 @@ void ReminderForm::showSuggesting()
 {
     if (!_suggest)
         return;
-    _suggest->setEnabled(!_suggesting);
     _suggest->setText(_suggesting ? QStringLiteral("Thinking about your recent practice…")
                                   : QStringLiteral("Suggest what to practice next"));
-    _suggest->setIcon(stockIcon(_suggesting ? QStringLiteral("sync") : QStringLiteral("tips_and_updates")));
+    RunState *run = RunState::of(_suggest);
+    run->setIdleIcon(stockIcon(QStringLiteral("tips_and_updates")), _suggest->iconSize());
+    run->setRunning(_suggesting);
     _suggestErrorLabel->setText(_suggestError.value_or(QString()));
     _suggestErrorLabel->setVisible(_suggestError.has_value());
 }

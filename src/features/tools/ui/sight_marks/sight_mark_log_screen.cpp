@@ -11,6 +11,7 @@
 #include "help/ui/controls/help_controls.h"
 #include "support/service_registry.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/keyboard/destructive_controls.h"
 #include "widgets/option_picker.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -224,6 +225,7 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
             row->addLayout(texts, 1);
             auto *remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete this mark"));
             remove->setObjectName(QStringLiteral("delete-mark"));
+            DestructiveControls::mark(remove);
             connect(remove, &QToolButton::clicked, this, [this, entry] { deleteWithUndo(entry); });
             row->addWidget(remove);
             auto *gesture = new GestureRow(content);
