@@ -565,7 +565,7 @@ TEST_F(SteadyPlacesWalk, SignedInToolsTheCoachingNoteAndAnEndedRoundGiveTheKeysB
     ASSERT_NE(shown<GearScreen>(&window()), nullptr);
     ASSERT_TRUE(program->settle());
     typeKey(&window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return shown<GearScreen>(&window()) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return showingNow<GearScreen>(&window()) == nullptr; }));
     EXPECT_TRUE(keysOn("Escape from Gear"));
     EXPECT_TRUE(enterKeepsTheSection("Escape from Gear"));
     snap(QStringLiteral("sight_mark_log_back"));

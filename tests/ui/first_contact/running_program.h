@@ -77,16 +77,22 @@ public:
     void lookup(const QString &, std::function<void(bool)> done) override { done(true); }
 };
 
+// The first visible widget of type T under `root` now; none when none shows.
+template<class T>
+T *showingNow(QWidget *root)
+{
+    for (T *w : root->findChildren<T *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
 // The first visible widget of type T under `root`, once one shows; none when none does.
+// To wait for one to go, wait on showingNow: this one waits its whole limit for none.
 template<class T>
 T *shown(QWidget *root)
 {
     T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>())
-            if (w->isVisible())
-                return (found = w) != nullptr;
-        return false;
-    });
+    waitUntil([&] { return (found = showingNow<T>(root)) != nullptr; });
     return found;
 }

@@ -81,7 +81,8 @@ protected:
     // Profile › Gear › the bow, opened by keys.
     BowDetailScreen *openBowPage()
     {
-        typeKey(&window(), Qt::Key_1 + AppShell::Profile, Qt::ControlModifier, QString::number(AppShell::Profile + 1));
+        const int section = AppShell::Profile;
+        typeKey(&window(), Qt::Key_1 + section, Qt::ControlModifier, QString::number(section + 1));
         EXPECT_TRUE(program->settle());
         QWidget *row = nullptr;
         waitUntil([&] {
@@ -241,8 +242,9 @@ TEST_P(FirmBowPageSheets, TheKeysComeBackToTheOpenerAndThePageKeepsItsScroll)
     EXPECT_EQ(QApplication::focusWidget(), expected) << sheetCase.name << ": the keys are on " << keysName();
     EXPECT_EQ(scrolledNow(page->body()), scrolled) << sheetCase.name;
     EXPECT_EQ(*writes, 1) << sheetCase.name;
-    if (std::string(sheetCase.name) == "AccessoriesAdd")
+    if (std::string(sheetCase.name) == "AccessoriesAdd") {
         EXPECT_EQ(kept.data(), expected) << "the page made its Add anew";
+    }
     EXPECT_TRUE(page->isVisible());
 }
 
