@@ -7,6 +7,7 @@
 #include "features/tools/ui/calculators/arrow_build_screen.h"
 #include "features/tools/ui/calculators/spine_selector_screen.h"
 #include "features/tools/ui/tool_pages.h"
+#include "ui/tools/arrow_form_input.h"
 #include "ui/tools/calc_test_support.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -22,33 +23,7 @@
 
 namespace sound_arrow_parts {
 
-// The form's part fields, in screen order.
-const char *const partLabels[] = {"Length", "GPI", "Point", "Insert", "Collar", "Nock", "Vane (each)", "Wrap"};
-const QString weightLabel = QStringLiteral("Finished arrow weight");
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-}
-
-// Types as a user does: the text changes and the field counts as edited.
-void enter(NumberField *field, const QString &text)
-{
-    field->lineEdit()->setText(text);
-    emit field->lineEdit()->textEdited(text);
-    emit field->edited(text);
-}
-
-QPushButton *button(const QWidget *root, const QString &text)
-{
-    for (QPushButton *b : root->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using namespace arrow_form_input;
 
 // A stored arrow as two stores of it compare: without the time of the write.
 ArrowProfile asStored(ArrowProfile arrow)

@@ -89,25 +89,11 @@ protected:
     }
     ~FirmPickerOverRebuild() override { MediaPicker::setCurrent(nullptr); }
 
+    // A paper-tuning session in a window that keeps the keys as the program's does.
     TuningSessionScreen *open()
     {
-        TuningSession s;
-        s.bowId = *bow.id;
-        s.workflow = QStringLiteral("paper");
-        s.startedAt = clock.now();
-        auto *screen = new TuningSessionScreen(registry, s);
-        window = std::make_unique<QWidget>();
-        auto *row = new QHBoxLayout(window.get());
-        row->addWidget(new QPushButton(QStringLiteral("Home")));
-        auto *root = new QWidget;
-        stack = new NavigationStack(root);
-        row->addWidget(stack, 1);
-        stack->push(screen);
+        TuningSessionScreen *screen = openSessionBesideRail(*bow.id, QStringLiteral("paper"), window, stack);
         new FocusKeeper(window.get());
-        window->resize(1200, 800);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        settle();
         return screen;
     }
     QString storedPhoto(const TuningSessionScreen *screen) const

@@ -29,23 +29,7 @@ protected:
     // The session's page on a stack beside a rail's Home button, as the window shows it.
     TuningSessionScreen *open(const QString &workflow)
     {
-        TuningSession s;
-        s.bowId = *bow.id;
-        s.workflow = workflow;
-        s.startedAt = clock.now();
-        auto *screen = new TuningSessionScreen(registry, s);
-        window = std::make_unique<QWidget>();
-        auto *row = new QHBoxLayout(window.get());
-        row->addWidget(new QPushButton(QStringLiteral("Home")));
-        auto *root = new QWidget;
-        stack = new NavigationStack(root);
-        row->addWidget(stack, 1);
-        stack->push(screen);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        settle();
-        return screen;
+        return openSessionBesideRail(*bow.id, workflow, window, stack);
     }
 
     // Clicks `button`, which takes the keys as a click gives them, and lists every

@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -170,6 +171,28 @@ protected:
     {
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
+    }
+    // A new session of `workflow` on bow `bowId`, its page on a stack beside a rail's
+    // Home button in a shown 1200 by 800 window, as the program's window shows it.
+    TuningSessionScreen *openSessionBesideRail(qint64 bowId, const QString &workflow, std::unique_ptr<QWidget> &window,
+                                               NavigationStack *&stack)
+    {
+        TuningSession s;
+        s.bowId = bowId;
+        s.workflow = workflow;
+        s.startedAt = clock.now();
+        auto *screen = new TuningSessionScreen(registry, s);
+        window = std::make_unique<QWidget>();
+        auto *row = new QHBoxLayout(window.get());
+        row->addWidget(new QPushButton(QStringLiteral("Home")));
+        stack = new NavigationStack(new QWidget);
+        row->addWidget(stack, 1);
+        stack->push(screen);
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        settle();
+        return screen;
     }
     // A page on a navigation stack in a shown window, 480 wide.
     struct Host
