@@ -70,7 +70,7 @@ QList<DrawCycleEntry> DrawCycleScreen::entries() const
 void DrawCycleScreen::pick()
 {
     runSystemDialog(
-        this, this,
+        keysOpenerIn(this), this,
         [](QWidget *window) -> PickedMedia { return pickedMedia([window] { return pickAndStoreVideo(window); }); },
         [this](const PickedMedia &picked) {
             if (picked.failure) {

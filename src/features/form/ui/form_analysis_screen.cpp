@@ -67,7 +67,7 @@ QList<FormCheckEntry> FormAnalysisScreen::entries() const
 void FormAnalysisScreen::pick()
 {
     runSystemDialog(
-        this, this,
+        keysOpenerIn(this), this,
         [](QWidget *window) -> PickedMedia {
             return pickedMedia([window] {
                 return pickAndStorePhoto(window, QString(MediaFolder::formPhotos),

@@ -14,7 +14,6 @@
 #include "widgets/message_bar.h"
 #include "widgets/number_field.h"
 #include "widgets/photo_field.h"
-#include "widgets/system_dialog.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -253,16 +252,16 @@ void GroupPhotoCaptureScreen::closeScreen() { closeCurrentPage(this); }
 
 void GroupPhotoCaptureScreen::pickPhoto()
 {
-    runSystemDialog(
-        this, this,
-        [](QWidget *window) {
-            return pickedMedia([window] { return pickAndStorePhoto(window, MediaFolder::groupPhotos); }).path;
-        },
-        [this](const std::optional<QString> &path) { takePhoto(path); });
-}
-
-void GroupPhotoCaptureScreen::takePhoto(const std::optional<QString> &path)
-{
+    // The picker runs its own event loop, in which this page can be closed.
+    QPointer<GroupPhotoCaptureScreen> alive(this);
+    std::optional<QString> path;
+    try {
+        path = pickAndStorePhoto(this, MediaFolder::groupPhotos);
+    } catch (const std::exception &) {
+        path.reset();
+    }
+    if (!alive)
+        return;
     QImage image;
     if (path) {
         QFile file(*path);

@@ -43,8 +43,6 @@ public:
 
     void chooseFormat(const RoundFormat &format);
     void pickPhoto();
-    // The picked photo (nothing: cancelled or unreadable) becomes the page's step.
-    void takePhoto(const std::optional<QString> &path);
     // A tap in pixels of the fitted photo area.
     void tapPhoto(QPointF tap);
     void undo();

@@ -308,7 +308,7 @@ void PhotoPlotScreen::setPhoto(const QString &path)
 void PhotoPlotScreen::pickPhoto()
 {
     runSystemDialog(
-        this, this,
+        keysOpenerIn(this), this,
         [](QWidget *window) -> PickedMedia {
             return pickedMedia([window] { return pickAndStorePhoto(window, MediaFolder::facePhotos); });
         },
