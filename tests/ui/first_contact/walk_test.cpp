@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <map>
@@ -169,21 +170,25 @@ protected:
     {
         SCOPED_TRACE(name.toStdString());
         QWidget *before = QApplication::activeModalWidget();
-        bool seen = false;
-        QTimer::singleShot(0, [this, name, before, &seen] {
+        // The look is over once it checked a sheet or gave up on one: a sheet may open
+        // while `open` runs or once its press is over.
+        auto seen = std::make_shared<bool>(false);
+        auto looked = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [this, name, before, seen, looked] {
+            const auto over = qScopeGuard([looked] { *looked = true; });
             QWidget *sheet = nullptr;
             if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }))
                 return;
-            seen = true;
+            *seen = true;
             const WalkStop stop{stopName(name), &program->window(), sheet, dark, true};
             for (const WalkCheck &check : walkChecks())
                 check.run(stop);
             dismissModals();
         });
         open();
-        waitUntil([&] { return seen || QApplication::activeModalWidget() == before; });
+        EXPECT_TRUE(waitUntil([&] { return *looked; }));
         dismissModals();
-        stops += seen ? 1 : 0;
+        stops += *seen ? 1 : 0;
     }
 
     bool dark = false;

@@ -10,6 +10,7 @@
 #include "help/help_hints.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/ui/desktop_share_sheet.h"
+#include "support/after_event.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -18,11 +19,11 @@
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/photo_field.h"
-#include "widgets/system_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,18 +70,20 @@ QList<DrawCycleEntry> DrawCycleScreen::entries() const
 
 void DrawCycleScreen::pick()
 {
-    runSystemDialog(
-        keysOpenerIn(this), this,
-        [](QWidget *window) -> PickedMedia { return pickedMedia([window] { return pickAndStoreVideo(window); }); },
-        [this](const PickedMedia &picked) {
-            if (picked.failure) {
-                _needs.reportBug(QStringLiteral("Draw cycle"), *picked.failure);
-                showMessageBar(this, QStringLiteral("Couldn't read that video. Try recording it again, or pick a "
-                                                    "different clip."));
-            } else if (picked.path) {
-                _run->analyse(*picked.path);
-            }
-        });
+    QPointer<DrawCycleScreen> alive(this);
+    std::optional<QString> video;
+    try {
+        video = pickAndStoreVideo(this);
+    } catch (const std::exception &e) {
+        if (!alive)
+            return;
+        _needs.reportBug(QStringLiteral("Draw cycle"), QString::fromUtf8(e.what()));
+        showMessageBar(this, QStringLiteral("Couldn't read that video. Try recording it again, or pick a different "
+                                            "clip."));
+        return;
+    }
+    if (alive && video)
+        _run->analyse(*video);
 }
 
 void DrawCycleScreen::buildBody(QVBoxLayout *column)
@@ -111,7 +114,7 @@ void DrawCycleScreen::buildBody(QVBoxLayout *column)
     add->setEnabled(!s.analysing);
     // The picker runs its own event loop: not inside the click of a button that a
     // rebuild meanwhile deletes.
-    connect(add, &QPushButton::clicked, this, [this] { pick(); });
+    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     addViewer(column);

@@ -9,6 +9,7 @@
 #include "feedback/ui/disagree_button.h"
 #include "help/ui/controls/help_controls.h"
 #include "platform/ui/media_picker.h"
+#include "support/after_event.h"
 #include "theme/ui/style_properties.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/form_controls.h"
@@ -17,13 +18,13 @@
 #include "widgets/list_parts.h"
 #include "widgets/message_bar.h"
 #include "widgets/photo_field.h"
-#include "widgets/system_dialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,23 +67,20 @@ QList<FormCheckEntry> FormAnalysisScreen::entries() const
 
 void FormAnalysisScreen::pick()
 {
-    runSystemDialog(
-        keysOpenerIn(this), this,
-        [](QWidget *window) -> PickedMedia {
-            return pickedMedia([window] {
-                return pickAndStorePhoto(window, QString(MediaFolder::formPhotos),
-                                         PhotoPickLimits{85, 1600, std::nullopt});
-            });
-        },
-        [this](const PickedMedia &picked) {
-            if (picked.failure) {
-                _needs.reportBug(QStringLiteral("Form check"), *picked.failure);
-                showMessageBar(this, QStringLiteral("Couldn't analyse that photo. Try another one: side-on, whole "
-                                                    "body in frame, in good light."));
-            } else if (picked.path) {
-                _run->analyse(*picked.path);
-            }
-        });
+    QPointer<FormAnalysisScreen> alive(this);
+    std::optional<QString> photo;
+    try {
+        photo = pickAndStorePhoto(this, QString(MediaFolder::formPhotos), PhotoPickLimits{85, 1600, std::nullopt});
+    } catch (const std::exception &e) {
+        if (!alive)
+            return;
+        _needs.reportBug(QStringLiteral("Form check"), QString::fromUtf8(e.what()));
+        showMessageBar(this, QStringLiteral("Couldn't analyse that photo. Try another one: side-on, whole body in "
+                                            "frame, in good light."));
+        return;
+    }
+    if (alive && photo)
+        _run->analyse(*photo);
 }
 
 void FormAnalysisScreen::buildBody(QVBoxLayout *column)
@@ -103,7 +101,7 @@ void FormAnalysisScreen::buildBody(QVBoxLayout *column)
     add->setEnabled(!s.analysing);
     // The picker runs its own event loop: not inside the click of a button that a
     // rebuild meanwhile deletes.
-    connect(add, &QPushButton::clicked, this, [this] { pick(); });
+    connect(add, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pick(); }); });
     column->addWidget(add);
 
     if (s.photo) {
