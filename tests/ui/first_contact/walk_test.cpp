@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <map>
@@ -174,16 +174,31 @@ protected:
         // while `open` runs or once its press is over.
         auto seen = std::make_shared<bool>(false);
         auto looked = std::make_shared<bool>(false);
-        QTimer::singleShot(0, [this, name, before, seen, looked] {
-            const auto over = qScopeGuard([looked] { *looked = true; });
-            QWidget *sheet = nullptr;
-            if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }))
+        // Looks on each turn of whichever loop runs (a dialog's own while it is open),
+        // never blocking one.
+        auto look = std::make_shared<std::function<void()>>();
+        const std::weak_ptr<std::function<void()>> weak = look;
+        *look = [this, name, before, seen, looked, weak, deadline = QDeadlineTimer(waitLimitMs)] {
+            QWidget *sheet = QApplication::activeModalWidget();
+            if (!sheet || sheet == before) {
+                if (deadline.hasExpired())
+                    *looked = true;
+                else
+                    QTimer::singleShot(5, qApp, [weak] {
+                        if (const auto again = weak.lock())
+                            (*again)();
+                    });
                 return;
-            *seen = true;
+            }
+            *seen = *looked = true;
             const WalkStop stop{stopName(name), &program->window(), sheet, dark, true};
             for (const WalkCheck &check : walkChecks())
                 check.run(stop);
             dismissModals();
+        };
+        QTimer::singleShot(0, qApp, [weak] {
+            if (const auto first = weak.lock())
+                (*first)();
         });
         open();
         EXPECT_TRUE(waitUntil([&] { return *looked; }));
