@@ -219,11 +219,6 @@ AdaptiveSheet *openOptionPickerChoice(QWidget *context, const OptionChoiceList &
         choiceSheetOptions(context));
 }
 
-std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list)
-{
-    return toChoice(showAdaptiveSheet(choiceContent(list), context, choiceSheetOptions(context)));
-}
-
 OptionPickerFieldBase::OptionPickerFieldBase(const Options &options, QWidget *parent)
     : QWidget(parent), _options(options), _value(new FieldValueText(QString(), this)), _errorLabel(new QLabel(this))
 {

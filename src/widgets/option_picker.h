@@ -35,8 +35,6 @@ class AdaptiveSheet;
 // delivered once `context` is gone (the sheet then closes).
 AdaptiveSheet *openOptionPickerChoice(QWidget *context, const OptionChoiceList &list,
                                       std::function<void(const std::optional<OptionChoice> &)> onChosen);
-// The blocking form (a local event loop until the list closes); prefer the one above.
-std::optional<OptionChoice> showOptionPickerChoice(QWidget *context, const OptionChoiceList &list);
 
 // The field part of OptionPickerField: looks like the other form fields, shows
 // the current choice (or the placeholder) and opens the choice list on click.
@@ -90,7 +88,8 @@ private:
 };
 
 // A form field choosing one item of `options`, with an optional add entry
-// ("Add a new bow...") whose `onAdd` creates an item that is then chosen.
+// ("Add a new bow...") whose `onAdd` opens what creates an item and returns at once;
+// it calls `added` with the new item once made, which the field then chooses.
 template<class T>
 class OptionPickerField : public OptionPickerFieldBase
 {
@@ -102,7 +101,7 @@ public:
         std::optional<T> value;
         std::function<void(const std::optional<T> &)> onChanged;
         QString addLabel;
-        std::function<std::optional<T>()> onAdd;
+        std::function<void(std::function<void(const T &)> added)> onAdd;
         std::function<std::optional<QString>(const T &)> subtitleOf;
         std::function<QWidget *(const T &)> trailingOf;
         std::function<std::optional<QString>(const std::optional<T> &)> validator;
@@ -161,29 +160,40 @@ private:
     // once it is gone.
     void take(const OptionChoice &choice)
     {
-        const auto onChanged = _items.onChanged;
-        std::optional<T> picked;
         if (choice.add) {
-            QPointer<QWidget> alive(this);
-            QPointer<QObject> owner(_items.owner);
-            const bool hasOwner = _items.owner != nullptr;
-            const auto onAdd = _items.onAdd;
-            picked = onAdd(); // may open its own form
-            if (!picked)
-                return;
-            if (!alive) {
-                // Rebuilt meanwhile: the new item still becomes the owner's choice.
-                if (hasOwner && owner && onChanged)
-                    onChanged(picked);
-                return;
-            }
-            if (std::find(_items.options.begin(), _items.options.end(), *picked) == _items.options.end())
-                _items.options.push_back(*picked);
-        } else {
-            if (choice.index < 0 || std::size_t(choice.index) >= _items.options.size())
-                return;
-            picked = _items.options[std::size_t(choice.index)];
+            add();
+            return;
         }
+        if (choice.index < 0 || std::size_t(choice.index) >= _items.options.size())
+            return;
+        settle(_items.options[std::size_t(choice.index)]);
+    }
+
+    // The add entry's form opens and this returns: a store change while it is open
+    // may rebuild the page and this field with it. The new item then still becomes
+    // the owner's choice.
+    void add()
+    {
+        QPointer<OptionPickerField> alive(this);
+        QPointer<QObject> owner(_items.owner);
+        const bool hasOwner = _items.owner != nullptr;
+        const auto onAdd = _items.onAdd;
+        onAdd([alive, owner, hasOwner, onChanged = _items.onChanged](const T &made) {
+            if (alive) {
+                if (std::find(alive->_items.options.begin(), alive->_items.options.end(), made)
+                    == alive->_items.options.end())
+                    alive->_items.options.push_back(made);
+                alive->settle(made);
+            } else if (hasOwner && owner && onChanged) {
+                onChanged(std::optional<T>(made));
+            }
+        });
+    }
+
+    void settle(const T &chosen)
+    {
+        const auto onChanged = _items.onChanged;
+        const std::optional<T> picked = chosen;
         _formValue = picked;
         _items.value = picked;
         refresh();

@@ -160,6 +160,15 @@ std::optional<QString> pickAndStoreVideo(QWidget *context)
         QStringLiteral(".mp4"), true);
 }
 
+PickedMedia pickedMedia(const std::function<std::optional<QString>()> &pick)
+{
+    try {
+        return {pick(), std::nullopt};
+    } catch (const std::exception &e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    }
+}
+
 PhotoField::PhotoField(const std::optional<QString> &photo, Options options, QWidget *parent)
     : QWidget(parent),
       _photo(photo),

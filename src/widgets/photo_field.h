@@ -33,6 +33,15 @@ struct MediaFolder
 std::optional<QString> pickAndStorePhoto(QWidget *context, const QString &subdir, const PhotoPickLimits &limits = {});
 // The same for one video, stored in "draw_cycle_videos".
 std::optional<QString> pickAndStoreVideo(QWidget *context);
+// What a picker run gave: the stored copy's path, nothing for a cancel, or the failure
+// of a copy that could not be stored.
+struct PickedMedia
+{
+    std::optional<QString> path;
+    std::optional<QString> failure;
+};
+// Runs `pick` (one of the two above), catching a failing copy into `failure`.
+PickedMedia pickedMedia(const std::function<std::optional<QString>()> &pick);
 // Shows the picker failure message for `code` for 6 s.
 void showPickerError(QWidget *context, const QString &code, bool video);
 QString pickerErrorText(const QString &code, bool video);

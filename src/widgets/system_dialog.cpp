@@ -3,6 +3,7 @@
 #include "support/after_event.h"
 #include "widgets/adaptive_sheet.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QVariant>
 #include <QWidget>
@@ -13,6 +14,12 @@ namespace {
 constexpr char dialogPending[] = "systemDialogPending";
 
 } // namespace
+
+QWidget *keysOpenerIn(QWidget *page)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && page->isAncestorOf(focus) ? focus : page;
+}
 
 void detail::runSystemDialogSoon(QWidget *opener, std::function<void(QWidget *window)> run)
 {

@@ -12,6 +12,10 @@ namespace detail {
 void runSystemDialogSoon(QWidget *opener, std::function<void(QWidget *window)> run);
 } // namespace detail
 
+// The opener of a dialog a page asks for: the control of `page` that has the keys, else
+// the page itself.
+QWidget *keysOpenerIn(QWidget *page);
+
 // Runs a dialog that blocks in an event loop of its own until it is answered (a system
 // file picker, a save or a print dialog) for `opener`, and gives what it returns to `answer`.
 //

@@ -71,7 +71,7 @@ TEST(Controls, OptionPickerDismissAddAndChoose)
     items.labelOf = [](const QString &s) { return s; };
     items.onChanged = [&](const std::optional<QString> &v) { changes.push_back(v); };
     items.addLabel = QStringLiteral("Add a new bow...");
-    items.onAdd = [] { return std::optional<QString>(QStringLiteral("Longbow")); };
+    items.onAdd = [](std::function<void(const QString &)> added) { added(QStringLiteral("Longbow")); };
     OptionPickerFieldBase::Options bow;
     bow.label = QStringLiteral("Bow");
     OptionPickerField<QString> field(bow, items, &window);

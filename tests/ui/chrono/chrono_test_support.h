@@ -99,7 +99,10 @@ struct ChronoRig
         parts.timers = &time;
         parts.clock = &time.clock;
         parts.neighbours = neighbours;
-        parts.addBow = [this](QWidget *) { return addedBow; };
+        parts.addBow = [this](QWidget *, std::function<void(qint64)> added) {
+            if (addedBow)
+                added(*addedBow);
+        };
         parts.openFullscreen = [this](QWidget *, ChronoFullscreenState state,
                                       std::function<void(std::optional<ChronoFullscreenResult>)> done) {
             fullscreen = std::make_unique<ChronoFullscreenState>(std::move(state));

@@ -93,10 +93,10 @@ public:
                 rebuild();
         };
         items.addLabel = QStringLiteral("Add a new one...");
-        items.onAdd = [this]() -> std::optional<T> {
+        items.onAdd = [this](std::function<void(const T &)> added) {
             if (rebuildOnAdd)
                 rebuild();
-            return Values::added();
+            added(Values::added());
         };
         items.owner = this;
         OptionPickerFieldBase::Options options;

@@ -210,7 +210,12 @@ void addGearFromTheSightTape(SightTapeScreen *tape, ProfileRepository &profiles)
         clickCentre(sheet->findChild<FormActions *>()->saveButton());
     });
     ASSERT_TRUE(chooseAdd(pickerNamed(tape, QStringLiteral("Bow profile"))));
-    ASSERT_EQ(profiles.bows().size(), 1);
+    // The form answers once saved, from the event loop.
+    ASSERT_TRUE(waitUntil([&] {
+        return profiles.bows().size() == 1
+               && pickerNamed(tape, QStringLiteral("Bow profile"))->displayedText()
+                      == profiles.bows().first().displayName();
+    }));
     EXPECT_EQ(pickerNamed(tape, QStringLiteral("Bow profile"))->displayedText(), profiles.bows().first().displayName());
 
     onModalWith<ArrowForm>([](QWidget *sheet, ArrowForm *arrow) {
@@ -221,7 +226,10 @@ void addGearFromTheSightTape(SightTapeScreen *tape, ProfileRepository &profiles)
         clickCentre(sheet->findChild<FormActions *>()->saveButton());
     });
     ASSERT_TRUE(chooseAdd(pickerNamed(tape, QStringLiteral("Arrow profile"))));
-    ASSERT_EQ(profiles.arrows().size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return profiles.arrows().size() == 1
+               && pickerNamed(tape, QStringLiteral("Arrow profile"))->displayedText() == QLatin1String("Indoor 600");
+    }));
     EXPECT_EQ(pickerNamed(tape, QStringLiteral("Arrow profile"))->displayedText(), QStringLiteral("Indoor 600"))
         << "the arrow just added is the choice";
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -169,21 +170,40 @@ protected:
     {
         SCOPED_TRACE(name.toStdString());
         QWidget *before = QApplication::activeModalWidget();
-        bool seen = false;
-        QTimer::singleShot(0, [this, name, before, &seen] {
-            QWidget *sheet = nullptr;
-            if (!waitUntil([&] { return (sheet = QApplication::activeModalWidget()) != nullptr && sheet != before; }))
+        // The look is over once it checked a sheet or gave up on one: a sheet may open
+        // while `open` runs or once its press is over.
+        auto seen = std::make_shared<bool>(false);
+        auto looked = std::make_shared<bool>(false);
+        // Looks on each turn of whichever loop runs (a dialog's own while it is open),
+        // never blocking one.
+        auto look = std::make_shared<std::function<void()>>();
+        const std::weak_ptr<std::function<void()>> weak = look;
+        *look = [this, name, before, seen, looked, weak, deadline = QDeadlineTimer(waitLimitMs)] {
+            QWidget *sheet = QApplication::activeModalWidget();
+            if (!sheet || sheet == before) {
+                if (deadline.hasExpired())
+                    *looked = true;
+                else
+                    QTimer::singleShot(5, qApp, [weak] {
+                        if (const auto again = weak.lock())
+                            (*again)();
+                    });
                 return;
-            seen = true;
+            }
+            *seen = *looked = true;
             const WalkStop stop{stopName(name), &program->window(), sheet, dark, true};
             for (const WalkCheck &check : walkChecks())
                 check.run(stop);
             dismissModals();
+        };
+        QTimer::singleShot(0, qApp, [weak] {
+            if (const auto first = weak.lock())
+                (*first)();
         });
         open();
-        waitUntil([&] { return seen || QApplication::activeModalWidget() == before; });
+        EXPECT_TRUE(waitUntil([&] { return *looked; }));
         dismissModals();
-        stops += seen ? 1 : 0;
+        stops += *seen ? 1 : 0;
     }
 
     bool dark = false;

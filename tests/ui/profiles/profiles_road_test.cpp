@@ -110,8 +110,9 @@ TEST(ProfilesRoad, EmptyDatabaseToShellWithArcherBowAndArrow)
         typeInto(arrow->field(QStringLiteral("Length"))->lineEdit(), QStringLiteral("28"));
         sheet->findChild<FormActions *>()->saveButton()->click();
     });
-    const std::optional<qint64> arrowId = addArrowFromPicker(shell, services.registry);
-    ASSERT_TRUE(arrowId);
+    std::optional<qint64> arrowId;
+    addArrowFromPicker(shell, services.registry, [&arrowId](qint64 id) { arrowId = id; });
+    ASSERT_TRUE(waitUntil([&arrowId] { return arrowId.has_value(); }));
 
     ASSERT_EQ(services.profiles().bows().size(), 1);
     ASSERT_EQ(services.profiles().arrows().size(), 1);

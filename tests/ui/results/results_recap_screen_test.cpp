@@ -6,6 +6,7 @@
 #include "features/scoring/results/pdf/scorecard_pdf.h"
 #include "features/scoring/results/results_export.h"
 #include "ui/desk/desk_key_support.h"
+#include "platform/modal_stand_in.h"
 #include "ui/results/results_ui_support.h"
 #include "features/scoring/ui/results/results_page_parts.h"
 #include "widgets/brand_app_bar.h"
@@ -15,9 +16,11 @@
 #include "widgets/navigation_stack.h"
 #include "widgets/placeholder_page.h"
 
+#include <QAction>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,9 +120,11 @@ TEST_F(ResultsScreens, ExportItemsHandTheShareSheetTheirFiles)
         {"arrows", "Club_night_A_B-arrows.csv", "text/csv", ResultsExport::arrowsCsv({round}).toUtf8()},
         {"json", "Club_night_A_B.json", "application/json", ResultsExport::json({round}).toUtf8()},
     };
+    // Each save or print dialog opens once the press is over.
     for (const Case &c : cases) {
+        const qsizetype before = share.files.size();
         screen.exportAs(c.choice);
-        ASSERT_FALSE(share.files.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return share.files.size() == before + 1; }));
         const SharedFile &file = share.files.last();
         EXPECT_EQ(file.fileName, c.name);
         EXPECT_EQ(file.mimeType, c.mime);
@@ -128,11 +133,11 @@ TEST_F(ResultsScreens, ExportItemsHandTheShareSheetTheirFiles)
         EXPECT_FALSE(file.bytes.startsWith("\xEF\xBB\xBF"));
     }
     screen.exportAs(QStringLiteral("share"));
-    ASSERT_EQ(print.shared.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return print.shared.size() == 1; }));
     EXPECT_EQ(print.shared[0].name, QStringLiteral("Club_night_A_B-scorecard.pdf"));
     EXPECT_TRUE(print.shared[0].pdf.startsWith("%PDF"));
     screen.exportAs(QStringLiteral("print"));
-    ASSERT_EQ(print.printed.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return print.printed.size() == 1; }));
     EXPECT_EQ(print.printed[0].name, round.name);
 
     screen.shareRecap();
@@ -142,9 +147,12 @@ TEST_F(ResultsScreens, ExportItemsHandTheShareSheetTheirFiles)
 
     share.failing = true;
     screen.exportAs(QStringLiteral("json"));
-    EXPECT_EQ(messageOf(&screen), QStringLiteral("Couldn't create the file. Try again."));
+    ASSERT_TRUE(waitUntil(
+        [&screen] { return messageOf(&screen) == QStringLiteral("Couldn't create the file. Try again."); }));
     print.failing = true;
     screen.exportAs(QStringLiteral("share"));
+    ASSERT_TRUE(waitUntil(
+        [&screen] { return messageOf(&screen).startsWith(QStringLiteral("Couldn't create the scorecard")); }));
     EXPECT_EQ(messageOf(&screen), QStringLiteral("Couldn't create the scorecard PDF. Try again, or use the share "
                                                  "button to send the recap as text instead."));
 }
@@ -235,6 +243,7 @@ TEST_F(ResultsScreens, StandingsWithTwoTablesAndEmptyExport)
         StandingsScreen empty(*registry, clock);
         empty.show();
         empty.exportResults(ResultsFile::summaryCsv);
+        ASSERT_TRUE(waitUntil([&empty] { return !messageOf(&empty).isEmpty(); }));
         EXPECT_EQ(messageOf(&empty), QStringLiteral("No finished rounds to export yet."));
         EXPECT_TRUE(share.files.isEmpty());
     }
@@ -251,7 +260,7 @@ TEST_F(ResultsScreens, StandingsWithTwoTablesAndEmptyExport)
     }
     StandingsScreen screen(*registry, clock);
     screen.exportResults(ResultsFile::json);
-    ASSERT_EQ(share.files.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return share.files.size() == 1; }));
     EXPECT_EQ(share.files[0].fileName, QStringLiteral("quivora-results.json"));
     EXPECT_EQ(StandingsScreen::since(1, clock.now()), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     EXPECT_EQ(StandingsScreen::since(2, clock.now()), clock.now().addDays(-90));
@@ -330,4 +339,64 @@ TEST_F(SoundStandingsKeys, TheArrowsReachEveryOrderAndTheKeysChooseIt)
     EXPECT_EQ(QApplication::focusWidget(), period->button(0));
     typeKey(&window, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), order->button(1));
+}
+
+// "Print scorecard" from the recap's Export menu: the print dialog opens over the window
+// once the menu's action is over, not inside it, and a sync that changes the round while
+// the dialog is open rebuilds the page under it without losing the print.
+class FirmRecapPrint : public ResultsScreens
+{
+};
+
+namespace {
+
+// A print dialog stand-in: the round changes (a sync's pull) while it is open, and it
+// runs its own event loop before it answers, as the real dialog does.
+class RebuildingPrint final : public PrintService
+{
+public:
+    void print(QWidget *parent, const QByteArray &, const QString &jobName) override
+    {
+        parents << parent;
+        openedInAction = inAction;
+        whileOpen();
+        runModalStandInLoop();
+        printed << jobName;
+    }
+    void share(QWidget *, const QByteArray &, const QString &) override {}
+
+    std::function<void()> whileOpen;
+    bool inAction = false;
+    bool openedInAction = false;
+    QList<QWidget *> parents;
+    QStringList printed;
+};
+
+} // namespace
+
+TEST_F(FirmRecapPrint, ThePrintDialogOpensOnceTheActionIsOverAndOutlivesARebuild)
+{
+    const ShootRound round = endRound();
+    ShootRecapScreen screen(*registry, round.id);
+    screen.resize(480, 900);
+    screen.show();
+    QAction *printAction = nullptr;
+    for (QAction *action : screen.findChildren<QAction *>())
+        if (action->text() == QLatin1String("Print scorecard"))
+            printAction = action;
+    ASSERT_TRUE(printAction);
+    RebuildingPrint dialog;
+    setAppPrintService(&dialog);
+    const auto restore = qScopeGuard([this] { setAppPrintService(&print); });
+    dialog.whileOpen = [this] { rounds->load(); };
+
+    dialog.inAction = true;
+    printAction->trigger();
+    dialog.inAction = false;
+    ASSERT_TRUE(waitUntil([&dialog] { return dialog.printed.size() == 1; })) << "nothing printed";
+    EXPECT_FALSE(dialog.openedInAction) << "the print dialog ran inside the menu's action";
+    EXPECT_EQ(dialog.parents.value(0), screen.window());
+    EXPECT_EQ(dialog.printed.value(0), round.name);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(messageOf(&screen).startsWith(QStringLiteral("Couldn't")));
 }

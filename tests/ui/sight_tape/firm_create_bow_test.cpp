@@ -13,12 +13,15 @@
 #include "ui/profiles/profiles_test_support.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/number_field.h"
+#include "widgets/option_picker.h"
 #include "widgets/required_text_field.h"
+#include "ui/ui_test_support.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -173,6 +176,79 @@ TEST_F(FirmCreateBow, TheNewBowHoldsTheDetailsTyped)
     EXPECT_EQ(std::optional<double>(bows[0].peepHeightIn), parseDecimal(peep));
     EXPECT_EQ(screen->controller().bowId(), bows[0].id);
     EXPECT_EQ(services.profiles().tapes().value(0).bowId, bows[0].id.value_or(0));
+}
+
+
+// "Add a new bow..." in the tape's bow picker: the bow form opens once the press on the
+// add entry is over, not inside it; a store change while the form is open rebuilds the
+// tape form and the picker with it; the bow saved then becomes the tape's bow, shown by
+// the rebuilt picker, which has the keys back.
+class FirmAddFromPicker : public FirmCreateBow
+{
+};
+
+TEST_F(FirmAddFromPicker, ABowAddedWhileTheFormRebuildsReachesTheTapeAndTheKeysComeBack)
+{
+    screen = std::make_unique<SightTapeScreen>(services.registry, &scheduler);
+    screen->resize(1000, 900);
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == screen.get(); }));
+    const auto bowPicker = [this]() -> OptionPickerFieldBase * {
+        for (OptionPickerFieldBase *field : screen->findChildren<OptionPickerFieldBase *>())
+            if (field->accessibleName() == QLatin1String("Bow profile") && field->isVisible())
+                return field;
+        return nullptr;
+    };
+    const QPointer<OptionPickerFieldBase> opener = bowPicker();
+    ASSERT_TRUE(opener);
+    opener->setFocus(Qt::TabFocusReason);
+    pressKey(opener, Qt::Key_Space);
+    QWidget *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        list = openedWindow([](QWidget *w) { return w->findChild<QPushButton *>(QStringLiteral("addRow")); });
+        return list != nullptr;
+    })) << "the choice list did not open";
+
+    bool inPress = false;
+    bool openedInPress = false;
+    answerNext(
+        "the bow form", [](QWidget *w) { return w->findChild<BowForm *>() != nullptr; },
+        [this, &inPress, &openedInPress, opener](QWidget *) {
+            openedInPress = inPress;
+            // A sync's pull stores another bow meanwhile: the tape form is built anew.
+            BowProfile other;
+            other.name = QStringLiteral("Synced bow");
+            services.profiles().saveBow(other);
+            answerNext(
+                "the bow form after the rebuild",
+                [opener](QWidget *w) { return !opener && w->findChild<BowForm *>() != nullptr; },
+                [](QWidget *sheetWindow) {
+                    auto *form = sheetWindow->findChild<BowForm *>();
+                    form->nameField()->setText(QStringLiteral("Added bow"));
+                    buttonIn(form, QStringLiteral("Save"))->click();
+                });
+        });
+    inPress = true;
+    list->findChild<QPushButton *>(QStringLiteral("addRow"))->click();
+    inPress = false;
+
+    const auto addedId = [this]() -> std::optional<qint64> {
+        for (const BowProfile &bow : services.profiles().bows())
+            if (bow.name == QLatin1String("Added bow"))
+                return bow.id;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return addedId() && screen->controller().bowId() == addedId(); }))
+        << "the added bow did not become the tape's bow";
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(openedInPress) << "the bow form ran inside the press on the add entry";
+    EXPECT_FALSE(opener) << "the store change rebuilt the picker";
+    ASSERT_TRUE(waitUntil([&] { return bowPicker() && bowPicker()->displayedText().contains(QLatin1String("Added bow")); }))
+        << "the rebuilt picker does not show the added bow";
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == bowPicker(); }))
+        << "the keys are on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                               : "nothing");
 }
 
 } // namespace firm_create_bow

@@ -36,11 +36,12 @@ protected:
         InputMemory::instance().init(services.database.get());
         setAppPrintService(&printer);
         setAppShareSheet(&sheet);
-        neighbours.askTapeName = [this](QWidget *, const QString &def) -> std::optional<QString> {
+        neighbours.askTapeName = [this](QWidget *, const QString &def, std::function<void(const QString &)> named) {
             askedDefault = def;
-            return nameAnswer;
+            if (nameAnswer)
+                named(*nameAnswer);
         };
-        neighbours.confirmCreateBow = [](QWidget *) { return false; };
+        neighbours.confirmCreateBow = [](QWidget *, std::function<void()>) {};
         neighbours.showLabelPrinterSheet = [this](QWidget *, const TapeLayout &layout, const QString &title) {
             labelSheets.push_back({layout.widthIn(), title});
         };

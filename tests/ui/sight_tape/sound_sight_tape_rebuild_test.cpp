@@ -35,11 +35,11 @@ protected:
     {
         InputMemory::instance().setScheduler(&memoryTimers);
         InputMemory::instance().init(services.database.get());
-        neighbours.confirmCreateBow = [](QWidget *) { return false; };
-        // As the naming dialog does: its own event loop runs before it answers.
-        neighbours.askTapeName = [](QWidget *, const QString &name) -> std::optional<QString> {
+        neighbours.confirmCreateBow = [](QWidget *, std::function<void()>) {};
+        // The naming dialog answers from the event loop, as a dialog that is open runs it.
+        neighbours.askTapeName = [](QWidget *, const QString &name, std::function<void(const QString &)> named) {
             runModalStandInLoop();
-            return name;
+            named(name);
         };
         screen = std::make_unique<SightTapeScreen>(services.registry, &scheduler, nullptr, neighbours);
         screen->resize(1000, 900);

@@ -346,14 +346,15 @@ TEST_F(CalcLabelSheet, SharesThePngAndPrintsAtTheUsersScale)
     const TapeLayout layout({{20, 0}, {40, 1.2}, {60, 2.6}}, QStringLiteral("yd"), style, 20, {});
     LabelPrinterSheet content(layout, QStringLiteral("Hunting bow sight tape"));
     EXPECT_TRUE(named(&content, "tapeSize")->text().startsWith("Tape: 25.4 mm wide, "));
+    // Each dialog opens once the press is over.
     named<QPushButton>(&content, "sendImage")->click();
-    ASSERT_EQ(sheet.files.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return sheet.files.size() == 1; }));
     EXPECT_EQ(sheet.files[0].fileName, "Hunting_bow_sight_tape.png");
     EXPECT_EQ(sheet.files[0].mimeType, "image/png");
     EXPECT_EQ(sheet.files[0].subject, "Hunting bow sight tape");
     EXPECT_EQ(QImage::fromData(sheet.files[0].bytes, "PNG").width(), 300);
     named<QPushButton>(&content, "systemPrint")->click();
-    ASSERT_EQ(printer.printed.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return printer.printed.size() == 1; }));
     EXPECT_EQ(printer.printed[0].name, "Hunting bow sight tape");
     EXPECT_NEAR(QImage::fromData(labelPngOfPdf(printer.printed[0].pdf), "PNG").width(), 270, 1.5);
     EXPECT_FALSE(content.message());
@@ -361,8 +362,11 @@ TEST_F(CalcLabelSheet, SharesThePngAndPrintsAtTheUsersScale)
     sheet.failing = true;
     printer.failing = true;
     named<QPushButton>(&content, "sendImage")->click();
+    ASSERT_TRUE(waitUntil([&content] { return content.message().has_value(); }));
     EXPECT_EQ(content.message(), "Couldn't prepare the label image. Try \"System print dialog\" below instead.");
     named<QPushButton>(&content, "systemPrint")->click();
+    const QString imageFailure = content.message().value_or(QString());
+    ASSERT_TRUE(waitUntil([&content, imageFailure] { return content.message() != imageFailure; }));
     EXPECT_EQ(content.message(),
               "Couldn't open the print dialog on this device. Try \"Send image to a label app\" instead.");
     EXPECT_EQ(named(&content, "message")->text(), content.message());

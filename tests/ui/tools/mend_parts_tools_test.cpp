@@ -78,7 +78,7 @@ TEST_F(MendLabelShareText, TheImageGoesWithTheTapesSizeAsItsText)
     const TapeLayout layout({{20, 0}, {40, 1.2}, {60, 2.6}}, QStringLiteral("yd"), style, 20, {});
     LabelPrinterSheet content(layout, QStringLiteral("Hunting bow sight tape"));
     named<QPushButton>(&content, "sendImage")->click();
-    ASSERT_EQ(sheet.files.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return sheet.files.size() == 1; })) << "the save dialog opens once the press is over";
     const SharedFile &shared = sheet.files[0];
     EXPECT_EQ(shared.subject, "Hunting bow sight tape");
     EXPECT_EQ(shared.text, label_sheet::shareText(layout));

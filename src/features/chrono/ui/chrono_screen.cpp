@@ -129,7 +129,8 @@ NumberField *numberField(const QString &label, const QString &unit, const QStrin
 // state `pick` writes: an added item reaches it even when the add rebuilt the form.
 QWidget *idPicker(const QString &label, const QString &empty, std::vector<qint64> ids,
                   std::function<QString(qint64)> name, std::optional<qint64> value, bool enabled,
-                  std::function<void(std::optional<qint64>)> pick, std::function<std::optional<qint64>()> onAdd = {},
+                  std::function<void(std::optional<qint64>)> pick,
+                  std::function<void(std::function<void(qint64)>)> onAdd = {},
                   const QString &objectName = {}, QObject *owner = nullptr)
 {
     OptionPickerFieldBase::Options o;
@@ -146,7 +147,7 @@ QWidget *idPicker(const QString &label, const QString &empty, std::vector<qint64
     };
     if (onAdd) {
         items.addLabel = QStringLiteral("Add a new bow...");
-        items.onAdd = [onAdd]() -> std::optional<qint64> { return onAdd(); };
+        items.onAdd = [onAdd](std::function<void(const qint64 &)> added) { onAdd(std::move(added)); };
         items.owner = owner;
     }
     auto *w = new OptionPickerField<qint64>(o, std::move(items));
@@ -189,7 +190,9 @@ ChronoScreen::ChronoScreen(ServiceRegistry &services, ChronoScreenParts parts, Q
         _parts.clock = &Clock::system();
     if (!_parts.addBow) {
         ServiceRegistry *registry = &services;
-        _parts.addBow = [registry](QWidget *context) { return addBowFromPicker(context, *registry); };
+        _parts.addBow = [registry](QWidget *context, std::function<void(qint64)> added) {
+            addBowFromPicker(context, *registry, std::move(added));
+        };
     }
     if (!_parts.openFullscreen) {
         _parts.openFullscreen = [](QWidget *context, ChronoFullscreenState state,
@@ -379,7 +382,8 @@ QWidget *ChronoScreen::setupSection()
             return b ? b->displayName() : noBow;
         },
         s.bowId(), !recording, [this](std::optional<qint64> id) { _state->setBowId(id); },
-        [this]() { return _parts.addBow(this); }, QStringLiteral("bowPicker"), this));
+        [this](std::function<void(qint64)> added) { _parts.addBow(this, std::move(added)); },
+        QStringLiteral("bowPicker"), this));
     std::vector<qint64> arrowIds;
     std::map<qint64, QString> arrowNames;
     const std::optional<BowProfile> bow = s.bowId() ? profiles.bowById(s.bowId()) : std::nullopt;

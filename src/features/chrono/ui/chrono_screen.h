@@ -26,8 +26,9 @@ struct ChronoScreenParts
     TimerScheduler *timers = nullptr;
     const Clock *clock = nullptr;
     ChronoNeighbours neighbours;
-    // Adds a bow ("Add a new bow..."); the new bow's id.
-    std::function<std::optional<qint64>(QWidget *context)> addBow;
+    // Adds a bow ("Add a new bow..."): opens its form over `context` and returns;
+    // `added` gets the new bow's id once it is saved.
+    std::function<void(QWidget *context, std::function<void(qint64 id)> added)> addBow;
     // Opens the full-screen view; `done` gets its answer (none when left without the close button).
     std::function<void(QWidget *context, ChronoFullscreenState state,
                        std::function<void(std::optional<ChronoFullscreenResult>)> done)>

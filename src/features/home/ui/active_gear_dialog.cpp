@@ -34,7 +34,8 @@ struct GearChoice
 template<class Profile>
 GearPicker *gearPicker(const QString &label, const QList<Profile> &visible, const GearId &current,
                        std::function<QString(const GearId &)> nameOf, const QString &addLabel,
-                       std::function<std::optional<qint64>()> add, std::function<void(const GearId &)> chosen)
+                       std::function<void(std::function<void(qint64)>)> add,
+                       std::function<void(const GearId &)> chosen)
 {
     GearPicker::Items items;
     items.options.push_back(std::nullopt);
@@ -43,10 +44,8 @@ GearPicker *gearPicker(const QString &label, const QList<Profile> &visible, cons
     items.labelOf = std::move(nameOf);
     items.value = current;
     items.addLabel = addLabel;
-    items.onAdd = [add = std::move(add)]() -> std::optional<GearId> {
-        if (const std::optional<qint64> id = add())
-            return GearId(*id);
-        return std::nullopt;
+    items.onAdd = [add = std::move(add)](std::function<void(const GearId &)> added) {
+        add([added = std::move(added)](qint64 id) { added(GearId(id)); });
     };
     items.onChanged = [chosen = std::move(chosen)](const std::optional<GearId> &value) {
         chosen(value.value_or(std::nullopt));
@@ -90,8 +89,9 @@ QDialog *pickActiveGear(QWidget *context, ServiceRegistry &services, const Arche
             return bow ? bow->displayName() : QStringLiteral("None");
         },
         QStringLiteral("Add a new bow..."),
-        [owner, &services]() -> std::optional<qint64> {
-            return owner ? addBowFromPicker(owner, services) : std::nullopt;
+        [owner, &services](std::function<void(qint64)> added) {
+            if (owner)
+                addBowFromPicker(owner, services, std::move(added));
         },
         [choice](const GearId &id) { choice->bowId = id; }));
     column->addSpacing(12);
@@ -102,8 +102,9 @@ QDialog *pickActiveGear(QWidget *context, ServiceRegistry &services, const Arche
             return arrow ? arrow->displayName() : QStringLiteral("None");
         },
         QStringLiteral("Add a new arrow..."),
-        [owner, &services]() -> std::optional<qint64> {
-            return owner ? addArrowFromPicker(owner, services) : std::nullopt;
+        [owner, &services](std::function<void(qint64)> added) {
+            if (owner)
+                addArrowFromPicker(owner, services, std::move(added));
         },
         [choice](const GearId &id) { choice->arrowId = id; }));
     column->addSpacing(20);

@@ -45,10 +45,16 @@ AdaptiveSheetOptions formSheetOptions()
 }
 
 // Opens `form` (built inside the sheet) scrollable, with the drag handle, and returns
-// at once: the control that asked may go while the sheet is open.
-void openSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form)
+// at once: the control that asked may go while the sheet is open. `closed` gets whether
+// the form closed the sheet (saved) unless `context` went first.
+void openSheet(QWidget *context, const std::function<QWidget *(AdaptiveSheet &)> &form,
+               std::function<void(bool saved)> closed = {})
 {
-    openAdaptiveSheet([&form](AdaptiveSheet &sheet) -> QWidget * { return scrolling(form(sheet)); }, context, {},
+    openAdaptiveSheet([&form](AdaptiveSheet &sheet) -> QWidget * { return scrolling(form(sheet)); }, context,
+                      [closed = std::move(closed)](const std::optional<QVariant> &value) {
+                          if (closed)
+                              closed(value.has_value());
+                      },
                       formSheetOptions());
 }
 
@@ -152,26 +158,45 @@ void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherPro
     });
 }
 
-std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services, const std::optional<BowProfile> &start)
+void addBowFromPicker(QWidget *context, ServiceRegistry &services, std::function<void(qint64 id)> added,
+                      const std::optional<BowProfile> &start)
 {
-    auto &profiles = services.get<ProfileRepository>();
-    const QSet<qint64> before = idsOf(profiles.bows());
+    ProfileRepository *profiles = &services.get<ProfileRepository>();
     std::optional<BowProfile> draft = start;
     if (draft)
         draft->id.reset();
-    const std::optional<BowProfile> saved = showBowForm(context, services, draft);
-    if (saved && saved->id)
-        return saved->id;
-    profiles.load();
-    return largestNewId(profiles.bows(), before);
+    // The saved bow names its id; a form that closed saved without one left the new row
+    // to be found among the bows.
+    auto savedId = std::make_shared<std::optional<qint64>>();
+    openSheet(
+        context,
+        [&](AdaptiveSheet &sheet) {
+            return bowFormIn(sheet, services, draft, [savedId](const BowProfile &saved) { *savedId = saved.id; });
+        },
+        [profiles, savedId, before = idsOf(profiles->bows()), added = std::move(added)](bool saved) {
+            if (!saved)
+                return;
+            std::optional<qint64> id = *savedId;
+            if (!id) {
+                profiles->load();
+                id = largestNewId(profiles->bows(), before);
+            }
+            if (id && added)
+                added(*id);
+        });
 }
 
-std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services)
+void addArrowFromPicker(QWidget *context, ServiceRegistry &services, std::function<void(qint64 id)> added)
 {
-    auto &profiles = services.get<ProfileRepository>();
-    const QSet<qint64> before = idsOf(profiles.arrows());
-    runSheet(context, [&](AdaptiveSheet &sheet) { return arrowFormIn(sheet, services, std::nullopt); });
-    return largestNewId(profiles.arrows(), before);
+    ProfileRepository *profiles = &services.get<ProfileRepository>();
+    openSheet(
+        context, [&](AdaptiveSheet &sheet) { return arrowFormIn(sheet, services, std::nullopt); },
+        [profiles, before = idsOf(profiles->arrows()), added = std::move(added)](bool saved) {
+            if (!saved)
+                return;
+            if (const std::optional<qint64> id = largestNewId(profiles->arrows(), before); id && added)
+                added(*id);
+        });
 }
 
 void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow)

@@ -6,6 +6,7 @@
 #include "data/models/gear_item.h"
 #include "data/models/roster_friend.h"
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -25,11 +26,14 @@ void showGearForm(QWidget *context, ServiceRegistry &services, const ArcherProfi
                   const std::optional<GearItem> &item, std::optional<qint64> defaultBowId = std::nullopt);
 void showFriendForm(QWidget *context, ServiceRegistry &services, const ArcherProfile &archer,
                     const std::optional<RosterFriend> &partner);
-// A new bow or arrow for a picker: the id of what was added, or nothing, once the
-// sheet has closed. The bow form starts from `start`'s details when given.
-std::optional<qint64> addBowFromPicker(QWidget *context, ServiceRegistry &services,
-                                       const std::optional<BowProfile> &start = std::nullopt);
-std::optional<qint64> addArrowFromPicker(QWidget *context, ServiceRegistry &services);
+// A new bow or arrow for a picker: the form opens over `context` and these return at
+// once; `added` gets the new item's id once it is saved, unless `context` has gone by
+// then. `context` is the page that keeps what was added (the picker that asked may be
+// rebuilt while the form is open): the keys go back to the control that had them when
+// the form opened, or its twin. The bow form starts from `start`'s details when given.
+void addBowFromPicker(QWidget *context, ServiceRegistry &services, std::function<void(qint64 id)> added,
+                      const std::optional<BowProfile> &start = std::nullopt);
+void addArrowFromPicker(QWidget *context, ServiceRegistry &services, std::function<void(qint64 id)> added);
 
 // The bow's own page, as a detail of `context`.
 void openBowPage(QWidget *context, ServiceRegistry &services, const BowProfile &bow);

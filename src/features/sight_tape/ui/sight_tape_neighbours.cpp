@@ -14,6 +14,7 @@
 #include "widgets/navigation_stack.h"
 #include "support/number_rules.h"
 #include "theme/ui/style_properties.h"
+#include "widgets/adaptive_sheet.h"
 #include "widgets/field_grid.h"
 #include "widgets/form_controls.h"
 #include "widgets/kit/gear_popups.h"
@@ -297,13 +298,17 @@ void fillDefaultNeighbours(SightTapeNeighbours &n, ServiceRegistry &services)
 {
     ServiceRegistry *registry = &services;
     if (!n.addBow)
-        n.addBow = [registry](QWidget *context) { return addBowFromPicker(context, *registry); };
+        n.addBow = [registry](QWidget *context, std::function<void(qint64)> added) {
+            addBowFromPicker(context, *registry, std::move(added));
+        };
     if (!n.createBow)
-        n.createBow = [registry](QWidget *context, const BowProfile &typed) {
-            return addBowFromPicker(context, *registry, typed);
+        n.createBow = [registry](QWidget *context, const BowProfile &typed, std::function<void(qint64)> added) {
+            addBowFromPicker(context, *registry, std::move(added), typed);
         };
     if (!n.addArrow)
-        n.addArrow = [registry](QWidget *context) { return addArrowFromPicker(context, *registry); };
+        n.addArrow = [registry](QWidget *context, std::function<void(qint64)> added) {
+            addArrowFromPicker(context, *registry, std::move(added));
+        };
     if (!n.measureOnBow)
         n.measureOnBow = [registry](QWidget *context, qint64 bowId, std::function<void()> closed) {
             auto *page = new MeasurementGuideScreen(*registry, bowId);
@@ -315,38 +320,45 @@ void fillDefaultNeighbours(SightTapeNeighbours &n, ServiceRegistry &services)
             showLabelPrinterSheet(context, layout, title);
         };
     if (!n.confirmCreateBow)
-        n.confirmCreateBow = [](QWidget *context) {
-            QDialog dialog(context);
-            dialog.setWindowTitle(QStringLiteral("Save tape"));
-            auto *layout = new QVBoxLayout(&dialog);
+        n.confirmCreateBow = [](QWidget *context, std::function<void()> create) {
+            auto *dialog = new QDialog(context->window());
+            dialog->setWindowTitle(QStringLiteral("Save tape"));
+            auto *layout = new QVBoxLayout(dialog);
             layout->addWidget(text(QStringLiteral("This tape needs a bow profile to save against. Create one now from the "
                                                   "details you typed?")));
             auto *buttons = new QDialogButtonBox;
             buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
             buttons->addButton(QStringLiteral("Create bow profile"), QDialogButtonBox::AcceptRole);
-            QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-            QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+            QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
             layout->addWidget(buttons);
-            return dialog.exec() == QDialog::Accepted;
+            whenDialogFinishes(dialog, context, [create = std::move(create)](int result) {
+                if (result == QDialog::Accepted)
+                    create();
+            });
+            dialog->open();
         };
     if (!n.askTapeName)
-        n.askTapeName = [](QWidget *context, const QString &defaultName) -> std::optional<QString> {
-            QDialog dialog(context);
-            dialog.setWindowTitle(QStringLiteral("Save tape"));
-            auto *layout = new QVBoxLayout(&dialog);
+        n.askTapeName = [](QWidget *context, const QString &defaultName,
+                           std::function<void(const QString &)> named) {
+            auto *dialog = new QDialog(context->window());
+            dialog->setWindowTitle(QStringLiteral("Save tape"));
+            auto *layout = new QVBoxLayout(dialog);
             layout->addWidget(new QLabel(QStringLiteral("Name")));
             auto *name = new QLineEdit(defaultName);
             layout->addWidget(name);
             auto *buttons = new QDialogButtonBox;
             buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
             buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-            QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-            QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+            QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
             layout->addWidget(buttons);
             name->setFocus();
-            if (dialog.exec() != QDialog::Accepted)
-                return std::nullopt;
-            return name->text().trimmed();
+            whenDialogFinishes(dialog, context, [name, named = std::move(named)](int result) {
+                if (result == QDialog::Accepted)
+                    named(name->text().trimmed());
+            });
+            dialog->open();
         };
 }
 

@@ -482,7 +482,7 @@ QWidget *SightTapeScreen::equipmentSection()
         rebuildForm();
     };
     bowItems.addLabel = QStringLiteral("Add a new bow...");
-    bowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addBow(this); };
+    bowItems.onAdd = [this](std::function<void(const qint64 &)> added) { _neighbours.addBow(this, std::move(added)); };
     bowItems.owner = this;
     auto *bowField = new OptionPickerField<qint64>(bowOptions, std::move(bowItems));
 
@@ -507,7 +507,9 @@ QWidget *SightTapeScreen::equipmentSection()
         rebuildForm();
     };
     arrowItems.addLabel = QStringLiteral("Add a new arrow...");
-    arrowItems.onAdd = [this]() -> std::optional<qint64> { return _neighbours.addArrow(this); };
+    arrowItems.onAdd = [this](std::function<void(const qint64 &)> added) {
+        _neighbours.addArrow(this, std::move(added));
+    };
     arrowItems.owner = this;
     auto *arrowField = new OptionPickerField<qint64>(arrowOptions, std::move(arrowItems));
 
@@ -1122,24 +1124,41 @@ void SightTapeScreen::save()
     SightTapeController &c = *_controller;
     if (!c.tape() || !c.engine())
         return;
-    const auto tape = c.tape();
-    QPointer<SightTapeScreen> self(this);
-    if (!c.bow()) {
-        if (!_neighbours.confirmCreateBow(this) || !self)
-            return;
-        const std::optional<qint64> id = _neighbours.createBow(this, c.typedBow());
-        if (!id || !self)
-            return;
-        c.pickBow(_profiles.bowById(*id));
-        if (!c.bow())
-            return;
-    }
-    const std::optional<QString> name = _neighbours.askTapeName(this, c.defaultTapeName());
-    if (!name || !self)
+    if (c.bow()) {
+        askTapeName();
         return;
-    std::optional<SightTape> row = c.tapeToSave(*name);
+    }
+    // Each step answers from the event loop, to this screen while it lives.
+    const QPointer<SightTapeScreen> self(this);
+    _neighbours.confirmCreateBow(this, [self] {
+        if (!self)
+            return;
+        self->_neighbours.createBow(self, self->_controller->typedBow(), [self](qint64 id) {
+            if (!self)
+                return;
+            self->_controller->pickBow(self->_profiles.bowById(id));
+            if (self->_controller->bow())
+                self->askTapeName();
+        });
+    });
+}
+
+void SightTapeScreen::askTapeName()
+{
+    const QPointer<SightTapeScreen> self(this);
+    _neighbours.askTapeName(this, _controller->defaultTapeName(), [self](const QString &name) {
+        if (self)
+            self->storeTape(name);
+    });
+}
+
+void SightTapeScreen::storeTape(const QString &name)
+{
+    SightTapeController &c = *_controller;
+    std::optional<SightTape> row = c.tapeToSave(name);
     if (!row)
         return;
+    QPointer<SightTapeScreen> self(this);
     try {
         _profiles.saveTape(*row);
     } catch (const std::exception &) {

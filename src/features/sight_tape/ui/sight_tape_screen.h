@@ -26,18 +26,21 @@ class ArcherRepository;
 // provide. Each entry has a working default; tests put stand-ins in place.
 struct SightTapeNeighbours
 {
-    std::function<std::optional<qint64>(QWidget *context)> addBow;
-    // "Create bow profile": the form for a new bow that starts from `typed`; the new
-    // bow's id, or none.
-    std::function<std::optional<qint64>(QWidget *context, const BowProfile &typed)> createBow;
-    std::function<std::optional<qint64>(QWidget *context)> addArrow;
+    // The forms open over `context` and these return at once; `added` gets the new
+    // row's id once it is saved, while `context` lives.
+    std::function<void(QWidget *context, std::function<void(qint64 id)> added)> addBow;
+    // "Create bow profile": the form for a new bow that starts from `typed`.
+    std::function<void(QWidget *context, const BowProfile &typed, std::function<void(qint64 id)> added)> createBow;
+    std::function<void(QWidget *context, std::function<void(qint64 id)> added)> addArrow;
     // Opens the measuring page of the bow; `closed` runs when the page has gone.
     std::function<void(QWidget *context, qint64 bowId, std::function<void()> closed)> measureOnBow;
     std::function<void(QWidget *context, const TapeLayout &layout, const QString &title)> showLabelPrinterSheet;
-    // "Save tape": true for "Create bow profile".
-    std::function<bool(QWidget *context)> confirmCreateBow;
-    // The naming dialog: the name, or none for "Cancel".
-    std::function<std::optional<QString>(QWidget *context, const QString &defaultName)> askTapeName;
+    // The questions open without waiting and answer while `context` lives.
+    // "Save tape": `create` runs on "Create bow profile".
+    std::function<void(QWidget *context, std::function<void()> create)> confirmCreateBow;
+    // The naming dialog: `named` gets the name; "Cancel" gives nothing.
+    std::function<void(QWidget *context, const QString &defaultName, std::function<void(const QString &name)> named)>
+        askTapeName;
 };
 
 // The sight tape tool: bow, arrow, air and sight in; a live preview of the tape; its
@@ -58,6 +61,9 @@ public:
     bool busy() const { return _busy; }
 
     void save();
+    // After the bow is settled: the name, then the stored tape.
+    void askTapeName();
+    void storeTape(const QString &name);
     void print(bool share);
     void printLabelTape();
     void exportSvg();

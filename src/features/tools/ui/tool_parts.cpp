@@ -127,11 +127,10 @@ OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &o)
     };
     if (o.onAdd) {
         items.addLabel = o.addLabel;
-        items.onAdd = [onAdd = o.onAdd]() -> std::optional<std::optional<qint64>> {
-            if (const auto id = onAdd())
-                return std::optional<qint64>(*id);
-            return std::nullopt;
+        items.onAdd = [onAdd = o.onAdd](std::function<void(const std::optional<qint64> &)> added) {
+            onAdd([added = std::move(added)](qint64 id) { added(id); });
         };
+        items.owner = o.owner;
     }
     return new OptionPickerField<std::optional<qint64>>(field, items);
 }

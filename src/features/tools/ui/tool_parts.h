@@ -58,7 +58,11 @@ struct IdPickerOptions
     std::optional<qint64> value;
     std::function<void(std::optional<qint64>)> onChanged;
     QString addLabel; // empty: no add entry
-    std::function<std::optional<qint64>()> onAdd;
+    // Opens what adds an item and returns; `added` gets the new id once it is made.
+    std::function<void(std::function<void(qint64 id)> added)> onAdd;
+    // Whose state `onChanged` writes: an item added while the picker was rebuilt still
+    // reaches it.
+    QObject *owner = nullptr;
 };
 OptionPickerField<std::optional<qint64>> *idPicker(const IdPickerOptions &options);
 

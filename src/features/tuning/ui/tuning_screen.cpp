@@ -291,7 +291,7 @@ void TuningScreen::buildBody(QVBoxLayout *column)
             const std::optional<BowProfile> found = profiles.bowById(id);
             return found ? found->displayName() : QString();
         },
-        *bow->id, QStringLiteral("Add a new bow..."), [this]() { return addBowFromPicker(this, _services); },
+        *bow->id, QStringLiteral("Add a new bow..."), [this](std::function<void(qint64)> added) { addBowFromPicker(this, _services, std::move(added)); },
         [this](qint64 id) { pickBow(id); }));
 
     addArrowBlock(column);
@@ -322,18 +322,21 @@ void TuningScreen::buildBody(QVBoxLayout *column)
 
 QWidget *TuningScreen::idPicker(const QString &label, const QString &name, const QList<qint64> &ids,
                                 std::function<QString(qint64)> labelOf, qint64 current, const QString &addLabel,
-                                std::function<std::optional<qint64>()> onAdd, std::function<void(qint64)> onChosen)
+                                std::function<void(std::function<void(qint64)>)> onAdd,
+                                std::function<void(qint64)> onChosen)
 {
     OptionPickerField<qint64>::Items items;
     items.options = std::vector<qint64>(ids.cbegin(), ids.cend());
     items.labelOf = [labelOf](const qint64 &id) { return labelOf(id); };
     items.value = current;
     items.addLabel = addLabel;
-    items.onAdd = std::move(onAdd);
+    items.onAdd = [onAdd = std::move(onAdd)](std::function<void(const qint64 &)> added) { onAdd(std::move(added)); };
     items.onChanged = [this, current, onChosen](const std::optional<qint64> &id) {
         if (id && *id != current)
             QTimer::singleShot(0, this, [onChosen, chosen = *id] { onChosen(chosen); });
     };
+    // A bow or arrow added while the page rebuilt its pickers is still chosen here.
+    items.owner = this;
     auto *picker = new OptionPickerField<qint64>(profiles::pickerOptions(label), std::move(items));
     picker->setObjectName(name);
     return picker;
@@ -365,7 +368,8 @@ void TuningScreen::addArrowBlock(QVBoxLayout *column)
             return found ? found->displayName() : QString();
         },
         arrow->id.value_or(0), QStringLiteral("Add a new arrow..."),
-        [this]() { return addArrowFromPicker(this, _services); }, [this](qint64 id) { pickArrow(id); }));
+        [this](std::function<void(qint64)> added) { addArrowFromPicker(this, _services, std::move(added)); },
+        [this](qint64 id) { pickArrow(id); }));
     column->addWidget(smallMuted(QStringLiteral(
         "Picking an arrow here makes it your active arrow everywhere -- Home and the other tools too.")));
 

@@ -55,7 +55,8 @@ private:
     // A picker over stored ids with an add entry; a new choice runs `onChosen` after the event.
     QWidget *idPicker(const QString &label, const QString &name, const QList<qint64> &ids,
                       std::function<QString(qint64)> labelOf, qint64 current, const QString &addLabel,
-                      std::function<std::optional<qint64>()> onAdd, std::function<void(qint64)> onChosen);
+                      std::function<void(std::function<void(qint64)> added)> onAdd,
+                      std::function<void(qint64)> onChosen);
     void push(QWidget *page);
 
     ServiceRegistry &_services;

@@ -52,10 +52,16 @@ protected:
         settleEvents();
         return s;
     }
+    // Picks the photo: the picker opens once the press is over and answers later.
+    static void pick(PhotoPlotScreen &s)
+    {
+        s.pickPhoto();
+        ASSERT_TRUE(waitUntil([&s] { return s.step() == 1; })) << "the picked photo never arrived";
+    }
     // Picks the photo and calibrates with the face's own centre and radius.
     void calibrate(PhotoPlotScreen &s)
     {
-        s.pickPhoto();
+        pick(s);
         s.tapAt(s.toView(photo.centre));
         s.tapAt(s.toView(photo.centre + QPointF(photo.radius, 0)));
     }
@@ -84,8 +90,7 @@ TEST_F(PhotoScorePlot, CalibrationStepsAndTheTooCloseTap)
     auto s = screen();
     EXPECT_EQ(s->instruction(), QStringLiteral("1. Take or choose a photo of the face, straight on."));
     writeScreenshots(s.get(), QStringLiteral("photo_score_plot_pick"), QSize(900, 800));
-    s->pickPhoto();
-    EXPECT_EQ(s->step(), 1);
+    pick(*s);
     writeScreenshots(s.get(), QStringLiteral("photo_score_plot_centre"), QSize(900, 800));
     s->tapAt(QPointF(400, 300));
     s->tapAt(QPointF(423, 300));

@@ -141,7 +141,7 @@ BowDetailScreen::BowDetailScreen(ServiceRegistry &services, qint64 bowId, QWidge
     _edit->setAutoRaise(true);
     connect(_edit, &QToolButton::clicked, this, [this] {
         if (const std::optional<BowProfile> bow = _services.get<ProfileRepository>().bowById(_bowId))
-            showBowForm(this, _services, *bow);
+            openBowForm(this, _services, *bow);
     });
     BrandAppBar::Options bar;
     bar.title = QStringLiteral("Bow");

@@ -556,10 +556,8 @@ void ArrowForm::_pickComponent(const QString &slotKey)
     for (const ComponentSlot &slot : componentSlots()) {
         if (slot.key != slotKey)
             continue;
-        QPointer<ArrowForm> self(this);
-        const std::optional<CatalogComponent> picked = showComponentPicker(this, _services, slot.categories, slot.label);
-        if (picked && self)
-            applyComponent(slotKey, *picked);
+        openComponentPicker(this, _services, slot.categories, slot.label,
+                            [this, slotKey](const CatalogComponent &picked) { applyComponent(slotKey, picked); });
         return;
     }
 }

@@ -55,10 +55,7 @@ BowForm::BowForm(ServiceRegistry &services, std::optional<BowProfile> bow, QWidg
     head->addWidget(titleLabel(editing ? QStringLiteral("Edit bow") : QStringLiteral("New bow")), 1);
     _catalogButton = tonalButton(_catalogId ? QStringLiteral("Change model") : QStringLiteral("Pick from catalog"));
     connect(_catalogButton, &QPushButton::clicked, this, [this] {
-        QPointer<BowForm> self(this);
-        const std::optional<CatalogBow> entry = showCatalogPicker(this);
-        if (entry && self)
-            applyCatalogBow(*entry);
+        openCatalogPicker(this, [this](const CatalogBow &entry) { applyCatalogBow(entry); });
     });
     head->addWidget(_catalogButton);
     column->addLayout(head);

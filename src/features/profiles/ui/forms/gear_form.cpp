@@ -218,10 +218,8 @@ void GearForm::pickFromCatalog()
     const std::optional<QString> key = gearCatalogCategory(_category);
     if (!key)
         return;
-    QPointer<GearForm> self(this);
-    const std::optional<CatalogGear> picked = showGearPicker(this, *key, _category);
-    if (picked && self)
-        applyCatalogGear(*key, *picked);
+    openGearPicker(this, *key, _category,
+                   [this, key = *key](const CatalogGear &picked) { applyCatalogGear(key, picked); });
 }
 
 void GearForm::applyCatalogGear(const QString &key, const CatalogGear &picked)

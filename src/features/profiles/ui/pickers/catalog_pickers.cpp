@@ -34,19 +34,23 @@ AdaptiveSheetOptions sheetOptions()
     return options;
 }
 
-// The index the sheet closed with, or nothing.
-std::optional<int> openSheet(QWidget *context, const std::function<CatalogSheet::Setup(AdaptiveSheet &)> &setup)
+// Opens the sheet and returns; `chosen` gets the index the sheet closed with, unless
+// it was dismissed or `context` went first.
+void openSheet(QWidget *context, const std::function<CatalogSheet::Setup(AdaptiveSheet &)> &setup,
+               std::function<void(int index)> chosen)
 {
-    const std::optional<QVariant> value = showAdaptiveSheet(
+    openAdaptiveSheet(
         [&setup](AdaptiveSheet &sheet) {
             auto *content = new CatalogSheet(setup(sheet));
             content->setMinimumHeight(480);
             return content;
         },
-        context, sheetOptions());
-    if (!value || !value->canConvert<int>())
-        return std::nullopt;
-    return value->toInt();
+        context,
+        [chosen = std::move(chosen)](const std::optional<QVariant> &value) {
+            if (value && value->canConvert<int>())
+                chosen(value->toInt());
+        },
+        sheetOptions());
 }
 
 QLineEdit *labelledEdit(QVBoxLayout *column, const QString &label, const QString &hint = QString())
@@ -85,19 +89,20 @@ QString capitalisedWords(const QString &text)
 
 } // namespace
 
-std::optional<CatalogBow> showCatalogPicker(QWidget *context)
+void openCatalogPicker(QWidget *context, std::function<void(const CatalogBow &)> picked)
 {
     const CatalogData &catalog = CatalogData::instance();
-    const std::optional<int> index = openSheet(context, [&catalog](AdaptiveSheet &sheet) {
-        return bowSheetSetup(catalog, [&sheet](int i) { sheet.closeWith(i); });
-    });
-    if (!index || *index < 0 || *index >= catalog.bowCatalog().size())
-        return std::nullopt;
-    return catalog.bowCatalog().at(*index);
+    openSheet(
+        context,
+        [&catalog](AdaptiveSheet &sheet) { return bowSheetSetup(catalog, [&sheet](int i) { sheet.closeWith(i); }); },
+        [&catalog, picked = std::move(picked)](int index) {
+            if (index >= 0 && index < catalog.bowCatalog().size())
+                picked(catalog.bowCatalog().at(index));
+        });
 }
 
-std::optional<CatalogComponent> showComponentPicker(QWidget *context, ServiceRegistry &services,
-                                                    const QStringList &categories, const QString &label)
+void openComponentPicker(QWidget *context, ServiceRegistry &services, const QStringList &categories,
+                         const QString &label, std::function<void(const CatalogComponent &)> picked)
 {
     auto &archers = services.get<ArcherRepository>();
     const std::optional<ArcherProfile> active = archers.active();
@@ -105,7 +110,7 @@ std::optional<CatalogComponent> showComponentPicker(QWidget *context, ServiceReg
     const QList<CatalogComponent> choices = componentChoices(
         CatalogData::instance(), archerId ? archers.customComponentsFor(*archerId) : QList<CustomComponent>(), categories);
     auto custom = std::make_shared<std::optional<CatalogComponent>>();
-    const std::optional<int> index = openSheet(context, [&](AdaptiveSheet &sheet) {
+    const auto setupIn = [&](AdaptiveSheet &sheet) {
         CatalogSheet::Setup setup;
         setup.title = label;
         setup.hint = QStringLiteral("Search brand or model");
@@ -132,19 +137,21 @@ std::optional<CatalogComponent> showComponentPicker(QWidget *context, ServiceReg
             };
         }
         return setup;
+    };
+    openSheet(context, setupIn, [choices, custom, picked = std::move(picked)](int index) {
+        if (index == -1 && *custom)
+            picked(**custom);
+        else if (index >= 0 && index < choices.size())
+            picked(choices.at(index));
     });
-    if (index && *index == -1)
-        return *custom;
-    if (!index || *index < 0 || *index >= choices.size())
-        return std::nullopt;
-    return choices.at(*index);
 }
 
-std::optional<CatalogGear> showGearPicker(QWidget *context, const QString &category, const QString &title)
+void openGearPicker(QWidget *context, const QString &category, const QString &title,
+                    std::function<void(const CatalogGear &)> picked)
 {
     const CatalogData &catalog = CatalogData::instance();
     const QList<CatalogGear> choices = gearChoices(catalog, category);
-    const std::optional<int> index = openSheet(context, [&](AdaptiveSheet &sheet) {
+    const auto setupIn = [&](AdaptiveSheet &sheet) {
         CatalogSheet::Setup setup;
         setup.title = title;
         setup.hint = QStringLiteral("Search brand or model");
@@ -171,10 +178,11 @@ std::optional<CatalogGear> showGearPicker(QWidget *context, const QString &categ
         };
         setup.onPick = [&sheet](int i) { sheet.closeWith(i); };
         return setup;
+    };
+    openSheet(context, setupIn, [choices, picked = std::move(picked)](int index) {
+        if (index >= 0 && index < choices.size())
+            picked(choices.at(index));
     });
-    if (!index || *index < 0 || *index >= choices.size())
-        return std::nullopt;
-    return choices.at(*index);
 }
 
 AddCustomComponentDialog::AddCustomComponentDialog(ArcherRepository &archers, qint64 archerId,

@@ -16,15 +16,17 @@ class ServiceRegistry;
 template<class T>
 class OptionPickerField;
 
-// The catalog pickers of the equipment forms. Each opens its sheet and gives back the
-// chosen entry, or nothing when the sheet is dismissed.
-std::optional<CatalogBow> showCatalogPicker(QWidget *context);
+// The catalog pickers of the equipment forms. Each opens its sheet over `context` (the
+// form that takes the entry) and returns at once; `picked` gets the chosen entry, unless
+// the sheet is dismissed or `context` has gone by then.
+void openCatalogPicker(QWidget *context, std::function<void(const CatalogBow &)> picked);
 // Arrow components of `categories` with the active archer's own, under `label`; with an
 // active archer an "Add your own <label>" button.
-std::optional<CatalogComponent> showComponentPicker(QWidget *context, ServiceRegistry &services,
-                                                    const QStringList &categories, const QString &label);
+void openComponentPicker(QWidget *context, ServiceRegistry &services, const QStringList &categories,
+                         const QString &label, std::function<void(const CatalogComponent &)> picked);
 // Accessories of a catalog gear category ("sight" merges the sight catalog in).
-std::optional<CatalogGear> showGearPicker(QWidget *context, const QString &category, const QString &title);
+void openGearPicker(QWidget *context, const QString &category, const QString &title,
+                    std::function<void(const CatalogGear &)> picked);
 
 // "Add your own": type (with two or more categories), brand, model and weight of an
 // archer's own component. "Add" validates and saves; a failed save keeps the dialog.

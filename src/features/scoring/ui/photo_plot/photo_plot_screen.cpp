@@ -8,7 +8,6 @@
 #include "feedback/analysis_log.h"
 #include "feedback/metric_capture.h"
 #include "feedback/ui/disagree_button.h"
-#include "support/after_event.h"
 #include "support/future_then.h"
 #include "support/service_registry.h"
 #include "support/upright_image.h"
@@ -18,6 +17,7 @@
 #include "widgets/kit/analysis_progress.h"
 #include "widgets/photo_field.h"
 #include "widgets/run_state.h"
+#include "widgets/system_dialog.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -226,7 +226,7 @@ void PhotoPlotScreen::rebuild()
     _area = new Area(this);
     auto *pick = new QPushButton(QStringLiteral("Photo of the face"), _area);
     pick->setObjectName(QStringLiteral("pickPhoto"));
-    connect(pick, &QPushButton::clicked, this, [this] { afterThisEvent(this, [this] { pickPhoto(); }); });
+    connect(pick, &QPushButton::clicked, this, [this] { pickPhoto(); });
     auto *areaLayout = new QVBoxLayout(_area);
     areaLayout->addWidget(pick, 0, Qt::AlignCenter);
     column->addWidget(_area, 1);
@@ -309,16 +309,17 @@ void PhotoPlotScreen::setPhoto(const QString &path)
 
 void PhotoPlotScreen::pickPhoto()
 {
-    // The picker runs its own event loop, in which this page can be closed.
-    QPointer<PhotoPlotScreen> alive(this);
-    try {
-        const auto path = pickAndStorePhoto(this, MediaFolder::facePhotos);
-        if (alive && path)
-            setPhoto(*path);
-    } catch (const std::exception &) {
-        if (alive)
-            showStatus(QStringLiteral("Couldn't store that photo."));
-    }
+    runSystemDialog(
+        keysOpenerIn(this), this,
+        [](QWidget *window) -> PickedMedia {
+            return pickedMedia([window] { return pickAndStorePhoto(window, MediaFolder::facePhotos); });
+        },
+        [this](const PickedMedia &picked) {
+            if (picked.failure)
+                showStatus(QStringLiteral("Couldn't store that photo."));
+            else if (picked.path)
+                setPhoto(*picked.path);
+        });
 }
 
 void PhotoPlotScreen::tapAt(QPointF view)

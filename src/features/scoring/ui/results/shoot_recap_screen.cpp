@@ -17,6 +17,7 @@
 #include "widgets/form_controls.h"
 #include "support/service_registry.h"
 #include "widgets/message_bar.h"
+#include "widgets/system_dialog.h"
 #include "widgets/page_builders.h"
 
 #include <QGridLayout>
@@ -366,20 +367,36 @@ void ShootRecapScreen::exportPdf(const ShootRound &round, const std::optional<Co
     showMessageBar(this, share ? QStringLiteral("Building your scorecard PDF\u2026")
                                : QStringLiteral("Preparing your scorecard to print\u2026"),
                    3000);
-    QPointer<ShootRecapScreen> guard(this);
+    const auto failed = [this] {
+        showMessageBar(this,
+                       QStringLiteral("Couldn't create the scorecard PDF. Try again, or use the share button to "
+                                      "send the recap as text instead."),
+                       4000);
+    };
+    QByteArray pdf;
     try {
-        const QByteArray pdf = buildScorecardPdf(round, course, page);
-        if (!guard)
-            return;
-        if (share)
-            appPrintService().share(this, pdf, RoundSummary::pdfFileName(round.name));
-        else
-            appPrintService().print(this, pdf, round.name);
+        pdf = buildScorecardPdf(round, course, page);
     } catch (const std::exception &) {
-        if (guard)
-            showMessageBar(this,
-                           QStringLiteral("Couldn't create the scorecard PDF. Try again, or use the share button to "
-                                          "send the recap as text instead."),
-                           4000);
+        failed();
+        return;
     }
+    // The print or save dialog opens once this press is over, over the window: a store
+    // change may rebuild this page while it is open.
+    runSystemDialog(
+        this, this,
+        [pdf, share, name = round.name](QWidget *window) {
+            try {
+                if (share)
+                    appPrintService().share(window, pdf, RoundSummary::pdfFileName(name));
+                else
+                    appPrintService().print(window, pdf, name);
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        },
+        [failed](bool done) {
+            if (!done)
+                failed();
+        });
 }

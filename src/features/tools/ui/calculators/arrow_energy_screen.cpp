@@ -201,7 +201,10 @@ void ArrowEnergyScreen::rebuildPickers()
     bowOptions.value = _bowId;
     bowOptions.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
     bowOptions.addLabel = QStringLiteral("Add a new bow...");
-    bowOptions.onAdd = [this, services] { return addBowFromPicker(this, *services); };
+    bowOptions.onAdd = [this, services](std::function<void(qint64)> added) {
+        addBowFromPicker(this, *services, std::move(added));
+    };
+    bowOptions.owner = this;
     auto *bowPicker = tool_parts::idPicker(bowOptions);
     bowPicker->setObjectName(QStringLiteral("bowProfile"));
     _pickers->addWidget(bowPicker);
@@ -217,7 +220,10 @@ void ArrowEnergyScreen::rebuildPickers()
     arrowOptions.value = _arrowId;
     arrowOptions.onChanged = [this](std::optional<qint64> id) { chooseArrow(id); };
     arrowOptions.addLabel = QStringLiteral("Add a new arrow...");
-    arrowOptions.onAdd = [this, services] { return addArrowFromPicker(this, *services); };
+    arrowOptions.onAdd = [this, services](std::function<void(qint64)> added) {
+        addArrowFromPicker(this, *services, std::move(added));
+    };
+    arrowOptions.owner = this;
     auto *arrowPicker = tool_parts::idPicker(arrowOptions);
     arrowPicker->setObjectName(QStringLiteral("arrowProfile"));
     _pickers->addWidget(arrowPicker);

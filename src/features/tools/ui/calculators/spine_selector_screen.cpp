@@ -240,7 +240,8 @@ void SpineSelectorScreen::rebuildPickers()
     o.onChanged = [this](std::optional<qint64> id) { chooseBow(id); };
     o.addLabel = QStringLiteral("Add a new bow...");
     ServiceRegistry *services = &_services;
-    o.onAdd = [this, services] { return addBowFromPicker(this, *services); };
+    o.onAdd = [this, services](std::function<void(qint64)> added) { addBowFromPicker(this, *services, std::move(added)); };
+    o.owner = this;
     auto *picker = tool_parts::idPicker(o);
     picker->setObjectName(QStringLiteral("bow"));
     _pickers->addWidget(picker);

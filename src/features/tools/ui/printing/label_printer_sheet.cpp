@@ -9,10 +9,10 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/flow_row.h"
 #include "widgets/icons/stock_icons.h"
+#include "widgets/system_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,29 +65,59 @@ LabelPrinterSheet::LabelPrinterSheet(TapeLayout layout, QString title, QWidget *
     column->addStretch(1);
 }
 
+// The save and print dialogs open once the press is over, over the window, and what
+// went wrong is told here if the sheet is still open.
 void LabelPrinterSheet::shareImage()
 {
-    QPointer<LabelPrinterSheet> self(this);
+    QByteArray png;
     try {
-        const QByteArray png = labelPng(_layout, _title);
-        // The desktop share sheet takes the bytes under their name: no temporary file.
-        appShareSheet().shareFile(this, SharedFile{png, label_sheet::pngFileName(_title), QStringLiteral("image/png"),
-                                                   _title, label_sheet::shareText(_layout)});
+        png = labelPng(_layout, _title);
     } catch (const std::exception &) {
-        if (self)
-            self->say(label_sheet::imageFailure);
+        say(label_sheet::imageFailure);
+        return;
     }
+    // The desktop share sheet takes the bytes under their name: no temporary file.
+    const SharedFile file{png, label_sheet::pngFileName(_title), QStringLiteral("image/png"), _title,
+                          label_sheet::shareText(_layout)};
+    runSystemDialog(
+        this, this,
+        [file](QWidget *window) {
+            try {
+                appShareSheet().shareFile(window, file);
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        },
+        [this](bool done) {
+            if (!done)
+                say(label_sheet::imageFailure);
+        });
 }
 
 void LabelPrinterSheet::systemPrint()
 {
-    QPointer<LabelPrinterSheet> self(this);
+    QByteArray pdf;
     try {
-        appPrintService().print(this, buildLabelTapePdf(_layout, _title), _title);
+        pdf = buildLabelTapePdf(_layout, _title);
     } catch (const std::exception &) {
-        if (self)
-            self->say(label_sheet::printFailure);
+        say(label_sheet::printFailure);
+        return;
     }
+    runSystemDialog(
+        this, this,
+        [pdf, title = _title](QWidget *window) {
+            try {
+                appPrintService().print(window, pdf, title);
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        },
+        [this](bool done) {
+            if (!done)
+                say(label_sheet::printFailure);
+        });
 }
 
 void LabelPrinterSheet::say(const QString &message)

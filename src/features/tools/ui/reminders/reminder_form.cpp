@@ -132,10 +132,8 @@ ReminderForm::ReminderForm(AdaptiveSheet &sheet, ServiceRegistry &services, Remi
         chooseBow(choice ? *choice : std::nullopt);
     };
     items.addLabel = QStringLiteral("Add a new bow...");
-    items.onAdd = [this]() -> std::optional<std::optional<qint64>> {
-        if (const std::optional<qint64> id = addBowFromPicker(this, _services))
-            return std::optional<qint64>(id);
-        return std::nullopt;
+    items.onAdd = [this](std::function<void(const std::optional<qint64> &)> added) {
+        addBowFromPicker(this, _services, [added = std::move(added)](qint64 id) { added(id); });
     };
     auto *bowPicker = new OptionPickerField<std::optional<qint64>>(bowField, std::move(items));
     bowPicker->setObjectName(QStringLiteral("bow"));

@@ -145,7 +145,10 @@ void SightMarkLogScreen::buildBody(QVBoxLayout *column)
             QTimer::singleShot(0, this, [this, chosen = *id] { selectBow(chosen); });
     };
     items.addLabel = QStringLiteral("Add a new bow...");
-    items.onAdd = [this]() { return addBowFromPicker(this, _services); };
+    items.onAdd = [this](std::function<void(const qint64 &)> added) {
+        addBowFromPicker(this, _services, std::move(added));
+    };
+    items.owner = this;
     auto *picker = new OptionPickerField<qint64>(profiles::pickerOptions(QStringLiteral("Bow")), std::move(items));
     picker->setObjectName(QStringLiteral("bow-picker"));
     column->addWidget(picker);
