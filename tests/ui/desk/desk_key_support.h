@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // Qt's own entry for a key that may be a shortcut (what the platform layer calls
 // before delivering a key press).
@@ -101,11 +103,26 @@ inline void chooseInMenu(const QString &text)
         menu->close();
 }
 
-// Runs `act` from the event loop once `ready` holds (a menu or dialog running its own loop).
+// Runs `act` from the event loop once `ready` holds (a menu or dialog running its own
+// loop, which may open later than this call). It looks without waiting, from whichever
+// loop runs, so a dialog that opens once a press is over is found inside its own loop;
+// a `ready` that never holds is a failure once the wait limit passes.
 inline void whenReady(std::function<bool()> ready, std::function<void()> act)
 {
-    QTimer::singleShot(0, [ready, act] {
-        if (waitUntil(ready))
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, since, ready, act] {
+        const bool held = ready();
+        if (!held && since->elapsed() <= waitLimitMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (held)
             act();
+        else
+            ADD_FAILURE() << "what a step waited for never came";
     });
+    poll->start();
 }

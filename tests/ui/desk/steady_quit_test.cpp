@@ -255,8 +255,14 @@ TEST(SteadyQuit, AFilePickerOverAnUntouchedSheetAsksNothing)
             // its own loop: a watch from the loop presses the keys in it once it shows.
             auto *watch = new QTimer(form->window());
             watch->setInterval(5);
-            QObject::connect(watch, &QTimer::timeout, [watch, form] {
-                QFileDialog *picker = shown<QFileDialog>(form->window());
+            QObject::connect(watch, &QTimer::timeout, [watch] {
+                // A look that does not wait: the watch runs again until the picker shows.
+                QFileDialog *picker = nullptr;
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible())
+                        picker = dialog;
+                    else if (!picker)
+                        picker = showingNow<QFileDialog>(top);
                 if (!picker)
                     return;
                 watch->stop();
