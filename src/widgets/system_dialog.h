@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -39,4 +40,25 @@ void runSystemDialog(QWidget *opener, QObject *holder, Dialog dialog, Answer ans
         if (holder)
             answer(std::move(result));
     });
+}
+
+// runSystemDialog for work that throws when it fails (a share or print from the window):
+// `failed` runs when it threw and `holder` is still there.
+template<typename Work, typename Failed>
+void runSystemWork(QWidget *opener, QObject *holder, Work work, Failed failed)
+{
+    runSystemDialog(
+        opener, holder,
+        [work = std::move(work)](QWidget *window) mutable {
+            try {
+                work(window);
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        },
+        [failed = std::move(failed)](bool done) mutable {
+            if (!done)
+                failed();
+        });
 }

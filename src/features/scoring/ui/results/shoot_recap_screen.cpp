@@ -382,21 +382,13 @@ void ShootRecapScreen::exportPdf(const ShootRound &round, const std::optional<Co
     }
     // The print or save dialog opens once this press is over, over the window: a store
     // change may rebuild this page while it is open.
-    runSystemDialog(
+    runSystemWork(
         this, this,
         [pdf, share, name = round.name](QWidget *window) {
-            try {
-                if (share)
-                    appPrintService().share(window, pdf, RoundSummary::pdfFileName(name));
-                else
-                    appPrintService().print(window, pdf, name);
-                return true;
-            } catch (const std::exception &) {
-                return false;
-            }
+            if (share)
+                appPrintService().share(window, pdf, RoundSummary::pdfFileName(name));
+            else
+                appPrintService().print(window, pdf, name);
         },
-        [failed](bool done) {
-            if (!done)
-                failed();
-        });
+        failed);
 }

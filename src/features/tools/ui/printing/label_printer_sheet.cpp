@@ -79,20 +79,9 @@ void LabelPrinterSheet::shareImage()
     // The desktop share sheet takes the bytes under their name: no temporary file.
     const SharedFile file{png, label_sheet::pngFileName(_title), QStringLiteral("image/png"), _title,
                           label_sheet::shareText(_layout)};
-    runSystemDialog(
-        this, this,
-        [file](QWidget *window) {
-            try {
-                appShareSheet().shareFile(window, file);
-                return true;
-            } catch (const std::exception &) {
-                return false;
-            }
-        },
-        [this](bool done) {
-            if (!done)
-                say(label_sheet::imageFailure);
-        });
+    runSystemWork(
+        this, this, [file](QWidget *window) { appShareSheet().shareFile(window, file); },
+        [this] { say(label_sheet::imageFailure); });
 }
 
 void LabelPrinterSheet::systemPrint()
@@ -104,20 +93,9 @@ void LabelPrinterSheet::systemPrint()
         say(label_sheet::printFailure);
         return;
     }
-    runSystemDialog(
-        this, this,
-        [pdf, title = _title](QWidget *window) {
-            try {
-                appPrintService().print(window, pdf, title);
-                return true;
-            } catch (const std::exception &) {
-                return false;
-            }
-        },
-        [this](bool done) {
-            if (!done)
-                say(label_sheet::printFailure);
-        });
+    runSystemWork(
+        this, this, [pdf, title = _title](QWidget *window) { appPrintService().print(window, pdf, title); },
+        [this] { say(label_sheet::printFailure); });
 }
 
 void LabelPrinterSheet::say(const QString &message)
